@@ -1,0 +1,24 @@
+#include "MainModule/AppEntry/AppIdentity.h"
+
+#include "Basterra/IM_Logger.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    AppIdentity::apply();
+    IM_Logger::installQtMessageHandler();
+    IM_Logger::share().logInfo("%s version %s started", qUtf8Printable(AppIdentity::kDisplayName),
+                               qUtf8Printable(AppIdentity::version()));
+
+    QMainWindow window;
+    window.setWindowTitle(AppIdentity::kDisplayName);
+    window.resize(1000, 680);
+    window.show();
+
+    const int result = app.exec();
+    IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);
+    return result;
+}

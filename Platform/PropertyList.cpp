@@ -1,0 +1,285 @@
+#include "Platform/PropertyList.h"
+
+#include "Platform/AtomicFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcPlist, "castravo.plist")
+
+namespace {
+
+// Seconds between the Unix epoch and the property-list epoch (2001-01-01 00:00:00 UTC).
+constexpr qint64 kPlistEpochOffset = 978307200;
+
+// Deeper trees are refused rather than risk the stack on hostile input.
+constexpr int kMaxDepth = 512;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+bool fromNode(plist_t node, QVariant& out, int depth)
+{
+    if (depth > kMaxDepth) {
+        qCWarning(lcPlist) << "property list nested deeper than" << kMaxDepth << "levels";
+        return false;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        out = bool(value);
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        out = qlonglong(value);
+        return true;
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        out = value;
+        return true;
+    }
+    case PLIST_STRING: {
+        char* value = nullptr;
+        plist_get_string_val(node, &value);
+        out = QString::fromUtf8(value ? value : "");
+        free(value);
+        return true;
+    }
+    case PLIST_DATA: {
+        char* value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        out = QByteArray(value ? value : "", qsizetype(value ? length : 0));
+        free(value);
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        const qint64 ms = (qint64(sec) + kPlistEpochOffset) * 1000 + usec / 1000;
+        out = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        out = QVariant::fromValue(PlistUid{value});
+        return true;
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t count = plist_array_get_size(node);
+        list.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            QVariant item;
+            if (!fromNode(plist_array_get_item(node, i), item, depth + 1)) {
+                return false;
+            }
+            list.append(item);
+        }
+        out = list;
+        return true;
+    }
+    case PLIST_DICT: {
+        // XML has no UID type: a UID is written as a dictionary whose only key is "CF$UID".
+        if (plist_dict_get_size(node) == 1) {
+            plist_t ref = plist_dict_get_item(node, "CF$UID");
+            if (ref != nullptr && plist_get_node_type(ref) == PLIST_UINT) {
+                uint64_t value = 0;
+                plist_get_uint_val(ref, &value);
+                out = QVariant::fromValue(PlistUid{value});
+                return true;
+            }
+        }
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        while (it != nullptr) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (key == nullptr) {
+                break;
+            }
+            QVariant item;
+            ok = fromNode(value, item, depth + 1);
+            map.insert(QString::fromUtf8(key), item);
+            free(key);
+            if (!ok) {
+                break;
+            }
+        }
+        free(it);
+        out = map;
+        return ok;
+    }
+    default:
+        qCWarning(lcPlist) << "unsupported property list node type" << plist_get_node_type(node);
+        return false;
+    }
+}
+
+plist_t toNode(const QVariant& value, int depth)
+{
+    if (depth > kMaxDepth) {
+        return nullptr;
+    }
+    const int type = value.typeId();
+    if (type == qMetaTypeId<PlistUid>()) {
+        return plist_new_uid(value.value<PlistUid>().value);
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), uint64_t(data.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+        const qint64 sec = qint64(std::floor(double(ms) / 1000.0));
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        plist_t array = plist_new_array();
+        for (const QVariant& item : value.toList()) {
+            plist_t child = toNode(item, depth + 1);
+            if (child == nullptr) {
+                plist_free(array);
+                return nullptr;
+            }
+            plist_array_append_item(array, child);
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            plist_t child = toNode(it.value(), depth + 1);
+            if (child == nullptr) {
+                plist_free(dict);
+                return nullptr;
+            }
+            plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+        }
+        return dict;
+    }
+    default:
+        qCWarning(lcPlist) << "value of type" << value.typeName() << "has no property list form";
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QVariant PropertyList::fromData(const QByteArray& data)
+{
+    if (data.size() > qsizetype(UINT32_MAX)) {
+        qCWarning(lcPlist) << "property list too large:" << data.size() << "bytes";
+        return {};
+    }
+    plist_t raw = nullptr;
+    if (data.startsWith("bplist00")) {
+        plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
+    } else if (data.contains("<plist")) {
+        plist_from_xml(data.constData(), uint32_t(data.size()), &raw);
+    }
+    PlistPtr root(raw);
+    if (!root) {
+        qCWarning(lcPlist) << "not a readable property list (" << data.size() << "bytes )";
+        return {};
+    }
+    QVariant out;
+    if (!fromNode(root.get(), out, 0)) {
+        qCWarning(lcPlist) << "property list has an unreadable structure";
+        return {};
+    }
+    return out;
+}
+
+QByteArray PropertyList::toData(const QVariant& value, Format format)
+{
+    PlistPtr root(toNode(value, 0));
+    if (!root) {
+        qCWarning(lcPlist) << "cannot write property list: unsupported value";
+        return {};
+    }
+    char* buffer = nullptr;
+    uint32_t length = 0;
+    QByteArray out;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &buffer, &length);
+        out = QByteArray(buffer, qsizetype(length));
+        plist_to_bin_free(buffer);
+    } else {
+        plist_to_xml(root.get(), &buffer, &length);
+        out = QByteArray(buffer, qsizetype(length));
+        plist_to_xml_free(buffer);
+    }
+    if (out.isEmpty()) {
+        qCWarning(lcPlist) << "property list writer produced no output";
+    }
+    return out;
+}
+
+QVariant PropertyList::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlist) << "cannot open" << path << ":" << file.errorString();
+        return {};
+    }
+    return fromData(file.readAll());
+}
+
+bool PropertyList::writeFile(const QString& path, const QVariant& value, Format format)
+{
+    const QByteArray data = toData(value, format);
+    if (data.isEmpty()) {
+        return false;
+    }
+    QString error;
+    if (!AtomicFile::write(path, data, &error)) {
+        qCWarning(lcPlist) << "cannot write" << path << ":" << error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+# Helpers shared by the module CMakeLists files.
+
+# A shipped shared library: hidden symbols, explicit export macro, found through $ORIGIN/../lib.
+function(castravo_shared_library name)
+    add_library(${name} SHARED ${ARGN})
+    set_target_properties(${name} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        C_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endfunction()
+
+# A GoogleTest executable registered with CTest, each test case in its own process (a fresh
+# temporary home each). Arguments after the name are sources; LIBS names what it links.
+function(castravo_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE CastravoTestSupport ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CASTRAVO_FIXTURE_CACHE=${CMAKE_BINARY_DIR}/test-fixtures;CASTRAVO_RESOURCES=${CASTRAVO_RESOURCE_DIR}"
+            TIMEOUT 300)
+endfunction()

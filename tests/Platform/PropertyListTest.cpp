@@ -1,0 +1,114 @@
+#include "Platform/PropertyList.h"
+
+#include "support/TestHome.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap sample()
+{
+    return QVariantMap{
+        {QStringLiteral("name"), QStringLiteral("Clip é ✓")},
+        {QStringLiteral("count"), 42},
+        {QStringLiteral("negative"), -7},
+        {QStringLiteral("big"), qlonglong(1) << 40},
+        {QStringLiteral("ratio"), 1.5},
+        {QStringLiteral("on"), true},
+        {QStringLiteral("off"), false},
+        {QStringLiteral("when"), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC)},
+        {QStringLiteral("blob"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), QVariantMap{{QStringLiteral("x"), 3.25}}}},
+        {QStringLiteral("empty"), QVariantMap()},
+    };
+}
+
+void expectSample(const QVariant& value)
+{
+    const QVariantMap read = value.toMap();
+    ASSERT_EQ(read.size(), sample().size());
+    EXPECT_EQ(read.value(QStringLiteral("name")).toString(), QStringLiteral("Clip é ✓"));
+    EXPECT_EQ(read.value(QStringLiteral("count")).toLongLong(), 42);
+    EXPECT_EQ(read.value(QStringLiteral("negative")).toLongLong(), -7);
+    EXPECT_EQ(read.value(QStringLiteral("big")).toLongLong(), qlonglong(1) << 40);
+    EXPECT_EQ(read.value(QStringLiteral("ratio")).typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(read.value(QStringLiteral("ratio")).toDouble(), 1.5);
+    EXPECT_EQ(read.value(QStringLiteral("on")).typeId(), QMetaType::Bool);
+    EXPECT_TRUE(read.value(QStringLiteral("on")).toBool());
+    EXPECT_FALSE(read.value(QStringLiteral("off")).toBool());
+    EXPECT_EQ(read.value(QStringLiteral("when")).toDateTime(), sample().value(QStringLiteral("when")).toDateTime());
+    EXPECT_EQ(read.value(QStringLiteral("blob")).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    const QVariantList list = read.value(QStringLiteral("list")).toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(1).toString(), QStringLiteral("two"));
+    EXPECT_DOUBLE_EQ(list.at(2).toMap().value(QStringLiteral("x")).toDouble(), 3.25);
+    EXPECT_EQ(read.value(QStringLiteral("empty")).typeId(), QMetaType::QVariantMap);
+}
+
+TEST(PropertyList, RoundTripsEveryTypeInBothFormats)
+{
+    for (auto format : {PropertyList::Format::Xml, PropertyList::Format::Binary}) {
+        const QByteArray data = PropertyList::toData(sample(), format);
+        ASSERT_FALSE(data.isEmpty());
+        EXPECT_EQ(data.startsWith("bplist00"), format == PropertyList::Format::Binary);
+        expectSample(PropertyList::fromData(data));
+    }
+    const QDateTime precise(QDate(2024, 3, 5), QTime(6, 7, 8, 250), Qt::UTC);
+    const QVariantList dates{precise, QDateTime(QDate(1990, 12, 31), QTime(23, 59, 59), Qt::UTC)};
+    EXPECT_EQ(PropertyList::fromData(PropertyList::toData(dates, PropertyList::Format::Binary)).toList(), dates);
+}
+
+TEST(PropertyList, BadInputGivesEmptyResult)
+{
+    const QByteArray binary = PropertyList::toData(sample(), PropertyList::Format::Binary);
+    const QByteArray xml = PropertyList::toData(sample(), PropertyList::Format::Xml);
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("hello, not a plist"),
+        binary.left(binary.size() / 2),
+        binary.left(9),
+        xml.left(xml.size() / 2),
+        QByteArray("bplist00") + QByteArray(64, '\xff'),
+        QByteArray("<plist><dict><key>a</key></plist>"),
+    };
+    for (const QByteArray& data : cases) {
+        EXPECT_FALSE(PropertyList::fromData(data).isValid()) << data.left(40).toHex().constData();
+    }
+}
+
+TEST(PropertyList, FileWriteIsAtomicAndKeepsOldFileOnFailure)
+{
+    const QString path = TestHome::path() + QStringLiteral("/nested/folder/list.plist");
+    ASSERT_TRUE(PropertyList::writeFile(path, sample()));
+    expectSample(PropertyList::readFile(path));
+
+    // A value with no property-list form: nothing is written, the old file stays.
+    QObject object;
+    const QVariantMap unwritable{{QStringLiteral("object"), QVariant::fromValue(&object)}};
+    EXPECT_FALSE(PropertyList::writeFile(path, unwritable));
+    expectSample(PropertyList::readFile(path));
+
+    // A target whose folder is a plain file cannot be written.
+    EXPECT_FALSE(PropertyList::writeFile(path + QStringLiteral("/inside"), sample()));
+    EXPECT_FALSE(PropertyList::readFile(TestHome::path() + QStringLiteral("/missing.plist")).isValid());
+}
+
+TEST(PropertyList, BinaryOutputIsReadByPlistutil)
+{
+    const QString path = TestHome::path() + QStringLiteral("/outside.plist");
+    ASSERT_TRUE(PropertyList::writeFile(path, sample(), PropertyList::Format::Binary));
+    QProcess tool;
+    tool.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), path});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const QByteArray xml = tool.readAllStandardOutput();
+    EXPECT_TRUE(xml.contains("<key>name</key>"));
+    EXPECT_TRUE(xml.contains("<integer>42</integer>"));
+    EXPECT_TRUE(xml.contains("<date>2024-03-05T06:07:08Z</date>"));
+}
+
+} // namespace

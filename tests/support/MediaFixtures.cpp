@@ -1,0 +1,119 @@
+#include "support/MediaFixtures.h"
+
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace MediaFixtures {
+
+namespace {
+
+QString cacheFolder()
+{
+    QString folder = qEnvironmentVariable("CASTRAVO_FIXTURE_CACHE");
+    if (folder.isEmpty()) {
+        folder = TestHome::path() + QStringLiteral("/fixtures");
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList ffmpegArguments(const Spec& spec, const QString& output)
+{
+    const QString duration = QString::number(spec.seconds, 'f', 3);
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    if (spec.video) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
+                    .arg(spec.size.width())
+                    .arg(spec.size.height())
+                    .arg(spec.frameRate)
+                    .arg(duration);
+    }
+    if (spec.audio) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(duration);
+    }
+    if (spec.video) {
+        args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    }
+    args << spec.outputArguments << output;
+    return args;
+}
+
+} // namespace
+
+QString make(const Spec& spec)
+{
+    if (!spec.video && !spec.audio) {
+        return {};
+    }
+    const QString folder = cacheFolder();
+    const QStringList keyArgs = ffmpegArguments(spec, QString());
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(keyArgs.join(QLatin1Char('\x1f')).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    const QString path = folder + QStringLiteral("/fixture-") + key + QLatin1Char('.') + spec.extension;
+    if (QFileInfo(path).size() > 0) {
+        return path;
+    }
+
+    // Written under a private name and renamed, so parallel test processes never see half a file.
+    const QString partial =
+        folder +
+        QStringLiteral("/partial-%1-%2.%3").arg(key).arg(QCoreApplication::applicationPid()).arg(spec.extension);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), ffmpegArguments(spec, partial));
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "MediaFixtures: ffmpeg failed: %s\n",
+                     qUtf8Printable(QString::fromUtf8(ffmpeg.readAllStandardError()) + ffmpeg.errorString()));
+        QFile::remove(partial);
+        return {};
+    }
+    // rename(2) replaces atomically, so a reader never finds the path missing or partial.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
+}
+
+QString videoWithAudio(QSize size, double seconds, const QString& extension)
+{
+    Spec spec;
+    spec.size = size;
+    spec.seconds = seconds;
+    spec.extension = extension;
+    return make(spec);
+}
+
+QString videoOnly(QSize size, double seconds, const QString& extension)
+{
+    Spec spec;
+    spec.audio = false;
+    spec.size = size;
+    spec.seconds = seconds;
+    spec.extension = extension;
+    return make(spec);
+}
+
+QString audioOnly(double seconds, const QString& extension)
+{
+    Spec spec;
+    spec.video = false;
+    spec.seconds = seconds;
+    spec.extension = extension;
+    return make(spec);
+}
+
+} // namespace MediaFixtures

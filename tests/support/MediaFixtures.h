@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Small media files made on demand with the ffmpeg tool's lavfi sources (a test pattern and a
+// sine tone). Files are cached for the whole test run in $CASTRAVO_FIXTURE_CACHE (else in the
+// test's temporary home), keyed by what was asked, so each is made once. An empty path means
+// ffmpeg failed; the reason is printed.
+namespace MediaFixtures {
+
+struct Spec {
+    bool video = true;
+    bool audio = true;
+    QSize size{160, 120};
+    double seconds = 1.0;
+    int frameRate = 25;
+    QString extension = QStringLiteral("mp4");
+    // Extra ffmpeg output arguments (codecs, bit rates), part of the cache key.
+    QStringList outputArguments;
+};
+
+QString make(const Spec& spec);
+
+QString videoWithAudio(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
+QString videoOnly(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
+QString audioOnly(double seconds = 1.0, const QString& extension = QStringLiteral("m4a"));
+
+} // namespace MediaFixtures

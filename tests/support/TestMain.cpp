@@ -1,0 +1,20 @@
+// The main of every test executable: a temporary home, the offscreen platform, one QApplication.
+
+#include "support/TestHome.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    TestHome::path();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrelle"));
+    QCoreApplication::setApplicationName(QStringLiteral("CastravoAltivo"));
+    return RUN_ALL_TESTS();
+}
