@@ -80,6 +80,21 @@ void KeyedArchiver::encodeObjects(const std::vector<const KeyedCodable*>& object
     set(key, uid(addObjectList(objects)));
 }
 
+void KeyedArchiver::encodeObjectMap(const QMap<QString, const KeyedCodable*>& objects, const QString& key)
+{
+    QVariantList keys;
+    QVariantList values;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        keys.append(uid(addString(it.key())));
+        values.append(uid(addObject(it.value())));
+    }
+    QVariantMap dict;
+    dict.insert(QStringLiteral("NS.keys"), keys);
+    dict.insert(QStringLiteral("NS.objects"), values);
+    dict.insert(QStringLiteral("$class"), uid(classUid({QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})));
+    set(key, uid(append(dict)));
+}
+
 PlistUid KeyedArchiver::append(const QVariant& element)
 {
     m_objects.append(element);

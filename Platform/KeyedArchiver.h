@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -40,6 +41,8 @@ public:
     {
         encodeObjects(pointers(objects), key);
     }
+    // A dictionary from strings to objects.
+    void encodeObjectMap(const QMap<QString, const KeyedCodable*>& objects, const QString& key);
 
     // Whole archives; empty on failure.
     static QByteArray archivedDataWithRootObject(const KeyedCodable* root);

@@ -174,6 +174,28 @@ QList<std::shared_ptr<KeyedCodable>> KeyedUnarchiver::decodeObjectsForKey(const 
     return objectListAt(rawValue(key));
 }
 
+QMap<QString, std::shared_ptr<KeyedCodable>> KeyedUnarchiver::decodeObjectMapForKey(const QString& key)
+{
+    const QVariant* target = element(rawValue(key));
+    if (target == nullptr) {
+        return {};
+    }
+    const QVariantMap dict = target->toMap();
+    const QVariantList keys = dict.value(QStringLiteral("NS.keys")).toList();
+    const QVariantList values = dict.value(QStringLiteral("NS.objects")).toList();
+    QMap<QString, std::shared_ptr<KeyedCodable>> out;
+    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+        const QVariant* name = element(keys.at(i));
+        if (name == nullptr || name->typeId() != QMetaType::QString) {
+            continue;
+        }
+        if (auto object = objectAt(values.at(i))) {
+            out.insert(name->toString(), std::move(object));
+        }
+    }
+    return out;
+}
+
 std::shared_ptr<KeyedCodable> KeyedUnarchiver::objectAt(const QVariant& ref)
 {
     const QVariant* target = element(ref);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,7 @@ public:
     QVariant decodeValueForKey(const QString& key);
     std::shared_ptr<KeyedCodable> decodeObjectForKey(const QString& key);
     QList<std::shared_ptr<KeyedCodable>> decodeObjectsForKey(const QString& key);
+    QMap<QString, std::shared_ptr<KeyedCodable>> decodeObjectMapForKey(const QString& key);
 
     template <class T> QList<std::shared_ptr<T>> decodeObjectsOfClassForKey(const QString& key)
     {

@@ -55,7 +55,8 @@ public:
     explicit Album(KeyedUnarchiver& coder)
         : name(coder.decodeStringForKey(QStringLiteral("name"))),
           tracks(coder.decodeObjectsOfClassForKey<Track>(QStringLiteral("tracks"))),
-          cover(std::dynamic_pointer_cast<Track>(coder.decodeObjectForKey(QStringLiteral("cover"))))
+          cover(std::dynamic_pointer_cast<Track>(coder.decodeObjectForKey(QStringLiteral("cover")))),
+          byRole(coder.decodeObjectMapForKey(QStringLiteral("byRole")))
     {
     }
 
@@ -69,11 +70,17 @@ public:
         coder.encodeString(name, QStringLiteral("name"));
         coder.encodeObjects(tracks, QStringLiteral("tracks"));
         coder.encodeObject(cover.get(), QStringLiteral("cover"));
+        QMap<QString, const KeyedCodable*> roles;
+        for (const auto& track : tracks) {
+            roles.insert(track->title, track.get());
+        }
+        coder.encodeObjectMap(roles, QStringLiteral("byRole"));
     }
 
     QString name;
     QList<std::shared_ptr<Track>> tracks;
     std::shared_ptr<Track> cover;
+    QMap<QString, std::shared_ptr<KeyedCodable>> byRole;
 };
 
 class KeyedArchiverTest : public ::testing::Test {
@@ -138,6 +145,8 @@ TEST_F(KeyedArchiverTest, NestedObjectsAndSharedReferences)
     EXPECT_EQ(read->tracks[1]->title, QStringLiteral("Green"));
     // One object archived twice comes back as one object.
     EXPECT_EQ(read->cover, read->tracks[0]);
+    EXPECT_EQ(read->byRole.keys(), (QStringList{QStringLiteral("Blue"), QStringLiteral("Green")}));
+    EXPECT_EQ(read->byRole.value(QStringLiteral("Green")), read->tracks[1]);
 }
 
 TEST_F(KeyedArchiverTest, LayoutIsThePlatformKeyedArchiveAsReadByPlistutil)
