@@ -1,5 +1,9 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
+#include "Foundation/ThemeKit/Theme.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/ThemeManager.h"
+
 #include "Basterra/IM_Logger.h"
 
 #include <QApplication>
@@ -12,6 +16,11 @@ int main(int argc, char* argv[])
     IM_Logger::installQtMessageHandler();
     IM_Logger::share().logInfo("%s version %s started", qUtf8Printable(AppIdentity::kDisplayName),
                                qUtf8Printable(AppIdentity::version()));
+
+    // The application runs in the dark theme; first use of the theme colours also makes the
+    // accent the selection colour.
+    IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
+    ThemeColor::color_7B4DBC();
 
     QMainWindow window;
     window.setWindowTitle(AppIdentity::kDisplayName);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Makes the application's selection colour (the palette's highlight) the theme accent
+// `color_7B4DBC`, and keeps it so across theme changes. Installed once, when theme colours are
+// first used; the palette is set on the GUI thread.
+namespace ColorHookSystemColor {
+
+void install();
+// Sets the highlight from the current theme now. GUI thread only.
+void applySelectionColor();
+
+} // namespace ColorHookSystemColor
