@@ -36,6 +36,11 @@ public:
         recache();
         registerForThemeChanges();
     }
+    void setFixed(const QColor& colour)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_resolved = colour;
+    }
     void setColorSpace(ThemeColorSpace colorSpace)
     {
         {
@@ -159,6 +164,14 @@ ThemeColor ThemeColor::colorWithSelector(const QString& selector, ThemeColorSpac
         slot = std::move(fresh);
     }
     return ThemeColor(slot);
+}
+
+ThemeColor ThemeColor::plainColor(const QColor& color)
+{
+    // No name: never re-resolved and never cached.
+    auto proxy = std::make_shared<Proxy>(QString(), ThemeColorSpace::None);
+    proxy->setFixed(color);
+    return ThemeColor(std::move(proxy));
 }
 
 QColor ThemeColor::colorForTheme(const Theme* theme, const QString& selector)

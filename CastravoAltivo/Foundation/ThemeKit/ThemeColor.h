@@ -26,6 +26,8 @@ public:
     // The plain colour the theme gives for the name: its palette's answer, else black.
     static QColor colorForTheme(const Theme* theme, const QString& selector);
     static QColor fallbackColorForTheme(const Theme* theme, const QString& selector);
+    // A fixed colour in a handle, for fields that take theme colours: it never changes with the theme.
+    static ThemeColor plainColor(const QColor& color);
 
     // One accessor per palette name, for example ThemeColor::commonTextColor().
 #define THEME_COLOR_DECLARE(name) static ThemeColor name();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+// Draws `image` across the view as three parts (caps of about half the image each side, the
+// middle stretched), touching only what the visible rectangle needs: the caps are drawn whole
+// when they meet it, the middle only where it does. `horizontal` false stacks the parts from the
+// bottom up. Rectangles are in the view's own (top-left) coordinates. A null image draws nothing.
+void drawImage3PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& image, bool horizontal,
+                                             const QRectF& visibleRect, const QRectF& viewBounds);
+// The same in nine parts: the eight border pieces always whole, the centre clipped.
+void drawImage9PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& image, const QRectF& visibleRect,
+                                             const QRectF& viewBounds);
+
+// True when the value is a string naming an existing folder.
+bool FolderExist(const QVariant& object);
+// True when the value is a string naming an existing item that is not a folder.
+bool FileExist(const QVariant& object);
+bool ItemWritable(const QString& path);
+bool ItemReadable(const QString& path);
+
+// "HH:MM:SS:FF" time code of a duration in milliseconds. `fps` 0 means 25; other rates are held
+// to 1..1000 and negative durations count as 0, so no field divides by zero or goes negative.
+QString timeFormatEx(int64_t milliseconds, int32_t fps);

@@ -1,0 +1,180 @@
+#include "Groundel/SlicesManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QXmlStreamReader>
+
+Q_LOGGING_CATEGORY(lcSlices, "castravo.slices")
+
+namespace {
+
+bool readNumber(const QXmlStreamAttributes& attributes, const char* name, qreal* out, bool required)
+{
+    const QStringView text = attributes.value(QLatin1String(name));
+    if (text.isEmpty()) {
+        *out = 0;
+        return !required;
+    }
+    bool ok = false;
+    *out = text.toDouble(&ok);
+    return ok && *out >= 0;
+}
+
+} // namespace
+
+SlicesManager& SlicesManager::defaultManager()
+{
+    static SlicesManager* manager = new SlicesManager;
+    return *manager;
+}
+
+bool SlicesManager::addConfigFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSlices) << "cannot open slice sheet" << path << ":" << file.errorString();
+        return false;
+    }
+
+    Sheet sheet;
+    sheet.path = path;
+    QString pictureName;
+    QXmlStreamReader xml(&file);
+    bool seenRoot = false;
+    while (xml.readNextStartElement()) {
+        if (!seenRoot) {
+            if (xml.name() != QLatin1String("slicesheet")) {
+                xml.raiseError(QStringLiteral("the root element is not <slicesheet>"));
+                break;
+            }
+            seenRoot = true;
+            pictureName = xml.attributes().value(QLatin1String("image")).toString();
+            const QStringView scaleText = xml.attributes().value(QLatin1String("scale"));
+            sheet.scale = scaleText.isEmpty() ? 1.0 : scaleText.toDouble();
+            if (sheet.scale <= 0) {
+                xml.raiseError(QStringLiteral("bad scale"));
+                break;
+            }
+            continue;
+        }
+        if (xml.name() != QLatin1String("slice")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes a = xml.attributes();
+        const QString name = a.value(QLatin1String("name")).toString();
+        qreal x, y, w, h, left, right, top, bottom;
+        if (name.isEmpty() || !readNumber(a, "x", &x, true) || !readNumber(a, "y", &y, true) ||
+            !readNumber(a, "width", &w, true) || !readNumber(a, "height", &h, true) ||
+            !readNumber(a, "left", &left, false) || !readNumber(a, "right", &right, false) ||
+            !readNumber(a, "top", &top, false) || !readNumber(a, "bottom", &bottom, false) || w <= 0 || h <= 0) {
+            xml.raiseError(QStringLiteral("slice \"%1\" has missing or bad measures").arg(name));
+            break;
+        }
+        SliceInfo info;
+        info.rect = QRect(int(x), int(y), int(w), int(h));
+        info.caps = QMarginsF(left, top, right, bottom);
+        info.vertical = a.value(QLatin1String("vertical")) == QLatin1String("1");
+        info.scale = sheet.scale;
+        sheet.slices.insert(name, info);
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError() || !seenRoot) {
+        qCWarning(lcSlices) << "refusing slice sheet" << path << ":"
+                            << (xml.hasError() ? xml.errorString() : QStringLiteral("empty file")) << "at line"
+                            << xml.lineNumber();
+        return false;
+    }
+
+    const QString picturePath = QFileInfo(path).absolutePath() + QLatin1Char('/') + pictureName;
+    if (pictureName.isEmpty() || !sheet.picture.load(picturePath)) {
+        qCWarning(lcSlices) << "slice sheet" << path << "has no readable picture" << picturePath;
+        return false;
+    }
+    for (auto it = sheet.slices.cbegin(); it != sheet.slices.cend(); ++it) {
+        if (!sheet.picture.rect().contains(it.value().rect)) {
+            qCWarning(lcSlices) << "slice" << it.key() << "lies outside the picture of" << path;
+            return false;
+        }
+    }
+
+    const QString sheetName = QFileInfo(path).completeBaseName();
+    QMutexLocker lock(&m_mutex);
+    m_configs.removeAll(path);
+    m_configs.append(path);
+    m_sheets.insert(sheetName, std::move(sheet));
+    const QString prefix = sheetName + QLatin1Char('\n');
+    for (auto it = m_sliceCache.begin(); it != m_sliceCache.end();) {
+        it = it.key().startsWith(prefix) ? m_sliceCache.erase(it) : std::next(it);
+    }
+    return true;
+}
+
+QStringList SlicesManager::configFiles() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_configs;
+}
+
+void SlicesManager::removeAllConfigFiles()
+{
+    QMutexLocker lock(&m_mutex);
+    m_configs.clear();
+    m_sheets.clear();
+    m_sliceCache.clear();
+}
+
+QImage SlicesManager::sliceNamed(const QString& slice, const QString& sheet) const
+{
+    const QString key = sheet + QLatin1Char('\n') + slice;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const auto cached = m_sliceCache.constFind(key); cached != m_sliceCache.cend()) {
+            return cached.value();
+        }
+        const auto found = m_sheets.constFind(sheet);
+        if (found != m_sheets.cend()) {
+            const auto info = found->slices.constFind(slice);
+            if (info != found->slices.cend()) {
+                QImage image = found->picture.copy(info->rect);
+                image.setDevicePixelRatio(info->scale);
+                m_sliceCache.insert(key, image);
+                return image;
+            }
+        }
+    }
+    logMissingOnce(slice, sheet);
+    return {};
+}
+
+bool SlicesManager::sliceInfo(const QString& slice, const QString& sheet, SliceInfo* info) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_sheets.constFind(sheet);
+    if (found == m_sheets.cend()) {
+        return false;
+    }
+    const auto entry = found->slices.constFind(slice);
+    if (entry == found->slices.cend()) {
+        return false;
+    }
+    if (info) {
+        *info = entry.value();
+    }
+    return true;
+}
+
+void SlicesManager::logMissingOnce(const QString& slice, const QString& sheet) const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString key = sheet + QLatin1Char('\n') + slice;
+        if (m_loggedMissing.contains(key)) {
+            return;
+        }
+        m_loggedMissing.insert(key);
+    }
+    qCWarning(lcSlices) << "no slice" << slice << "in sheet" << sheet;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QMarginsF>
+#include <QMutex>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// One slice of a sheet: where it lies in the sheet's picture and how it stretches.
+struct SliceInfo {
+    QRect rect;            // in the sheet picture, top-left origin, pixels
+    QMarginsF caps;        // fixed borders for three- and nine-part drawing, points
+    bool vertical = false; // three-part drawing runs top to bottom
+    qreal scale = 1.0;     // picture pixels per point (2 for high-density sheets)
+};
+
+// The store of registered slice sheets. A sheet is an XML file "<folder>/<Sheet>.xml" naming
+// slices of a PNG picture beside it; once registered it is addressed by the file's base name:
+//
+//   <slicesheet image="MainSlice.png" scale="1">
+//     <slice name="window-210_" x="0" y="0" width="80" height="24" left="6" right="6"/>
+//   </slicesheet>
+//
+// Optional attributes of a slice: top, bottom (nine-part caps), vertical="1" (three-part top to
+// bottom). A malformed sheet is refused with a log line. Unknown slices and sheets give a null
+// image, logged once per name. Thread-safe.
+class SlicesManager {
+public:
+    static SlicesManager& defaultManager();
+
+    // Registers (or replaces) the sheet; false when the file or its picture cannot be read.
+    bool addConfigFile(const QString& path);
+    // The registered sheet files, in registration order.
+    QStringList configFiles() const;
+    // Forgets every registered sheet.
+    void removeAllConfigFiles();
+
+    QImage sliceNamed(const QString& slice, const QString& sheet) const;
+    // False when the slice is unknown.
+    bool sliceInfo(const QString& slice, const QString& sheet, SliceInfo* info) const;
+
+private:
+    struct Sheet {
+        QString path;
+        QImage picture;
+        qreal scale = 1.0;
+        QHash<QString, SliceInfo> slices;
+    };
+
+    void logMissingOnce(const QString& slice, const QString& sheet) const;
+
+    mutable QMutex m_mutex;
+    QStringList m_configs;
+    QHash<QString, Sheet> m_sheets;
+    mutable QHash<QString, QImage> m_sliceCache;
+    mutable QSet<QString> m_loggedMissing;
+};
