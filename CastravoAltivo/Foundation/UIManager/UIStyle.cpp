@@ -1,5 +1,7 @@
 #include "Foundation/UIManager/UIStyle.h"
 
+#include "Foundation/CocoaAdditions/StringEnhance.h"
+
 std::optional<UIStyle> UIStyle::styleWithSlice(const QString& sliceText, const QString& stringValue,
                                                const QString& toolTip)
 {
@@ -7,7 +9,7 @@ std::optional<UIStyle> UIStyle::styleWithSlice(const QString& sliceText, const Q
         return std::nullopt;
     }
     UIStyle style;
-    style.m_sliceArray = sliceText.trimmed().split(QLatin1Char(','));
+    style.m_sliceArray = StringEnhance::trim(sliceText).split(QLatin1Char(','));
     style.m_stringValue = stringValue;
     style.m_toolTip = toolTip;
     return style;
@@ -41,12 +43,12 @@ UIStyle UIStyle::styleWithSliceNames(std::initializer_list<QString> slices)
 
 QString UIStyle::normalSlice() const
 {
-    return m_sliceArray.isEmpty() ? QString() : m_sliceArray.first().trimmed();
+    return m_sliceArray.isEmpty() ? QString() : StringEnhance::trim(m_sliceArray.first());
 }
 
 QString UIStyle::pieceOrNormal(qsizetype index) const
 {
-    return index < m_sliceArray.size() ? m_sliceArray.at(index).trimmed() : normalSlice();
+    return index < m_sliceArray.size() ? StringEnhance::trim(m_sliceArray.at(index)) : normalSlice();
 }
 
 QString UIStyle::hoverSlice() const

@@ -1,0 +1,218 @@
+#include "SliceRecipes.h"
+
+#include "Foundation/ThemeKit/Theme.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/ThemeManager.h"
+
+#include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+QColor RecipeContext::color(const QJsonValue& value, const QColor& fallback) const
+{
+    if (!value.isString()) {
+        return fallback;
+    }
+    QString text = value.toString();
+    double alpha = -1;
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at > 0) {
+        alpha = text.mid(at + 1).toDouble();
+        text = text.left(at);
+    }
+    QColor out;
+    if (text.startsWith(QLatin1Char('#'))) {
+        out = QColor::fromString(text);
+    } else {
+        out = ThemeColor::colorForTheme(ThemeManager::darkTheme().get(), text);
+    }
+    if (alpha >= 0) {
+        out.setAlphaF(float(alpha));
+    }
+    return out.isValid() ? out : fallback;
+}
+
+namespace {
+
+QSize entrySize(const QJsonObject& entry)
+{
+    const QJsonArray size = entry.value(QLatin1String("size")).toArray();
+    return QSize(size.at(0).toInt(), size.at(1).toInt());
+}
+
+void drawGlyph(QPainter& painter, const RecipeContext& context, const QString& icon, const QRectF& box,
+               const QColor& colour, qreal pixelSize, QString* error)
+{
+    const auto code = context.iconCodes.constFind(icon);
+    if (code == context.iconCodes.cend()) {
+        *error = QStringLiteral("unknown icon \"%1\"").arg(icon);
+        return;
+    }
+    QFont font = context.iconFont;
+    font.setPixelSize(int(pixelSize));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(reinterpret_cast<const char32_t*>(&code.value()), 1));
+}
+
+void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
+    const qreal borderWidth = e.value(QLatin1String("borderWidth")).toDouble(1);
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    const QRectF body = border.isValid() ? r.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
+                                                      -borderWidth / 2)
+                                         : r;
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    const QJsonValue fill = e.value(QLatin1String("fill"));
+    if (fill.isArray()) {
+        QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+        gradient.setColorAt(0, c.color(fill.toArray().at(0)));
+        gradient.setColorAt(1, c.color(fill.toArray().at(1)));
+        painter.fillPath(path, gradient);
+    } else if (fill.isString()) {
+        painter.fillPath(path, c.color(fill));
+    }
+    if (border.isValid()) {
+        painter.setPen(QPen(border, borderWidth));
+        painter.drawPath(path);
+    }
+    if (e.contains(QLatin1String("icon"))) {
+        drawGlyph(painter, c, e.value(QLatin1String("icon")).toString(), r,
+                  c.color(e.value(QLatin1String("iconColor")), Qt::white),
+                  e.value(QLatin1String("iconSize")).toDouble(r.height() * 0.7), error);
+    }
+}
+
+void glyph(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const QColor background = c.color(e.value(QLatin1String("background")));
+    if (background.isValid()) {
+        QPainterPath path;
+        if (e.value(QLatin1String("circle")).toBool()) {
+            path.addEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            const qreal radius = e.value(QLatin1String("radius")).toDouble(3);
+            path.addRoundedRect(r, radius, radius);
+        }
+        painter.fillPath(path, background);
+    }
+    drawGlyph(painter, c, e.value(QLatin1String("icon")).toString(), r,
+              c.color(e.value(QLatin1String("color")), Qt::white),
+              e.value(QLatin1String("iconSize")).toDouble(std::min(r.width(), r.height())), error);
+}
+
+// Check boxes and radio buttons: a 14-point box or circle, ticked or dotted when checked.
+void check(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const bool radio = e.value(QLatin1String("radio")).toBool();
+    const bool checked = e.value(QLatin1String("checked")).toBool();
+    const QString state = e.value(QLatin1String("state")).toString(QStringLiteral("normal"));
+    QColor accent = c.color(QJsonValue(QStringLiteral("color_7B4DBC")));
+    QColor frame = state == QLatin1String("hover") ? accent : QColor(177, 177, 177);
+    QColor inside(47, 43, 44);
+    if (state == QLatin1String("disabled")) {
+        painter.setOpacity(0.45);
+    }
+    const qreal side = std::min(r.width(), r.height()) - 2;
+    const QRectF box(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    painter.setPen(QPen(checked ? accent : frame, 1.2));
+    painter.setBrush(checked && !radio ? accent : inside);
+    if (radio) {
+        painter.drawEllipse(box);
+        if (checked) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawEllipse(box.center(), side * 0.25, side * 0.25);
+        }
+        return;
+    }
+    painter.drawRoundedRect(box, 2.5, 2.5);
+    if (checked) {
+        QPainterPath tick;
+        tick.moveTo(box.left() + side * 0.22, box.top() + side * 0.52);
+        tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.72);
+        tick.lineTo(box.left() + side * 0.78, box.top() + side * 0.30);
+        painter.setPen(QPen(QColor(20, 20, 22), side * 0.14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
+    }
+}
+
+// Frame `index` of `count` of a ring of dots, the lit dot moving round.
+void spinner(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const int count = std::max(1, e.value(QLatin1String("count")).toInt(12));
+    const int index = e.value(QLatin1String("index")).toInt();
+    const QColor colour = c.color(e.value(QLatin1String("color")), QColor(76, 223, 253));
+    const qreal radius = std::min(r.width(), r.height()) / 2;
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < count; ++i) {
+        const qreal angle = 2 * M_PI * i / count - M_PI / 2;
+        const QPointF centre(r.center().x() + std::cos(angle) * radius * 0.72,
+                             r.center().y() + std::sin(angle) * radius * 0.72);
+        const int age = (index - i + count) % count;
+        QColor dot = colour;
+        dot.setAlphaF(float(std::max(0.15, 1.0 - age / double(count))));
+        painter.setBrush(dot);
+        painter.drawEllipse(centre, radius * 0.13, radius * 0.13);
+    }
+}
+
+void knob(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    painter.setBrush(c.color(e.value(QLatin1String("fill")), Qt::white));
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    painter.setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
+    const qreal side = std::min(r.width(), r.height()) - 1;
+    painter.drawEllipse(QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
+}
+
+void line(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const QColor colour = c.color(e.value(QLatin1String("color")), Qt::gray);
+    const qreal width = e.value(QLatin1String("width")).toDouble(1);
+    if (e.value(QLatin1String("vertical")).toBool()) {
+        painter.fillRect(QRectF(r.center().x() - width / 2, r.top(), width, r.height()), colour);
+    } else {
+        painter.fillRect(QRectF(r.left(), r.center().y() - width / 2, r.width(), width), colour);
+    }
+}
+
+} // namespace
+
+QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QString* error)
+{
+    const QSize size = entrySize(entry);
+    if (size.width() <= 0 || size.height() <= 0) {
+        *error = QStringLiteral("bad size");
+        return {};
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    const QString recipe = entry.value(QLatin1String("recipe")).toString();
+    if (recipe == QLatin1String("face")) {
+        face(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("glyph")) {
+        glyph(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("check")) {
+        check(painter, entry, context, r);
+    } else if (recipe == QLatin1String("spinner")) {
+        spinner(painter, entry, context, r);
+    } else if (recipe == QLatin1String("knob")) {
+        knob(painter, entry, context, r);
+    } else if (recipe == QLatin1String("line")) {
+        line(painter, entry, context, r);
+    } else if (recipe == QLatin1String("solid")) {
+        painter.fillRect(r, context.color(entry.value(QLatin1String("fill")), Qt::transparent));
+    } else {
+        *error = QStringLiteral("unknown recipe \"%1\"").arg(recipe);
+    }
+    return error->isEmpty() ? image : QImage();
+}
