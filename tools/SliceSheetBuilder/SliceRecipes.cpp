@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QtMath>
 
 QColor RecipeContext::color(const QJsonValue& value, const QColor& fallback) const
@@ -112,6 +113,11 @@ void check(QPainter& painter, const QJsonObject& e, const RecipeContext& c, cons
     const bool checked = e.value(QLatin1String("checked")).toBool();
     const QString state = e.value(QLatin1String("state")).toString(QStringLiteral("normal"));
     QColor accent = c.color(QJsonValue(QStringLiteral("color_7B4DBC")));
+    if (state == QLatin1String("pressed")) {
+        accent = accent.darker(130);
+    } else if (state == QLatin1String("hover")) {
+        accent = accent.lighter(115);
+    }
     QColor frame = state == QLatin1String("hover") ? accent : QColor(177, 177, 177);
     QColor inside(47, 43, 44);
     if (state == QLatin1String("disabled")) {
@@ -131,6 +137,13 @@ void check(QPainter& painter, const QJsonObject& e, const RecipeContext& c, cons
         return;
     }
     painter.drawRoundedRect(box, 2.5, 2.5);
+    if (e.value(QLatin1String("mixed")).toBool()) {
+        painter.setBrush(accent);
+        painter.drawRoundedRect(box, 2.5, 2.5);
+        painter.fillRect(QRectF(box.left() + side * 0.25, box.center().y() - side * 0.07, side * 0.5, side * 0.14),
+                         QColor(20, 20, 22));
+        return;
+    }
     if (checked) {
         QPainterPath tick;
         tick.moveTo(box.left() + side * 0.22, box.top() + side * 0.52);
@@ -160,6 +173,61 @@ void spinner(QPainter& painter, const QJsonObject& e, const RecipeContext& c, co
         painter.setBrush(dot);
         painter.drawEllipse(centre, radius * 0.13, radius * 0.13);
     }
+}
+
+// A play-head: a small head at the top over a thin line down the whole height.
+void playhead(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const QColor colour = c.color(e.value(QLatin1String("color")), QColor(76, 244, 254));
+    painter.fillRect(QRectF(r.center().x() - 1, r.top() + 4, 2, r.height() - 4), colour);
+    QPainterPath head;
+    head.moveTo(r.left(), r.top());
+    head.lineTo(r.right(), r.top());
+    head.lineTo(r.right(), r.top() + r.width() * 0.45);
+    head.lineTo(r.center().x(), r.top() + r.width() * 0.95);
+    head.lineTo(r.left(), r.top() + r.width() * 0.45);
+    head.closeSubpath();
+    painter.fillPath(head, colour);
+}
+
+// Frame `index` of `count` of diagonal stripes marching right, for waiting bars.
+void stripes(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const int count = std::max(1, e.value(QLatin1String("count")).toInt(12));
+    const int index = e.value(QLatin1String("index")).toInt();
+    const qreal radius = e.value(QLatin1String("radius")).toDouble(r.height() / 2);
+    QPainterPath body;
+    body.addRoundedRect(r, radius, radius);
+    painter.setClipPath(body);
+    painter.fillRect(r, c.color(e.value(QLatin1String("fill")), QColor(55, 51, 52)));
+    const QColor stripe = c.color(e.value(QLatin1String("color")), QColor(76, 223, 253));
+    const qreal period = 2 * r.height();
+    const qreal shift = period * index / count;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(stripe);
+    for (qreal x = -2 * period + shift; x < r.width() + period; x += period) {
+        QPolygonF band;
+        const qreal h = r.height();
+        band << QPointF(x, r.bottom()) << QPointF(x + h, r.top()) << QPointF(x + 2 * h, r.top())
+             << QPointF(x + h, r.bottom());
+        painter.drawPolygon(band);
+    }
+}
+
+// The face of a split button: a body with a divider and a down arrow in the right strip.
+void splitface(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const qreal strip = e.value(QLatin1String("strip")).toDouble(30);
+    const QColor body = c.color(e.value(QLatin1String("fill")));
+    if (body.isValid()) {
+        QPainterPath path;
+        path.addRoundedRect(r, 4, 4);
+        painter.fillPath(path, body);
+    }
+    painter.fillRect(QRectF(r.right() - strip, r.top() + 6, 1, r.height() - 12),
+                     c.color(e.value(QLatin1String("divider")), QColor(47, 43, 44)));
+    drawGlyph(painter, c, QStringLiteral("menu-down"), QRectF(r.right() - strip, r.top(), strip, r.height()),
+              c.color(e.value(QLatin1String("arrow")), QColor(177, 177, 177)), 20, error);
 }
 
 void knob(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
@@ -205,6 +273,12 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         check(painter, entry, context, r);
     } else if (recipe == QLatin1String("spinner")) {
         spinner(painter, entry, context, r);
+    } else if (recipe == QLatin1String("playhead")) {
+        playhead(painter, entry, context, r);
+    } else if (recipe == QLatin1String("stripes")) {
+        stripes(painter, entry, context, r);
+    } else if (recipe == QLatin1String("splitface")) {
+        splitface(painter, entry, context, r, error);
     } else if (recipe == QLatin1String("knob")) {
         knob(painter, entry, context, r);
     } else if (recipe == QLatin1String("line")) {
