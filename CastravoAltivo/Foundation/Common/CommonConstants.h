@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// Keys of the application's Info.plist (a resource, read through InfoPlist). The links that point
+// at the maker's sites are settings in that file, never texts in code.
+inline const QString kInfoPlistPID = QStringLiteral("PID");
+inline const QString kInfoPlistLogName = QStringLiteral("LogName");
+inline const QString kInfoPlistRiskState = QStringLiteral("RiskState");
+inline const QString kInfoPlistAvoidPatentRiskURL = QStringLiteral("AvoidPatentRiskURL");
+inline const QString kInfoPlistDisableUpdate = QStringLiteral("DisableUpdate");
+inline const QString kInfoPlistHomePageURL = QStringLiteral("HomePageURL");
+inline const QString kInfoPlistProductPageURL = QStringLiteral("ProductPageURL");
+inline const QString kInfoPlistCustomerServiceURL = QStringLiteral("CustomerServiceURL");
+inline const QString kInfoPlistSupportURL = QStringLiteral("SupportURL");
+inline const QString kInfoPlistUnConnectFAQURL = QStringLiteral("UnConnectFAQURL");
+inline const QString kInfoPlistVlcPlayerSupportURL = QStringLiteral("VlcPlayerSupportURL");
+inline const QString kInfoPlistProresCodecSupportURL = QStringLiteral("ProresCodecSupportURL");
+inline const QString kInfoPlistAvidCodecSupportURL = QStringLiteral("AvidCodecSupportURL");
+inline const QString kInfoPlistDVDIFOLoadURL = QStringLiteral("DVDIFOLoadURL");
+inline const QString kInfoPlistBundleDisplayName = QStringLiteral("CFBundleDisplayName");
+inline const QString kInfoPlistBundleName = QStringLiteral("CFBundleName");
+inline const QString kInfoPlistBundleIdentifier = QStringLiteral("CFBundleIdentifier");
+inline const QString kInfoPlistShortVersionString = QStringLiteral("CFBundleShortVersionString");
+inline const QString kInfoPlistBundleVersion = QStringLiteral("CFBundleVersion");
+// The host names of the video site that `GolobFun::isYouTubeURL` recognises.
+inline const QString kInfoPlistYouTubeHostName = QStringLiteral("YouTubeHostName");
+inline const QString kInfoPlistYouTubeShortHostName = QStringLiteral("YouTubeShortHostName");
+
+// The brand and product family words used in folder names.
+inline const QString kBrandName = QStringLiteral("Ostrelle");
+inline const QString kProductFamilyName = QStringLiteral("Castravo");
+
+// The log of failed downloads and its entry keys.
+inline const QString kDownloadFailedLogFileName = QStringLiteral("DownloadFailedLog.plist");
+inline const QString kDownloadFailedLogCoreKey = QStringLiteral("core");
+inline const QString kDownloadFailedLogURLKey = QStringLiteral("FailedURL");
+// At most this many failures are kept, newest last.
+inline constexpr int kDownloadFailedLogCapacity = 6;
+
+// The application's small custom settings file (one key and value each).
+inline const QString kCustomPlistFileName = QStringLiteral("custom.plist");
+
+// The environment variable that tells the application runs sandboxed.
+inline const QString kSandboxContainerVariable = QStringLiteral("APP_SANDBOX_CONTAINER_ID");

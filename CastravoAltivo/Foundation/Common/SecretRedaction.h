@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Removes secrets from texts that leave the machine (logs attached to feedback mail): cookie and
+// authorization header values, passwords, tokens and session identifiers in key=value, JSON and
+// command-line form, credentials in URLs. Each secret value becomes kRedacted; the names stay so
+// the text still reads. Over-redaction is preferred to a leak.
+namespace SecretRedaction {
+
+inline const QString kRedacted = QStringLiteral("[REDACTED]");
+
+QString redact(const QString& text);
+
+} // namespace SecretRedaction
