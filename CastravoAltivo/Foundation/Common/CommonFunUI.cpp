@@ -1,5 +1,7 @@
 #include "Foundation/Common/CommonFunUI.h"
 
+#include "Foundation/CocoaAdditions/StringURL.h"
+
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/FileManagerReveal.h"
 #include "Foundation/Common/FolderBookmark.h"
@@ -30,14 +32,6 @@
 #include <cmath>
 
 namespace {
-
-// TODO(merge): use StringURL/StringEnhance (`UTF8URL` of NSString(URL)).
-// Percent-escapes, as UTF-8, every character that may not stand in a URL; the reserved ones
-// (":/?#[]@!$&'()*+,;=") and "~" stay.
-QString utf8Url(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral(":/?#[]@!$&'()*+,;=~")));
-}
 
 bool isOpenableScheme(const QString& scheme)
 {
@@ -213,7 +207,7 @@ bool CommonFunUI::openURL(const QString& urlStr)
         IM_Logger::share().logDebug("openURL urlStr is nil.");
         return false;
     }
-    const QUrl url(utf8Url(urlStr), QUrl::StrictMode);
+    const QUrl url(StringURL::UTF8URL(urlStr), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
         IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(urlStr));
         return false;
