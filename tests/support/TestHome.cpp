@@ -1,10 +1,14 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,6 +46,14 @@ QString path()
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return dir->path();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    ASSERT_EQ(file.write(data), data.size()) << qPrintable(path);
 }
 
 } // namespace TestHome

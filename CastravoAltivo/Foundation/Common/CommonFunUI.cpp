@@ -1,6 +1,7 @@
 #include "Foundation/Common/CommonFunUI.h"
 
 #include "Foundation/CocoaAdditions/StringURL.h"
+#include "Foundation/GlobalDefine/UsefulFunction.h"
 
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/FileManagerReveal.h"
@@ -288,17 +289,7 @@ void CommonFunUI::setWinAnimationBehavior(QWidget* window)
 
 bool CommonFunUI::createDir(const QString& path)
 {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        return true;
-    }
-    if (info.exists() || info.isSymLink()) {
-        return false;
-    }
-    return QDir().mkpath(path);
+    return MakeSureFolderExist(path);
 }
 
 bool CommonFunUI::deleteFile(const QString& path)
