@@ -1,0 +1,436 @@
+#include "DataModule/Download/Model/DataBaseManager.h"
+
+#include "DataModule/Download/Model/DownloadedItem.h"
+
+#include "Platform/AppPaths.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcLibrary, "castravo.library")
+
+namespace {
+
+// One deleter for the C handles of SQLite.
+template <auto release> struct CDeleter {
+    template <class T> void operator()(T* handle) const { release(handle); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, CDeleter<sqlite3_finalize>>;
+
+const char* const kCreateDownloaded =
+    "CREATE TABLE IF NOT EXISTS Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+    "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT NULL,"
+    "CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle varchar NULL,"
+    "PlaylistUID varchar NULL,PlaylistIndex int)";
+
+const char* const kCreateDownloading =
+    "CREATE TABLE IF NOT EXISTS Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL varchar,"
+    "Title varchar,FilePath varchar,ThumbnailPath varchar,WebIconPath varchar,ResumeData BLOB,Status int,"
+    "Size BIGINT,DownloadSize BIGINT,AddDate varchar,Resolution int,Cookie varchar NULL,URLType int,"
+    "SubtitlePath varchar NULL,OnlyAudio int,GUID varchar)";
+
+const char* const kInsert =
+    "INSERT INTO Downloaded (DownloadID, PageURL, FilePath, ThumbnailPath, Time, Size, Status, Resolution, "
+    "AddDate, CovertedPath, WebIconPath, SubtitlePath, PlaylistTitle ,PlaylistUID,PlaylistIndex) "
+    "VALUES(?,?,?,?, ?,?,?,?, ?,?,?,?,?,?,?)";
+
+const char* const kUpdate = "UPDATE Downloaded SET FilePath = ?,ThumbnailPath = ?, Time = ?,Size = ?,Status = ?,"
+                            "Resolution = ?,CovertedPath = ? WHERE DownloadID = ?";
+
+const char* const kSelectAll = "SELECT * FROM Downloaded";
+const char* const kSelectByPath = "SELECT * FROM Downloaded WHERE FilePath = ?";
+const char* const kDelete = "DELETE FROM Downloaded WHERE DownloadID = ?";
+
+// Columns added to older files, in this order, so that they land where a new table has them.
+struct ColumnMigration {
+    const char* probe;
+    const char* addition;
+    const char* successLog;
+};
+const ColumnMigration kMigrations[] = {
+    {"SELECT Cookie From Downloading LIMIT 1;", "ALTER TABLE Downloading ADD COLUMN Cookie varchar NULL;",
+     "==>>ADD COLUMN Cookie SUCCESS"},
+    {"SELECT WebIconPath FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN WebIconPath varchar NULL;",
+     "==>>ADD COLUMN WebIconPath SUCCESS"},
+    {"SELECT URLType FROM Downloading LIMIT 1;", "ALTER TABLE Downloading ADD COLUMN URLType int;",
+     "==>>ADD COLUMN URLType SUCCESS"},
+    {"SELECT SubtitlePath FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN SubtitlePath varchar NULL;",
+     "==>>ADD COLUMN SubtitlePath SUCCESS"},
+    {"SELECT SubtitlePath FROM Downloading LIMIT 1;", "ALTER TABLE Downloading ADD COLUMN SubtitlePath varchar NULL;",
+     "==>>ADD COLUMN SubtitlePath SUCCESS"},
+    {"SELECT OnlyAudio FROM Downloading LIMIT 1;", "ALTER TABLE Downloading ADD COLUMN OnlyAudio int;",
+     "==>>ADD COLUMN OnlyAudio SUCCESS"},
+    {"SELECT GUID FROM Downloading LIMIT 1;", "ALTER TABLE Downloading ADD COLUMN GUID varchar;",
+     "==>>ADD COLUMN GUID SUCCESS"},
+    {"SELECT PlaylistTitle FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN PlaylistTitle varchar;",
+     nullptr},
+    {"SELECT PlaylistUID FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN PlaylistUID varchar;", nullptr},
+    {"SELECT PlaylistIndex FROM Downloaded LIMIT 1;", "ALTER TABLE Downloaded ADD COLUMN PlaylistIndex varchar;",
+     nullptr},
+};
+
+// How long a statement waits for the download engine's connection to let go of the file.
+constexpr int kBusyTimeoutMs = 5000;
+
+bool execute(sqlite3* connection, const char* sql)
+{
+    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Statement prepare(sqlite3* connection, const char* sql)
+{
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+// Binds the values by position from 1; false when any bind fails.
+class Binder {
+public:
+    explicit Binder(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    Binder& text(const QString& value)
+    {
+        // A null field is stored as the empty string, never as SQL NULL.
+        const QByteArray utf8 = value.toUtf8();
+        check(sqlite3_bind_text(m_statement, m_index++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Binder& integer(int64_t value)
+    {
+        check(sqlite3_bind_int64(m_statement, m_index++, sqlite3_int64(value)));
+        return *this;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    void check(int result) { m_ok = m_ok && result == SQLITE_OK; }
+
+    sqlite3_stmt* m_statement;
+    int m_index = 1;
+    bool m_ok = true;
+};
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) {
+        return QStringLiteral("");
+    }
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+// 5 (converted) for a record converted or marked so; 0 for everything else, a conversion that
+// was only requested included.
+int32_t storedStatus(int32_t status)
+{
+    return (status == 5 || status == 6) ? 5 : 0;
+}
+
+// "2026-12-20 00:43:19 +0000": the date in UTC with its zone offset.
+QString addDateText(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+QDateTime addDateFromText(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}:\\d{2}) ([+-])(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch()) {
+        if (!text.isEmpty()) {
+            qCWarning(lcLibrary) << "unreadable AddDate" << text;
+        }
+        return {};
+    }
+    const int offset = (match.captured(4).toInt() * 3600 + match.captured(5).toInt() * 60) *
+                       (match.captured(3) == QLatin1String("-") ? -1 : 1);
+    const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid()) {
+        qCWarning(lcLibrary) << "unreadable AddDate" << text;
+        return {};
+    }
+    return QDateTime(day, time, Qt::OffsetFromUTC, offset).toUTC();
+}
+
+} // namespace
+
+void DataBaseManager::ConnectionCloser::operator()(sqlite3* connection) const
+{
+    sqlite3_close(connection);
+}
+
+DataBaseManager& DataBaseManager::defaultManager()
+{
+    static DataBaseManager manager;
+    return manager;
+}
+
+DataBaseManager::DataBaseManager() = default;
+
+DataBaseManager::~DataBaseManager() = default;
+
+QString DataBaseManager::workFolder()
+{
+    return AppPaths::dataHome() + QLatin1Char('/') + kBrandFolderName + QLatin1Char('/') + kProductFolderName;
+}
+
+QString DataBaseManager::thumbnailFolder()
+{
+    return workFolder() + QLatin1Char('/') + kThumbnailFolderName;
+}
+
+QString DataBaseManager::faviconFolder()
+{
+    return workFolder() + QLatin1Char('/') + kFaviconFolderName;
+}
+
+QString DataBaseManager::databasePath()
+{
+    return workFolder() + QLatin1Char('/') + kDatabaseFileName;
+}
+
+int32_t DataBaseManager::highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog)
+{
+    const QByteArray sql = QByteArray("SELECT MAX(DownloadID) FROM ") + table;
+    Statement statement = prepare(connection, sql.constData());
+    if (!statement) {
+        qCWarning(lcLibrary, "%s", failureLog);
+        return 0;
+    }
+    // An empty table answers NULL, which reads as 0.
+    return sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : 0;
+}
+
+bool DataBaseManager::openIfNeeded()
+{
+    if (m_connection) {
+        return true;
+    }
+    for (const QString& folder : {thumbnailFolder(), faviconFolder()}) {
+        if (!AppPaths::makePrivateFolder(folder)) {
+            qCWarning(lcLibrary) << "cannot create the folder" << folder;
+        }
+    }
+
+    const QString path = databasePath();
+    const bool isNew = !QFileInfo::exists(path);
+    sqlite3* raw = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    Connection connection(raw);
+    if (result != SQLITE_OK) {
+        if (isNew) {
+            qCWarning(lcLibrary, "==>>Create DB failed!");
+        } else {
+            qCWarning(lcLibrary, "==>>SQLite open failed %d : %s", result,
+                      raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(result));
+        }
+        return false;
+    }
+    sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+
+    // Also for an existing file: one left by a first start that died before its tables were made
+    // gets them here, before the migration probes them.
+    bool tablesMade = execute(connection.get(), kCreateDownloaded);
+    if (!tablesMade) {
+        qCWarning(lcLibrary, "==>>CreateTableDownloaded Faild!");
+    } else if (!(tablesMade = execute(connection.get(), kCreateDownloading))) {
+        qCWarning(lcLibrary, "==>>CreateTableDownloading Faild!");
+    }
+    if (isNew) {
+        if (!tablesMade) {
+            return false;
+        }
+        m_highestIdentifier = 0;
+    } else {
+        for (const ColumnMigration& migration : kMigrations) {
+            if (!execute(connection.get(), migration.probe) && execute(connection.get(), migration.addition) &&
+                migration.successLog != nullptr) {
+                qCInfo(lcLibrary, "%s", migration.successLog);
+            }
+        }
+        m_highestIdentifier = std::max(
+            highestIdentifierIn(connection.get(), "Downloading", "==>>maxDownloadingID: sqlite3_prepare failed."),
+            highestIdentifierIn(connection.get(), "Downloaded", "==>>maxDownloadedID: sqlite3_prepare failed."));
+    }
+    m_connection = std::move(connection);
+    return true;
+}
+
+int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
+{
+    QMutexLocker lock(&m_mutex);
+    openIfNeeded();
+    const int32_t identifier = ++m_highestIdentifier;
+
+    Statement statement = prepare(m_connection.get(), kInsert);
+    if (!statement) {
+        qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_prepare failed");
+        --m_highestIdentifier;
+        return -1;
+    }
+    if (!item.addDate().isValid()) {
+        // Whole seconds: what the row keeps is what the record says.
+        item.setAddDate(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+    }
+    const bool bound = Binder(statement.get())
+                           .integer(identifier)
+                           .text(item.pageURL())
+                           .text(item.filePath())
+                           .text(item.thumbnailPath())
+                           .integer(int64_t(item.time()))
+                           .integer(item.videoSize())
+                           .integer(storedStatus(item.status()))
+                           .integer(item.resolution())
+                           .text(addDateText(item.addDate()))
+                           .text(item.covertedFilePath())
+                           .text(item.webIconPath())
+                           .text(item.subtitlePath())
+                           .text(item.playlistName())
+                           .text(item.playlistUId())
+                           .integer(item.playlistIndex())
+                           .ok();
+    const int result = bound ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
+    if (result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+        --m_highestIdentifier;
+        return -1;
+    }
+    item.setDownloadID(identifier);
+    return identifier;
+}
+
+std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDownloadedItems()
+{
+    QMutexLocker lock(&m_mutex);
+    openIfNeeded();
+    Statement statement = prepare(m_connection.get(), kSelectAll);
+    if (!statement) {
+        qCWarning(lcLibrary, "==>>getAllDownloadedItems: sqlite3_prepare failed.");
+        return std::nullopt;
+    }
+    QList<std::shared_ptr<DownloadedItem>> items;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = statement.get();
+        auto item = std::make_shared<DownloadedItem>();
+        item->setDownloadID(sqlite3_column_int(row, 0));
+        item->setPageURL(columnText(row, 1));
+        item->setFilePath(columnText(row, 2));
+        item->setThumbnailPath(columnText(row, 3));
+        item->setTime(double(sqlite3_column_int64(row, 4)));
+        item->setVideoSize(sqlite3_column_int64(row, 5));
+        item->setStatus(storedStatus(sqlite3_column_int(row, 6)));
+        item->setResolution(sqlite3_column_int(row, 7));
+        item->setAddDate(addDateFromText(columnText(row, 8)));
+        item->setCovertedFilePath(columnText(row, 9));
+        item->setWebIconPath(columnText(row, 10));
+        item->setSubtitlePath(columnText(row, 11));
+        item->setPlaylistName(columnText(row, 12));
+        item->setPlaylistUId(columnText(row, 13));
+        item->setPlaylistIndex(sqlite3_column_int64(row, 14));
+        items.append(std::move(item));
+    }
+    if (result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "==>>getAllDownloadedItems: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+        return std::nullopt;
+    }
+    return items;
+}
+
+bool DataBaseManager::updateDownloadedItem(const DownloadedItem& item)
+{
+    const int32_t identifier = item.downloadID();
+    if (identifier < 0) {
+        qCWarning(lcLibrary, "downloadedItem downloadID is invalid: %d == NULL", identifier);
+        return false;
+    }
+    QMutexLocker lock(&m_mutex);
+    openIfNeeded();
+    Statement statement = prepare(m_connection.get(), kUpdate);
+    if (!statement) {
+        qCWarning(lcLibrary, "updateDownloadedItem: sqlite3_prepare failed");
+        return false;
+    }
+    const bool bound = Binder(statement.get())
+                           .text(item.filePath())
+                           .text(item.thumbnailPath())
+                           .integer(int64_t(item.time()))
+                           .integer(item.videoSize())
+                           .integer(storedStatus(item.status()))
+                           .integer(item.resolution())
+                           .text(item.covertedFilePath())
+                           .integer(identifier)
+                           .ok();
+    const int result = bound ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
+    if (result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "updateDownloadedItem: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+        return false;
+    }
+    if (sqlite3_changes(m_connection.get()) == 0) {
+        qCWarning(lcLibrary, "updateDownloadedItem: no row has DownloadID %d", identifier);
+        return false;
+    }
+    return true;
+}
+
+bool DataBaseManager::isTheFileInDataBase(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    QMutexLocker lock(&m_mutex);
+    openIfNeeded();
+    Statement statement = prepare(m_connection.get(), kSelectByPath);
+    if (!statement) {
+        qCWarning(lcLibrary, "isTheFileInDataBase: sqlite3_prepare failed");
+        return false;
+    }
+    if (!Binder(statement.get()).text(path).ok()) {
+        return false;
+    }
+    return sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+bool DataBaseManager::deleteDownloadedItem(const DownloadedItem& item)
+{
+    const int32_t identifier = item.downloadID();
+    if (identifier < 0) {
+        qCWarning(lcLibrary, "deleteDownloadedItem downloadID is invalid: %d == NULL", identifier);
+        return false;
+    }
+    QMutexLocker lock(&m_mutex);
+    openIfNeeded();
+    Statement statement = prepare(m_connection.get(), kDelete);
+    if (!statement) {
+        qCWarning(lcLibrary, "deleteDownloadedItem: sqlite3_prepare failed");
+        return false;
+    }
+    const int result = Binder(statement.get()).integer(identifier).ok() ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
+    if (result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "deleteDownloadedItem: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+        return false;
+    }
+    return true;
+}

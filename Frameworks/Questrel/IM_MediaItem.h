@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Questrel/IM_MediaInfo.h"
+
+#include <QString>
+
+// One media item: a source file and the settings of its output. Items are shared between the
+// lists and the engines through std::shared_ptr. They are set up on the GUI thread before an
+// engine is handed one; engines only read them.
+class IM_MediaItem {
+public:
+    IM_MediaItem() = default;
+    explicit IM_MediaItem(const QString& mediaPath);
+    IM_MediaItem(const IM_MediaItem&) = delete;
+    IM_MediaItem& operator=(const IM_MediaItem&) = delete;
+
+    QString mediaPath() const;
+    void setMediaPath(const QString& path);
+
+    // Points into the item: stable for the item's life and never null.
+    IM_MediaInfo* mediaInfo() { return &m_mediaInfo; }
+    const IM_MediaInfo* mediaInfo() const { return &m_mediaInfo; }
+
+private:
+    QString m_mediaPath;
+    IM_MediaInfo m_mediaInfo;
+};

@@ -1,0 +1,316 @@
+#include "DataModule/Download/Model/DataBaseManager.h"
+#include "DataModule/Download/Model/DownloadedItem.h"
+
+#include "ModelTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+DataBaseManager& store()
+{
+    return DataBaseManager::defaultManager();
+}
+
+// A second connection to the store's file, for making older files and looking inside.
+class RawDatabase {
+public:
+    RawDatabase()
+    {
+        QDir().mkpath(DataBaseManager::workFolder());
+        sqlite3_open(QFile::encodeName(DataBaseManager::databasePath()).constData(), &m_db);
+    }
+    ~RawDatabase() { sqlite3_close(m_db); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // The first column of every row, as text.
+    QStringList column(const char* sql)
+    {
+        QStringList values;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                values.append(text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+            }
+        }
+        sqlite3_finalize(statement);
+        return values;
+    }
+    QStringList columnNames(const char* table)
+    {
+        return column(QByteArray("SELECT name FROM pragma_table_info('").append(table).append("')").constData());
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+const QStringList kDownloadedColumns = {"DownloadID",    "PageURL",      "FilePath",     "ThumbnailPath",
+                                        "Time",          "Size",         "Status",       "Resolution",
+                                        "AddDate",       "CovertedPath", "WebIconPath",  "SubtitlePath",
+                                        "PlaylistTitle", "PlaylistUID",  "PlaylistIndex"};
+const QStringList kDownloadingColumns = {"DownloadID",    "PageURL",     "DownURL",    "Title",  "FilePath",
+                                         "ThumbnailPath", "WebIconPath", "ResumeData", "Status", "Size",
+                                         "DownloadSize",  "AddDate",     "Resolution", "Cookie", "URLType",
+                                         "SubtitlePath",  "OnlyAudio",   "GUID"};
+
+std::shared_ptr<DownloadedItem> sample(const QString& path)
+{
+    auto item = std::make_shared<DownloadedItem>();
+    item->setPageURL(QStringLiteral("https://video.example/watch?v=9"));
+    item->setFilePath(path);
+    item->setThumbnailPath(QStringLiteral("/thumbs/9.jpg"));
+    item->setTime(125.8);
+    item->setVideoSize(9'876'543'210);
+    item->setStatus(0);
+    item->setResolution(1080);
+    item->setCovertedFilePath(QStringLiteral("/out/9.mp4"));
+    item->setWebIconPath(QStringLiteral("/icons/9.ico"));
+    item->setPlaylistName(QStringLiteral("Mix"));
+    item->setPlaylistUId(QStringLiteral("PL9"));
+    item->setPlaylistIndex(4);
+    return item;
+}
+
+} // namespace
+
+TEST(DataBaseManager, FirstStartMakesThePrivateStore)
+{
+    auto items = store().getAllDownloadedItems();
+    ASSERT_TRUE(items.has_value());
+    EXPECT_TRUE(items->isEmpty());
+
+    for (const QString& folder :
+         {DataBaseManager::workFolder(), DataBaseManager::thumbnailFolder(), DataBaseManager::faviconFolder()}) {
+        const QFileInfo info(folder);
+        EXPECT_TRUE(info.isDir()) << qPrintable(folder);
+        EXPECT_EQ(int(info.permissions() & 0x0077), 0) << qPrintable(folder); // nothing for group or others
+    }
+    EXPECT_EQ(DataBaseManager::workFolder(), TestHome::path() + QStringLiteral("/.local/share/Ostrelle/Castravo"));
+    EXPECT_TRUE(QFile::exists(DataBaseManager::workFolder() + QStringLiteral("/Library.db")));
+    RawDatabase raw;
+    EXPECT_EQ(raw.columnNames("Downloaded"), kDownloadedColumns);
+    EXPECT_EQ(raw.columnNames("Downloading"), kDownloadingColumns);
+
+    const QString dir = ModelTest::folder(QStringLiteral("media"));
+    auto item = sample(dir + QStringLiteral("/nine.mp4"));
+    const QString subtitle = ModelTest::makeFile(dir + QStringLiteral("/nine.srt"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    EXPECT_EQ(store().insertDownloadedItem(*item), 1);
+    EXPECT_EQ(item->downloadID(), 1);
+    ASSERT_TRUE(item->addDate().isValid());
+    EXPECT_GE(item->addDate(), before);
+
+    // The date is kept as "yyyy-MM-dd HH:mm:ss +0000" in UTC.
+    EXPECT_EQ(raw.column("SELECT AddDate FROM Downloaded"),
+              QStringList{item->addDate().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + " +0000"});
+
+    items = store().getAllDownloadedItems();
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    const auto& back = items->front();
+    EXPECT_EQ(back->downloadID(), 1);
+    EXPECT_EQ(back->pageURL(), item->pageURL());
+    EXPECT_EQ(back->filePath(), item->filePath());
+    EXPECT_EQ(back->thumbnailPath(), item->thumbnailPath());
+    EXPECT_DOUBLE_EQ(back->time(), 125);
+    EXPECT_EQ(back->videoSize(), 9'876'543'210);
+    EXPECT_EQ(back->resolution(), 1080);
+    EXPECT_EQ(back->addDate().toSecsSinceEpoch(), item->addDate().toSecsSinceEpoch());
+    EXPECT_EQ(back->covertedFilePath(), item->covertedFilePath());
+    EXPECT_EQ(back->webIconPath(), item->webIconPath());
+    EXPECT_EQ(back->subtitlePath(), subtitle); // stored through the fallback
+    EXPECT_EQ(back->playlistName(), QStringLiteral("Mix"));
+    EXPECT_EQ(back->playlistUId(), QStringLiteral("PL9"));
+    EXPECT_EQ(back->playlistIndex(), 4);
+}
+
+TEST(DataBaseManager, StoredStatusIsConvertedOrPlain)
+{
+    const struct {
+        int32_t status;
+        int32_t stored;
+    } cases[] = {{0, 0}, {1, 0}, {5, 5}, {6, 5}, {7, 0}};
+    for (const auto& c : cases) {
+        auto item = sample(QStringLiteral("/m/status-%1.mp4").arg(c.status));
+        item->setStatus(c.status);
+        ASSERT_GT(store().insertDownloadedItem(*item), 0);
+    }
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("SELECT Status FROM Downloaded ORDER BY DownloadID"), (QStringList{"0", "0", "5", "5", "0"}));
+    const auto items = store().getAllDownloadedItems();
+    ASSERT_TRUE(items.has_value());
+    for (qsizetype i = 0; i < items->size(); ++i) {
+        EXPECT_EQ(items->at(i)->status(), cases[i].stored) << cases[i].status;
+    }
+}
+
+TEST(DataBaseManager, IdentifiersStayAboveBothTables)
+{
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                     "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
+                     "NULL,CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle "
+                     "varchar NULL,PlaylistUID varchar NULL,PlaylistIndex int)"));
+        ASSERT_TRUE(raw.exec("CREATE TABLE Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL varchar,"
+                             "Title varchar,FilePath varchar,ThumbnailPath varchar,WebIconPath varchar,ResumeData BLOB,"
+                             "Status int,Size BIGINT,DownloadSize BIGINT,AddDate varchar,Resolution int,Cookie varchar "
+                             "NULL,URLType int,SubtitlePath varchar NULL,OnlyAudio int,GUID varchar)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded (DownloadID, AddDate) VALUES (12, '2026-12-20 00:43:19 +0000')"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloading (DownloadID) VALUES (40)"));
+        // A failing insert, to see its identifier given back.
+        ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Downloaded WHEN NEW.PageURL = 'refuse' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    auto refused = sample(QStringLiteral("/m/refused.mp4"));
+    refused->setPageURL(QStringLiteral("refuse"));
+    EXPECT_EQ(store().insertDownloadedItem(*refused), -1);
+    EXPECT_EQ(refused->downloadID(), 0);
+
+    auto item = sample(QStringLiteral("/m/next.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*item), 41);
+    auto another = sample(QStringLiteral("/m/after.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*another), 42);
+}
+
+TEST(DataBaseManager, OlderFileGainsTheLaterColumns)
+{
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                     "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
+                     "NULL,CovertedPath varchar)"));
+        ASSERT_TRUE(raw.exec("CREATE TABLE Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL varchar,"
+                             "Title varchar,FilePath varchar,ThumbnailPath varchar,WebIconPath varchar,ResumeData BLOB,"
+                             "Status int,Size BIGINT,DownloadSize BIGINT,AddDate varchar,Resolution int)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded VALUES (3, 'https://v.example/1', '/m/old.flv', '/t/3.jpg', 64, "
+                             "1000, 5, 360, '2026-12-20 00:43:19 +0000', '')"));
+    }
+    const auto old = store().getAllDownloadedItems();
+    ASSERT_TRUE(old.has_value());
+    ASSERT_EQ(old->size(), 1);
+    EXPECT_EQ(old->front()->filePath(), QStringLiteral("/m/old.flv"));
+    EXPECT_EQ(old->front()->addDate(), QDateTime(QDate(2026, 12, 20), QTime(0, 43, 19), Qt::UTC));
+    EXPECT_EQ(old->front()->status(), 5);
+    EXPECT_FALSE(old->front()->playlistName().isNull());
+    EXPECT_TRUE(old->front()->playlistName().isEmpty());
+    EXPECT_EQ(old->front()->playlistIndex(), 0);
+
+    RawDatabase raw;
+    EXPECT_EQ(raw.columnNames("Downloaded"), kDownloadedColumns);
+    EXPECT_EQ(raw.columnNames("Downloading"), kDownloadingColumns);
+
+    auto item = sample(QStringLiteral("/m/new.mp4"));
+    item->setPlaylistIndex(3);
+    EXPECT_EQ(store().insertDownloadedItem(*item), 4);
+    const auto all = store().getAllDownloadedItems();
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 2);
+    EXPECT_EQ(all->at(1)->playlistIndex(), 3);
+}
+
+TEST(DataBaseManager, FileLeftWithoutTablesGetsThem)
+{
+    QDir().mkpath(DataBaseManager::workFolder());
+    ModelTest::makeFile(DataBaseManager::databasePath(), 0);
+    auto item = sample(QStringLiteral("/m/first.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*item), 1);
+    RawDatabase raw;
+    EXPECT_EQ(raw.columnNames("Downloaded"), kDownloadedColumns);
+    EXPECT_EQ(raw.columnNames("Downloading"), kDownloadingColumns);
+}
+
+TEST(DataBaseManager, UpdateAndDeleteNeedTheirRow)
+{
+    auto item = sample(QStringLiteral("/m/one.mp4"));
+    ASSERT_EQ(store().insertDownloadedItem(*item), 1);
+    item->setFilePath(QStringLiteral("/m/one-renamed.mp4"));
+    item->setStatus(6);
+    item->setVideoSize(77);
+    item->setPageURL(QStringLiteral("https://changed.example/"));
+    EXPECT_TRUE(store().updateDownloadedItem(*item));
+    auto rows = store().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->front()->filePath(), QStringLiteral("/m/one-renamed.mp4"));
+    EXPECT_EQ(rows->front()->status(), 5);
+    EXPECT_EQ(rows->front()->videoSize(), 77);
+    EXPECT_EQ(rows->front()->pageURL(), QStringLiteral("https://video.example/watch?v=9")); // fixed at insert
+
+    DownloadedItem stranger;
+    stranger.setDownloadID(99);
+    EXPECT_FALSE(store().updateDownloadedItem(stranger));
+    stranger.setDownloadID(-1);
+    EXPECT_FALSE(store().updateDownloadedItem(stranger));
+    EXPECT_FALSE(store().deleteDownloadedItem(stranger));
+
+    EXPECT_TRUE(store().deleteDownloadedItem(*item));
+    rows = store().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_TRUE(rows->isEmpty());
+}
+
+TEST(DataBaseManager, PathsAreValuesNeverSql)
+{
+    const QString tricky = QStringLiteral("/m/it's \"a\" clip; DROP TABLE Downloaded; --.mp4");
+    auto item = sample(tricky);
+    ASSERT_EQ(store().insertDownloadedItem(*item), 1);
+    auto other = sample(QStringLiteral("/m/plain.mp4"));
+    ASSERT_EQ(store().insertDownloadedItem(*other), 2);
+
+    EXPECT_TRUE(store().isTheFileInDataBase(tricky));
+    EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("/m/it's")));
+    EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("' OR '1'='1")));
+    EXPECT_FALSE(store().isTheFileInDataBase(QString()));
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("SELECT FilePath FROM Downloaded ORDER BY DownloadID"),
+              (QStringList{tricky, QStringLiteral("/m/plain.mp4")}));
+}
+
+TEST(DataBaseManager, TwoThreadsAtOnce)
+{
+    constexpr int kPerThread = 40;
+    std::vector<int32_t> identifiers[2];
+    auto work = [&](int which) {
+        for (int i = 0; i < kPerThread; ++i) {
+            auto item = sample(QStringLiteral("/m/t%1-%2.mp4").arg(which).arg(i));
+            identifiers[which].push_back(store().insertDownloadedItem(*item));
+            item->setVideoSize(i);
+            EXPECT_TRUE(store().updateDownloadedItem(*item));
+            EXPECT_TRUE(store().isTheFileInDataBase(item->filePath()));
+            EXPECT_TRUE(store().getAllDownloadedItems().has_value());
+        }
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 1);
+    a.join();
+    b.join();
+
+    QSet<int32_t> unique;
+    for (const auto& list : identifiers) {
+        for (int32_t id : list) {
+            EXPECT_GT(id, 0);
+            unique.insert(id);
+        }
+    }
+    EXPECT_EQ(unique.size(), 2 * kPerThread);
+    const auto rows = store().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 2 * kPerThread);
+}
