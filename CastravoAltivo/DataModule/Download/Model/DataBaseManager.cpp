@@ -1,5 +1,7 @@
 #include "DataModule/Download/Model/DataBaseManager.h"
 
+#include "Foundation/Common/CommonConstants.h"
+
 #include "DataModule/Download/Model/DownloadedItem.h"
 
 #include "Platform/AppPaths.h"
@@ -188,7 +190,7 @@ DataBaseManager::~DataBaseManager() = default;
 
 QString DataBaseManager::workFolder()
 {
-    return AppPaths::dataHome() + QLatin1Char('/') + kBrandFolderName + QLatin1Char('/') + kProductFolderName;
+    return AppPaths::dataHome() + QLatin1Char('/') + kBrandName + QLatin1Char('/') + kProductFamilyName;
 }
 
 QString DataBaseManager::thumbnailFolder()

@@ -25,8 +25,6 @@ class DownloadedItem;
 // -1, NO or nothing; nothing throws.
 class DataBaseManager {
 public:
-    inline static const QString kBrandFolderName = QStringLiteral("Ostrelle");
-    inline static const QString kProductFolderName = QStringLiteral("Castravo");
     inline static const QString kDatabaseFileName = QStringLiteral("Library.db");
     inline static const QString kThumbnailFolderName = QStringLiteral("Thumbnail");
     inline static const QString kFaviconFolderName = QStringLiteral("Favicon");
