@@ -26,44 +26,44 @@ QString cacheFolder()
     return folder;
 }
 
-QStringList ffmpegArguments(const Spec& spec, const QString& output)
+QStringList ffmpegArguments(const Request& request, const QString& output)
 {
-    const QString duration = QString::number(spec.seconds, 'f', 3);
+    const QString duration = QString::number(request.seconds, 'f', 3);
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                      QStringLiteral("-nostdin"), QStringLiteral("-y")};
-    if (spec.video) {
+    if (request.video) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
-                    .arg(spec.size.width())
-                    .arg(spec.size.height())
-                    .arg(spec.frameRate)
+                    .arg(request.size.width())
+                    .arg(request.size.height())
+                    .arg(request.frameRate)
                     .arg(duration);
     }
-    if (spec.audio) {
+    if (request.audio) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(duration);
     }
-    if (spec.video) {
+    if (request.video) {
         args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     }
-    args << spec.outputArguments << output;
+    args << request.outputArguments << output;
     return args;
 }
 
 } // namespace
 
-QString make(const Spec& spec)
+QString make(const Request& request)
 {
-    if (!spec.video && !spec.audio) {
+    if (!request.video && !request.audio) {
         return {};
     }
     const QString folder = cacheFolder();
-    const QStringList keyArgs = ffmpegArguments(spec, QString());
+    const QStringList keyArgs = ffmpegArguments(request, QString());
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(keyArgs.join(QLatin1Char('\x1f')).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16));
-    const QString path = folder + QStringLiteral("/fixture-") + key + QLatin1Char('.') + spec.extension;
+    const QString path = folder + QStringLiteral("/fixture-") + key + QLatin1Char('.') + request.extension;
     if (QFileInfo(path).size() > 0) {
         return path;
     }
@@ -71,9 +71,9 @@ QString make(const Spec& spec)
     // Written under a private name and renamed, so parallel test processes never see half a file.
     const QString partial =
         folder +
-        QStringLiteral("/partial-%1-%2.%3").arg(key).arg(QCoreApplication::applicationPid()).arg(spec.extension);
+        QStringLiteral("/partial-%1-%2.%3").arg(key).arg(QCoreApplication::applicationPid()).arg(request.extension);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), ffmpegArguments(spec, partial));
+    ffmpeg.start(QStringLiteral("ffmpeg"), ffmpegArguments(request, partial));
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "MediaFixtures: ffmpeg failed: %s\n",
                      qUtf8Printable(QString::fromUtf8(ffmpeg.readAllStandardError()) + ffmpeg.errorString()));
@@ -90,30 +90,30 @@ QString make(const Spec& spec)
 
 QString videoWithAudio(QSize size, double seconds, const QString& extension)
 {
-    Spec spec;
-    spec.size = size;
-    spec.seconds = seconds;
-    spec.extension = extension;
-    return make(spec);
+    Request request;
+    request.size = size;
+    request.seconds = seconds;
+    request.extension = extension;
+    return make(request);
 }
 
 QString videoOnly(QSize size, double seconds, const QString& extension)
 {
-    Spec spec;
-    spec.audio = false;
-    spec.size = size;
-    spec.seconds = seconds;
-    spec.extension = extension;
-    return make(spec);
+    Request request;
+    request.audio = false;
+    request.size = size;
+    request.seconds = seconds;
+    request.extension = extension;
+    return make(request);
 }
 
 QString audioOnly(double seconds, const QString& extension)
 {
-    Spec spec;
-    spec.video = false;
-    spec.seconds = seconds;
-    spec.extension = extension;
-    return make(spec);
+    Request request;
+    request.video = false;
+    request.seconds = seconds;
+    request.extension = extension;
+    return make(request);
 }
 
 } // namespace MediaFixtures

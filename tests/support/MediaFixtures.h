@@ -10,7 +10,7 @@
 // ffmpeg failed; the reason is printed.
 namespace MediaFixtures {
 
-struct Spec {
+struct Request {
     bool video = true;
     bool audio = true;
     QSize size{160, 120};
@@ -21,7 +21,7 @@ struct Spec {
     QStringList outputArguments;
 };
 
-QString make(const Spec& spec);
+QString make(const Request& request);
 
 QString videoWithAudio(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
 QString videoOnly(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));

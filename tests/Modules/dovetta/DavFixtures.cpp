@@ -44,13 +44,13 @@ bool isIdrUnit(const QByteArray& unit)
 
 QString rawStream(int frameRate)
 {
-    MediaFixtures::Spec spec;
-    spec.audio = false;
-    spec.frameRate = frameRate;
-    spec.extension = QStringLiteral("h264");
-    spec.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("libx264"),      QStringLiteral("-bf"),
+    MediaFixtures::Request request;
+    request.audio = false;
+    request.frameRate = frameRate;
+    request.extension = QStringLiteral("h264");
+    request.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("libx264"),      QStringLiteral("-bf"),
                             QStringLiteral("0"),    QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
-    return MediaFixtures::make(spec);
+    return MediaFixtures::make(request);
 }
 
 QByteArray readFile(const QString& path)

@@ -82,7 +82,9 @@ TEST(ThemeColor, ProxiesAreSharedAndConvertible)
     EXPECT_EQ(value.green(), value.blue());
 
     const ThemeColor cmyk = ThemeColor::color_F9745F().colorUsingColorSpace(ThemeColorSpace::DeviceCMYK);
-    EXPECT_EQ(cmyk.color().spec(), QColor::Cmyk);
+    // Colours compare equal only within one colour model.
+    EXPECT_EQ(cmyk.color(), cmyk.color().toCmyk());
+    EXPECT_NE(cmyk.color(), cmyk.color().toRgb());
 
     EXPECT_EQ(rgba(ThemeColor().color()), QStringLiteral("255,255,255,1.00"));
     EXPECT_EQ(rgba(ThemeColor::color_7B4DBC().colorWithAlphaComponent(0.5)), QStringLiteral("76,223,253,0.50"));
