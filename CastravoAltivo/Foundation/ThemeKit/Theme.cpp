@@ -24,7 +24,10 @@ std::shared_ptr<const Theme> Theme::darkTheme()
 
 void Theme::apply() const
 {
-    ThemeManager::share().setTheme(shared_from_this());
+    // A theme made on the stack rather than through the factories has no shared owner to hand over.
+    if (auto self = weak_from_this().lock()) {
+        ThemeManager::share().setTheme(self);
+    }
 }
 
 QVariant Theme::themeAsset(const QString& name) const

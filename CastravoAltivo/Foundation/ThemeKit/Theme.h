@@ -27,7 +27,8 @@ public:
     virtual QColor fallbackForegroundColor() const { return {}; }
     virtual QColor fallbackBackgroundColor() const { return {}; }
 
-    // Makes this the current theme of the shared manager.
+    // Makes this the current theme of the shared manager; does nothing for a theme not owned by a
+    // shared_ptr.
     void apply() const;
 
     // The asset of that name: a palette colour (QColor) or another asset such as "themeURL"

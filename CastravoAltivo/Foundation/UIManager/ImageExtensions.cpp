@@ -104,6 +104,8 @@ QImage generatePureColorImage(const QColor& color, const QSizeF& requested)
 QImage generateSingleLineImage(const QColor& color, const QSizeF& requested)
 {
     const QSizeF size = requested.isEmpty() ? QSizeF(110, 35) : requested;
+    // The line alone, on a clear image: filling first with the context's current colour (black
+    // when none is set) would hide everything but the line.
     QImage out = blank(size);
     QPainter painter(&out);
     // One point above the bottom edge, in the image's bottom-left coordinates.

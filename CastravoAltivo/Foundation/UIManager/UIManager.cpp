@@ -52,7 +52,7 @@ UIMANAGER_SHORTCUT(sliceNamedInBurnAnimation, "BurnAnimation")
 
 QImage UIManager::cropImageFromRect(const QImage& image, const QRectF& rect)
 {
-    if (image.isNull()) {
+    if (image.isNull() || rect.isEmpty()) {
         return {};
     }
     const qreal ratio = image.devicePixelRatio();

@@ -1,6 +1,7 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
 #include "Foundation/ThemeKit/Theme.h"
+#include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     // accent the selection colour.
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
+    ColorHookSystemColor::applySelectionColor();
 
     QMainWindow window;
     window.setWindowTitle(AppIdentity::kDisplayName);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -154,6 +155,11 @@ void MGHoverButton::mousePressEvent(QMouseEvent* event)
     if (!isEnabled()) {
         return;
     }
+    // Only the left button clicks; others must not leave a type-1 button locked without an action.
+    if (event->button() != Qt::LeftButton) {
+        QAbstractButton::mousePressEvent(event);
+        return;
+    }
     m_cell->setMouseDown(true);
     m_cell->setMouseOver(false);
     update();
@@ -165,7 +171,12 @@ void MGHoverButton::mousePressEvent(QMouseEvent* event)
 
 void MGHoverButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The click's receivers may delete the button.
+    const QPointer<MGHoverButton> self(this);
     QAbstractButton::mouseReleaseEvent(event);
+    if (!self) {
+        return;
+    }
     if (!m_cell->lockButtonState()) {
         m_cell->setMouseDown(false);
         m_cell->setMouseOver(false);

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 QVHoverButton::QVHoverButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -109,7 +110,12 @@ void QVHoverButton::mousePressEvent(QMouseEvent* event)
 
 void QVHoverButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The click's receivers may delete the button.
+    const QPointer<QVHoverButton> self(this);
     QAbstractButton::mouseReleaseEvent(event);
+    if (!self) {
+        return;
+    }
     m_mouseDown = false;
     m_shouldDrawHoverImage = false;
     update();

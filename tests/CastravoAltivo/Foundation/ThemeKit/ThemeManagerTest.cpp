@@ -1,5 +1,6 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
+#include "Foundation/ThemeKit/LightTheme.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
@@ -103,11 +104,16 @@ TEST(ThemeManager, ChangeFromWorkerRunsInOrderOnGuiThread)
     EXPECT_EQ(held.color(), QColor(27, 27, 27));
     EXPECT_EQ(ThemeManager::share().theme(), ThemeManager::lightTheme());
 
+    // A converted proxy follows the theme as well.
+    const ThemeColor grey = ThemeColor::commonTextColor().colorUsingColorSpace(ThemeColorSpace::DeviceGray);
+    EXPECT_EQ(grey.color(), QColor(27, 27, 27));
+
     // And back, from the GUI thread: at once.
     recorder.events.clear();
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     EXPECT_EQ(recorder.names(), kOrder);
     EXPECT_EQ(held.color(), QColor(177, 177, 177));
+    EXPECT_EQ(grey.color(), QColor(177, 177, 177));
 }
 
 TEST(ThemeManager, SelectionColourFollowsTheme)
@@ -119,6 +125,14 @@ TEST(ThemeManager, SelectionColourFollowsTheme)
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), kLightAccent);
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), kDarkAccent);
+}
+
+TEST(ThemeManager, ThemeNotOwnedBySharedPointerDoesNothingOnApply)
+{
+    const auto before = ThemeManager::share().theme();
+    LightTheme loose;
+    loose.apply();
+    EXPECT_EQ(ThemeManager::share().theme(), before);
 }
 
 TEST(ThemeManager, ThemeUrlOnlyInDarkTheme)

@@ -6,6 +6,7 @@
 #include "support/SliceSheetFixture.h"
 #include "support/TestHome.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,6 +230,28 @@ TEST(MGHoverButtonDisable, OnlyTheExtendedCellKeepsADisabledIcon)
     MGHoverButton extended(std::make_unique<MGHoverButtonCellEx>());
     extended.setDisabledIconSliceName(QStringLiteral("x"));
     EXPECT_EQ(extended.disabledIconSliceName(), QStringLiteral("x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HoverButtonWindow, OnlyTheLeftButtonClicksAndLocks)
+{
+    button->setButtonType(MGHoverButtonTypeStayPressed);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::mouseClick(button, Qt::RightButton, {}, QPoint(50, 15));
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_FALSE(button->lockButtonState());
+    EXPECT_FALSE(button->cell()->mouseDown());
+}
+
+TEST_F(HoverButtonWindow, ClickHandlerMayDeleteTheButton)
+{
+    QPointer<MGHoverButton> watched(button);
+    QObject::connect(button, &QAbstractButton::clicked, button, [this] { delete button; });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 15));
+    EXPECT_TRUE(watched.isNull());
 }
 
 } // namespace
