@@ -64,7 +64,11 @@ private:
 
     // With m_mutex held.
     bool openIfNeeded();
-    int32_t highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog);
+    // The highest DownloadID of `table`: 0 for an empty table or a query that cannot be prepared
+    // (logged with `failureLog`); nothing, logged, when the query fails while it runs.
+    std::optional<int32_t> highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog);
+    // The larger of both tables' highest DownloadID; nothing when either cannot be read.
+    std::optional<int32_t> highestIdentifierInBothTables(sqlite3* connection);
 
     QMutex m_mutex;
     Connection m_connection;

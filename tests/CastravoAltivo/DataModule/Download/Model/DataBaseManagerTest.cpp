@@ -188,6 +188,50 @@ TEST(DataBaseManager, IdentifiersStayAboveBothTables)
     EXPECT_EQ(store().insertDownloadedItem(*another), 42);
 }
 
+TEST(DataBaseManager, IdentifiersTakenMeanwhileAreNeverReused)
+{
+    auto first = sample(QStringLiteral("/m/first.mp4"));
+    ASSERT_EQ(store().insertDownloadedItem(*first), 1);
+    {
+        // The download engine writes through its own connection while the store is open.
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded (DownloadID, AddDate) VALUES (2, '2026-12-20 00:43:19 +0000')"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloading (DownloadID) VALUES (7)"));
+    }
+    auto next = sample(QStringLiteral("/m/next.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*next), 8);
+    auto after = sample(QStringLiteral("/m/after.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*after), 9);
+}
+
+TEST(DataBaseManager, UnreadableHighestIdentifierKeepsTheStoreClosed)
+{
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                     "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
+                     "NULL,CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle "
+                     "varchar NULL,PlaylistUID varchar NULL,PlaylistIndex int)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded (DownloadID, AddDate) VALUES (12, '2026-12-20 00:43:19 +0000')"));
+        // Its maximum prepares but fails while it runs.
+        ASSERT_TRUE(raw.exec("CREATE VIEW Downloading AS SELECT abs(-9223372036854775808) AS DownloadID"));
+    }
+    auto item = sample(QStringLiteral("/m/waiting.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*item), -1);
+    EXPECT_EQ(item->downloadID(), 0);
+    EXPECT_FALSE(store().getAllDownloadedItems().has_value());
+    {
+        RawDatabase raw;
+        EXPECT_EQ(raw.column("SELECT DownloadID FROM Downloaded"), QStringList{"12"});
+        ASSERT_TRUE(raw.exec("DROP VIEW Downloading"));
+        ASSERT_TRUE(raw.exec("CREATE TABLE Downloading(DownloadID int PRIMARY KEY)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloading (DownloadID) VALUES (40)"));
+    }
+    // The next operation opens the store again.
+    EXPECT_EQ(store().insertDownloadedItem(*item), 41);
+}
+
 TEST(DataBaseManager, OlderFileGainsTheLaterColumns)
 {
     {
