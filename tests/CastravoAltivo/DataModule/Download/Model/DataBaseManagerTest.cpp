@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -66,6 +67,31 @@ const QStringList kDownloadingColumns = {"DownloadID",    "PageURL",     "DownUR
                                          "ThumbnailPath", "WebIconPath", "ResumeData", "Status", "Size",
                                          "DownloadSize",  "AddDate",     "Resolution", "Cookie", "URLType",
                                          "SubtitlePath",  "OnlyAudio",   "GUID"};
+
+// Runs the test in another local time zone, restoring the old one after.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_wasSet(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_wasSet) {
+            qputenv("TZ", m_old);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_old;
+};
 
 std::shared_ptr<DownloadedItem> sample(const QString& path)
 {
@@ -136,6 +162,25 @@ TEST(DataBaseManager, FirstStartMakesThePrivateStore)
     EXPECT_EQ(back->playlistName(), QStringLiteral("Mix"));
     EXPECT_EQ(back->playlistUId(), QStringLiteral("PL9"));
     EXPECT_EQ(back->playlistIndex(), 4);
+}
+
+TEST(DataBaseManager, AddDateIsKeptInUtcInAnyLocalZone)
+{
+    const LocalZone zone("XYZ-05:30"); // five and a half hours ahead of UTC, no daylight saving
+    const QDateTime added(QDate(2026, 12, 20), QTime(6, 13, 19), Qt::LocalTime);
+    ASSERT_EQ(added.offsetFromUtc(), 5 * 3600 + 30 * 60);
+
+    auto item = sample(QStringLiteral("/m/local.mp4"));
+    item->setAddDate(added);
+    ASSERT_EQ(store().insertDownloadedItem(*item), 1);
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("SELECT AddDate FROM Downloaded"), QStringList{"2026-12-20 00:43:19 +0000"});
+
+    const auto items = store().getAllDownloadedItems();
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->front()->addDate(), added);
+    EXPECT_EQ(items->front()->addDate().toSecsSinceEpoch(), added.toSecsSinceEpoch());
 }
 
 TEST(DataBaseManager, StoredStatusIsConvertedOrPlain)
