@@ -363,6 +363,12 @@ std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDow
         qCWarning(lcLibrary, "==>>getAllDownloadedItems: sqlite3_prepare failed.");
         return std::nullopt;
     }
+    // An older table whose later columns could not be added has fewer of them; their fields
+    // stay empty (reading past the last column is undefined).
+    const int columns = sqlite3_column_count(statement.get());
+    const auto laterText = [&](int column) {
+        return column < columns ? columnText(statement.get(), column) : QStringLiteral("");
+    };
     QList<std::shared_ptr<DownloadedItem>> items;
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -378,11 +384,11 @@ std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDow
         item->setResolution(sqlite3_column_int(row, 7));
         item->setAddDate(addDateFromText(columnText(row, 8)));
         item->setCovertedFilePath(columnText(row, 9));
-        item->setWebIconPath(columnText(row, 10));
-        item->setSubtitlePath(columnText(row, 11));
-        item->setPlaylistName(columnText(row, 12));
-        item->setPlaylistUId(columnText(row, 13));
-        item->setPlaylistIndex(sqlite3_column_int64(row, 14));
+        item->setWebIconPath(laterText(10));
+        item->setSubtitlePath(laterText(11));
+        item->setPlaylistName(laterText(12));
+        item->setPlaylistUId(laterText(13));
+        item->setPlaylistIndex(14 < columns ? sqlite3_column_int64(row, 14) : 0);
         items.append(std::move(item));
     }
     if (result != SQLITE_DONE) {

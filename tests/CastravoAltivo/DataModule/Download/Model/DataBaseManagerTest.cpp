@@ -314,6 +314,35 @@ TEST(DataBaseManager, OlderFileGainsTheLaterColumns)
     EXPECT_EQ(all->at(1)->playlistIndex(), 3);
 }
 
+TEST(DataBaseManager, OlderTableThatCannotGrowStillReads)
+{
+    {
+        // A view takes no new columns: the migration fails and the rows keep ten columns.
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("CREATE TABLE OldDownloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                             "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar "
+                             "NOT NULL,CovertedPath varchar)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO OldDownloaded VALUES (3, 'https://v.example/1', '/m/old.flv', '/t/3.jpg', "
+                             "64, 1000, 5, 360, '2026-12-20 00:43:19 +0000', '/m/old.mp4')"));
+        ASSERT_TRUE(raw.exec("CREATE VIEW Downloaded AS SELECT * FROM OldDownloaded"));
+    }
+    const auto items = store().getAllDownloadedItems();
+    EXPECT_EQ(RawDatabase().columnNames("Downloaded").size(), 10);
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    const auto& old = items->front();
+    EXPECT_EQ(old->downloadID(), 3);
+    EXPECT_EQ(old->filePath(), QStringLiteral("/m/old.flv"));
+    EXPECT_EQ(old->covertedFilePath(), QStringLiteral("/m/old.mp4"));
+    EXPECT_EQ(old->resolution(), 360);
+    for (const QString& later : {old->webIconPath(), old->playlistName(), old->playlistUId()}) {
+        EXPECT_FALSE(later.isNull());
+        EXPECT_TRUE(later.isEmpty());
+    }
+    EXPECT_TRUE(old->subtitlePath().isNull()); // nothing stored, no subtitle beside the file
+    EXPECT_EQ(old->playlistIndex(), 0);
+}
+
 TEST(DataBaseManager, FileLeftWithoutTablesGetsThem)
 {
     QDir().mkpath(DataBaseManager::workFolder());
