@@ -438,7 +438,8 @@ bool DataBaseManager::updateDownloadedItem(const DownloadedItem& item)
 
 bool DataBaseManager::isTheFileInDataBase(const QString& path)
 {
-    if (path.isEmpty()) {
+    // Only a missing path is refused: an empty one is looked up, as rows keep empty paths.
+    if (path.isNull()) {
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -451,7 +452,12 @@ bool DataBaseManager::isTheFileInDataBase(const QString& path)
     if (!Binder(statement.get()).text(path).ok()) {
         return false;
     }
-    return sqlite3_step(statement.get()) == SQLITE_ROW;
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "isTheFileInDataBase: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+    }
+    return result == SQLITE_ROW;
 }
 
 bool DataBaseManager::deleteDownloadedItem(const DownloadedItem& item)

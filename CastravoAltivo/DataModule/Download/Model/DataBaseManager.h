@@ -42,7 +42,7 @@ public:
     // Rewrites the file path, thumbnail, time, size, status, resolution and converted path of
     // the record's row; false when the record has no valid identifier or no row has it.
     bool updateDownloadedItem(const DownloadedItem& item);
-    // Whether a row has exactly this file path; false for an empty path.
+    // Whether a row has exactly this file path (an empty one included); false for a null path.
     bool isTheFileInDataBase(const QString& path);
     // Removes the row of the record's identifier; false for an invalid identifier or a failure.
     bool deleteDownloadedItem(const DownloadedItem& item);

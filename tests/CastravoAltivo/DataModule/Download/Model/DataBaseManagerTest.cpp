@@ -396,9 +396,15 @@ TEST(DataBaseManager, PathsAreValuesNeverSql)
     EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("/m/it's")));
     EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("' OR '1'='1")));
     EXPECT_FALSE(store().isTheFileInDataBase(QString()));
+    // An empty path is a path like any other: found once a row has it.
+    EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("")));
+    auto pathless = sample(QString());
+    ASSERT_EQ(store().insertDownloadedItem(*pathless), 3);
+    EXPECT_TRUE(store().isTheFileInDataBase(QStringLiteral("")));
+    EXPECT_FALSE(store().isTheFileInDataBase(QString()));
     RawDatabase raw;
     EXPECT_EQ(raw.column("SELECT FilePath FROM Downloaded ORDER BY DownloadID"),
-              (QStringList{tricky, QStringLiteral("/m/plain.mp4")}));
+              (QStringList{tricky, QStringLiteral("/m/plain.mp4"), QString("")}));
 }
 
 TEST(DataBaseManager, TwoThreadsAtOnce)
