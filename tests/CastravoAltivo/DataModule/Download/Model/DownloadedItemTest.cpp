@@ -261,8 +261,10 @@ TEST(DownloadedItem, FailedMoveKeepsTheDownload)
     auto item = std::make_shared<DownloadedItem>();
     item->setFilePath(download);
     item->setIsDownAndConvertOneMode(true);
+    ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
     auto task = std::make_shared<FakeConvertTask>();
     task->setOutputFile(output);
+    item->setStatus(1);
     item->setConverterItem(task);
     task->end(ConvertTaskStateSucceeded);
 
@@ -275,6 +277,15 @@ TEST(DownloadedItem, FailedMoveKeepsTheDownload)
     EXPECT_EQ(item->status(), 5);
     EXPECT_TRUE(logText().contains(QStringLiteral("sDownAndConvertOneMode : ") + dir + QLatin1Char('/') +
                                    QString(250, QLatin1Char('a')) + QStringLiteral(".matroska error:")));
+
+    // The store is still updated: the old path, the converted status.
+    const auto rows = DataBaseManager::defaultManager().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->front()->downloadID(), item->downloadID());
+    EXPECT_EQ(rows->front()->filePath(), download);
+    EXPECT_EQ(rows->front()->status(), 5);
+    EXPECT_EQ(rows->front()->covertedFilePath(), output);
 }
 
 TEST(DownloadedItem, CancelledOrFailedRunLeavesNoPartialOutput)
