@@ -38,14 +38,22 @@ public:
     virtual QString outputFile() const = 0;
     virtual std::shared_ptr<IM_MediaItem> mediaItem() const = 0;
 
-    // Delegates are not owned. A delegate is added once however often it is given, and must stay
-    // alive until it has removed itself (which it may do from inside one of its messages).
-    void addDelegate(IM_ConvertTaskDelegate* delegate);
-    void removeDelegate(IM_ConvertTaskDelegate* delegate);
-    // A copy of the list, in the order of registration, for the engine to call outside the lock.
-    std::vector<IM_ConvertTaskDelegate*> delegates() const;
+    // Delegates are not owned: the task keeps weak references, so a delegate that goes away on
+    // another thread is simply no longer called. A delegate is added once however often it is
+    // given; removal is by identity and may happen from inside one of its messages.
+    void addDelegate(const std::weak_ptr<IM_ConvertTaskDelegate>& delegate);
+    void removeDelegate(const IM_ConvertTaskDelegate* delegate);
+    // The live delegates in the order of registration, each held for the engine while it calls
+    // it outside the lock (a delegate released meanwhile stays alive until the call returns).
+    std::vector<std::shared_ptr<IM_ConvertTaskDelegate>> delegates() const;
 
 private:
+    struct Entry {
+        // Identity only, never dereferenced: `reference` says whether it is still alive.
+        const IM_ConvertTaskDelegate* identity;
+        std::weak_ptr<IM_ConvertTaskDelegate> reference;
+    };
+
     mutable QMutex m_mutex;
-    std::vector<IM_ConvertTaskDelegate*> m_delegates;
+    mutable std::vector<Entry> m_delegates;
 };

@@ -208,7 +208,8 @@ QString DataBaseManager::databasePath()
     return workFolder() + QLatin1Char('/') + kDatabaseFileName;
 }
 
-int32_t DataBaseManager::highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog)
+std::optional<int32_t> DataBaseManager::highestIdentifierIn(sqlite3* connection, const char* table,
+                                                            const char* failureLog)
 {
     const QByteArray sql = QByteArray("SELECT MAX(DownloadID) FROM ") + table;
     Statement statement = prepare(connection, sql.constData());
@@ -216,8 +217,30 @@ int32_t DataBaseManager::highestIdentifierIn(sqlite3* connection, const char* ta
         qCWarning(lcLibrary, "%s", failureLog);
         return 0;
     }
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW) {
+        // Counting 0 here would hand out identifiers that rows already have.
+        qCWarning(lcLibrary, "==>>%s: sqlite3_step failed: %d (%s)", sql.constData(), result,
+                  sqlite3_errmsg(connection));
+        return std::nullopt;
+    }
     // An empty table answers NULL, which reads as 0.
-    return sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : 0;
+    return sqlite3_column_int(statement.get(), 0);
+}
+
+std::optional<int32_t> DataBaseManager::highestIdentifierInBothTables(sqlite3* connection)
+{
+    const std::optional<int32_t> downloading =
+        highestIdentifierIn(connection, "Downloading", "==>>maxDownloadingID: sqlite3_prepare failed.");
+    if (!downloading) {
+        return std::nullopt;
+    }
+    const std::optional<int32_t> downloaded =
+        highestIdentifierIn(connection, "Downloaded", "==>>maxDownloadedID: sqlite3_prepare failed.");
+    if (!downloaded) {
+        return std::nullopt;
+    }
+    return std::max(*downloading, *downloaded);
 }
 
 bool DataBaseManager::openIfNeeded()
@@ -268,9 +291,13 @@ bool DataBaseManager::openIfNeeded()
                 qCInfo(lcLibrary, "%s", migration.successLog);
             }
         }
-        m_highestIdentifier = std::max(
-            highestIdentifierIn(connection.get(), "Downloading", "==>>maxDownloadingID: sqlite3_prepare failed."),
-            highestIdentifierIn(connection.get(), "Downloaded", "==>>maxDownloadedID: sqlite3_prepare failed."));
+        const std::optional<int32_t> highest = highestIdentifierInBothTables(connection.get());
+        if (!highest) {
+            // The connection closes again; the next operation tries anew.
+            qCWarning(lcLibrary, "==>>Library.db not opened: its highest DownloadID cannot be read");
+            return false;
+        }
+        m_highestIdentifier = *highest;
     }
     m_connection = std::move(connection);
     return true;
@@ -280,14 +307,21 @@ int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
 {
     QMutexLocker lock(&m_mutex);
     openIfNeeded();
-    const int32_t identifier = ++m_highestIdentifier;
-
     Statement statement = prepare(m_connection.get(), kInsert);
     if (!statement) {
         qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_prepare failed");
-        --m_highestIdentifier;
         return -1;
     }
+    // The download engine adds rows through its own connection: the tables are asked again, so
+    // an identifier it took meanwhile is never handed out. A failed insert gives its number back
+    // by not raising the highest one seen.
+    const std::optional<int32_t> stored = highestIdentifierInBothTables(m_connection.get());
+    if (!stored) {
+        qCWarning(lcLibrary, "==>>insertDownloadedItem: the highest DownloadID cannot be read");
+        return -1;
+    }
+    const int32_t identifier = std::max(m_highestIdentifier, *stored) + 1;
+
     if (!item.addDate().isValid()) {
         // Whole seconds: what the row keeps is what the record says.
         item.setAddDate(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
@@ -313,9 +347,9 @@ int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
     if (result != SQLITE_DONE) {
         qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_step failed: %d (%s)", result,
                   sqlite3_errmsg(m_connection.get()));
-        --m_highestIdentifier;
         return -1;
     }
+    m_highestIdentifier = identifier;
     item.setDownloadID(identifier);
     return identifier;
 }
@@ -329,6 +363,12 @@ std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDow
         qCWarning(lcLibrary, "==>>getAllDownloadedItems: sqlite3_prepare failed.");
         return std::nullopt;
     }
+    // An older table whose later columns could not be added has fewer of them; their fields
+    // stay empty (reading past the last column is undefined).
+    const int columns = sqlite3_column_count(statement.get());
+    const auto laterText = [&](int column) {
+        return column < columns ? columnText(statement.get(), column) : QStringLiteral("");
+    };
     QList<std::shared_ptr<DownloadedItem>> items;
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -344,11 +384,11 @@ std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDow
         item->setResolution(sqlite3_column_int(row, 7));
         item->setAddDate(addDateFromText(columnText(row, 8)));
         item->setCovertedFilePath(columnText(row, 9));
-        item->setWebIconPath(columnText(row, 10));
-        item->setSubtitlePath(columnText(row, 11));
-        item->setPlaylistName(columnText(row, 12));
-        item->setPlaylistUId(columnText(row, 13));
-        item->setPlaylistIndex(sqlite3_column_int64(row, 14));
+        item->setWebIconPath(laterText(10));
+        item->setSubtitlePath(laterText(11));
+        item->setPlaylistName(laterText(12));
+        item->setPlaylistUId(laterText(13));
+        item->setPlaylistIndex(14 < columns ? sqlite3_column_int64(row, 14) : 0);
         items.append(std::move(item));
     }
     if (result != SQLITE_DONE) {
@@ -398,7 +438,8 @@ bool DataBaseManager::updateDownloadedItem(const DownloadedItem& item)
 
 bool DataBaseManager::isTheFileInDataBase(const QString& path)
 {
-    if (path.isEmpty()) {
+    // Only a missing path is refused: an empty one is looked up, as rows keep empty paths.
+    if (path.isNull()) {
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -411,7 +452,12 @@ bool DataBaseManager::isTheFileInDataBase(const QString& path)
     if (!Binder(statement.get()).text(path).ok()) {
         return false;
     }
-    return sqlite3_step(statement.get()) == SQLITE_ROW;
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        qCWarning(lcLibrary, "isTheFileInDataBase: sqlite3_step failed: %d (%s)", result,
+                  sqlite3_errmsg(m_connection.get()));
+    }
+    return result == SQLITE_ROW;
 }
 
 bool DataBaseManager::deleteDownloadedItem(const DownloadedItem& item)

@@ -42,7 +42,7 @@ public:
     // Rewrites the file path, thumbnail, time, size, status, resolution and converted path of
     // the record's row; false when the record has no valid identifier or no row has it.
     bool updateDownloadedItem(const DownloadedItem& item);
-    // Whether a row has exactly this file path; false for an empty path.
+    // Whether a row has exactly this file path (an empty one included); false for a null path.
     bool isTheFileInDataBase(const QString& path);
     // Removes the row of the record's identifier; false for an invalid identifier or a failure.
     bool deleteDownloadedItem(const DownloadedItem& item);
@@ -64,7 +64,11 @@ private:
 
     // With m_mutex held.
     bool openIfNeeded();
-    int32_t highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog);
+    // The highest DownloadID of `table`: 0 for an empty table or a query that cannot be prepared
+    // (logged with `failureLog`); nothing, logged, when the query fails while it runs.
+    std::optional<int32_t> highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog);
+    // The larger of both tables' highest DownloadID; nothing when either cannot be read.
+    std::optional<int32_t> highestIdentifierInBothTables(sqlite3* connection);
 
     QMutex m_mutex;
     Connection m_connection;

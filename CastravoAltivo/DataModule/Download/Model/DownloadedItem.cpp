@@ -9,6 +9,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/KeyedClassRegistry.h"
+#include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/IM_ConvertTask.h"
@@ -307,7 +308,7 @@ void DownloadedItem::setConverterItem(const std::shared_ptr<IM_ConvertTask>& tas
         previous->removeDelegate(this);
     }
     if (task) {
-        task->addDelegate(this);
+        task->addDelegate(weak_from_this());
     }
 }
 
@@ -374,10 +375,10 @@ void DownloadedItem::removeDelegate(const DownloadedItemListener* listener)
                     listeners.end());
 }
 
-std::vector<std::shared_ptr<DownloadedItemListener>> DownloadedItem::liveListeners() const
+DownloadedItem::Listeners DownloadedItem::liveListeners() const
 {
+    Listeners live;
     QMutexLocker lock(&m_mutex);
-    std::vector<std::shared_ptr<DownloadedItemListener>> live;
     live.reserve(m_state.listeners.size());
     for (const auto& entry : m_state.listeners) {
         if (auto listener = entry.lock()) {
@@ -387,18 +388,32 @@ std::vector<std::shared_ptr<DownloadedItemListener>> DownloadedItem::liveListene
     return live;
 }
 
+void DownloadedItem::releaseOnGuiThread(Listeners&& listeners)
+{
+    if (listeners.empty() || MainQueue::isMainThread()) {
+        return;
+    }
+    // The list may have dropped a listener (a node, which owns its row and perhaps this record)
+    // while it was being called; its last reference is then this one, and it must not end here.
+    MainQueue::async([held = std::move(listeners)]() mutable { held.clear(); });
+}
+
 void DownloadedItem::notifyStateChanged()
 {
-    for (const auto& listener : liveListeners()) {
+    Listeners listeners = liveListeners();
+    for (const auto& listener : listeners) {
         listener->taskDidChangeState(*this);
     }
+    releaseOnGuiThread(std::move(listeners));
 }
 
 void DownloadedItem::notifyProgressChanged(int32_t percent)
 {
-    for (const auto& listener : liveListeners()) {
+    Listeners listeners = liveListeners();
+    for (const auto& listener : listeners) {
         listener->taskDidChangeProgress(*this, percent);
     }
+    releaseOnGuiThread(std::move(listeners));
 }
 
 void DownloadedItem::discardConvertedFile()

@@ -32,9 +32,14 @@ enum DownloadedItemTaskStatus : uint64_t {
 //
 // Threads: every accessor may be called from any thread; the engine calls the task messages on
 // its own threads, and the listeners are called on that same thread, outside the record's lock.
-// Records are shared through std::shared_ptr; the task is not owned (the queue that runs it owns
-// it), nor are the listeners.
-class DownloadedItem : public FileInfoItem, public IM_ConvertTaskDelegate {
+// Each listener is held for the length of its call; off the GUI thread those references are then
+// handed to the GUI thread to be let go there, so a listener the list dropped meanwhile (a node
+// and its row) always ends on the GUI thread.
+// Records are shared through std::shared_ptr (the task only knows a record that is); the task is
+// not owned (the queue that runs it owns it), nor are the listeners.
+class DownloadedItem : public FileInfoItem,
+                       public IM_ConvertTaskDelegate,
+                       public std::enable_shared_from_this<DownloadedItem> {
 public:
     inline static const QString kClassName = QStringLiteral("DownloadedItem");
 
@@ -100,7 +105,8 @@ public:
 
     // The task converting this record while it runs; null otherwise or once the queue dropped it.
     std::shared_ptr<IM_ConvertTask> converterItem() const;
-    // Keeps the task without owning it, becomes its delegate and sets the task status to 1.
+    // Keeps the task without owning it, becomes its delegate (as a weak reference) and sets the
+    // task status to 1.
     void setConverterItem(const std::shared_ptr<IM_ConvertTask>& task);
 
     // "40%".
@@ -164,7 +170,10 @@ private:
         m_state.*field = value;
     }
 
-    std::vector<std::shared_ptr<DownloadedItemListener>> liveListeners() const;
+    using Listeners = std::vector<std::shared_ptr<DownloadedItemListener>>;
+    Listeners liveListeners() const;
+    // Lets go of the references made for a notification, on the GUI thread.
+    static void releaseOnGuiThread(Listeners&& listeners);
     void notifyStateChanged();
     void notifyProgressChanged(int32_t percent);
     // Trashes the converted output of a failed or cancelled run and forgets it.

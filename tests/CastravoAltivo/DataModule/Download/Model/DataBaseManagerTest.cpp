@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -66,6 +67,31 @@ const QStringList kDownloadingColumns = {"DownloadID",    "PageURL",     "DownUR
                                          "ThumbnailPath", "WebIconPath", "ResumeData", "Status", "Size",
                                          "DownloadSize",  "AddDate",     "Resolution", "Cookie", "URLType",
                                          "SubtitlePath",  "OnlyAudio",   "GUID"};
+
+// Runs the test in another local time zone, restoring the old one after.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_wasSet(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_wasSet) {
+            qputenv("TZ", m_old);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_old;
+};
 
 std::shared_ptr<DownloadedItem> sample(const QString& path)
 {
@@ -138,6 +164,25 @@ TEST(DataBaseManager, FirstStartMakesThePrivateStore)
     EXPECT_EQ(back->playlistIndex(), 4);
 }
 
+TEST(DataBaseManager, AddDateIsKeptInUtcInAnyLocalZone)
+{
+    const LocalZone zone("XYZ-05:30"); // five and a half hours ahead of UTC, no daylight saving
+    const QDateTime added(QDate(2026, 12, 20), QTime(6, 13, 19), Qt::LocalTime);
+    ASSERT_EQ(added.offsetFromUtc(), 5 * 3600 + 30 * 60);
+
+    auto item = sample(QStringLiteral("/m/local.mp4"));
+    item->setAddDate(added);
+    ASSERT_EQ(store().insertDownloadedItem(*item), 1);
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("SELECT AddDate FROM Downloaded"), QStringList{"2026-12-20 00:43:19 +0000"});
+
+    const auto items = store().getAllDownloadedItems();
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->front()->addDate(), added);
+    EXPECT_EQ(items->front()->addDate().toSecsSinceEpoch(), added.toSecsSinceEpoch());
+}
+
 TEST(DataBaseManager, StoredStatusIsConvertedOrPlain)
 {
     const struct {
@@ -188,6 +233,50 @@ TEST(DataBaseManager, IdentifiersStayAboveBothTables)
     EXPECT_EQ(store().insertDownloadedItem(*another), 42);
 }
 
+TEST(DataBaseManager, IdentifiersTakenMeanwhileAreNeverReused)
+{
+    auto first = sample(QStringLiteral("/m/first.mp4"));
+    ASSERT_EQ(store().insertDownloadedItem(*first), 1);
+    {
+        // The download engine writes through its own connection while the store is open.
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded (DownloadID, AddDate) VALUES (2, '2026-12-20 00:43:19 +0000')"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloading (DownloadID) VALUES (7)"));
+    }
+    auto next = sample(QStringLiteral("/m/next.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*next), 8);
+    auto after = sample(QStringLiteral("/m/after.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*after), 9);
+}
+
+TEST(DataBaseManager, UnreadableHighestIdentifierKeepsTheStoreClosed)
+{
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(
+            raw.exec("CREATE TABLE Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                     "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT "
+                     "NULL,CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle "
+                     "varchar NULL,PlaylistUID varchar NULL,PlaylistIndex int)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloaded (DownloadID, AddDate) VALUES (12, '2026-12-20 00:43:19 +0000')"));
+        // Its maximum prepares but fails while it runs.
+        ASSERT_TRUE(raw.exec("CREATE VIEW Downloading AS SELECT abs(-9223372036854775808) AS DownloadID"));
+    }
+    auto item = sample(QStringLiteral("/m/waiting.mp4"));
+    EXPECT_EQ(store().insertDownloadedItem(*item), -1);
+    EXPECT_EQ(item->downloadID(), 0);
+    EXPECT_FALSE(store().getAllDownloadedItems().has_value());
+    {
+        RawDatabase raw;
+        EXPECT_EQ(raw.column("SELECT DownloadID FROM Downloaded"), QStringList{"12"});
+        ASSERT_TRUE(raw.exec("DROP VIEW Downloading"));
+        ASSERT_TRUE(raw.exec("CREATE TABLE Downloading(DownloadID int PRIMARY KEY)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Downloading (DownloadID) VALUES (40)"));
+    }
+    // The next operation opens the store again.
+    EXPECT_EQ(store().insertDownloadedItem(*item), 41);
+}
+
 TEST(DataBaseManager, OlderFileGainsTheLaterColumns)
 {
     {
@@ -223,6 +312,35 @@ TEST(DataBaseManager, OlderFileGainsTheLaterColumns)
     ASSERT_TRUE(all.has_value());
     ASSERT_EQ(all->size(), 2);
     EXPECT_EQ(all->at(1)->playlistIndex(), 3);
+}
+
+TEST(DataBaseManager, OlderTableThatCannotGrowStillReads)
+{
+    {
+        // A view takes no new columns: the migration fails and the rows keep ten columns.
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("CREATE TABLE OldDownloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                             "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar "
+                             "NOT NULL,CovertedPath varchar)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO OldDownloaded VALUES (3, 'https://v.example/1', '/m/old.flv', '/t/3.jpg', "
+                             "64, 1000, 5, 360, '2026-12-20 00:43:19 +0000', '/m/old.mp4')"));
+        ASSERT_TRUE(raw.exec("CREATE VIEW Downloaded AS SELECT * FROM OldDownloaded"));
+    }
+    const auto items = store().getAllDownloadedItems();
+    EXPECT_EQ(RawDatabase().columnNames("Downloaded").size(), 10);
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    const auto& old = items->front();
+    EXPECT_EQ(old->downloadID(), 3);
+    EXPECT_EQ(old->filePath(), QStringLiteral("/m/old.flv"));
+    EXPECT_EQ(old->covertedFilePath(), QStringLiteral("/m/old.mp4"));
+    EXPECT_EQ(old->resolution(), 360);
+    for (const QString& later : {old->webIconPath(), old->playlistName(), old->playlistUId()}) {
+        EXPECT_FALSE(later.isNull());
+        EXPECT_TRUE(later.isEmpty());
+    }
+    EXPECT_TRUE(old->subtitlePath().isNull()); // nothing stored, no subtitle beside the file
+    EXPECT_EQ(old->playlistIndex(), 0);
 }
 
 TEST(DataBaseManager, FileLeftWithoutTablesGetsThem)
@@ -278,9 +396,15 @@ TEST(DataBaseManager, PathsAreValuesNeverSql)
     EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("/m/it's")));
     EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("' OR '1'='1")));
     EXPECT_FALSE(store().isTheFileInDataBase(QString()));
+    // An empty path is a path like any other: found once a row has it.
+    EXPECT_FALSE(store().isTheFileInDataBase(QStringLiteral("")));
+    auto pathless = sample(QString());
+    ASSERT_EQ(store().insertDownloadedItem(*pathless), 3);
+    EXPECT_TRUE(store().isTheFileInDataBase(QStringLiteral("")));
+    EXPECT_FALSE(store().isTheFileInDataBase(QString()));
     RawDatabase raw;
     EXPECT_EQ(raw.column("SELECT FilePath FROM Downloaded ORDER BY DownloadID"),
-              (QStringList{tricky, QStringLiteral("/m/plain.mp4")}));
+              (QStringList{tricky, QStringLiteral("/m/plain.mp4"), QString("")}));
 }
 
 TEST(DataBaseManager, TwoThreadsAtOnce)

@@ -163,8 +163,9 @@ TEST(DownloadNode, RelaysRecordChangesToTheRowOnTheGuiThread)
     EXPECT_EQ(row->layouts.load(), 1);
     EXPECT_TRUE(row->guiThread.load());
 
-    // A node dropped before its queued call runs is skipped.
-    std::thread late([&] { task->end(ConvertTaskStateFailed); });
+    // A node dropped before its queued call runs is skipped. (A record's own notification holds
+    // the node until the GUI thread has run it, so the message comes straight to the node here.)
+    std::thread late([&] { node->taskDidChangeState(*item); });
     late.join();
     node.reset();
     QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "DataModule/Download/Model/DataBaseManager.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
+#include "DataModule/Download/Model/DownloadNode.h"
+#include "DataModule/Download/Model/DownloadNodeRow.h"
 #include "DataModule/Download/Model/DownloadedItemListener.h"
 #include "DataModule/Download/Model/MediaTypeResource.h"
 
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,38 @@ public:
     std::vector<int32_t> progress;
     std::vector<int32_t> shownPercent;
     std::function<void(DownloadedItem&)> onState;
+};
+
+// A row that notes on which thread it goes away.
+class WatchedRow : public DownloadNodeRow {
+public:
+    WatchedRow(std::atomic<bool>& gone, std::atomic<bool>& goneOnGuiThread) : m_gone(gone), m_onGui(goneOnGuiThread) {}
+    ~WatchedRow() override
+    {
+        m_onGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        m_gone = true;
+    }
+    void displayViewCtroller(const std::shared_ptr<DownloadedItem>& /*item*/) override {}
+    void taskProgressChanged(const std::shared_ptr<DownloadedItem>& /*item*/) override {}
+
+private:
+    std::atomic<bool>& m_gone;
+    std::atomic<bool>& m_onGui;
+};
+
+// Holds the engine inside the record's state message until the test lets it go on.
+class BlockingListener : public DownloadedItemListener {
+public:
+    BlockingListener(std::latch& inside, std::latch& goOn) : m_inside(inside), m_goOn(goOn) {}
+    void taskDidChangeState(DownloadedItem& /*item*/) override
+    {
+        m_inside.count_down();
+        m_goOn.wait();
+    }
+
+private:
+    std::latch& m_inside;
+    std::latch& m_goOn;
 };
 
 // Whether the freedesktop Trash of the test's home holds the file that was at `original`.
@@ -226,8 +261,10 @@ TEST(DownloadedItem, FailedMoveKeepsTheDownload)
     auto item = std::make_shared<DownloadedItem>();
     item->setFilePath(download);
     item->setIsDownAndConvertOneMode(true);
+    ASSERT_GT(DataBaseManager::defaultManager().insertDownloadedItem(*item), 0);
     auto task = std::make_shared<FakeConvertTask>();
     task->setOutputFile(output);
+    item->setStatus(1);
     item->setConverterItem(task);
     task->end(ConvertTaskStateSucceeded);
 
@@ -240,6 +277,15 @@ TEST(DownloadedItem, FailedMoveKeepsTheDownload)
     EXPECT_EQ(item->status(), 5);
     EXPECT_TRUE(logText().contains(QStringLiteral("sDownAndConvertOneMode : ") + dir + QLatin1Char('/') +
                                    QString(250, QLatin1Char('a')) + QStringLiteral(".matroska error:")));
+
+    // The store is still updated: the old path, the converted status.
+    const auto rows = DataBaseManager::defaultManager().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->front()->downloadID(), item->downloadID());
+    EXPECT_EQ(rows->front()->filePath(), download);
+    EXPECT_EQ(rows->front()->status(), 5);
+    EXPECT_EQ(rows->front()->covertedFilePath(), output);
 }
 
 TEST(DownloadedItem, CancelledOrFailedRunLeavesNoPartialOutput)
@@ -348,7 +394,7 @@ TEST(DownloadedItem, TaskKnowsTheRecordOnlyWhileItIsAttached)
     {
         auto item = std::make_shared<DownloadedItem>();
         item->setConverterItem(task);
-        EXPECT_EQ(task->delegates(), (std::vector<IM_ConvertTaskDelegate*>{item.get()}));
+        EXPECT_EQ(task->delegates(), (std::vector<std::shared_ptr<IM_ConvertTaskDelegate>>{item}));
         EXPECT_EQ(item->converterItem(), task);
     }
     // A record that goes away first unregisters itself.
@@ -360,6 +406,40 @@ TEST(DownloadedItem, TaskKnowsTheRecordOnlyWhileItIsAttached)
     item->setConverterItem(next);
     EXPECT_TRUE(task->delegates().empty());
     EXPECT_EQ(next->delegates().size(), 1u);
+}
+
+TEST(DownloadedItem, ListDropsNodeAndRecordWhileTheEngineEndsTheTask)
+{
+    std::atomic<bool> rowGone{false};
+    std::atomic<bool> rowGoneOnGuiThread{false};
+    std::latch inside(1);
+    std::latch dropped(1);
+
+    auto item = std::make_shared<DownloadedItem>();
+    auto node = std::make_shared<DownloadNode>(item);
+    node->setDownloadViewCtrl(std::make_shared<WatchedRow>(rowGone, rowGoneOnGuiThread));
+    item->addDelegate(node);
+    auto blocker = std::make_shared<BlockingListener>(inside, dropped);
+    item->addDelegate(blocker);
+    auto task = std::make_shared<FakeConvertTask>();
+    item->setConverterItem(task);
+    const std::weak_ptr<DownloadedItem> record = item;
+
+    std::thread engine([&] { task->end(ConvertTaskStateFailed); });
+    inside.wait();
+    // The list lets go of its node, the record's only owner, while the engine is inside the end
+    // message.
+    node.reset();
+    item.reset();
+    dropped.count_down();
+    engine.join();
+
+    EXPECT_FALSE(rowGone.load());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rowGone.load());
+    EXPECT_TRUE(rowGoneOnGuiThread.load());
+    EXPECT_TRUE(record.expired());
+    EXPECT_TRUE(task->delegates().empty());
 }
 
 TEST(DownloadedItem, AudioFilesByTheMediaTypeList)

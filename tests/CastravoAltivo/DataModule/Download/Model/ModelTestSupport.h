@@ -48,11 +48,11 @@ public:
     }
     void setMediaItem(std::shared_ptr<IM_MediaItem> item) { m_item = std::move(item); }
 
-    // What the engine does, to every delegate.
+    // What the engine does, to every delegate, each held for the length of its call.
     void start()
     {
         setState(ConvertTaskState(2));
-        for (IM_ConvertTaskDelegate* delegate : delegates()) {
+        for (const auto& delegate : delegates()) {
             delegate->mediaConvertStartTask(*this);
         }
     }
@@ -64,14 +64,14 @@ public:
             m_remain = remain;
             m_state = state;
         }
-        for (IM_ConvertTaskDelegate* delegate : delegates()) {
+        for (const auto& delegate : delegates()) {
             delegate->mediaConvertProgressTask(*this);
         }
     }
     void end(ConvertTaskState state)
     {
         setState(state);
-        for (IM_ConvertTaskDelegate* delegate : delegates()) {
+        for (const auto& delegate : delegates()) {
             delegate->mediaConvertEndTask(*this);
         }
     }
