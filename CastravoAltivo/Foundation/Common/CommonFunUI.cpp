@@ -34,10 +34,6 @@
 
 namespace {
 
-bool isOpenableScheme(const QString& scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
-}
 
 // The languages the application is translated into: English, in which it is written, and one
 // "translations/CastravoAltivo_<language>.qm" file per other language.
@@ -213,12 +209,34 @@ bool CommonFunUI::openURL(const QString& urlStr)
         IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(urlStr));
         return false;
     }
-    if (!isOpenableScheme(url.scheme())) {
-        IM_Logger::share().logDebug("openURL %s refused: only http, https and mailto links are opened.",
-                                    qUtf8Printable(url.scheme()));
+    return openURL(url);
+}
+
+bool CommonFunUI::isOpenableURL(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid()) {
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    // A web link needs a host to go to; a mail link needs an address.
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        return !url.host().isEmpty();
+    }
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
+bool CommonFunUI::openURL(const QUrl& url)
+{
+    if (!isOpenableURL(url)) {
+        IM_Logger::share().logError("A link that is not an http, https or mailto address was not opened: %s",
+                                    qUtf8Printable(url.toDisplayString()));
+        return false;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(url.toDisplayString()));
+        return false;
+    }
+    return true;
 }
 
 bool CommonFunUI::openMainBundleURLForKey(const QString& key)
@@ -247,31 +265,68 @@ QString CommonFunUI::localLanguage()
     return QStringLiteral("en");
 }
 
+namespace {
+
+TextAlignment textAlignment(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight) {
+        return TextAlignmentRight;
+    }
+    if (alignment & Qt::AlignHCenter) {
+        return TextAlignmentCenter;
+    }
+    if (alignment & Qt::AlignJustify) {
+        return TextAlignmentJustified;
+    }
+    return TextAlignmentLeft;
+}
+
+} // namespace
+
 std::optional<AttributedString> CommonFunUI::makeupString(const QString& text, const QVariantMap& attributes)
 {
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    return AttributedString(text, attributes);
+    const QVariant font = attributes.value(kFontAttributeName);
+    const QVariant color = attributes.value(kForegroundColorAttributeName);
+    const QVariant alignment = attributes.value(kParagraphStyleAttributeName);
+    return attributedString(
+        text, font.canConvert<QFont>() && font.isValid() ? std::optional<QFont>(font.value<QFont>()) : std::nullopt,
+        color.canConvert<QColor>() && color.isValid() ? std::optional<QColor>(color.value<QColor>()) : std::nullopt,
+        alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft),
+        attributes.value(kUnderlineStyleAttributeName).toInt() != 0, alignment.isValid());
 }
 
 AttributedString CommonFunUI::attributedString(const QString& text, const std::optional<QFont>& font,
                                                const std::optional<QColor>& color, Qt::Alignment alignment,
                                                bool underline)
 {
+    return attributedString(text, font, color, alignment, underline, true);
+}
+
+AttributedString CommonFunUI::attributedString(const QString& text, const std::optional<QFont>& font,
+                                               const std::optional<QColor>& color, Qt::Alignment alignment,
+                                               bool underline, bool withParagraphStyle)
+{
     if (text.isEmpty()) {
         return AttributedString();
     }
-    AttributedString out(text);
+    QTextCharFormat attributes;
     if (font) {
-        out.addAttribute(kFontAttributeName, *font);
+        attributes.setFont(*font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     }
     if (color) {
-        out.addAttribute(kForegroundColorAttributeName, *color);
+        attributes.setForeground(*color);
     }
-    out.addAttribute(kParagraphStyleAttributeName, int(alignment));
     if (underline) {
-        out.addAttribute(kUnderlineStyleAttributeName, 1);
+        attributes.setFontUnderline(true);
+    }
+    AttributedString out(text, attributes);
+    if (withParagraphStyle) {
+        ParagraphStyle style;
+        style.alignment = textAlignment(alignment);
+        out.setParagraphStyle(style);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Common/AttributedString.h"
+#include "Foundation/CocoaAdditions/AttributedString.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,6 +24,12 @@ class QWidget;
 // localisation, random numbers, free file names, iOS model names, folder settings and JSON.
 // Class methods only. GUI thread, except `uuid`, the listing helpers, `fetchStr` and the JSON
 // helpers, which keep no state and may run on any thread.
+// Keys of the attribute dictionaries of `makeupString`, spelt as the platform's attribute keys.
+inline const QString kFontAttributeName = QStringLiteral("NSFont");                     // QFont
+inline const QString kForegroundColorAttributeName = QStringLiteral("NSColor");         // QColor
+inline const QString kParagraphStyleAttributeName = QStringLiteral("NSParagraphStyle"); // Qt::Alignment as int
+inline const QString kUnderlineStyleAttributeName = QStringLiteral("NSUnderline");      // int, non-zero underlines
+
 class CommonFunUI {
 public:
     CommonFunUI() = delete;
@@ -38,6 +44,12 @@ public:
     // percent-escaped as UTF-8 first. False for an empty text, a text that makes no URL, any other
     // scheme, or when the desktop cannot open it.
     static bool openURL(const QString& urlStr);
+    // The one gate for opening addresses: only http and https links with a host and mailto links
+    // with an address pass (a link's text is outside input; "file:", script and custom-scheme
+    // links are never run from a click). False, logged, for anything else or when the desktop
+    // refuses.
+    static bool openURL(const QUrl& url);
+    static bool isOpenableURL(const QUrl& url);
     // `openURL` of the Info.plist link under `key`; false when the value is empty.
     static bool openMainBundleURLForKey(const QString& key);
 
@@ -124,4 +136,9 @@ public:
     static QVariant deserializeJson(const QString& text);
     // JSON text of the dictionary; "{}" (and a log line) when a value has no JSON form.
     static QString serializeDictionary(const QVariantMap& dictionary, bool pretty);
+
+private:
+    static AttributedString attributedString(const QString& text, const std::optional<QFont>& font,
+                                             const std::optional<QColor>& color, Qt::Alignment alignment,
+                                             bool underline, bool withParagraphStyle);
 };

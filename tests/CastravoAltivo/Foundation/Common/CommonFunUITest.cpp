@@ -146,23 +146,25 @@ TEST(CommonFunUIText, AttributedStrings)
     EXPECT_FALSE(CommonFunUI::makeupString(QString(), {}).has_value());
     const auto made = CommonFunUI::makeupString(QStringLiteral("x"), {{kUnderlineStyleAttributeName, 1}});
     ASSERT_TRUE(made.has_value());
-    EXPECT_TRUE(made->isUnderlined());
+    EXPECT_TRUE(made->attributesAtIndex(0).fontUnderline());
+    EXPECT_FALSE(made->paragraphStyle().has_value());
 
     EXPECT_TRUE(CommonFunUI::attributedString(QString(), QFont(), QColor(Qt::red), Qt::AlignCenter, true).isEmpty());
     const AttributedString plain =
         CommonFunUI::attributedString(QStringLiteral("Title"), std::nullopt, std::nullopt, Qt::AlignRight, false);
-    EXPECT_FALSE(plain.font().has_value());
-    EXPECT_FALSE(plain.foregroundColor().has_value());
-    EXPECT_EQ(plain.alignment(), Qt::AlignRight);
-    EXPECT_FALSE(plain.isUnderlined());
+    EXPECT_FALSE(plain.attributesAtIndex(0).hasProperty(QTextFormat::FontPointSize));
+    EXPECT_FALSE(plain.attributesAtIndex(0).hasProperty(QTextFormat::ForegroundBrush));
+    ASSERT_TRUE(plain.paragraphStyle().has_value());
+    EXPECT_EQ(plain.paragraphStyle()->qtAlignment(), Qt::AlignRight);
+    EXPECT_FALSE(plain.attributesAtIndex(0).fontUnderline());
     QFont font;
     font.setPointSize(17);
     const AttributedString styled =
         CommonFunUI::attributedString(QStringLiteral("Title"), font, QColor(1, 2, 3), Qt::AlignCenter, true);
-    EXPECT_EQ(styled.font()->pointSize(), 17);
-    EXPECT_EQ(*styled.foregroundColor(), QColor(1, 2, 3));
-    EXPECT_EQ(styled.alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(styled.isUnderlined());
+    EXPECT_EQ(styled.fontAtIndex(4).pointSize(), 17);
+    EXPECT_EQ(styled.attributesAtIndex(4).foreground().color(), QColor(1, 2, 3));
+    EXPECT_EQ(styled.paragraphStyle()->qtAlignment(), Qt::AlignHCenter);
+    EXPECT_TRUE(styled.attributesAtIndex(4).fontUnderline());
 }
 
 TEST(CommonFunUINumbers, RandomFloatsStayInRange)
