@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Questrel/IM_MediaInfo.h"
+#include "Questrel/tagMediaInfo.h"
 
 #include <QString>
 
@@ -18,10 +18,10 @@ public:
     void setMediaPath(const QString& path);
 
     // Points into the item: stable for the item's life and never null.
-    IM_MediaInfo* mediaInfo() { return &m_mediaInfo; }
-    const IM_MediaInfo* mediaInfo() const { return &m_mediaInfo; }
+    tagMediaInfo* mediaInfo() { return &m_mediaInfo; }
+    const tagMediaInfo* mediaInfo() const { return &m_mediaInfo; }
 
 private:
     QString m_mediaPath;
-    IM_MediaInfo m_mediaInfo;
+    tagMediaInfo m_mediaInfo;
 };
