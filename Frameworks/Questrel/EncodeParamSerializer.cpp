@@ -14,33 +14,25 @@ constexpr int kChecksumSize = 2;
 template <class Stream, class Param> void fields(Stream& s, Param& p)
 {
     auto& v = p.video;
-    s& v.fourCC& v.width& v.height& v.frameRate& v.bitRate& v.bKeepSourceRate& v.sourceBitRate& v.editField8& v
-        .editField9& v.reserved10& v.reserved11& v.editField12& v.editField13& v.editField14& v.editField15& v.h264
-        .profile& v.h264.level& v.h264.reserved3& v.h264.reserved4& v.h264.vrDegrees& v.h264.vrStereo& v
-        .compressionTarget;
+    s(v.fourCC, v.width, v.height, v.frameRate, v.bitRate, v.bKeepSourceRate, v.sourceBitRate, v.editField8,
+      v.editField9, v.reserved10, v.reserved11, v.editField12, v.editField13, v.editField14, v.editField15);
+    s(v.h264.profile, v.h264.level, v.h264.reserved3, v.h264.reserved4, v.h264.vrDegrees, v.h264.vrStereo,
+      v.compressionTarget);
     auto& a = p.audio;
-    s& a.fourCC& a.sampleRate& a.channels& a.bitRate& a.bKeepSourceRate& a.sourceBitRate;
-    s& p.containerFourCC& p.VideoDisable& p.AudioDisable& p.bUse2Dto3D& p.type2Dto3D& p.offset2Dto3D& p.EncAutoFlag;
+    s(a.fourCC, a.sampleRate, a.channels, a.bitRate, a.bKeepSourceRate, a.sourceBitRate);
+    s(p.containerFourCC, p.VideoDisable, p.AudioDisable, p.bUse2Dto3D, p.type2Dto3D, p.offset2Dto3D, p.EncAutoFlag);
     auto& m = p.metaData;
-    s& m.title& m.artist& m.album& m.albumArtist& m.genre& m.comment& m.year;
+    s(m.title, m.artist, m.album, m.albumArtist, m.genre, m.comment, m.year);
 }
 
 // Adapters so one field list serves writing and reading.
 struct Writer {
     QDataStream& out;
-    template <class T> Writer& operator&(const T& value)
-    {
-        out << value;
-        return *this;
-    }
+    template <class... T> void operator()(const T&... values) { ((out << values), ...); }
 };
 struct Reader {
     QDataStream& in;
-    template <class T> Reader& operator&(T& value)
-    {
-        in >> value;
-        return *this;
-    }
+    template <class... T> void operator()(T&... values) { ((in >> values), ...); }
 };
 
 void configure(QDataStream& stream)
