@@ -28,7 +28,9 @@ struct VideoStreamInfo {
     uint32_t fourCC = 0;
     int64_t bitRate = 0;       // bits per second; 0 unknown
     VideoSrcInfo videoSrcInfo; // the coded size and frame rate
-    int32_t rotate = 0;        // clockwise degrees the picture is shown turned: 0, 90, 180, 270
+    int32_t displayWidth = 0;  // rotation and pixel aspect applied, even; 0 when unknown
+    int32_t displayHeight = 0;
+    int32_t rotate = 0; // clockwise degrees the picture is shown turned: 0, 90, 180, 270
 
     int32_t GetSrcRotate() const { return rotate; }
 };

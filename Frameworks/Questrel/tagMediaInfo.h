@@ -32,7 +32,8 @@ struct tagSubtitleTrackEntry {
 };
 
 struct tagExternalSubtitleEntry {
-    QString path; // at most kMaxPathLength characters
+    QString path;              // at most kMaxPathLength characters
+    QString characterEncoding; // IANA name the text is read in
     tagSubtitleTrackEntry track;
 
     bool operator==(const tagExternalSubtitleEntry&) const = default;
