@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,11 @@ class QVIFOFileInfo : public QVMediaFileInfo {
 public:
     explicit QVIFOFileInfo(const QString& dvdPath);
     ~QVIFOFileInfo() override;
+
+    // Reads the disc's title table through libdvdread. Null with a sentence in `error` when the
+    // path is not a readable DVD. Never waits on a scrambled disc: scrambling is only reported.
+    static std::shared_ptr<QVIFOFileInfo> create(const QString& dvdPath, QString* error = nullptr,
+                                                 const std::atomic<bool>* cancel = nullptr);
 
     // The path given to create: the disc's root, its VIDEO_TS folder or an image.
     QString dvdPath() const { return mediaFilePath(); }

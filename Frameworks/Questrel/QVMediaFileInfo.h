@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,12 @@ public:
     virtual ~QVMediaFileInfo();
     QVMediaFileInfo(const QVMediaFileInfo&) = default;
     QVMediaFileInfo& operator=(const QVMediaFileInfo&) = default;
+
+    // Probes `path` (any container the demuxers read). Fast load type 1 probes briefly (2 MB, 2 s),
+    // 0 fully (10 MB, 10 s). Null with a sentence in `error` when the file cannot be read as media.
+    // Any thread.
+    static std::shared_ptr<QVMediaFileInfo> create(const QString& path, int32_t fastLoadType = 0,
+                                                   QString* error = nullptr, const std::atomic<bool>* cancel = nullptr);
 
     QString mediaFilePath() const { return m_path; }
     // The file's name without folder and extension.
