@@ -170,6 +170,8 @@ bool FormatCatalogue::parse(const QByteArray& json, QString* error)
             info.containerEncoders.insert(StringToFourCC(e.key()), e.value().toString());
         }
         info.mp4Tag = object.value(QLatin1String("mp4Tag")).toString();
+        info.minWidth = object.value(QLatin1String("minW")).toInt();
+        info.minHeight = object.value(QLatin1String("minH")).toInt();
         info.maxWidth = object.value(QLatin1String("maxW")).toInt();
         info.maxHeight = object.value(QLatin1String("maxH")).toInt();
         info.sizes = object.value(QLatin1String("sizes")).toString();

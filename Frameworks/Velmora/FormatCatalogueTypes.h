@@ -27,7 +27,9 @@ struct FormatCodecInfo {
     QMap<QString, QStringList> encoderOptions; // arguments for one encoder
     QMap<uint32_t, QString> containerEncoders; // encoder to use in a container (big-endian PCM)
     QString mp4Tag;                            // codec tag in MP4 and QuickTime files
-    int maxWidth = 0;                          // 0: no limit
+    int minWidth = 0;                          // 0: no limit
+    int minHeight = 0;
+    int maxWidth = 0; // 0: no limit
     int maxHeight = 0;
     QString sizes;         // list name of the only sizes the encoder takes; empty: any size
     QString frameRates;    // list name of the only rates it takes; empty: any rate

@@ -233,6 +233,7 @@ FormatSettingsLists FormatItem::buildLists(const tagEncodeParamEx& param) const
             auto fits = [&](const QString& entry) {
                 const QSize size = parseSize(entry);
                 return size.isValid() && size.width() <= cap.width() && size.height() <= cap.height() &&
+                       size.width() >= video->minWidth && size.height() >= video->minHeight &&
                        (!video->maxWidth || size.width() <= video->maxWidth) &&
                        (!video->maxHeight || size.height() <= video->maxHeight);
             };

@@ -87,8 +87,8 @@ uint16_t IM_CheckEncodeParam::checkInputParamforUserInputParamEX(tagEncodeParamE
                     video.width = int(video.width * scale) & ~1;
                     video.height = int(video.height * scale) & ~1;
                 }
-                video.width = std::max(kMinSide, even(video.width));
-                video.height = std::max(kMinSide, even(video.height));
+                video.width = std::max({kMinSide, codec->minWidth, even(video.width)});
+                video.height = std::max({kMinSide, codec->minHeight, even(video.height)});
             }
             if (!codec->frameRates.isEmpty()) {
                 double best = video.frameRate;
