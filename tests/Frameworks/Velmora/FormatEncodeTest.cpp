@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,38 +83,81 @@ TEST(FormatEncode, EveryOfferedFormatEncodesOneSecond)
     }
     ASSERT_GE(jobs.size(), 180u);
 
-    // A bounded number of encoders at a time.
+    // A bounded number of tools at a time; `done` reads the finished process.
     const int parallel = std::max(2, QThread::idealThreadCount());
-    size_t next = 0;
-    std::vector<Job*> running;
-    auto finish = [](Job& job) {
-        QProcess& process = *job.process;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            job.failure = QStringLiteral("timed out");
-        } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            job.failure = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        } else if (QFileInfo(job.output).size() <= 0) {
-            job.failure = QStringLiteral("empty output");
-        }
-    };
-    while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && int(running.size()) < parallel) {
-            Job& job = jobs[next++];
-            if (!job.failure.isEmpty()) {
+    auto runAll = [&](const std::function<bool(Job&)>& start, const std::function<void(Job&)>& done) {
+        size_t next = 0;
+        std::vector<Job*> running;
+        while (next < jobs.size() || !running.empty()) {
+            while (next < jobs.size() && int(running.size()) < parallel) {
+                Job& job = jobs[next++];
+                if (!job.failure.isEmpty() || !start(job)) {
+                    continue;
+                }
+                running.push_back(&job);
+            }
+            if (running.empty()) {
                 continue;
             }
-            job.process = std::make_unique<QProcess>();
-            job.process->setProcessChannelMode(QProcess::SeparateChannels);
-            job.process->start(QStringLiteral("ffmpeg"), job.arguments);
-            running.push_back(&job);
-        }
-        if (!running.empty()) {
-            finish(*running.front());
+            Job& job = *running.front();
             running.erase(running.begin());
+            QProcess& process = *job.process;
+            if (!process.waitForFinished(120000)) {
+                process.kill();
+                process.waitForFinished();
+                job.failure = QStringLiteral("timed out");
+            } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+                job.failure = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            } else {
+                done(job);
+            }
         }
-    }
+    };
+    auto launch = [](Job& job, const QString& program, const QStringList& arguments) {
+        job.process = std::make_unique<QProcess>();
+        job.process->start(program, arguments);
+        return true;
+    };
+    runAll([&](Job& job) { return launch(job, QStringLiteral("ffmpeg"), job.arguments); },
+           [](Job& job) {
+               if (QFileInfo(job.output).size() <= 0) {
+                   job.failure = QStringLiteral("empty output");
+               }
+           });
+    // The file really holds the format's codecs.
+    runAll(
+        [&](Job& job) {
+            return launch(job, QStringLiteral("ffprobe"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                           QStringLiteral("stream=codec_type,codec_name"), QStringLiteral("-of"),
+                           QStringLiteral("csv=p=0"), job.output});
+        },
+        [&](Job& job) {
+            const tagEncodeParamEx param = testRecord(*catalogue, *job.format);
+            QStringList expected;
+            if (param.VideoDisable == 0) {
+                expected.append(catalogue->codec(param.video.fourCC)->codec + QStringLiteral(",video"));
+            }
+            const FormatCodecInfo* audio = catalogue->codec(param.audio.fourCC);
+            expected.append(audio->containerEncoders.value(job.format->container(), audio->codec) +
+                            QStringLiteral(",audio"));
+            QStringList found =
+                QString::fromLatin1(job.process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            // Program sections repeat the streams; navigation and data streams do not count.
+            for (QString& line : found) {
+                line = line.trimmed().section(QLatin1Char(','), 0, 1);
+            }
+            found.removeIf([](const QString& line) {
+                return !line.endsWith(QLatin1String(",video")) && !line.endsWith(QLatin1String(",audio"));
+            });
+            found.removeDuplicates();
+            found.sort();
+            expected.sort();
+            if (found != expected) {
+                job.failure = QStringLiteral("streams %1, expected %2")
+                                  .arg(found.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+            }
+        });
     for (const Job& job : jobs) {
         EXPECT_TRUE(job.failure.isEmpty())
             << job.format->iD() << " \"" << qPrintable(job.format->title()) << "\": " << qPrintable(job.failure)
