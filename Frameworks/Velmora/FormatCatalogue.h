@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Velmora/FormatCatalogueTypes.h"
+#include "Velmora/FormatCodecInfo.h"
+#include "Velmora/FormatContainerInfo.h"
 
 #include <QByteArray>
 #include <QHash>
