@@ -375,6 +375,16 @@ void FormatItem::snapIntoCaps(tagEncodeParamEx* param, const FormatSettingsLists
                                            1000);
         }
     }
+    // Automatic values the new encoder cannot follow are turned off.
+    const QPair<const QStringList*, uint32_t> automatic[] = {
+        {&lists.resolution, kEncAutoSize},  {&lists.frameRate, kEncAutoFrameRate},
+        {&lists.videoBitrate, kEncAutoVbr}, {&lists.sampleRate, kEncAutoSampleRate},
+        {&lists.channel, kEncAutoChannels}, {&lists.audioBitrate, kEncAutoAbr}};
+    for (const auto& [list, bit] : automatic) {
+        if (!list->isEmpty() && !list->contains(kFormatSmartFit)) {
+            param->EncAutoFlag &= ~bit;
+        }
+    }
     // Sample rate: 48000, else 44100, else the nearest one the encoder takes.
     if (!lists.sampleRate.contains(QString::number(param->audio.sampleRate)) &&
         !((param->EncAutoFlag & kEncAutoSampleRate) && lists.sampleRate.contains(kFormatSmartFit))) {

@@ -131,12 +131,14 @@ TEST(FormatSettings, ListsFollowTheFormatTheEncoderAndTheContainer)
     const auto gp = catalogue->itemForID(106);
     param = defaultsOf(*gp);
     param.video.fourCC = QVFourCC("H263");
+    param.EncAutoFlag |= kEncAutoSize;
     gp->setChangeItemType(0);
     lists = gp->getSettingsListsWithEncoderParam(&param);
     EXPECT_EQ(lists.resolution, (QStringList{"128*96", "176*144", "352*288", "704*576"}));
     EXPECT_FALSE(lists.customResolution);
     EXPECT_EQ(param.video.width, 352);
     EXPECT_EQ(param.video.height, 288);
+    EXPECT_EQ(param.EncAutoFlag & kEncAutoSize, 0u) << "H.263 cannot follow the source's size";
 
     // MP3 in MKV: at most two channels; the record follows.
     const auto mkv = catalogue->itemForID(67);
