@@ -544,7 +544,15 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
     const FormatCodecInfo* audio = catalogue.codec(param.audio.fourCC);
     take(
         a.value(QLatin1String("sr")),
-        [&](const QJsonValue& value) { return audio && audio->sampleRates.contains(value.toInt()); },
+        [&](const QJsonValue& value) {
+            // A rate the encoder and the base's container both take.
+            const FormatContainerInfo* container = catalogue.container(base->container());
+            const int rate = value.toInt();
+            return audio && audio->sampleRates.contains(rate) && container &&
+                   (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&
+                   (!container->codecSampleRates.contains(audio->fourCC) ||
+                    container->codecSampleRates.value(audio->fourCC).contains(rate));
+        },
         [&](const QJsonValue& value) { param.audio.sampleRate = value.toInt(); }, "sample rate");
     take(
         a.value(QLatin1String("ch")),

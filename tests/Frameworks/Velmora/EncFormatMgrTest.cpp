@@ -181,6 +181,9 @@ TEST(EncFormatMgr, DamagedAndBadEntriesAreKeptAsideNeverLost)
     v["w"] = 99999;
     v["enc"] = "WMV2";
     settings["v"] = v;
+    QJsonObject a = settings["a"].toObject();
+    a["sr"] = 44100;
+    settings["a"] = a;
     entry["settings"] = settings;
     formats[0] = entry;
     formats.append(QJsonObject{{"id", 20000}, {"title", "Orphan"}, {"baseId", 4242}, {"settings", QJsonObject()}});
@@ -194,6 +197,7 @@ TEST(EncFormatMgr, DamagedAndBadEntriesAreKeptAsideNeverLost)
         EXPECT_EQ(param.video.width, 1920); // the base's default
         EXPECT_EQ(FourCCToString(param.video.fourCC), "H264");
         EXPECT_EQ(param.video.height, 720);
+        EXPECT_EQ(param.audio.sampleRate, 44100) << "a valid field is kept";
         EXPECT_FALSE(manager.formatItemForID(20000));
         ASSERT_TRUE(makeCustom(manager, 50, "Another"));
     }
