@@ -8,7 +8,7 @@ namespace MediaItemExtended {
 
 QSizeF dstResolutionSize(const IM_MediaItem& item)
 {
-    const IM_MediaInfo* info = item.mediaInfo();
+    const tagMediaInfo* info = item.mediaInfo();
     return QSizeF(info->dstWidth, info->dstHeight);
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+// RAII for FFmpeg handles, private to the framework.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/time.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace QuestrelFF {
+
+// One deleter for the free functions that take T** and those that take T*.
+template <class T, auto Free> struct Deleter {
+    void operator()(T* p) const
+    {
+        if constexpr (std::is_invocable_v<decltype(Free), T**>) {
+            Free(&p);
+        } else {
+            Free(p);
+        }
+    }
+};
+
+using FormatContext = std::unique_ptr<AVFormatContext, Deleter<AVFormatContext, avformat_close_input>>;
+using CodecContext = std::unique_ptr<AVCodecContext, Deleter<AVCodecContext, avcodec_free_context>>;
+using Frame = std::unique_ptr<AVFrame, Deleter<AVFrame, av_frame_free>>;
+using Packet = std::unique_ptr<AVPacket, Deleter<AVPacket, av_packet_free>>;
+using SwsContextPtr = std::unique_ptr<SwsContext, Deleter<SwsContext, sws_freeContext>>;
+
+// Options handed to an opening call; what the call did not take is freed here.
+struct Dictionary {
+    AVDictionary* dict = nullptr;
+    Dictionary() = default;
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+    ~Dictionary() { av_dict_free(&dict); }
+    void set(const char* key, const char* value) { av_dict_set(&dict, key, value, 0); }
+};
+
+// Interrupts blocking demuxer calls at a deadline or when a cancel flag is raised, so no file
+// can hang the caller.
+struct InterruptState {
+    int64_t deadlineUs = 0; // av_gettime_relative() time; 0 none
+    const std::atomic<bool>* cancel = nullptr;
+
+    static int callback(void* opaque)
+    {
+        const auto* state = static_cast<const InterruptState*>(opaque);
+        if (state->cancel && state->cancel->load()) {
+            return 1;
+        }
+        return state->deadlineUs > 0 && av_gettime_relative() > state->deadlineUs ? 1 : 0;
+    }
+};
+
+// Opens `path` with the interrupt state attached; null with a sentence in `error`.
+FormatContext openInput(const QString& path, InterruptState* interrupt, Dictionary* options, QString* error);
+
+inline QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+} // namespace QuestrelFF
