@@ -126,7 +126,10 @@ bool DavRemuxer::openInput(const AVInputFormat* format, int64_t probeSize)
     }
     context->pb = m_inputIo.get();
     if (probeSize > 0) {
+        // Detection over custom I/O reads only format_probesize bytes: without it the direct
+        // open would look at 1 MiB, not the whole probe.
         context->probesize = probeSize;
+        context->format_probesize = static_cast<int>(probeSize);
     }
     // On failure FFmpeg frees the context but leaves our read context alone.
     const int result = avformat_open_input(&context, m_sourcePath.c_str(), format, nullptr);

@@ -142,6 +142,27 @@ TEST_F(ConvertDavToMP4Test, FindsTheStreamBehindARecorderHeader)
     expectRemuxedStream(output, 25, 1);
 }
 
+TEST_F(ConvertDavToMP4Test, DetectsTheStreamBehindAHeaderLongerThanTheSpsSearch)
+{
+    // No start code in a header of 3 MiB: too far for the SPS search, so only format detection
+    // over the whole 10 MiB probe finds the stream.
+    const QByteArray stream = readFile(rawStream(30));
+    ASSERT_FALSE(stream.isEmpty());
+    const QByteArray header(3 * 1024 * 1024, '\x5A');
+    const QString recording = inHome(QStringLiteral("long-header.bin"));
+    ASSERT_TRUE(writeFile(recording, header + stream));
+    std::FILE* file = std::fopen(QFile::encodeName(recording).constData(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dovetta().findSPSPPSStart(file), -1);
+    std::fclose(file);
+
+    const QString output = inHome(QStringLiteral("long-header.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(recording, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, ReadsADavFileFromItsFirstSps)
 {
     const QByteArray stream = readFile(rawStream(30));
