@@ -237,7 +237,10 @@ uint32_t DavRemuxer::openOutput(AVRational frameDuration)
         return DAV_ERR_OUTPUT_CONTEXT;
     }
     m_output.reset(output);
-    result = avio_open(&output->pb, m_destPath.c_str(), AVIO_FLAG_WRITE);
+    // Always the file protocol (which strips its prefix): a bare name like "ch01:0517.mp4" or
+    // "pipe:1" would otherwise be taken as a URL.
+    const std::string destUrl = "file:" + m_destPath;
+    result = avio_open(&output->pb, destUrl.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
         logFailure("the destination cannot be opened for writing", result);
         return DAV_ERR_OPEN_DEST;

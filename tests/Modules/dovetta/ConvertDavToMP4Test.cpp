@@ -179,6 +179,25 @@ TEST_F(ConvertDavToMP4Test, ReadsADavFileFromItsFirstSps)
     expectRemuxedStream(output, 30, 1);
 }
 
+TEST_F(ConvertDavToMP4Test, WritesTheDestinationAsAPlainFile)
+{
+    // Recorders name exports after channel and time; a colon must not make the name a URL.
+    const QString stream = rawStream(30);
+    ASSERT_FALSE(stream.isEmpty());
+    const QString folder = inHome(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    DavEventLog log;
+    const int answer = convertDavToMP4(stream, QStringLiteral("ch01:0517.mp4"), 25, 1, &log);
+    ASSERT_TRUE(QDir::setCurrent(previous));
+
+    EXPECT_EQ(answer, 1);
+    expectCompleteRun(log);
+    // ffprobe reads the absolute path as a file too.
+    expectRemuxedStream(folder + QStringLiteral("/ch01:0517.mp4"), 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, ReportsFilesThatCannotBeOpened)
 {
     const QString stream = rawStream(30);
