@@ -198,6 +198,30 @@ TEST_F(ConvertDavToMP4Test, WritesTheDestinationAsAPlainFile)
     expectRemuxedStream(folder + QStringLiteral("/ch01:0517.mp4"), 25, 1);
 }
 
+TEST_F(ConvertDavToMP4Test, RemuxesAFirstPacketOfManyParameterSets)
+{
+    // Thirty SPS and PPS pairs (the MP4 sample entry holds at most 31 SPS) with three-byte start
+    // codes: the extradata outgrows the first packet's own size by far more than the spare byte.
+    const QByteArray stream = readFile(tinyStream());
+    ASSERT_FALSE(stream.isEmpty());
+    QByteArray firstUnit;
+    const QByteArray rewritten = withRepeatedParameterSets(stream, 30, &firstUnit);
+    ASSERT_FALSE(rewritten.isEmpty());
+    QByteArray extradata(2 * firstUnit.size() + 16, '\0');
+    int length = 0;
+    dovetta().parseExtraData(reinterpret_cast<const uint8_t*>(firstUnit.constData()),
+                             static_cast<int>(firstUnit.size()), reinterpret_cast<uint8_t*>(extradata.data()), length);
+    ASSERT_GT(length, firstUnit.size() + 1);
+
+    const QString source = inHome(QStringLiteral("parameter-sets.h264"));
+    ASSERT_TRUE(writeFile(source, rewritten));
+    const QString output = inHome(QStringLiteral("parameter-sets.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(source, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, ReportsFilesThatCannotBeOpened)
 {
     const QString stream = rawStream(30);

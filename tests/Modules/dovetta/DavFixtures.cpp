@@ -49,8 +49,69 @@ QString rawStream(int frameRate)
     request.frameRate = frameRate;
     request.extension = QStringLiteral("h264");
     request.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("libx264"),      QStringLiteral("-bf"),
-                            QStringLiteral("0"),    QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
+                               QStringLiteral("0"),    QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
     return MediaFixtures::make(request);
+}
+
+QString tinyStream()
+{
+    MediaFixtures::Request request;
+    request.audio = false;
+    request.size = {16, 16};
+    request.frameRate = 30;
+    request.extension = QStringLiteral("h264");
+    request.outputArguments = {
+        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),          QStringLiteral("0"),
+        QStringLiteral("-crf"), QStringLiteral("51"),      QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
+    return MediaFixtures::make(request);
+}
+
+QByteArray withRepeatedParameterSets(const QByteArray& stream, int pairs, QByteArray* firstUnit)
+{
+    // Units of the first access unit, each without its start code.
+    const QByteArray startCode = QByteArray::fromHex("000001");
+    const qsizetype second = stream.indexOf(kAccessUnitDelimiter, kAccessUnitDelimiter.size());
+    if (!stream.startsWith(kAccessUnitDelimiter) || second < 0) {
+        return {};
+    }
+    QByteArray sps;
+    QByteArray pps;
+    QByteArray idr;
+    for (qsizetype i = stream.indexOf(startCode); i >= 0 && i < second;) {
+        const qsizetype next = stream.indexOf(startCode, i + 3);
+        qsizetype end = next < 0 || next > second ? second : next;
+        // The zero of a four-byte start code belongs to the next unit.
+        if (end > i + 3 && stream.at(end - 1) == '\0') {
+            --end;
+        }
+        const QByteArray unit = stream.mid(i + 3, end - i - 3);
+        switch (unit.isEmpty() ? 0 : unit.at(0) & 0x1F) {
+        case 7:
+            sps = unit;
+            break;
+        case 8:
+            pps = unit;
+            break;
+        case 5:
+            idr = unit;
+            break;
+        default:
+            break;
+        }
+        i = next;
+    }
+    if (sps.isEmpty() || pps.isEmpty() || idr.isEmpty()) {
+        return {};
+    }
+    QByteArray unit;
+    for (int n = 0; n < pairs; ++n) {
+        unit += startCode + sps + startCode + pps;
+    }
+    unit += startCode + idr;
+    if (firstUnit) {
+        *firstUnit = unit;
+    }
+    return unit + stream.mid(second);
 }
 
 QByteArray readFile(const QString& path)
