@@ -113,6 +113,26 @@ TEST_F(ConvertDavToMP4Test, RemuxesARawStreamWithStampsFromTheFrameRate)
     }
 }
 
+TEST_F(ConvertDavToMP4Test, KeepsTheDirectPathForAStreamTheSearchRefuses)
+{
+    // Raw H.264 from its first byte, but with a SEI between its only SPS and the PPS: the SPS
+    // search finds nothing, so only the direct open converts it.
+    const QByteArray stream = withSeiBeforePps(readFile(rawStream(30)));
+    ASSERT_FALSE(stream.isEmpty());
+    const QString source = inHome(QStringLiteral("sei-first.h264"));
+    ASSERT_TRUE(writeFile(source, stream));
+    std::FILE* file = std::fopen(QFile::encodeName(source).constData(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dovetta().findSPSPPSStart(file), -1);
+    std::fclose(file);
+
+    const QString output = inHome(QStringLiteral("sei-first.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(source, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, FindsTheStreamBehindARecorderHeader)
 {
     const QByteArray stream = readFile(rawStream(30));

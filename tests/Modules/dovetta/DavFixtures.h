@@ -21,6 +21,10 @@ QString tinyStream();
 // receives the rewritten access unit. Empty when the stream does not start as libx264 writes.
 QByteArray withRepeatedParameterSets(const QByteArray& stream, int pairs, QByteArray* firstUnit);
 
+// The stream from its first byte as SPS, SEI, PPS, IDR slice (four-byte start codes, the
+// delimiter dropped): FFmpeg reads it as raw H.264, the SPS search forgets that SPS.
+QByteArray withSeiBeforePps(const QByteArray& stream);
+
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
