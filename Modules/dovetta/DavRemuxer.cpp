@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -283,7 +284,8 @@ uint32_t DavRemuxer::remux(AVRational frameDuration)
         // A failed write leaves an error on the output that the trailer reports.
         av_write_frame(m_output.get(), packet);
         if (m_callback && m_record.size > 0 && position >= 0) {
-            const int64_t percent = position * 100 / m_record.size;
+            // The size is taken once; a source still being written would otherwise pass 100.
+            const int64_t percent = std::min<int64_t>(position * 100 / m_record.size, 100);
             if (percent != lastPercent) {
                 report(DAV_EVT_PROGRESS, static_cast<uint32_t>(percent));
                 lastPercent = percent;

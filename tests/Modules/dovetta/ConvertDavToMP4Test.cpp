@@ -242,6 +242,42 @@ TEST_F(ConvertDavToMP4Test, RemuxesAFirstPacketOfManyParameterSets)
     expectRemuxedStream(output, 25, 1);
 }
 
+TEST_F(ConvertDavToMP4Test, CapsProgressForASourceThatGrows)
+{
+    // A recorder still writing: once the conversion has started, the file doubles past the size
+    // taken at the start, and the reader goes on into the new part.
+    const QByteArray stream = readFile(rawStream(30));
+    ASSERT_FALSE(stream.isEmpty());
+    constexpr int kCopies = 10;
+    const QString source = inHome(QStringLiteral("growing.h264"));
+    ASSERT_TRUE(writeFile(source, stream.repeated(kCopies)));
+
+    struct Growing {
+        DavEventLog log;
+        QString path;
+        QByteArray more;
+        bool grown = false;
+    } growing{{}, source, stream.repeated(kCopies)};
+    const auto callback = [](uint32_t code, uint32_t value, uint32_t reserved, void* user) {
+        auto* state = static_cast<Growing*>(user);
+        DavEventLog::callback(code, value, reserved, &state->log);
+        if (code == DAV_EVT_START) {
+            QFile file(state->path);
+            state->grown = file.open(QIODevice::Append) && file.write(state->more) == state->more.size();
+        }
+    };
+    const QString output = inHome(QStringLiteral("growing.mp4"));
+    const std::wstring src = source.toStdWString();
+    const std::wstring dst = output.toStdWString();
+    EXPECT_EQ(dovetta().convertDavToMP4(src.c_str(), dst.c_str(), 25, 1, callback, &growing), 1);
+    ASSERT_TRUE(growing.grown);
+    expectCompleteRun(growing.log);
+
+    const Probe probe = DavFixtures::probe(output);
+    ASSERT_TRUE(probe.error.isEmpty()) << qPrintable(probe.error);
+    EXPECT_EQ(probe.decodedFrames, 2 * kCopies * kFrames) << "the part written during the conversion is read";
+}
+
 TEST_F(ConvertDavToMP4Test, ReportsFilesThatCannotBeOpened)
 {
     const QString stream = rawStream(30);
