@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -126,7 +127,10 @@ bool DavRemuxer::openInput(const AVInputFormat* format, int64_t probeSize)
     }
     context->pb = m_inputIo.get();
     if (probeSize > 0) {
+        // Detection over custom I/O reads only format_probesize bytes: without it the direct
+        // open would look at 1 MiB, not the whole probe.
         context->probesize = probeSize;
+        context->format_probesize = static_cast<int>(probeSize);
     }
     // On failure FFmpeg frees the context but leaves our read context alone.
     const int result = avformat_open_input(&context, m_sourcePath.c_str(), format, nullptr);
@@ -234,7 +238,10 @@ uint32_t DavRemuxer::openOutput(AVRational frameDuration)
         return DAV_ERR_OUTPUT_CONTEXT;
     }
     m_output.reset(output);
-    result = avio_open(&output->pb, m_destPath.c_str(), AVIO_FLAG_WRITE);
+    // Always the file protocol (which strips its prefix): a bare name like "ch01:0517.mp4" or
+    // "pipe:1" would otherwise be taken as a URL.
+    const std::string destUrl = "file:" + m_destPath;
+    result = avio_open(&output->pb, destUrl.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
         logFailure("the destination cannot be opened for writing", result);
         return DAV_ERR_OPEN_DEST;
@@ -277,7 +284,8 @@ uint32_t DavRemuxer::remux(AVRational frameDuration)
         // A failed write leaves an error on the output that the trailer reports.
         av_write_frame(m_output.get(), packet);
         if (m_callback && m_record.size > 0 && position >= 0) {
-            const int64_t percent = position * 100 / m_record.size;
+            // The size is taken once; a source still being written would otherwise pass 100.
+            const int64_t percent = std::min<int64_t>(position * 100 / m_record.size, 100);
             if (percent != lastPercent) {
                 report(DAV_EVT_PROGRESS, static_cast<uint32_t>(percent));
                 lastPercent = percent;

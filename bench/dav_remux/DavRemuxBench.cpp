@@ -1,6 +1,9 @@
 // ConvertDavToMP4 against the ffmpeg tool's stream copy of the same raw H.264 stream (1080p,
 // 60 seconds, recorder-like 4 Mbit/s, no B-frames), as the ratio of the median wall times of five
-// runs each. The stream is made at run time in a temporary folder and removed afterwards.
+// runs each. The library is timed twice: called in this process (the raw ratio, which leaves out
+// the process start-up the ffmpeg side pays) and through a spawned driver program (the corrected
+// ratio, start-up on both sides). The stream is made at run time in a temporary folder and removed
+// afterwards.
 
 #include "dovetta/dovetta.h"
 
@@ -76,12 +79,16 @@ int main()
     const std::wstring source = fs::path(stream).wstring();
     const std::wstring destination = fs::path(ours).wstring();
     std::vector<double> dovettaTimes;
+    std::vector<double> driverTimes;
     std::vector<double> ffmpegTimes;
     bool ok = true;
     // Alternated, so a slow spell of the machine hits both sides alike.
     for (int i = 0; i < kRuns && ok; ++i) {
         dovettaTimes.push_back(timeSeconds(
             [&] { return ConvertDavToMP4(source.c_str(), destination.c_str(), 25, 1, nullptr, nullptr) == 1; }, ok));
+        if (ok) {
+            driverTimes.push_back(timeSeconds([&] { return run({DAV_REMUX_DRIVER, stream, ours}); }, ok));
+        }
         if (ok) {
             ffmpegTimes.push_back(timeSeconds(
                 [&] {
@@ -99,10 +106,13 @@ int main()
     }
 
     const double dovettaMedian = median(dovettaTimes);
+    const double driverMedian = median(driverTimes);
     const double ffmpegMedian = median(ffmpegTimes);
     std::printf("dav_remux: %.1f MB stream, median of %d runs\n", static_cast<double>(size) / 1e6, kRuns);
-    std::printf("  ConvertDavToMP4            %8.3f s\n", dovettaMedian);
-    std::printf("  ffmpeg -f h264 -c copy     %8.3f s\n", ffmpegMedian);
-    std::printf("  ratio (ConvertDavToMP4 / ffmpeg)  %.2f\n", dovettaMedian / ffmpegMedian);
+    std::printf("  ConvertDavToMP4 in process     %8.3f s\n", dovettaMedian);
+    std::printf("  ConvertDavToMP4, spawned       %8.3f s\n", driverMedian);
+    std::printf("  ffmpeg -f h264 -c copy         %8.3f s\n", ffmpegMedian);
+    std::printf("  raw ratio (in process / ffmpeg)       %.2f\n", dovettaMedian / ffmpegMedian);
+    std::printf("  corrected ratio (spawned / ffmpeg)    %.2f\n", driverMedian / ffmpegMedian);
     return 0;
 }

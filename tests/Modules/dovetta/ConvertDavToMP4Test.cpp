@@ -113,6 +113,26 @@ TEST_F(ConvertDavToMP4Test, RemuxesARawStreamWithStampsFromTheFrameRate)
     }
 }
 
+TEST_F(ConvertDavToMP4Test, KeepsTheDirectPathForAStreamTheSearchRefuses)
+{
+    // Raw H.264 from its first byte, but with a SEI between its only SPS and the PPS: the SPS
+    // search finds nothing, so only the direct open converts it.
+    const QByteArray stream = withSeiBeforePps(readFile(rawStream(30)));
+    ASSERT_FALSE(stream.isEmpty());
+    const QString source = inHome(QStringLiteral("sei-first.h264"));
+    ASSERT_TRUE(writeFile(source, stream));
+    std::FILE* file = std::fopen(QFile::encodeName(source).constData(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dovetta().findSPSPPSStart(file), -1);
+    std::fclose(file);
+
+    const QString output = inHome(QStringLiteral("sei-first.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(source, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, FindsTheStreamBehindARecorderHeader)
 {
     const QByteArray stream = readFile(rawStream(30));
@@ -142,6 +162,27 @@ TEST_F(ConvertDavToMP4Test, FindsTheStreamBehindARecorderHeader)
     expectRemuxedStream(output, 25, 1);
 }
 
+TEST_F(ConvertDavToMP4Test, DetectsTheStreamBehindAHeaderLongerThanTheSpsSearch)
+{
+    // No start code in a header of 3 MiB: too far for the SPS search, so only format detection
+    // over the whole 10 MiB probe finds the stream.
+    const QByteArray stream = readFile(rawStream(30));
+    ASSERT_FALSE(stream.isEmpty());
+    const QByteArray header(3 * 1024 * 1024, '\x5A');
+    const QString recording = inHome(QStringLiteral("long-header.bin"));
+    ASSERT_TRUE(writeFile(recording, header + stream));
+    std::FILE* file = std::fopen(QFile::encodeName(recording).constData(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dovetta().findSPSPPSStart(file), -1);
+    std::fclose(file);
+
+    const QString output = inHome(QStringLiteral("long-header.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(recording, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
 TEST_F(ConvertDavToMP4Test, ReadsADavFileFromItsFirstSps)
 {
     const QByteArray stream = readFile(rawStream(30));
@@ -156,6 +197,85 @@ TEST_F(ConvertDavToMP4Test, ReadsADavFileFromItsFirstSps)
     EXPECT_EQ(convertDavToMP4(recording, output, 0, 0, &log), 1);
     expectCompleteRun(log);
     expectRemuxedStream(output, 30, 1);
+}
+
+TEST_F(ConvertDavToMP4Test, WritesTheDestinationAsAPlainFile)
+{
+    // Recorders name exports after channel and time; a colon must not make the name a URL.
+    const QString stream = rawStream(30);
+    ASSERT_FALSE(stream.isEmpty());
+    const QString folder = inHome(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    DavEventLog log;
+    const int answer = convertDavToMP4(stream, QStringLiteral("ch01:0517.mp4"), 25, 1, &log);
+    ASSERT_TRUE(QDir::setCurrent(previous));
+
+    EXPECT_EQ(answer, 1);
+    expectCompleteRun(log);
+    // ffprobe reads the absolute path as a file too.
+    expectRemuxedStream(folder + QStringLiteral("/ch01:0517.mp4"), 25, 1);
+}
+
+TEST_F(ConvertDavToMP4Test, RemuxesAFirstPacketOfManyParameterSets)
+{
+    // Thirty SPS and PPS pairs (the MP4 sample entry holds at most 31 SPS) with three-byte start
+    // codes: the extradata outgrows the first packet's own size by far more than the spare byte.
+    const QByteArray stream = readFile(tinyStream());
+    ASSERT_FALSE(stream.isEmpty());
+    QByteArray firstUnit;
+    const QByteArray rewritten = withRepeatedParameterSets(stream, 30, &firstUnit);
+    ASSERT_FALSE(rewritten.isEmpty());
+    QByteArray extradata(2 * firstUnit.size() + 16, '\0');
+    int length = 0;
+    dovetta().parseExtraData(reinterpret_cast<const uint8_t*>(firstUnit.constData()),
+                             static_cast<int>(firstUnit.size()), reinterpret_cast<uint8_t*>(extradata.data()), length);
+    ASSERT_GT(length, firstUnit.size() + 1);
+
+    const QString source = inHome(QStringLiteral("parameter-sets.h264"));
+    ASSERT_TRUE(writeFile(source, rewritten));
+    const QString output = inHome(QStringLiteral("parameter-sets.mp4"));
+    DavEventLog log;
+    EXPECT_EQ(convertDavToMP4(source, output, 25, 1, &log), 1);
+    expectCompleteRun(log);
+    expectRemuxedStream(output, 25, 1);
+}
+
+TEST_F(ConvertDavToMP4Test, CapsProgressForASourceThatGrows)
+{
+    // A recorder still writing: once the conversion has started, the file doubles past the size
+    // taken at the start, and the reader goes on into the new part.
+    const QByteArray stream = readFile(rawStream(30));
+    ASSERT_FALSE(stream.isEmpty());
+    constexpr int kCopies = 10;
+    const QString source = inHome(QStringLiteral("growing.h264"));
+    ASSERT_TRUE(writeFile(source, stream.repeated(kCopies)));
+
+    struct Growing {
+        DavEventLog log;
+        QString path;
+        QByteArray more;
+        bool grown = false;
+    } growing{{}, source, stream.repeated(kCopies)};
+    const auto callback = [](uint32_t code, uint32_t value, uint32_t reserved, void* user) {
+        auto* state = static_cast<Growing*>(user);
+        DavEventLog::callback(code, value, reserved, &state->log);
+        if (code == DAV_EVT_START) {
+            QFile file(state->path);
+            state->grown = file.open(QIODevice::Append) && file.write(state->more) == state->more.size();
+        }
+    };
+    const QString output = inHome(QStringLiteral("growing.mp4"));
+    const std::wstring src = source.toStdWString();
+    const std::wstring dst = output.toStdWString();
+    EXPECT_EQ(dovetta().convertDavToMP4(src.c_str(), dst.c_str(), 25, 1, callback, &growing), 1);
+    ASSERT_TRUE(growing.grown);
+    expectCompleteRun(growing.log);
+
+    const Probe probe = DavFixtures::probe(output);
+    ASSERT_TRUE(probe.error.isEmpty()) << qPrintable(probe.error);
+    EXPECT_EQ(probe.decodedFrames, 2 * kCopies * kFrames) << "the part written during the conversion is read";
 }
 
 TEST_F(ConvertDavToMP4Test, ReportsFilesThatCannotBeOpened)

@@ -14,6 +14,8 @@ namespace DavFixtures {
 namespace {
 
 const QByteArray kAccessUnitDelimiter = QByteArray::fromHex("0000000109");
+const QByteArray kStartCode = QByteArray::fromHex("00000001");
+const QByteArray kShortStartCode = QByteArray::fromHex("000001");
 
 void appendLe16(QByteArray& bytes, quint16 value)
 {
@@ -40,6 +42,54 @@ bool isIdrUnit(const QByteArray& unit)
     return false;
 }
 
+// The units of a libx264 stream's first access unit, each without its start code, and where the
+// second access unit (its delimiter) begins.
+struct FirstAccessUnit {
+    QByteArray sps;
+    QByteArray pps;
+    QByteArray sei;
+    QByteArray idr;
+    qsizetype end = -1;
+    bool isComplete() const { return !sps.isEmpty() && !pps.isEmpty() && !idr.isEmpty(); }
+};
+
+FirstAccessUnit splitFirstAccessUnit(const QByteArray& stream)
+{
+    FirstAccessUnit first;
+    const qsizetype second = stream.indexOf(kAccessUnitDelimiter, kAccessUnitDelimiter.size());
+    if (!stream.startsWith(kAccessUnitDelimiter) || second < 0) {
+        return first;
+    }
+    first.end = second;
+    for (qsizetype i = stream.indexOf(kShortStartCode); i >= 0 && i < second;) {
+        const qsizetype next = stream.indexOf(kShortStartCode, i + 3);
+        qsizetype end = next < 0 || next > second ? second : next;
+        // The zero of a four-byte start code belongs to the next unit.
+        if (end > i + 3 && stream.at(end - 1) == '\0') {
+            --end;
+        }
+        const QByteArray unit = stream.mid(i + 3, end - i - 3);
+        switch (unit.isEmpty() ? 0 : unit.at(0) & 0x1F) {
+        case 5:
+            first.idr = unit;
+            break;
+        case 6:
+            first.sei = unit;
+            break;
+        case 7:
+            first.sps = unit;
+            break;
+        case 8:
+            first.pps = unit;
+            break;
+        default:
+            break;
+        }
+        i = next;
+    }
+    return first;
+}
+
 } // namespace
 
 QString rawStream(int frameRate)
@@ -49,8 +99,48 @@ QString rawStream(int frameRate)
     request.frameRate = frameRate;
     request.extension = QStringLiteral("h264");
     request.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("libx264"),      QStringLiteral("-bf"),
-                            QStringLiteral("0"),    QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
+                               QStringLiteral("0"),    QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
     return MediaFixtures::make(request);
+}
+
+QString tinyStream()
+{
+    MediaFixtures::Request request;
+    request.audio = false;
+    request.size = {16, 16};
+    request.frameRate = 30;
+    request.extension = QStringLiteral("h264");
+    request.outputArguments = {
+        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),          QStringLiteral("0"),
+        QStringLiteral("-crf"), QStringLiteral("51"),      QStringLiteral("-x264-params"), QStringLiteral("aud=1")};
+    return MediaFixtures::make(request);
+}
+
+QByteArray withRepeatedParameterSets(const QByteArray& stream, int pairs, QByteArray* firstUnit)
+{
+    const FirstAccessUnit first = splitFirstAccessUnit(stream);
+    if (!first.isComplete()) {
+        return {};
+    }
+    QByteArray unit;
+    for (int n = 0; n < pairs; ++n) {
+        unit += kShortStartCode + first.sps + kShortStartCode + first.pps;
+    }
+    unit += kShortStartCode + first.idr;
+    if (firstUnit) {
+        *firstUnit = unit;
+    }
+    return unit + stream.mid(first.end);
+}
+
+QByteArray withSeiBeforePps(const QByteArray& stream)
+{
+    const FirstAccessUnit first = splitFirstAccessUnit(stream);
+    if (!first.isComplete() || first.sei.isEmpty()) {
+        return {};
+    }
+    return kStartCode + first.sps + kStartCode + first.sei + kStartCode + first.pps + kStartCode + first.idr +
+           stream.mid(first.end);
 }
 
 QByteArray readFile(const QString& path)

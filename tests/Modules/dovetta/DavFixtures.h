@@ -13,6 +13,18 @@ inline constexpr int kFrames = 30; // every stream below holds one second of vid
 // before each frame, no B-frames, as recorders write), cached for the test run.
 QString rawStream(int frameRate);
 
+// The same second of video at 16x16 and the lowest quality: its IDR slice is a few dozen bytes.
+QString tinyStream();
+
+// The stream with its first access unit rewritten as `pairs` copies of its SPS and PPS, each
+// behind a three-byte start code, and its IDR slice (delimiter and SEI dropped). firstUnit
+// receives the rewritten access unit. Empty when the stream does not start as libx264 writes.
+QByteArray withRepeatedParameterSets(const QByteArray& stream, int pairs, QByteArray* firstUnit);
+
+// The stream from its first byte as SPS, SEI, PPS, IDR slice (four-byte start codes, the
+// delimiter dropped): FFmpeg reads it as raw H.264, the SPS search forgets that SPS.
+QByteArray withSeiBeforePps(const QByteArray& stream);
+
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
