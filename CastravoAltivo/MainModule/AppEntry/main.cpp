@@ -1,13 +1,17 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
-#include "Foundation/ThemeKit/Theme.h"
+#include "Foundation/Common/CommonConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
+#include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Platform/AppPaths.h"
+#include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 int main(int argc, char* argv[])
@@ -23,6 +27,23 @@ int main(int argc, char* argv[])
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+
+    // The output-format catalogue, built in and the user's own; later callers share it.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QString family = kProductFamilyName;
+        family.replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString customFolder = AppPaths::dataHome() + QLatin1Char('/') + kBrandName + QLatin1Char('/') + family;
+        AppPaths::makePrivateFolder(customFolder);
+        EncFormatMgr* formats =
+            EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                        customFolder + QLatin1Char('/') + kCustomFormatFileName);
+        if (!formats->isLoaded()) {
+            IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats->loadError()));
+        }
+        IM_Logger::share().logInfo("load format items cost %f", timer.elapsed() / 1000.0);
+    }
 
     QMainWindow window;
     window.setWindowTitle(AppIdentity::kDisplayName);

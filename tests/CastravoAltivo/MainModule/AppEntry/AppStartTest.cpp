@@ -28,6 +28,16 @@ TEST(AppStart, StartsOffscreenAndLogsItsVersion)
         }
     }
     EXPECT_TRUE(content.contains(expected)) << content.constData();
+    // The format catalogue loads at start.
+    for (int i = 0; i < 100 && !content.contains("load format items cost"); ++i) {
+        app.waitForFinished(100);
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            content = file.readAll();
+        }
+    }
+    EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
+    EXPECT_FALSE(content.contains("format catalogue not loaded")) << content.constData();
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
     app.terminate();
     app.waitForFinished(5000);
