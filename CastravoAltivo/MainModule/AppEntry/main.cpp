@@ -11,7 +11,6 @@
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 int main(int argc, char* argv[])
@@ -30,8 +29,6 @@ int main(int argc, char* argv[])
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {
-        QElapsedTimer timer;
-        timer.start();
         QString family = kProductFamilyName;
         family.replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString customFolder = AppPaths::dataHome() + QLatin1Char('/') + kBrandName + QLatin1Char('/') + family;
@@ -42,7 +39,6 @@ int main(int argc, char* argv[])
         if (!formats->isLoaded()) {
             IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats->loadError()));
         }
-        IM_Logger::share().logInfo("load format items cost %f", timer.elapsed() / 1000.0);
     }
 
     QMainWindow window;
