@@ -296,14 +296,21 @@ TEST(GolobFunFailedLog, StoresNoSecrets)
     writeCoreLog(QStringLiteral("secret"),
                  "GET /video HTTP/1.1\nCookie: SID=abc123; HSID=def456\nAuthorization: Bearer eyJhbGciOi.xyz\n"
                  "yt-dlp --password hunter2 --username me https://v.example.com/a\n"
-                 "{\"password\": \"p@ss\", \"title\": \"Clip\"}\n");
+                 "{\"password\": \"p@ss\", \"title\": \"Clip\"}\n"
+                 "Cookies: SID=ck1; HSID=ck2\ncookies=SID=ck3; HSID=ck4\nparams {Cookies = \"SID=ck5; HSID=ck6\";}\n"
+                 "-QV-GUES-cookies=HSID=ck7; APISID=ck8-QV-GUES-url=https://v.example.com/a\n"
+                 "--cookie ck9=v9\ncurl --cookie \"a=ck10; c=ck11\"\n"
+                 "password=\"pw12\" password = 'pw 13' cookies=\"a=ck14\"\n"
+                 "X-Auth-Token: tk15\nX-Goog-Api-Key: tk16\n");
     GolobFun::addDowbloadFailedLog(QStringLiteral("secret"),
                                    QStringLiteral("https://me:topsecret@v.example.com/watch?v=1&token=T0K3N"));
     GolobFun::waitForDowbloadFailedLog();
     QFile file(GolobFun::downloadFailedLogPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
-    for (const char* secret : {"abc123", "def456", "eyJhbGciOi", "hunter2", "p@ss", "topsecret", "T0K3N"}) {
+    for (const char* secret : {"abc123", "def456", "eyJhbGciOi", "hunter2", "p@ss", "topsecret", "T0K3N", "ck1",
+                               "ck2",    "ck3",    "ck4",        "ck5",     "ck6",  "ck7",       "ck8",   "ck9",
+                               "ck10",   "ck11",   "pw12",       "pw 13",   "ck14", "tk15",      "tk16"}) {
         EXPECT_FALSE(written.contains(secret)) << secret;
     }
     // What helps a reader stays.
