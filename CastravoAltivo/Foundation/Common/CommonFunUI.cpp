@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QWidget>
 
@@ -34,6 +35,25 @@
 
 namespace {
 
+// A mail link with only the message fields in its query. Mail programs honour more fields than
+// these, some of them attaching a named file ("attach=~/.ssh/id_rsa") to the new message.
+QUrl withMessageFieldsOnly(const QUrl& url)
+{
+    if (!url.hasQuery()) {
+        return url;
+    }
+    static const QSet<QString> kMessageFields{QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                              QStringLiteral("subject"), QStringLiteral("body")};
+    QStringList kept;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded)) {
+        if (kMessageFields.contains(QUrl::fromPercentEncoding(key.toUtf8()).toLower())) {
+            kept << key + QLatin1Char('=') + value;
+        }
+    }
+    QUrl out = url;
+    out.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return out;
+}
 
 // The languages the application is translated into: English, in which it is written, and one
 // "translations/CastravoAltivo_<language>.qm" file per other language.
@@ -232,7 +252,9 @@ bool CommonFunUI::openURL(const QUrl& url)
                                     qUtf8Printable(url.toDisplayString()));
         return false;
     }
-    if (!QDesktopServices::openUrl(url)) {
+    const QUrl target =
+        url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
+    if (!QDesktopServices::openUrl(target)) {
         IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(url.toDisplayString()));
         return false;
     }

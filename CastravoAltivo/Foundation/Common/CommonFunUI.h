@@ -46,8 +46,8 @@ public:
     static bool openURL(const QString& urlStr);
     // The one gate for opening addresses: only http and https links with a host and mailto links
     // with an address pass (a link's text is outside input; "file:", script and custom-scheme
-    // links are never run from a click). False, logged, for anything else or when the desktop
-    // refuses.
+    // links are never run from a click). A mail link keeps only its to, cc, bcc, subject and body
+    // fields. False, logged, for anything else or when the desktop refuses.
     static bool openURL(const QUrl& url);
     static bool isOpenableURL(const QUrl& url);
     // `openURL` of the Info.plist link under `key`; false when the value is empty.

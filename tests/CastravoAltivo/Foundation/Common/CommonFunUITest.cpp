@@ -84,6 +84,23 @@ TEST(CommonFunUIOpen, OpensOnlyWebAndMailLinks)
     }
     EXPECT_EQ(opened.urls.size(), 3);
 
+    // Mail links keep only the message fields: no program is asked to attach a file.
+    const struct {
+        const char* in;
+        const char* out;
+    } mails[] = {
+        {"mailto:x@example.com?attach=/home/u/.ssh/id_rsa", "mailto:x@example.com"},
+        {"mailto:x@example.com?subject=Hi&Attach=/a&body=b%26c&attachment=/x&CC=y@example.com",
+         "mailto:x@example.com?subject=Hi&body=b%26c&CC=y@example.com"},
+        {"mailto:x@example.com?%61ttach=/a&to=z@example.com", "mailto:x@example.com?to=z@example.com"},
+    };
+    for (const auto& mail : mails) {
+        opened.urls.clear();
+        EXPECT_TRUE(CommonFunUI::openURL(QUrl(QString::fromUtf8(mail.in))));
+        ASSERT_EQ(opened.urls.size(), 1) << mail.in;
+        EXPECT_EQ(opened.urls.first().toString(QUrl::FullyEncoded).toStdString(), mail.out) << mail.in;
+    }
+
     EXPECT_TRUE(CommonFunUI::openMainBundleURLForKey(kInfoPlistSupportURL));
     EXPECT_EQ(opened.urls.last().toString(), CommonFunUI::mainBundleInfoForKey(kInfoPlistSupportURL).toString());
     EXPECT_FALSE(CommonFunUI::openMainBundleURLForKey(QStringLiteral("NoSuchKey")));
