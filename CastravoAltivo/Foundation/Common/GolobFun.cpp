@@ -219,14 +219,16 @@ QThreadPool& failedLogQueue()
 
 void recordFailure(const QString& logFileId, const QString& url)
 {
-    FailedLog& log = failedLog();
-    QMutexLocker lock(&log.mutex);
     try {
-        log.load();
+        // Read and redact the engine's log before taking the lock: the log can be large, and the
+        // main thread's report text waits on the same lock.
         const std::optional<QVariantMap> entry = GolobFun::createDowbloadFailedInfo(logFileId, url);
         if (!entry) {
             return;
         }
+        FailedLog& log = failedLog();
+        QMutexLocker lock(&log.mutex);
+        log.load();
         const QString link = entry->value(kDownloadFailedLogURLKey).toString();
         for (qsizetype i = 0; i < log.entries.size(); ++i) {
             if (log.entries.at(i).toMap().value(kDownloadFailedLogURLKey).toString() == link && !link.isEmpty()) {

@@ -17,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -318,6 +324,30 @@ TEST(GolobFunFailedLog, StoresNoSecrets)
     EXPECT_TRUE(written.contains("v.example.com/watch?v=1"));
     EXPECT_EQ(GolobFun::getLastFailedURLS(),
               QStringLiteral("Failed URL:\nhttps://me:[REDACTED]@v.example.com/watch?v=1&token=[REDACTED]"));
+}
+
+TEST(GolobFunFailedLog, ReportIsNotHeldUpWhileAnEngineLogIsRead)
+{
+    // A pipe as the engine's log: reading it lasts until the test closes the writing end.
+    const QString core = GolobFun::downloadEngineCoreLogPath(QStringLiteral("slow"));
+    QDir().mkpath(QFileInfo(core).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(core).constData(), 0600), 0);
+    GolobFun::addDowbloadFailedLog(QStringLiteral("slow"), QStringLiteral("https://v.example.com/slow"));
+    // A non-blocking open for writing succeeds once the worker has the pipe open for reading.
+    int writer = -1;
+    ASSERT_TRUE(TestWait::until([&] {
+        writer = ::open(QFile::encodeName(core).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    }));
+    auto report = std::async(std::launch::async, [] { return GolobFun::getLastFailedURLS(); });
+    const bool answered = report.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    const QByteArray text = "core log of a slow task";
+    EXPECT_EQ(::write(writer, text.constData(), size_t(text.size())), text.size());
+    ::close(writer);
+    EXPECT_TRUE(answered) << "the report waited for the engine's log to be read";
+    EXPECT_TRUE(report.get().isNull());
+    GolobFun::waitForDowbloadFailedLog();
+    EXPECT_EQ(GolobFun::getLastFailedURLS(), QStringLiteral("Failed URL:\nhttps://v.example.com/slow"));
 }
 
 TEST(GolobFunFailedLog, UnreadableFileIsLeftAloneForTheRun)
