@@ -173,8 +173,9 @@ CustomSettings& customSettings()
 struct FailedLog {
     QMutex mutex;
     bool loaded = false;
-    // False when the file exists but is not an array: it is then never overwritten in this run.
-    bool writable = true;
+    // False when the file exists but is not an array: the log then stays empty and the file is
+    // never overwritten in this run.
+    bool usable = true;
     QVariantList entries;
 
     // Called with the mutex held.
@@ -192,7 +193,7 @@ struct FailedLog {
         if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
             entries = stored.toList();
         } else {
-            writable = false;
+            usable = false;
             IM_Logger::share().logError("addDowbloadFailedLog %s is not a list; it is left as it is",
                                         qUtf8Printable(path));
         }
@@ -229,6 +230,9 @@ void recordFailure(const QString& logFileId, const QString& url)
         FailedLog& log = failedLog();
         QMutexLocker lock(&log.mutex);
         log.load();
+        if (!log.usable) {
+            return;
+        }
         const QString link = entry->value(kDownloadFailedLogURLKey).toString();
         for (qsizetype i = 0; i < log.entries.size(); ++i) {
             if (log.entries.at(i).toMap().value(kDownloadFailedLogURLKey).toString() == link && !link.isEmpty()) {
@@ -240,7 +244,7 @@ void recordFailure(const QString& logFileId, const QString& url)
             log.entries.removeFirst();
         }
         log.entries.append(*entry);
-        if (log.writable && !PropertyList::writeFile(GolobFun::downloadFailedLogPath(), log.entries)) {
+        if (!PropertyList::writeFile(GolobFun::downloadFailedLogPath(), log.entries)) {
             qCWarning(lcGolobFun) << "cannot write" << GolobFun::downloadFailedLogPath();
         }
     } catch (const std::exception& error) {

@@ -78,7 +78,8 @@ public:
     // The failed-download log "DownloadFailedLog.plist" in the product's support folder: at most
     // 6 entries, oldest first, each {"core": engine core log text, "FailedURL": page link}.
     // Secrets (cookies, authorization, passwords, tokens) are removed from both before they are
-    // stored. A log file that exists but cannot be read is left alone for the whole run.
+    // stored. A log file that exists but cannot be read is left alone, and the log stays empty, for
+    // the whole run.
     //
     // Queues the recording of one failure and returns at once; updates run one at a time, in the
     // order they were queued, on a worker thread. A link already in the log moves to the end.

@@ -363,8 +363,8 @@ TEST(GolobFunFailedLog, UnreadableFileIsLeftAloneForTheRun)
     GolobFun::waitForDowbloadFailedLog();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArrayLiteral("not a property list"));
-    // The run's own entries are still reported.
-    EXPECT_EQ(GolobFun::getLastFailedURLS(), QStringLiteral("Failed URL:\nhttps://v.example.com/1"));
+    // The log stays empty for the rest of the run.
+    EXPECT_TRUE(GolobFun::getLastFailedURLS().isNull());
 }
 
 // --- final URL of a link
