@@ -31,7 +31,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -439,14 +441,24 @@ void CommonFunUI::localizeMenu(QMenu* menu, bool needLocalizeSubMenu)
 
 float CommonFunUI::randomFloatBetween(float low, float high)
 {
-    const int32_t lo = int32_t(low * 10000);
-    const int32_t hi = int32_t(high * 10000);
+    if (!(low < high)) {
+        return low;
+    }
+    // Steps counted in 64 bits; ends beyond +-4e14 (and infinities) are clamped there, so every
+    // conversion stays defined.
+    static constexpr double kStepLimit = 4.0e18;
+    const auto steps = [](float value) {
+        return int64_t(std::clamp(double(value) * 10000.0, -kStepLimit, kStepLimit));
+    };
+    const int64_t lo = steps(low);
+    const int64_t hi = steps(high);
     if (hi <= lo) {
         return low;
     }
-    const uint32_t range = uint32_t(int64_t(hi) - int64_t(lo));
-    const int64_t value = int64_t(QRandomGenerator::global()->generate() % range) + lo;
-    return float(value) / 10000.0f;
+    const uint64_t range = uint64_t(hi - lo);
+    const int64_t value = int64_t(QRandomGenerator::global()->generate64() % range) + lo;
+    // Rounding to float must not step outside [low, high).
+    return std::clamp(float(double(value) / 10000.0), low, std::nextafter(high, low));
 }
 
 QString CommonFunUI::filePathWithExistFile(const QString& path)
@@ -604,7 +616,7 @@ int CommonFunUI::calcBitrate(int64_t size, double duration)
         return 128000;
     }
     const double rate = double(size) / duration;
-    if (rate < 32000) {
+    if (std::isnan(rate) || rate < 32000) {
         return 128000;
     }
     if (rate < 40000) {
@@ -613,7 +625,8 @@ int CommonFunUI::calcBitrate(int64_t size, double duration)
     if (rate < 50000) {
         return 320000;
     }
-    return int(rate * 12800 / 16703);
+    // A duration near 0 gives a huge rate: saturate rather than overflow the int.
+    return int(std::min(rate * 12800 / 16703, double(std::numeric_limits<int>::max())));
 }
 
 bool CommonFunUI::setDir(const QString& path, const QString& key)

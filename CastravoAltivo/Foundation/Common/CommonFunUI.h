@@ -88,7 +88,7 @@ public:
     static void localizeMenu(QMenu* menu, bool needLocalizeSubMenu);
 
     // A random number from low to high (high excluded) in steps of 0.0001; low when the range is
-    // empty (high not above low).
+    // empty (high not above low, or either is not a number). Ends beyond +-4e14 count as +-4e14.
     static float randomFloatBetween(float low, float high);
 
     // The path itself when free, else the first free "<folder>/<name> <n>.<extension>" for n from 1
@@ -120,7 +120,8 @@ public:
     // A new folder "<music>/Castravo/Temporary/<uuid>/", made with its parents; empty (and logged)
     // when it cannot be made.
     static QString temporaryPath();
-    // A bit-rate estimate from a size in bytes and a duration in seconds.
+    // A bit-rate estimate from a size in bytes and a duration in seconds; 128000 when the rate is
+    // not a number, at most INT_MAX.
     static int calcBitrate(int64_t size, double duration);
 
     // Folder settings in the user defaults: a path text, or bookmark data when sandboxed. False

@@ -30,6 +30,7 @@ public:
     // Decodes the fixed set of upper-case percent escapes of download links; "%25" first, twice.
     static QString replacePercentString(const QString& text);
     // "h:m:s" (any number of colon-separated parts) to seconds; a part that is no number counts 0.
+    // Saturated at the 64-bit limits.
     static int64_t convertStringToTime(const QString& text);
     // The standard frame height (0, 240, 360, 480, 720, 1080, 1440, 2160) nearest to the height of
     // "width*height"; the smaller wins a tie; 0 without "*".

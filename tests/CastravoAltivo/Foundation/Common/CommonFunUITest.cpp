@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Receives what the desktop would have opened, so no test ever starts a browser or file manager.
@@ -152,7 +155,13 @@ TEST(CommonFunUIText, MarkersDurationsAndSmallTexts)
                  {3'999'999, 100, 256000},
                  {3'199'999, 100, 128000},
                  {123, 0, 128000},
-                 {5'000'000, 100, 38316}};
+                 {5'000'000, 100, 38316},
+                 // Saturated, or the fallback when the rate is no number.
+                 {std::numeric_limits<int64_t>::max(), 1e-300, std::numeric_limits<int>::max()},
+                 {1'000'000, std::numeric_limits<double>::denorm_min(), std::numeric_limits<int>::max()},
+                 {1'000'000, std::numeric_limits<double>::quiet_NaN(), 128000},
+                 {1'000'000, std::numeric_limits<double>::infinity(), 128000},
+                 {std::numeric_limits<int64_t>::min(), 1, 128000}};
     for (const auto& row : rates) {
         EXPECT_EQ(CommonFunUI::calcBitrate(row.size, row.duration), row.bitrate) << row.size;
     }
@@ -193,6 +202,28 @@ TEST(CommonFunUINumbers, RandomFloatsStayInRange)
     }
     EXPECT_EQ(CommonFunUI::randomFloatBetween(0.5f, 0.5f), 0.5f);
     EXPECT_EQ(CommonFunUI::randomFloatBetween(0.7f, 0.2f), 0.7f);
+
+    // Ends far beyond the 32-bit step count, infinite or not numbers.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float low;
+        float high;
+    } wide[] = {{0, 1e6f}, {-1e6f, 0},  {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                {0, inf},  {-inf, inf}, {1e30f, 2e30f}};
+    for (const auto& row : wide) {
+        bool varies = false;
+        for (int i = 0; i < 20; ++i) {
+            const float value = CommonFunUI::randomFloatBetween(row.low, row.high);
+            EXPECT_TRUE(value >= row.low && value < row.high) << row.low << " " << row.high << " " << value;
+            varies = varies || value != CommonFunUI::randomFloatBetween(row.low, row.high);
+        }
+        if (row.low > -1e20f && row.high < 1e20f) {
+            EXPECT_TRUE(varies) << row.low << " " << row.high;
+        }
+    }
+    EXPECT_TRUE(std::isnan(CommonFunUI::randomFloatBetween(nan, 1)));
+    EXPECT_EQ(CommonFunUI::randomFloatBetween(1, nan), 1.0f);
 }
 
 TEST(CommonFunUIFiles, FreeNamesAndFolders)

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +81,17 @@ TEST(GolobFunText, PercentEscapesAndTimes)
     const struct {
         const char* in;
         int64_t seconds;
-    } times[] = {{"1:02:03", 3723}, {"90", 90}, {"", 0}, {"2:xx", 120}, {"1:2:3:4", 223384}, {" 5:07", 307}};
+    } times[] = {{"1:02:03", 3723},
+                 {"90", 90},
+                 {"", 0},
+                 {"2:xx", 120},
+                 {"1:2:3:4", 223384},
+                 {" 5:07", 307},
+                 // Saturated at the 64-bit limits.
+                 {"9223372036854775807:1", std::numeric_limits<int64_t>::max()},
+                 {"-9223372036854775808:0", std::numeric_limits<int64_t>::min()},
+                 {"153722867280912930:59", std::numeric_limits<int64_t>::max()},
+                 {"99999999999999999999", std::numeric_limits<int64_t>::max()}};
     for (const auto& row : times) {
         EXPECT_EQ(GolobFun::convertStringToTime(QString::fromLatin1(row.in)), row.seconds) << row.in;
     }
@@ -89,9 +102,20 @@ TEST(GolobFunText, ResolutionsAndHexColours)
     const struct {
         const char* in;
         int height;
-    } resolutions[] = {{"1920*1080", 1080}, {"1280*700", 720}, {"400*300", 240}, {"x*300", 240},
-                       {"1920x1080", 0},    {"100*120", 0},    {"100*121", 240}, {"3840*-2160", 2160},
-                       {"1*99999", 2160},   {"*", 0},          {"", 0}};
+    } resolutions[] = {{"1920*1080", 1080},
+                       {"1280*700", 720},
+                       {"400*300", 240},
+                       {"x*300", 240},
+                       {"1920x1080", 0},
+                       {"100*120", 0},
+                       {"100*121", 240},
+                       {"3840*-2160", 2160},
+                       {"1*99999", 2160},
+                       {"*", 0},
+                       {"", 0},
+                       {"1*-9223372036854775808", 2160},
+                       {"1*-99999999999999999999", 2160},
+                       {"1*9223372036854775807", 2160}};
     for (const auto& row : resolutions) {
         EXPECT_EQ(GolobFun::covertStringToResolution(QString::fromLatin1(row.in)), row.height) << row.in;
     }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using TestHome::writeFile;
@@ -74,6 +77,23 @@ TEST(UsefulFunction, LetterBoxedPictures)
     EXPECT_EQ(QColor(tall.pixel(50, 70)), QColor(Qt::black));
     EXPECT_EQ(QColor(tall.pixel(50, 130)), QColor(Qt::black));
     EXPECT_TRUE(getImageWithPicPath(TestHome::path() + QStringLiteral("/none.png"), 10, 10).isNull());
+
+    // Sizes that are no number fall back; huge ones are capped per side.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int cap = int(kMaxLetterBoxSide);
+    const struct {
+        double width;
+        double height;
+        QSize size;
+    } sizes[] = {{nan, 72, QSize(108, 72)},
+                 {72, nan, QSize(108, 72)},
+                 {1e300, 72, QSize(cap, 72)},
+                 {72, inf, QSize(72, cap)},
+                 {-inf, 10, QSize(108, 72)}};
+    for (const auto& row : sizes) {
+        EXPECT_EQ(getImageWithPicPath(path, row.width, row.height).size(), row.size) << row.width << " " << row.height;
+    }
 }
 
 TEST(UsefulFunction, ButtonTitlesAndWindowFades)
