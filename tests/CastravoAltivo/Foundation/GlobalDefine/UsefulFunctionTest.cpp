@@ -151,6 +151,35 @@ TEST(UsefulFunctionPower, SleepAndShutDownGoToLogind)
     EXPECT_EQ(kAESleep, 0x736C6570u);
 }
 
+TEST(UsefulFunctionPower, ALogindTheBusStartsOnDemandIsCalled)
+{
+    // The bus "starts" logind by running a script that marks that it ran and waits; the test
+    // then takes the name, and the bus hands it the queued call.
+    const QString services = TestHome::path() + QStringLiteral("/services");
+    const QString marker = TestHome::path() + QStringLiteral("/activated");
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + QStringLiteral("/login1.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=/bin/sh -c 'touch \"%2\"; for i in $(seq 100); do "
+                                 "[ -e \"%2\" ] || exit 0; sleep 0.1; done'\n")
+                      .arg(LoginManager::kService, marker)
+                      .toUtf8());
+    service.close();
+    PrivateSessionBus bus(services);
+    ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+
+    EXPECT_EQ(SendAppleEventToSystemProcess(kAESleep, client), 0);
+    ASSERT_TRUE(TestWait::until([&] { return QFileInfo::exists(marker); }));
+    FakeLogind fake;
+    QDBusConnection logind = bus.connect(QStringLiteral("fake-logind"));
+    ASSERT_TRUE(logind.registerObject(LoginManager::kPath, &fake, QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(logind.registerService(LoginManager::kService));
+    EXPECT_TRUE(TestWait::until([&] { return fake.calls.size() == 1; }));
+    EXPECT_EQ(fake.calls, QStringList{QStringLiteral("Suspend 1")});
+    QFile::remove(marker);
+}
+
 TEST(UsefulFunctionPower, ReportsAMissingServiceOrBus)
 {
     PrivateSessionBus bus;
