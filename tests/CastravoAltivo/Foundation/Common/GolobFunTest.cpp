@@ -263,6 +263,13 @@ void writeCoreLog(const QString& id, const QByteArray& text)
     file.write(text);
 }
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
+    return info.st_ino;
+}
+
 QVariantList storedLog()
 {
     return PropertyList::readFile(GolobFun::downloadFailedLogPath()).toList();
@@ -303,8 +310,11 @@ TEST(GolobFunFailedLog, DedupesCapsAtSixAndWritesAtomically)
               QStringLiteral("core log of task 6"));
 
     // A sixth and a seventh distinct failure: the oldest goes; entries without a link are kept
-    // but not listed.
+    // but not listed. The file is replaced by a new one, never rewritten where it is.
+    const ino_t before = inodeOf(GolobFun::downloadFailedLogPath());
     GolobFun::addDowbloadFailedLog(QStringLiteral("task7"), QStringLiteral("https://v.example.com/7"));
+    GolobFun::waitForDowbloadFailedLog();
+    EXPECT_NE(inodeOf(GolobFun::downloadFailedLogPath()), before);
     GolobFun::addDowbloadFailedLog(QStringLiteral("task1"), QString());
     GolobFun::waitForDowbloadFailedLog();
     const QVariantList log = storedLog();
@@ -314,7 +324,7 @@ TEST(GolobFunFailedLog, DedupesCapsAtSixAndWritesAtomically)
               QStringLiteral("Failed URL:\nhttps://v.example.com/3\nhttps://v.example.com/4\nhttps://v.example.com/5\n"
                              "https://v.example.com/2\nhttps://v.example.com/7"));
 
-    // Whole-file replacement: no temporary file is left beside the log.
+    // No temporary file is left beside the log.
     const QDir folder = QFileInfo(GolobFun::downloadFailedLogPath()).dir();
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{kDownloadFailedLogFileName});
     EXPECT_TRUE(
