@@ -37,6 +37,14 @@
 
 namespace {
 
+// A name is taken by anything there, a link whose target is missing included: a write to it
+// would follow the link.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 // A mail link with only the message fields in its query. Mail programs honour more fields than
 // these, some of them attaching a named file ("attach=~/.ssh/id_rsa") to the new message.
 QUrl withMessageFieldsOnly(const QUrl& url)
@@ -463,7 +471,7 @@ float CommonFunUI::randomFloatBetween(float low, float high)
 
 QString CommonFunUI::filePathWithExistFile(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!isTaken(path)) {
         return path;
     }
     const QFileInfo info(path);
@@ -474,7 +482,7 @@ QString CommonFunUI::filePathWithExistFile(const QString& path)
         const QString candidate = extension.isEmpty()
                                       ? QStringLiteral("%1/%2 %3").arg(folder, name).arg(n)
                                       : QStringLiteral("%1/%2 %3.%4").arg(folder, name).arg(n).arg(extension);
-        if (!QFileInfo::exists(candidate)) {
+        if (!isTaken(candidate)) {
             return candidate;
         }
     }
@@ -489,7 +497,7 @@ QString CommonFunUI::getNoExistsFileName(const QString& name, const QString& fol
     const QString suffixPart = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const QDir dir(folder);
     QString candidate = dir.filePath(name + suffixPart);
-    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+    for (int n = 1; isTaken(candidate); ++n) {
         candidate = dir.filePath(QStringLiteral("%1 %2%3").arg(name).arg(n).arg(suffixPart));
     }
     return candidate;

@@ -92,7 +92,8 @@ public:
     static float randomFloatBetween(float low, float high);
 
     // The path itself when free, else the first free "<folder>/<name> <n>.<extension>" for n from 1
-    // to 99999 ("<folder>/<name> <n>" without an extension); empty when all are taken.
+    // to 99999 ("<folder>/<name> <n>" without an extension); empty when all are taken. A link,
+    // even one to nothing, takes its name.
     static QString filePathWithExistFile(const QString& path);
     // The first free "<folder>/<name><.suffix>", "<folder>/<name> 1<.suffix>", ...; empty for an
     // empty name or folder.

@@ -242,6 +242,14 @@ TEST(CommonFunUIFiles, FreeNamesAndFolders)
     EXPECT_EQ(CommonFunUI::filePathWithExistFile(folder + QStringLiteral("/README")),
               folder + QStringLiteral("/README 1"));
 
+    // A link to nothing takes its name: writing there would create the link's target.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling.mp4")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling 1.mp4")));
+    EXPECT_EQ(CommonFunUI::filePathWithExistFile(folder + QStringLiteral("/dangling.mp4")),
+              folder + QStringLiteral("/dangling 2.mp4"));
+    EXPECT_EQ(CommonFunUI::getNoExistsFileName(QStringLiteral("dangling"), folder, QStringLiteral("mp4")),
+              folder + QStringLiteral("/dangling 2.mp4"));
+
     touch(folder + QStringLiteral("/clip"));
     EXPECT_EQ(CommonFunUI::getNoExistsFileName(QStringLiteral("clip"), folder, QString()),
               folder + QStringLiteral("/clip 1"));
