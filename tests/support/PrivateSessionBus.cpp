@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-PrivateSessionBus::PrivateSessionBus() : m_folder(QDir::tempPath() + QStringLiteral("/castravo-bus-XXXXXX"))
+PrivateSessionBus::PrivateSessionBus(const QString& serviceFolder)
+    : m_folder(QDir::tempPath() + QStringLiteral("/castravo-bus-XXXXXX"))
 {
     if (!m_folder.isValid()) {
         m_error = QStringLiteral("cannot make a folder for the bus");
@@ -21,6 +22,7 @@ PrivateSessionBus::PrivateSessionBus() : m_folder(QDir::tempPath() + QStringLite
   <type>session</type>
   <listen>unix:dir=%1</listen>
   <auth>EXTERNAL</auth>
+%2
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -28,7 +30,9 @@ PrivateSessionBus::PrivateSessionBus() : m_folder(QDir::tempPath() + QStringLite
   </policy>
 </busconfig>
 )")
-                   .arg(m_folder.path())
+                   .arg(m_folder.path(), serviceFolder.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("  <servicedir>%1</servicedir>").arg(serviceFolder))
                    .toUtf8());
     file.close();
 

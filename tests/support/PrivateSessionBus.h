@@ -7,12 +7,13 @@
 #include <QTemporaryDir>
 
 // A private D-Bus message bus for one test: a dbus-daemon (Debian's dbus package) run with a
-// session-type configuration of its own that activates no services, so a call to a name nobody
-// owns fails at once and nothing real (file managers, logind) is ever reached. Tests register
-// small fake services on it. Stopped when the object goes.
+// session-type configuration of its own that activates no services (only those of
+// `serviceFolder`, a folder of the test's own ".service" files, when given), so a call to a name
+// nobody owns fails at once and nothing real (file managers, logind) is ever reached. Tests
+// register small fake services on it. Stopped when the object goes.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    explicit PrivateSessionBus(const QString& serviceFolder = QString());
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;

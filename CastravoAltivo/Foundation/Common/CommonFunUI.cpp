@@ -27,13 +27,43 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
+// A name is taken by anything there, a link whose target is missing included: a write to it
+// would follow the link.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A mail link with only the message fields in its query. Mail programs honour more fields than
+// these, some of them attaching a named file ("attach=~/.ssh/id_rsa") to the new message.
+QUrl withMessageFieldsOnly(const QUrl& url)
+{
+    if (!url.hasQuery()) {
+        return url;
+    }
+    static const QSet<QString> kMessageFields{QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                              QStringLiteral("subject"), QStringLiteral("body")};
+    QStringList kept;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded)) {
+        if (kMessageFields.contains(QUrl::fromPercentEncoding(key.toUtf8()).toLower())) {
+            kept << key + QLatin1Char('=') + value;
+        }
+    }
+    QUrl out = url;
+    out.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return out;
+}
 
 // The languages the application is translated into: English, in which it is written, and one
 // "translations/CastravoAltivo_<language>.qm" file per other language.
@@ -232,7 +262,9 @@ bool CommonFunUI::openURL(const QUrl& url)
                                     qUtf8Printable(url.toDisplayString()));
         return false;
     }
-    if (!QDesktopServices::openUrl(url)) {
+    const QUrl target =
+        url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
+    if (!QDesktopServices::openUrl(target)) {
         IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(url.toDisplayString()));
         return false;
     }
@@ -417,19 +449,29 @@ void CommonFunUI::localizeMenu(QMenu* menu, bool needLocalizeSubMenu)
 
 float CommonFunUI::randomFloatBetween(float low, float high)
 {
-    const int32_t lo = int32_t(low * 10000);
-    const int32_t hi = int32_t(high * 10000);
+    if (!(low < high)) {
+        return low;
+    }
+    // Steps counted in 64 bits; ends beyond +-4e14 (and infinities) are clamped there, so every
+    // conversion stays defined.
+    static constexpr double kStepLimit = 4.0e18;
+    const auto steps = [](float value) {
+        return int64_t(std::clamp(double(value) * 10000.0, -kStepLimit, kStepLimit));
+    };
+    const int64_t lo = steps(low);
+    const int64_t hi = steps(high);
     if (hi <= lo) {
         return low;
     }
-    const uint32_t range = uint32_t(int64_t(hi) - int64_t(lo));
-    const int64_t value = int64_t(QRandomGenerator::global()->generate() % range) + lo;
-    return float(value) / 10000.0f;
+    const uint64_t range = uint64_t(hi - lo);
+    const int64_t value = int64_t(QRandomGenerator::global()->generate64() % range) + lo;
+    // Rounding to float must not step outside [low, high).
+    return std::clamp(float(double(value) / 10000.0), low, std::nextafter(high, low));
 }
 
 QString CommonFunUI::filePathWithExistFile(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!isTaken(path)) {
         return path;
     }
     const QFileInfo info(path);
@@ -440,7 +482,7 @@ QString CommonFunUI::filePathWithExistFile(const QString& path)
         const QString candidate = extension.isEmpty()
                                       ? QStringLiteral("%1/%2 %3").arg(folder, name).arg(n)
                                       : QStringLiteral("%1/%2 %3.%4").arg(folder, name).arg(n).arg(extension);
-        if (!QFileInfo::exists(candidate)) {
+        if (!isTaken(candidate)) {
             return candidate;
         }
     }
@@ -455,7 +497,7 @@ QString CommonFunUI::getNoExistsFileName(const QString& name, const QString& fol
     const QString suffixPart = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const QDir dir(folder);
     QString candidate = dir.filePath(name + suffixPart);
-    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+    for (int n = 1; isTaken(candidate); ++n) {
         candidate = dir.filePath(QStringLiteral("%1 %2%3").arg(name).arg(n).arg(suffixPart));
     }
     return candidate;
@@ -582,7 +624,7 @@ int CommonFunUI::calcBitrate(int64_t size, double duration)
         return 128000;
     }
     const double rate = double(size) / duration;
-    if (rate < 32000) {
+    if (std::isnan(rate) || rate < 32000) {
         return 128000;
     }
     if (rate < 40000) {
@@ -591,7 +633,8 @@ int CommonFunUI::calcBitrate(int64_t size, double duration)
     if (rate < 50000) {
         return 320000;
     }
-    return int(rate * 12800 / 16703);
+    // A duration near 0 gives a huge rate: saturate rather than overflow the int.
+    return int(std::min(rate * 12800 / 16703, double(std::numeric_limits<int>::max())));
 }
 
 bool CommonFunUI::setDir(const QString& path, const QString& key)

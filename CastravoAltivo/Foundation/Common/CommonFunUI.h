@@ -46,8 +46,8 @@ public:
     static bool openURL(const QString& urlStr);
     // The one gate for opening addresses: only http and https links with a host and mailto links
     // with an address pass (a link's text is outside input; "file:", script and custom-scheme
-    // links are never run from a click). False, logged, for anything else or when the desktop
-    // refuses.
+    // links are never run from a click). A mail link keeps only its to, cc, bcc, subject and body
+    // fields. False, logged, for anything else or when the desktop refuses.
     static bool openURL(const QUrl& url);
     static bool isOpenableURL(const QUrl& url);
     // `openURL` of the Info.plist link under `key`; false when the value is empty.
@@ -88,11 +88,12 @@ public:
     static void localizeMenu(QMenu* menu, bool needLocalizeSubMenu);
 
     // A random number from low to high (high excluded) in steps of 0.0001; low when the range is
-    // empty (high not above low).
+    // empty (high not above low, or either is not a number). Ends beyond +-4e14 count as +-4e14.
     static float randomFloatBetween(float low, float high);
 
     // The path itself when free, else the first free "<folder>/<name> <n>.<extension>" for n from 1
-    // to 99999 ("<folder>/<name> <n>" without an extension); empty when all are taken.
+    // to 99999 ("<folder>/<name> <n>" without an extension); empty when all are taken. A link,
+    // even one to nothing, takes its name.
     static QString filePathWithExistFile(const QString& path);
     // The first free "<folder>/<name><.suffix>", "<folder>/<name> 1<.suffix>", ...; empty for an
     // empty name or folder.
@@ -120,7 +121,8 @@ public:
     // A new folder "<music>/Castravo/Temporary/<uuid>/", made with its parents; empty (and logged)
     // when it cannot be made.
     static QString temporaryPath();
-    // A bit-rate estimate from a size in bytes and a duration in seconds.
+    // A bit-rate estimate from a size in bytes and a duration in seconds; 128000 when the rate is
+    // not a number, at most INT_MAX.
     static int calcBitrate(int64_t size, double duration);
 
     // Folder settings in the user defaults: a path text, or bookmark data when sandboxed. False

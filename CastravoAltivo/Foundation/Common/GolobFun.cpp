@@ -71,6 +71,20 @@ int64_t leadingInteger(QStringView text)
     return negative ? -value : value;
 }
 
+// total * 60 + part, saturated at the 64-bit limits.
+int64_t sixtyTimesPlus(int64_t total, int64_t part)
+{
+    __extension__ using Wide = __int128;
+    const Wide value = Wide(total) * 60 + part;
+    if (value > Wide(std::numeric_limits<int64_t>::max())) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value < Wide(std::numeric_limits<int64_t>::min())) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return int64_t(value);
+}
+
 // x / 1000 + 0.5, truncated.
 int64_t roundThousands(int64_t value)
 {
@@ -173,8 +187,9 @@ CustomSettings& customSettings()
 struct FailedLog {
     QMutex mutex;
     bool loaded = false;
-    // False when the file exists but is not an array: it is then never overwritten in this run.
-    bool writable = true;
+    // False when the file exists but is not an array: the log then stays empty and the file is
+    // never overwritten in this run.
+    bool usable = true;
     QVariantList entries;
 
     // Called with the mutex held.
@@ -192,7 +207,7 @@ struct FailedLog {
         if (stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList) {
             entries = stored.toList();
         } else {
-            writable = false;
+            usable = false;
             IM_Logger::share().logError("addDowbloadFailedLog %s is not a list; it is left as it is",
                                         qUtf8Printable(path));
         }
@@ -219,12 +234,17 @@ QThreadPool& failedLogQueue()
 
 void recordFailure(const QString& logFileId, const QString& url)
 {
-    FailedLog& log = failedLog();
-    QMutexLocker lock(&log.mutex);
     try {
-        log.load();
+        // Read and redact the engine's log before taking the lock: the log can be large, and the
+        // main thread's report text waits on the same lock.
         const std::optional<QVariantMap> entry = GolobFun::createDowbloadFailedInfo(logFileId, url);
         if (!entry) {
+            return;
+        }
+        FailedLog& log = failedLog();
+        QMutexLocker lock(&log.mutex);
+        log.load();
+        if (!log.usable) {
             return;
         }
         const QString link = entry->value(kDownloadFailedLogURLKey).toString();
@@ -238,7 +258,7 @@ void recordFailure(const QString& logFileId, const QString& url)
             log.entries.removeFirst();
         }
         log.entries.append(*entry);
-        if (log.writable && !PropertyList::writeFile(GolobFun::downloadFailedLogPath(), log.entries)) {
+        if (!PropertyList::writeFile(GolobFun::downloadFailedLogPath(), log.entries)) {
             qCWarning(lcGolobFun) << "cannot write" << GolobFun::downloadFailedLogPath();
         }
     } catch (const std::exception& error) {
@@ -332,7 +352,7 @@ int64_t GolobFun::convertStringToTime(const QString& text)
     }
     int64_t total = 0;
     for (const QString& part : text.split(QLatin1Char(':'))) {
-        total = total * 60 + leadingInteger(part);
+        total = sixtyTimesPlus(total, leadingInteger(part));
     }
     return total;
 }
@@ -341,7 +361,10 @@ int GolobFun::covertStringToResolution(const QString& text)
 {
     static constexpr int kHeights[] = {0, 240, 360, 480, 720, 1080, 1440, 2160};
     const QStringList parts = text.split(QLatin1Char('*'));
-    const int64_t height = parts.size() < 2 ? 0 : std::llabs(leadingInteger(parts.at(1)));
+    const int64_t value = parts.size() < 2 ? 0 : leadingInteger(parts.at(1));
+    // |INT64_MIN| does not fit; it is as far from every height as the largest value.
+    const int64_t height =
+        value == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : std::llabs(value);
     size_t best = 0;
     int64_t bestDistance = height;
     for (size_t i = 1; i < std::size(kHeights); ++i) {

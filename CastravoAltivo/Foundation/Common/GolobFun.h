@@ -30,6 +30,7 @@ public:
     // Decodes the fixed set of upper-case percent escapes of download links; "%25" first, twice.
     static QString replacePercentString(const QString& text);
     // "h:m:s" (any number of colon-separated parts) to seconds; a part that is no number counts 0.
+    // Saturated at the 64-bit limits.
     static int64_t convertStringToTime(const QString& text);
     // The standard frame height (0, 240, 360, 480, 720, 1080, 1440, 2160) nearest to the height of
     // "width*height"; the smaller wins a tie; 0 without "*".
@@ -78,7 +79,8 @@ public:
     // The failed-download log "DownloadFailedLog.plist" in the product's support folder: at most
     // 6 entries, oldest first, each {"core": engine core log text, "FailedURL": page link}.
     // Secrets (cookies, authorization, passwords, tokens) are removed from both before they are
-    // stored. A log file that exists but cannot be read is left alone for the whole run.
+    // stored. A log file that exists but cannot be read is left alone, and the log stays empty, for
+    // the whole run.
     //
     // Queues the recording of one failure and returns at once; updates run one at a time, in the
     // order they were queued, on a worker thread. A link already in the log moves to the end.

@@ -31,7 +31,9 @@ int32_t LoginManager::callManager(const QString& method) const
         return StatusNoBus;
     }
     QDBusConnectionInterface* busInterface = m_bus.interface();
-    if (!busInterface || !busInterface->isServiceRegistered(kService).value()) {
+    // logind is often started by the bus on the first call: a name the bus can activate counts.
+    if (!busInterface || (!busInterface->isServiceRegistered(kService).value() &&
+                          !busInterface->activatableServiceNames().value().contains(kService))) {
         qCWarning(lcLogin) << method << "not sent:" << kService << "is not on the bus";
         return StatusNoService;
     }

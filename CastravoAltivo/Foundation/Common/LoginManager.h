@@ -18,7 +18,7 @@ public:
         StatusSent = 0,
         // No connection to the bus.
         StatusNoBus = -1,
-        // logind is not running on the bus.
+        // logind is neither running on the bus nor one the bus can start.
         StatusNoService = -2,
         // The message could not be queued.
         StatusSendFailed = -3,

@@ -11,17 +11,28 @@ struct Rule {
     QString replacement;
 };
 
-// Names whose values are secret, as they appear in headers, query strings, JSON and plists.
+// Names whose values are secret, as they appear in headers, query strings, JSON, plists and the
+// download engine's argument lists. Header names ending in -token, -key or -secret count too.
 const QString kSecretNames = QStringLiteral("cookies?|set-cookie|authorization|proxy-authorization|x-api-key|"
                                             "api[_-]?key|passw(?:or)?d|pwd|passphrase|"
                                             "(?:access|refresh|id|auth)?[_-]?token|(?:client[_-]?)?secret|"
-                                            "session(?:[_-]?id)?|sid");
+                                            "session(?:[_-]?id)?|sid|"
+                                            "[a-z0-9]+(?:-[a-z0-9]+)*-(?:token|key|secret)");
+
+// Names whose whole value is secret: a cookie header holds several cookies, an authorization
+// header a scheme and a credential.
+const QString kWholeValueNames = QStringLiteral("cookies?|set-cookie|authorization|proxy-authorization");
+
+// The download engine joins its arguments with this marker; a value ends before it.
+const QString kArgumentSeparator = QStringLiteral("-QV-GUES-");
 
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> list = [] {
         const auto options = QRegularExpression::CaseInsensitiveOption;
         const QString redacted = SecretRedaction::kRedacted;
+        // Not yet redacted (so a second pass changes nothing), with a value that starts here.
+        const QString fresh = QStringLiteral("(?![\"']?\\[REDACTED\\])(?=\\S)");
         std::vector<Rule> out;
         // "password": "value" and 'cookie' = 'value'
         out.push_back(
@@ -29,25 +40,41 @@ const std::vector<Rule>& rules()
                  QStringLiteral("([\"'])(%1)\\1(\\s*[:=]\\s*)([\"'])(?:\\\\.|(?!\\4).)*\\4").arg(kSecretNames),
                  options),
              QStringLiteral("\\1\\2\\1\\3\\4") + redacted + QStringLiteral("\\4")});
-        // Header lines: the whole value, which may hold several cookies.
+        // password="value", Cookies = "a=b; c=d" (a printed dictionary); an unclosed quote runs to
+        // the end of the line.
         out.push_back(
-            {QRegularExpression(QStringLiteral("(?<![\\w-])(cookie|set-cookie|authorization|proxy-"
-                                               "authorization)(\\s*:\\s*)(?!\\s*\\[REDACTED\\])[^\\r\\n]*\\S"),
-                                options),
-             QStringLiteral("\\1\\2") + redacted});
+            {QRegularExpression(
+                 QStringLiteral("(?<!\\w)(%1)(\\s*[=:]\\s*)([\"'])(?:\\\\.|(?!\\3).)*(?:\\3|$)").arg(kSecretNames),
+                 options | QRegularExpression::MultilineOption),
+             QStringLiteral("\\1\\2\\3") + redacted + QStringLiteral("\\3")});
+        // 'Cookie: a=b; c=d' inside a quoted argument: the value ends at the closing quote.
+        out.push_back({QRegularExpression(QStringLiteral("([\"'])(%1)(\\s*[=:]\\s*)%2(?:\\\\.|(?!\\1|%3)[^\\r\\n])+")
+                                              .arg(kWholeValueNames, fresh, kArgumentSeparator),
+                                          options),
+                       QStringLiteral("\\1\\2\\3") + redacted});
+        // Cookie: a=b; c=d, cookies=a=b; c=d, -QV-GUES-cookies=a=b: the value runs to the end of
+        // the line or the next argument.
+        out.push_back({QRegularExpression(QStringLiteral("(?<![\\w\"'])(%1)(\\s*[=:]\\s*)%2(?:(?!%3)[^\\r\\n])+")
+                                              .arg(kWholeValueNames, fresh, kArgumentSeparator),
+                                          options),
+                       QStringLiteral("\\1\\2") + redacted});
         // key=value and key: value, in query strings, cookie pairs and log lines.
-        out.push_back(
-            {QRegularExpression(QStringLiteral("(?<![\\w-])(%1)(\\s*[=:]\\s*)(?!\\s*\\[REDACTED\\])(?!\\s*[\"'])"
-                                               "[^\\s&;,\"'<>)\\]}]+")
-                                    .arg(kSecretNames),
-                                options),
-             QStringLiteral("\\1\\2") + redacted});
-        // Command-line options of download tools.
+        out.push_back({QRegularExpression(QStringLiteral("(?<!\\w)(%1)(\\s*[=:]\\s*)(?!\\s*\\[REDACTED\\])(?!\\s*[\"'])"
+                                                         "[^\\s&;,\"'<>)\\]}]+")
+                                              .arg(kSecretNames),
+                                          options),
+                       QStringLiteral("\\1\\2") + redacted});
+        // Command-line options of download tools and curl. An unquoted cookie list printed with
+        // its blanks ("a=b; c=d") is one value.
         out.push_back(
             {QRegularExpression(QStringLiteral("(?<!\\S)(--(?:video-|ap-)?password|-p)(\\s+|=)(?!\\s*\\[REDACTED\\])"
                                                "(\"[^\"]*\"|'[^']*'|\\S+)"),
                                 options),
              QStringLiteral("\\1\\2") + redacted});
+        out.push_back({QRegularExpression(QStringLiteral("(?<!\\S)(--cookies?|-b)(\\s+|=)(?!\\s*\\[REDACTED\\])"
+                                                         "(\"[^\"]*\"|'[^']*'|[^\\s;]+(?:;\\s*[^\\s;]+)*;?)"),
+                                          options),
+                       QStringLiteral("\\1\\2") + redacted});
         // Bearer and basic credentials outside a header line.
         out.push_back(
             {QRegularExpression(QStringLiteral("\\b(Bearer|Basic)\\s+(?!\\s*\\[REDACTED\\])[A-Za-z0-9._~+/=-]{8,}"),
@@ -58,6 +85,9 @@ const std::vector<Rule>& rules()
             {QRegularExpression(QStringLiteral("\\b([a-z][a-z0-9+.-]*://[^\\s/:@]*):(?!\\s*\\[REDACTED\\])[^\\s/@]*@"),
                                 options),
              QStringLiteral("\\1:") + redacted + QStringLiteral("@")});
+        for (const Rule& rule : out) {
+            Q_ASSERT_X(rule.pattern.isValid(), "SecretRedaction", qPrintable(rule.pattern.errorString()));
+        }
         return out;
     }();
     return list;

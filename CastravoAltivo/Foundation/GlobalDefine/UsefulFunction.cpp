@@ -149,14 +149,20 @@ QImage getImageWithPicPath(const QString& path, double width, double height)
     if (picture.isNull()) {
         return {};
     }
-    if (width <= 0 || height <= 0) {
+    if (!(width > 0) || !(height > 0)) {
         width = 108;
         height = 72;
     }
+    // Keeps the pixel count representable (and the image one that can be allocated).
+    width = std::min(width, kMaxLetterBoxSide);
+    height = std::min(height, kMaxLetterBoxSide);
     const float widthRatio = float(picture.width() / width);
     const double scale = std::max(double(widthRatio), picture.height() / height);
     const QSizeF drawn(picture.width() / scale, picture.height() / scale);
     QImage out(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        return {};
+    }
     out.fill(Qt::black);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -55,7 +55,9 @@ void fadeWindow(QWidget* show, QWidget* hide);
 // "SupportLanguages" of the resource "SubtitleLanguagesParam.plist", read once; empty when missing.
 QVariantList externalSubtitleLanguages();
 // The picture fitted, keeping its shape, into a black width x height image (108 x 72 when either
-// is not above 0), centred; null when the picture cannot be read.
+// is not above 0 or not a number; each side at most kMaxLetterBoxSide), centred; null when the
+// picture cannot be read or the image not made.
+inline constexpr double kMaxLetterBoxSide = 16384;
 QImage getImageWithPicPath(const QString& path, double width, double height);
 // The button's title in the colour and in the application font of that point size.
 void setBtnTitleColorWithSize(QAbstractButton* button, const QColor& color, double fontSize);

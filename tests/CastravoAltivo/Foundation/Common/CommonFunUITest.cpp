@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Receives what the desktop would have opened, so no test ever starts a browser or file manager.
@@ -84,6 +87,23 @@ TEST(CommonFunUIOpen, OpensOnlyWebAndMailLinks)
     }
     EXPECT_EQ(opened.urls.size(), 3);
 
+    // Mail links keep only the message fields: no program is asked to attach a file.
+    const struct {
+        const char* in;
+        const char* out;
+    } mails[] = {
+        {"mailto:x@example.com?attach=/home/u/.ssh/id_rsa", "mailto:x@example.com"},
+        {"mailto:x@example.com?subject=Hi&Attach=/a&body=b%26c&attachment=/x&CC=y@example.com",
+         "mailto:x@example.com?subject=Hi&body=b%26c&CC=y@example.com"},
+        {"mailto:x@example.com?%61ttach=/a&to=z@example.com", "mailto:x@example.com?to=z@example.com"},
+    };
+    for (const auto& mail : mails) {
+        opened.urls.clear();
+        EXPECT_TRUE(CommonFunUI::openURL(QUrl(QString::fromUtf8(mail.in))));
+        ASSERT_EQ(opened.urls.size(), 1) << mail.in;
+        EXPECT_EQ(opened.urls.first().toString(QUrl::FullyEncoded).toStdString(), mail.out) << mail.in;
+    }
+
     EXPECT_TRUE(CommonFunUI::openMainBundleURLForKey(kInfoPlistSupportURL));
     EXPECT_EQ(opened.urls.last().toString(), CommonFunUI::mainBundleInfoForKey(kInfoPlistSupportURL).toString());
     EXPECT_FALSE(CommonFunUI::openMainBundleURLForKey(QStringLiteral("NoSuchKey")));
@@ -135,7 +155,13 @@ TEST(CommonFunUIText, MarkersDurationsAndSmallTexts)
                  {3'999'999, 100, 256000},
                  {3'199'999, 100, 128000},
                  {123, 0, 128000},
-                 {5'000'000, 100, 38316}};
+                 {5'000'000, 100, 38316},
+                 // Saturated, or the fallback when the rate is no number.
+                 {std::numeric_limits<int64_t>::max(), 1e-300, std::numeric_limits<int>::max()},
+                 {1'000'000, std::numeric_limits<double>::denorm_min(), std::numeric_limits<int>::max()},
+                 {1'000'000, std::numeric_limits<double>::quiet_NaN(), 128000},
+                 {1'000'000, std::numeric_limits<double>::infinity(), 128000},
+                 {std::numeric_limits<int64_t>::min(), 1, 128000}};
     for (const auto& row : rates) {
         EXPECT_EQ(CommonFunUI::calcBitrate(row.size, row.duration), row.bitrate) << row.size;
     }
@@ -176,6 +202,28 @@ TEST(CommonFunUINumbers, RandomFloatsStayInRange)
     }
     EXPECT_EQ(CommonFunUI::randomFloatBetween(0.5f, 0.5f), 0.5f);
     EXPECT_EQ(CommonFunUI::randomFloatBetween(0.7f, 0.2f), 0.7f);
+
+    // Ends far beyond the 32-bit step count, infinite or not numbers.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float low;
+        float high;
+    } wide[] = {{0, 1e6f}, {-1e6f, 0},  {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                {0, inf},  {-inf, inf}, {1e30f, 2e30f}};
+    for (const auto& row : wide) {
+        bool varies = false;
+        for (int i = 0; i < 20; ++i) {
+            const float value = CommonFunUI::randomFloatBetween(row.low, row.high);
+            EXPECT_TRUE(value >= row.low && value < row.high) << row.low << " " << row.high << " " << value;
+            varies = varies || value != CommonFunUI::randomFloatBetween(row.low, row.high);
+        }
+        if (row.low > -1e20f && row.high < 1e20f) {
+            EXPECT_TRUE(varies) << row.low << " " << row.high;
+        }
+    }
+    EXPECT_TRUE(std::isnan(CommonFunUI::randomFloatBetween(nan, 1)));
+    EXPECT_EQ(CommonFunUI::randomFloatBetween(1, nan), 1.0f);
 }
 
 TEST(CommonFunUIFiles, FreeNamesAndFolders)
@@ -193,6 +241,14 @@ TEST(CommonFunUIFiles, FreeNamesAndFolders)
     touch(folder + QStringLiteral("/README"));
     EXPECT_EQ(CommonFunUI::filePathWithExistFile(folder + QStringLiteral("/README")),
               folder + QStringLiteral("/README 1"));
+
+    // A link to nothing takes its name: writing there would create the link's target.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling.mp4")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling 1.mp4")));
+    EXPECT_EQ(CommonFunUI::filePathWithExistFile(folder + QStringLiteral("/dangling.mp4")),
+              folder + QStringLiteral("/dangling 2.mp4"));
+    EXPECT_EQ(CommonFunUI::getNoExistsFileName(QStringLiteral("dangling"), folder, QStringLiteral("mp4")),
+              folder + QStringLiteral("/dangling 2.mp4"));
 
     touch(folder + QStringLiteral("/clip"));
     EXPECT_EQ(CommonFunUI::getNoExistsFileName(QStringLiteral("clip"), folder, QString()),

@@ -17,7 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -72,7 +81,17 @@ TEST(GolobFunText, PercentEscapesAndTimes)
     const struct {
         const char* in;
         int64_t seconds;
-    } times[] = {{"1:02:03", 3723}, {"90", 90}, {"", 0}, {"2:xx", 120}, {"1:2:3:4", 223384}, {" 5:07", 307}};
+    } times[] = {{"1:02:03", 3723},
+                 {"90", 90},
+                 {"", 0},
+                 {"2:xx", 120},
+                 {"1:2:3:4", 223384},
+                 {" 5:07", 307},
+                 // Saturated at the 64-bit limits.
+                 {"9223372036854775807:1", std::numeric_limits<int64_t>::max()},
+                 {"-9223372036854775808:0", std::numeric_limits<int64_t>::min()},
+                 {"153722867280912930:59", std::numeric_limits<int64_t>::max()},
+                 {"99999999999999999999", std::numeric_limits<int64_t>::max()}};
     for (const auto& row : times) {
         EXPECT_EQ(GolobFun::convertStringToTime(QString::fromLatin1(row.in)), row.seconds) << row.in;
     }
@@ -83,9 +102,20 @@ TEST(GolobFunText, ResolutionsAndHexColours)
     const struct {
         const char* in;
         int height;
-    } resolutions[] = {{"1920*1080", 1080}, {"1280*700", 720}, {"400*300", 240}, {"x*300", 240},
-                       {"1920x1080", 0},    {"100*120", 0},    {"100*121", 240}, {"3840*-2160", 2160},
-                       {"1*99999", 2160},   {"*", 0},          {"", 0}};
+    } resolutions[] = {{"1920*1080", 1080},
+                       {"1280*700", 720},
+                       {"400*300", 240},
+                       {"x*300", 240},
+                       {"1920x1080", 0},
+                       {"100*120", 0},
+                       {"100*121", 240},
+                       {"3840*-2160", 2160},
+                       {"1*99999", 2160},
+                       {"*", 0},
+                       {"", 0},
+                       {"1*-9223372036854775808", 2160},
+                       {"1*-99999999999999999999", 2160},
+                       {"1*9223372036854775807", 2160}};
     for (const auto& row : resolutions) {
         EXPECT_EQ(GolobFun::covertStringToResolution(QString::fromLatin1(row.in)), row.height) << row.in;
     }
@@ -233,6 +263,13 @@ void writeCoreLog(const QString& id, const QByteArray& text)
     file.write(text);
 }
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
+    return info.st_ino;
+}
+
 QVariantList storedLog()
 {
     return PropertyList::readFile(GolobFun::downloadFailedLogPath()).toList();
@@ -273,8 +310,11 @@ TEST(GolobFunFailedLog, DedupesCapsAtSixAndWritesAtomically)
               QStringLiteral("core log of task 6"));
 
     // A sixth and a seventh distinct failure: the oldest goes; entries without a link are kept
-    // but not listed.
+    // but not listed. The file is replaced by a new one, never rewritten where it is.
+    const ino_t before = inodeOf(GolobFun::downloadFailedLogPath());
     GolobFun::addDowbloadFailedLog(QStringLiteral("task7"), QStringLiteral("https://v.example.com/7"));
+    GolobFun::waitForDowbloadFailedLog();
+    EXPECT_NE(inodeOf(GolobFun::downloadFailedLogPath()), before);
     GolobFun::addDowbloadFailedLog(QStringLiteral("task1"), QString());
     GolobFun::waitForDowbloadFailedLog();
     const QVariantList log = storedLog();
@@ -284,7 +324,7 @@ TEST(GolobFunFailedLog, DedupesCapsAtSixAndWritesAtomically)
               QStringLiteral("Failed URL:\nhttps://v.example.com/3\nhttps://v.example.com/4\nhttps://v.example.com/5\n"
                              "https://v.example.com/2\nhttps://v.example.com/7"));
 
-    // Whole-file replacement: no temporary file is left beside the log.
+    // No temporary file is left beside the log.
     const QDir folder = QFileInfo(GolobFun::downloadFailedLogPath()).dir();
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{kDownloadFailedLogFileName});
     EXPECT_TRUE(
@@ -296,14 +336,21 @@ TEST(GolobFunFailedLog, StoresNoSecrets)
     writeCoreLog(QStringLiteral("secret"),
                  "GET /video HTTP/1.1\nCookie: SID=abc123; HSID=def456\nAuthorization: Bearer eyJhbGciOi.xyz\n"
                  "yt-dlp --password hunter2 --username me https://v.example.com/a\n"
-                 "{\"password\": \"p@ss\", \"title\": \"Clip\"}\n");
+                 "{\"password\": \"p@ss\", \"title\": \"Clip\"}\n"
+                 "Cookies: SID=ck1; HSID=ck2\ncookies=SID=ck3; HSID=ck4\nparams {Cookies = \"SID=ck5; HSID=ck6\";}\n"
+                 "-QV-GUES-cookies=HSID=ck7; APISID=ck8-QV-GUES-url=https://v.example.com/a\n"
+                 "--cookie ck9=v9\ncurl --cookie \"a=ck10; c=ck11\"\n"
+                 "password=\"pw12\" password = 'pw 13' cookies=\"a=ck14\"\n"
+                 "X-Auth-Token: tk15\nX-Goog-Api-Key: tk16\n");
     GolobFun::addDowbloadFailedLog(QStringLiteral("secret"),
                                    QStringLiteral("https://me:topsecret@v.example.com/watch?v=1&token=T0K3N"));
     GolobFun::waitForDowbloadFailedLog();
     QFile file(GolobFun::downloadFailedLogPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
-    for (const char* secret : {"abc123", "def456", "eyJhbGciOi", "hunter2", "p@ss", "topsecret", "T0K3N"}) {
+    for (const char* secret : {"abc123", "def456", "eyJhbGciOi", "hunter2", "p@ss", "topsecret", "T0K3N", "ck1",
+                               "ck2",    "ck3",    "ck4",        "ck5",     "ck6",  "ck7",       "ck8",   "ck9",
+                               "ck10",   "ck11",   "pw12",       "pw 13",   "ck14", "tk15",      "tk16"}) {
         EXPECT_FALSE(written.contains(secret)) << secret;
     }
     // What helps a reader stays.
@@ -311,6 +358,30 @@ TEST(GolobFunFailedLog, StoresNoSecrets)
     EXPECT_TRUE(written.contains("v.example.com/watch?v=1"));
     EXPECT_EQ(GolobFun::getLastFailedURLS(),
               QStringLiteral("Failed URL:\nhttps://me:[REDACTED]@v.example.com/watch?v=1&token=[REDACTED]"));
+}
+
+TEST(GolobFunFailedLog, ReportIsNotHeldUpWhileAnEngineLogIsRead)
+{
+    // A pipe as the engine's log: reading it lasts until the test closes the writing end.
+    const QString core = GolobFun::downloadEngineCoreLogPath(QStringLiteral("slow"));
+    QDir().mkpath(QFileInfo(core).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(core).constData(), 0600), 0);
+    GolobFun::addDowbloadFailedLog(QStringLiteral("slow"), QStringLiteral("https://v.example.com/slow"));
+    // A non-blocking open for writing succeeds once the worker has the pipe open for reading.
+    int writer = -1;
+    ASSERT_TRUE(TestWait::until([&] {
+        writer = ::open(QFile::encodeName(core).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    }));
+    auto report = std::async(std::launch::async, [] { return GolobFun::getLastFailedURLS(); });
+    const bool answered = report.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    const QByteArray text = "core log of a slow task";
+    EXPECT_EQ(::write(writer, text.constData(), size_t(text.size())), text.size());
+    ::close(writer);
+    EXPECT_TRUE(answered) << "the report waited for the engine's log to be read";
+    EXPECT_TRUE(report.get().isNull());
+    GolobFun::waitForDowbloadFailedLog();
+    EXPECT_EQ(GolobFun::getLastFailedURLS(), QStringLiteral("Failed URL:\nhttps://v.example.com/slow"));
 }
 
 TEST(GolobFunFailedLog, UnreadableFileIsLeftAloneForTheRun)
@@ -326,8 +397,8 @@ TEST(GolobFunFailedLog, UnreadableFileIsLeftAloneForTheRun)
     GolobFun::waitForDowbloadFailedLog();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArrayLiteral("not a property list"));
-    // The run's own entries are still reported.
-    EXPECT_EQ(GolobFun::getLastFailedURLS(), QStringLiteral("Failed URL:\nhttps://v.example.com/1"));
+    // The log stays empty for the rest of the run.
+    EXPECT_TRUE(GolobFun::getLastFailedURLS().isNull());
 }
 
 // --- final URL of a link

@@ -28,16 +28,43 @@ TEST(SecretRedaction, RemovesSecretValuesAndKeepsTheRest)
         {"session_id=42 sessionid: 43", "session_id=[REDACTED] sessionid: [REDACTED]"},
         {"download 45% at 2 MB/s, token count 3", "download 45% at 2 MB/s, token count 3"},
         {"", ""},
+        // Cookie and authorization values are removed whole, whatever their form.
+        {"Cookies: SID=abc; HSID=def", "Cookies: [REDACTED]"},
+        {"cookies=SID=abc; HSID=def", "cookies=[REDACTED]"},
+        {"params {Cookies = \"SID=abc; HSID=def\";}", "params {Cookies = \"[REDACTED]\";}"},
+        {"-QV-GUES-cookies=HSID=def; APISID=xyz", "-QV-GUES-cookies=[REDACTED]"},
+        {"-QV-GUES-cookies=HSID=def; APISID=xyz-QV-GUES-url=https://v.example.com/a",
+         "-QV-GUES-cookies=[REDACTED]-QV-GUES-url=https://v.example.com/a"},
+        {"curl -H 'Cookie: a=b; c=d' https://v.example.com/a", "curl -H 'Cookie: [REDACTED]' https://v.example.com/a"},
+        {"Authorization: Digest username=\"me\", response=\"6629fae4\"", "Authorization: [REDACTED]"},
+        // Command-line cookies.
+        {"--cookie foo=bar", "--cookie [REDACTED]"},
+        {"curl --cookie \"a=b; c=d\" https://v.example.com/a", "curl --cookie [REDACTED] https://v.example.com/a"},
+        {"curl -b SID=abc; HSID=def https://v.example.com/a", "curl -b [REDACTED] https://v.example.com/a"},
+        {"--cookie=SID=abc", "--cookie=[REDACTED]"},
+        // Quoted values after unquoted names.
+        {"password=\"hunter2\"", "password=\"[REDACTED]\""},
+        {"password = 'p w' next", "password = '[REDACTED]' next"},
+        {"cookies=\"a=b\" title=Clip", "cookies=\"[REDACTED]\" title=Clip"},
+        {"password=\"unclosed\nnext", "password=\"[REDACTED]\"\nnext"},
+        // Header names that end in -token, -key or -secret.
+        {"X-Auth-Token: tk-123\nX-Goog-Api-Key: AIzaSy0\nX-Client-Secret: s3",
+         "X-Auth-Token: [REDACTED]\nX-Goog-Api-Key: [REDACTED]\nX-Client-Secret: [REDACTED]"},
+        {"X-Request-Id: 7", "X-Request-Id: 7"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(SecretRedaction::redact(QString::fromUtf8(row.in)), QString::fromUtf8(row.out)) << row.in;
+        EXPECT_EQ(SecretRedaction::redact(QString::fromUtf8(row.in)).toStdString(), row.out) << row.in;
     }
 }
 
 TEST(SecretRedaction, IsStableWhenAppliedTwice)
 {
-    const QString once = SecretRedaction::redact(QStringLiteral("Cookie: a=1\npassword=x https://u:p@h.example.com/"));
-    EXPECT_EQ(SecretRedaction::redact(once), once);
+    for (const char* text :
+         {"Cookie: a=1\npassword=x https://u:p@h.example.com/", "params {Cookies = \"SID=abc\";}",
+          "-QV-GUES-cookies=a=b-QV-GUES-x", "curl -H 'Cookie: a=b' --cookie \"c=d\" -b e=f; g=h", "password='x'"}) {
+        const QString once = SecretRedaction::redact(QString::fromUtf8(text));
+        EXPECT_EQ(SecretRedaction::redact(once), once) << text;
+    }
 }
 
 } // namespace

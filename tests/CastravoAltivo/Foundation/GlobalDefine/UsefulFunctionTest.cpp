@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using TestHome::writeFile;
@@ -74,6 +77,23 @@ TEST(UsefulFunction, LetterBoxedPictures)
     EXPECT_EQ(QColor(tall.pixel(50, 70)), QColor(Qt::black));
     EXPECT_EQ(QColor(tall.pixel(50, 130)), QColor(Qt::black));
     EXPECT_TRUE(getImageWithPicPath(TestHome::path() + QStringLiteral("/none.png"), 10, 10).isNull());
+
+    // Sizes that are no number fall back; huge ones are capped per side.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int cap = int(kMaxLetterBoxSide);
+    const struct {
+        double width;
+        double height;
+        QSize size;
+    } sizes[] = {{nan, 72, QSize(108, 72)},
+                 {72, nan, QSize(108, 72)},
+                 {1e300, 72, QSize(cap, 72)},
+                 {72, inf, QSize(72, cap)},
+                 {-inf, 10, QSize(108, 72)}};
+    for (const auto& row : sizes) {
+        EXPECT_EQ(getImageWithPicPath(path, row.width, row.height).size(), row.size) << row.width << " " << row.height;
+    }
 }
 
 TEST(UsefulFunction, ButtonTitlesAndWindowFades)
@@ -129,6 +149,35 @@ TEST(UsefulFunctionPower, SleepAndShutDownGoToLogind)
     ASSERT_TRUE(TestWait::until([&] { return fake.calls.size() == 2; }));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("Suspend 1"), QStringLiteral("PowerOff 1")}));
     EXPECT_EQ(kAESleep, 0x736C6570u);
+}
+
+TEST(UsefulFunctionPower, ALogindTheBusStartsOnDemandIsCalled)
+{
+    // The bus "starts" logind by running a script that marks that it ran and waits; the test
+    // then takes the name, and the bus hands it the queued call.
+    const QString services = TestHome::path() + QStringLiteral("/services");
+    const QString marker = TestHome::path() + QStringLiteral("/activated");
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + QStringLiteral("/login1.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=/bin/sh -c 'touch \"%2\"; for i in $(seq 100); do "
+                                 "[ -e \"%2\" ] || exit 0; sleep 0.1; done'\n")
+                      .arg(LoginManager::kService, marker)
+                      .toUtf8());
+    service.close();
+    PrivateSessionBus bus(services);
+    ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+
+    EXPECT_EQ(SendAppleEventToSystemProcess(kAESleep, client), 0);
+    ASSERT_TRUE(TestWait::until([&] { return QFileInfo::exists(marker); }));
+    FakeLogind fake;
+    QDBusConnection logind = bus.connect(QStringLiteral("fake-logind"));
+    ASSERT_TRUE(logind.registerObject(LoginManager::kPath, &fake, QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(logind.registerService(LoginManager::kService));
+    EXPECT_TRUE(TestWait::until([&] { return fake.calls.size() == 1; }));
+    EXPECT_EQ(fake.calls, QStringList{QStringLiteral("Suspend 1")});
+    QFile::remove(marker);
 }
 
 TEST(UsefulFunctionPower, ReportsAMissingServiceOrBus)
