@@ -72,8 +72,9 @@ void NotificationQueue::flush(const std::weak_ptr<State>& weak, bool includeIdle
 
 NotificationQueue& NotificationQueue::defaultQueue()
 {
-    static NotificationQueue queue(NotificationCenter::defaultCenter());
-    return queue;
+    // Never destroyed, like the default centre: worker threads may still queue during shutdown.
+    static NotificationQueue* queue = new NotificationQueue(NotificationCenter::defaultCenter());
+    return *queue;
 }
 
 NotificationQueue::NotificationQueue(NotificationCenter& center) : m_state(std::make_shared<State>(center)) {}
@@ -89,6 +90,12 @@ void NotificationQueue::enqueueNotification(const Notification& notification, Po
                                             unsigned coalesceMask, const QStringList& modes)
 {
     Q_UNUSED(modes);
+    if (postingStyle != PostWhenIdle && postingStyle != PostASAP && postingStyle != PostNow) {
+        // An unknown style neither posts nor drops what is already queued.
+        qWarning("NotificationQueue: unknown posting style %d for %s; not queued", int(postingStyle),
+                 qUtf8Printable(notification.name));
+        return;
+    }
     bool scheduleAsap = false;
     bool scheduleIdle = false;
     {

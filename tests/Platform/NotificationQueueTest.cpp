@@ -100,6 +100,13 @@ TEST(NotificationQueue, PostingStyles)
     queue.enqueueNotification(note(kN, 3, "gone"), NotificationQueue::PostASAP);
     queue.dequeueNotificationsMatching(note(kN, 3, {}), NotificationQueue::CoalescingOnSender);
     EXPECT_EQ(queue.pendingCount(), 0);
+
+    // An unknown style neither posts nor drops what it would have coalesced with.
+    queue.enqueueNotification(note(kN, 4, "kept"), NotificationQueue::PostASAP);
+    queue.enqueueNotification(note(kN, 4, "bad"), NotificationQueue::PostingStyle(9));
+    EXPECT_EQ(queue.pendingCount(), 1);
+    pumpUntil([&] { return queue.pendingCount() == 0; });
+    EXPECT_EQ(recorder.ids.last(), QStringLiteral("kept"));
 }
 
 TEST(NotificationQueue, DeliversOnTheGuiThreadAndDropsWhatADestroyedQueueHeld)

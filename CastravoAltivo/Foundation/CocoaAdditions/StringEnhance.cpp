@@ -168,8 +168,12 @@ QDateTime isoValue(const QRegularExpressionMatch& m)
     const QDate date(year, month, day);
     const int msec = m.hasCaptured(7) ? m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt() : 0;
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0, msec);
-    if (!date.isValid() || !time.isValid()) {
+    if (!date.isValid()) {
         return {};
+    }
+    if (!time.isValid()) {
+        // An impossible time after a real date still leaves the date.
+        return atNoon(year, month, day);
     }
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {

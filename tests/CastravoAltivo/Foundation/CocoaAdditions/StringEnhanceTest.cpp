@@ -111,6 +111,7 @@ TEST(StringEnhance, DateValueFindsTheLastDate)
         {QStringLiteral("Sept 9th, 2019 then 2019/10/11"), local(2019, 10, 11)},
         {QStringLiteral("on 3/5/2024."), local(2024, 3, 5)},
         {QStringLiteral("2023-02-30 is no date, 2023-02-28 is"), local(2023, 2, 28)},
+        {QStringLiteral("shot 2024-03-05 25:00"), local(2024, 3, 5)},
         {QStringLiteral("version 1.2.3, 12345-67-89"), QDateTime()},
         {QString(), QDateTime()},
     };
