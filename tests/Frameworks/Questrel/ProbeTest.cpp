@@ -1,6 +1,7 @@
 #include "QuestrelFixtures.h"
 
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVCodecTable.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
@@ -11,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -194,4 +199,72 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path(), &error)); // a folder without a disc
+}
+
+namespace {
+
+QJsonObject ffprobe(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                   QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    process.waitForFinished(30000);
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST(Probe, FieldsMatchFfprobe)
+{
+    const QStringList files{QuestrelFixtures::twoAudioOneSubtitle(),
+                            QuestrelFixtures::rotated(),
+                            QuestrelFixtures::withCover(),
+                            MediaFixtures::videoWithAudio(QSize(320, 240), 1.0, QStringLiteral("mov")),
+                            MediaFixtures::audioOnly(1.0, QStringLiteral("m4a")),
+                            MediaFixtures::make({true, true, {176, 144}, 1.0, 30, QStringLiteral("ts"), {}}),
+                            QuestrelFixtures::dvdFolder() + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")};
+    for (const QString& path : files) {
+        ASSERT_FALSE(path.isEmpty());
+        const QJsonObject probe = ffprobe(path);
+        const auto info = QVMediaFileInfo::create(path);
+        ASSERT_TRUE(info) << qPrintable(path);
+        const ProgramInfo& program = *info->programInfos()[0];
+        EXPECT_NEAR(program.mediaLength,
+                    probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble(), 0.05)
+            << qPrintable(path);
+        size_t video = 0;
+        size_t audio = 0;
+        size_t subtitle = 0;
+        for (const QJsonValue& value : probe[QStringLiteral("streams")].toArray()) {
+            const QJsonObject s = value.toObject();
+            const QString type = s[QStringLiteral("codec_type")].toString();
+            const QByteArray codec = s[QStringLiteral("codec_name")].toString().toLatin1();
+            const QString language = s[QStringLiteral("tags")][QStringLiteral("language")].toString();
+            if (type == QLatin1String("video")) {
+                if (s[QStringLiteral("disposition")][QStringLiteral("attached_pic")].toInt() == 1) {
+                    continue;
+                }
+                const VideoStreamInfo* v = program.videoStreamInfos.itemAtIndex(video++);
+                ASSERT_TRUE(v) << qPrintable(path);
+                EXPECT_EQ(v->videoSrcInfo.width, s[QStringLiteral("width")].toInt()) << qPrintable(path);
+                EXPECT_EQ(v->videoSrcInfo.height, s[QStringLiteral("height")].toInt()) << qPrintable(path);
+                EXPECT_EQ(v->fourCC, QVCodecTable::fourCCForFFmpegName(codec.constData())) << qPrintable(path);
+            } else if (type == QLatin1String("audio")) {
+                const AudioStreamInfo* a = program.audioStreamInfos.itemAtIndex(audio++);
+                ASSERT_TRUE(a) << qPrintable(path);
+                EXPECT_EQ(a->audioInfo.sampleRate, s[QStringLiteral("sample_rate")].toString().toInt());
+                EXPECT_EQ(a->audioInfo.channels, s[QStringLiteral("channels")].toInt());
+                EXPECT_EQ(a->language, language);
+                EXPECT_EQ(a->fourCC, QVCodecTable::fourCCForFFmpegName(codec.constData())) << codec.constData();
+            } else if (type == QLatin1String("subtitle")) {
+                const SubPicStreamInfo* t = program.subPicStreamInfos.itemAtIndex(subtitle++);
+                ASSERT_TRUE(t);
+                EXPECT_EQ(t->languageDesc, language);
+            }
+        }
+        EXPECT_EQ(program.videoStreamInfos.count(), video) << qPrintable(path);
+        EXPECT_EQ(program.audioStreamInfos.count(), audio) << qPrintable(path);
+        EXPECT_EQ(program.subPicStreamInfos.count(), subtitle) << qPrintable(path);
+    }
 }
