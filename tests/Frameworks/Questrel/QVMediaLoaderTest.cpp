@@ -259,3 +259,70 @@ TEST(QVMediaLoader, DiscRunsGiveOneItemPerTitle)
     EXPECT_EQ(mixed.endInfo.loadedItems[0]->programInfo()->ID, 1);
     EXPECT_TRUE(mixed.endInfo.failedFiles.isEmpty());
 }
+
+namespace {
+
+// A copy of the test disc whose first packs carry set scrambling bits.
+QString scrambledDisc()
+{
+    const QString source = QuestrelFixtures::dvdFolder() + QStringLiteral("/VIDEO_TS");
+    const QString folder = TestHome::path() + QStringLiteral("/SCRAMBLED/VIDEO_TS");
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(source).entryList(QDir::Files)) {
+        QFile::copy(source + QLatin1Char('/') + name, folder + QLatin1Char('/') + name);
+    }
+    QFile vob(folder + QStringLiteral("/VTS_01_1.VOB"));
+    if (!vob.open(QIODevice::ReadWrite)) {
+        return {};
+    }
+    QByteArray bytes = vob.readAll();
+    for (qsizetype pack = 0; pack + 2048 <= bytes.size() && pack < 64 * 2048; pack += 2048) {
+        const qsizetype pes = pack + 14 + (uchar(bytes[pack + 13]) & 7);
+        const uchar id = uchar(bytes[pes + 3]);
+        if (id == 0xe0 || id == 0xbd || id == 0xc0) {
+            bytes[pes + 6] = char(uchar(bytes[pes + 6]) | 0x10);
+        }
+    }
+    vob.seek(0);
+    vob.write(bytes);
+    return TestHome::path() + QStringLiteral("/SCRAMBLED");
+}
+
+class CSSDelegate : public RecordingDelegate {
+public:
+    bool answer = false;
+    int asked = 0;
+    bool mediaLoaderShouldLoadFileHasCSSProtectWithLoadingInfo(QVMediaLoader*, const QVLoadingInfo&) override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+} // namespace
+
+TEST(QVMediaLoader, AScrambledDiscIsAskedAboutAndNeverHangs)
+{
+    const QString disc = scrambledDisc();
+    ASSERT_FALSE(disc.isEmpty());
+    QVMediaLoader& loader = QVMediaLoader::defaultMediaLoader();
+    CSSDelegate refuse;
+    ASSERT_TRUE(loader.loadDVD(disc, &refuse));
+    ASSERT_TRUE(waitForEnd(refuse));
+    EXPECT_EQ(refuse.asked, 1);
+    EXPECT_TRUE(refuse.endInfo.loadedItems.isEmpty());
+    ASSERT_EQ(refuse.endInfo.failedFiles.size(), 1);
+    EXPECT_EQ(refuse.endInfo.failedFiles[0].toMap().value(kLoaderFailErrorTypeKey).toInt(), kLoaderErrorSilent);
+
+    CSSDelegate accept;
+    accept.answer = true;
+    ASSERT_TRUE(loader.loadDVD(disc, &accept));
+    ASSERT_TRUE(waitForEnd(accept));
+    EXPECT_EQ(accept.asked, 1);
+    EXPECT_EQ(accept.endInfo.loadedItems.size(), 2);
+
+    CSSDelegate clean; // the unscrambled disc asks nothing
+    ASSERT_TRUE(loader.loadDVD(QuestrelFixtures::dvdFolder(), &clean));
+    ASSERT_TRUE(waitForEnd(clean));
+    EXPECT_EQ(clean.asked, 0);
+}
