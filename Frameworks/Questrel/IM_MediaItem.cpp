@@ -489,9 +489,9 @@ bool IM_MediaItem::loadExternalSubtitle(const QString& path, const QString& char
     // The engine reads the file with the same demuxers: a file they cannot read is refused now.
     QString why;
     const auto probed = QVMediaFileInfo::create(path, 1, &why);
-    const SubPicStreamInfo* stream =
-        probed && !probed->programInfos().empty() ? probed->programInfos()[0]->subPicStreamInfos.itemAtIndex(0)
-                                                  : nullptr;
+    const SubPicStreamInfo* stream = probed && !probed->programInfos().empty()
+                                         ? probed->programInfos()[0]->subPicStreamInfos.itemAtIndex(0)
+                                         : nullptr;
     if (!stream) {
         IM_Logger::share().logError("loadExternalSubtitle: %s has no subtitle that can be read. %s",
                                     qUtf8Printable(path), qUtf8Printable(why));
