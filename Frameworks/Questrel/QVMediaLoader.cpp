@@ -27,10 +27,11 @@ struct Source {
     bool isDisc = false;
 };
 
-// One run. The delegate pointer is read and cleared on the GUI thread only.
+// One run. The delegate is called on the GUI thread only; it is atomic because without an
+// application (at exit) queued messages run on the loader's thread.
 struct Run {
     QVMediaLoader* loader = nullptr;
-    QVMediaLoaderDelegate* delegate = nullptr;
+    std::atomic<QVMediaLoaderDelegate*> delegate{nullptr};
     std::atomic<bool> cancel{false};
     std::atomic<bool> abandoned{false}; // the loader is going away: stop waiting for answers
     QStringList files;
@@ -41,8 +42,8 @@ struct Run {
 void post(const std::shared_ptr<Run>& run, std::function<void(QVMediaLoaderDelegate*)> message)
 {
     MainQueue::async([run, message = std::move(message)] {
-        if (run->delegate) {
-            message(run->delegate);
+        if (QVMediaLoaderDelegate* delegate = run->delegate.load()) {
+            message(delegate);
         }
     });
 }
@@ -54,7 +55,8 @@ template <class R> R ask(const std::shared_ptr<Run>& run, R fallback, std::funct
     auto answer = std::make_shared<std::promise<R>>();
     std::future<R> future = answer->get_future();
     MainQueue::async([run, answer, fallback, question = std::move(question)] {
-        answer->set_value(run->delegate ? question(run->delegate) : fallback);
+        QVMediaLoaderDelegate* delegate = run->delegate.load();
+        answer->set_value(delegate ? question(delegate) : fallback);
     });
     while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (run->abandoned.load()) {
@@ -212,8 +214,8 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
     MainQueue::async([run, state, loader, info] {
         // Idle before the end message, so its listener may start the next run.
         state->store(0);
-        if (run->delegate) {
-            run->delegate->mediaLoaderDidEndLoad(loader, info);
+        if (QVMediaLoaderDelegate* delegate = run->delegate.load()) {
+            delegate->mediaLoaderDidEndLoad(loader, info);
         }
     });
 }
@@ -231,6 +233,7 @@ QVMediaLoader::QVMediaLoader() : d(std::make_unique<Impl>()) {}
 QVMediaLoader::~QVMediaLoader()
 {
     if (d->run) {
+        d->run->delegate = nullptr; // nobody listens any more
         d->run->abandoned = true;
         d->run->cancel = true;
     }
@@ -292,7 +295,7 @@ void QVMediaLoader::cancelLoads()
 
 void QVMediaLoader::removeDelegate(QVMediaLoaderDelegate* delegate)
 {
-    if (d->run && d->run->delegate == delegate) {
-        d->run->delegate = nullptr;
+    if (d->run) {
+        d->run->delegate.compare_exchange_strong(delegate, nullptr);
     }
 }

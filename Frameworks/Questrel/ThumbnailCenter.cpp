@@ -143,6 +143,9 @@ void ThumbnailCenter::request(const QString& path, ThumbnailTarget* target, doub
     impl->pool.start([impl, path, seconds, program, size, file] {
         const QString made = makeThumbnail(path, seconds, program, size, file, &impl->stopping);
         MainQueue::async([impl, file, made] {
+            if (impl->stopping.load()) {
+                return; // going away: the targets may be gone too
+            }
             const QList<Waiting> waiting = impl->inFlight.take(file);
             for (const Waiting& w : waiting) {
                 w.target->onThumbnailEnd(made, w.answerTime, w.program);
