@@ -1,6 +1,7 @@
 #include "Questrel/QVFrameGrabber.h"
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/QuestrelDvdRead.h"
 
 #include <QFile>
 #include <QPainter>
@@ -27,15 +28,6 @@ constexpr int kMaxPackets = 4000;
 constexpr int kMaxBlackFrames = 40;
 constexpr int kAvioBufferSize = 64 * 1024;
 
-struct DvdDeleter {
-    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
-};
-struct IfoDeleter {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
-};
-struct DvdFileDeleter {
-    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
-};
 struct AvioDeleter {
     void operator()(AVIOContext* avio) const
     {
@@ -49,8 +41,8 @@ const dvd_logger_cb kQuiet{&quietLog};
 
 // Reads one DVD title's cells as one MPEG-PS byte stream.
 struct DvdTitleStream {
-    std::unique_ptr<dvd_reader_t, DvdDeleter> dvd;
-    std::unique_ptr<dvd_file_t, DvdFileDeleter> vob;
+    QuestrelDvd::Dvd dvd;
+    QuestrelDvd::DvdFile vob;
     int64_t firstBlock = 0;
     int64_t blockCount = 0;
     int64_t position = 0; // bytes from the title's first block
@@ -63,13 +55,13 @@ struct DvdTitleStream {
             *error = QStringLiteral("This is not a readable DVD.");
             return false;
         }
-        std::unique_ptr<ifo_handle_t, IfoDeleter> vmg(ifoOpen(dvd.get(), 0));
+        const QuestrelDvd::Ifo vmg = QuestrelDvd::openIfo(dvd.get(), 0);
         if (!vmg || !vmg->tt_srpt || title < 1 || title > vmg->tt_srpt->nr_of_srpts) {
             *error = QStringLiteral("The disc has no title %1.").arg(title);
             return false;
         }
         const title_info_t& info = vmg->tt_srpt->title[title - 1];
-        std::unique_ptr<ifo_handle_t, IfoDeleter> vts(ifoOpen(dvd.get(), info.title_set_nr));
+        const QuestrelDvd::Ifo vts = QuestrelDvd::openIfo(dvd.get(), info.title_set_nr);
         if (!vts || !vts->vts_ptt_srpt || !vts->vts_pgcit || info.vts_ttn < 1 ||
             info.vts_ttn > vts->vts_ptt_srpt->nr_of_srpts) {
             *error = QStringLiteral("The title set of title %1 cannot be read.").arg(title);

@@ -198,6 +198,31 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     QString error;
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // Tables that end past the end of the file (libdvdread would free them twice).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.resize(3516));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    const QString truncatedSet = broken + QStringLiteral("/VTS_01_0.IFO");
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) { // sound again; now the title set is cut
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+    }
+    for (const char* vts : {"/VTS_01_0.IFO", "/VTS_01_0.BUP"}) {
+        QFile::setPermissions(broken + QLatin1String(vts), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(vts));
+        ASSERT_TRUE(file.resize(2600));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error)); // no title readable
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path(), &error)); // a folder without a disc
 }
 
