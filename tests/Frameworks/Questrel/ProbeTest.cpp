@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::shared_ptr<IM_MediaItem> itemOf(const std::shared_ptr<QVMediaFileInfo>& info, size_t program = 0)
@@ -117,7 +119,9 @@ TEST(Probe, BadFilesFailWithASentence)
     TestHome::writeFile(unreadable, whole);
     QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
 
-    for (const QString& path : {empty, random, dir, dir + QStringLiteral("/missing.mp4")}) {
+    const QString pipe = dir + QStringLiteral("/pipe.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {empty, random, dir, dir + QStringLiteral("/missing.mp4"), pipe}) {
         QString error;
         EXPECT_FALSE(QVMediaFileInfo::create(path, 0, &error)) << qPrintable(path);
         EXPECT_FALSE(error.isEmpty()) << qPrintable(path);

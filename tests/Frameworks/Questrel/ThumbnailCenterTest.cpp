@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Answer {
@@ -98,9 +100,14 @@ TEST(ThumbnailCenter, DiscTitlesCoversAndFailures)
     const QString junk = TestHome::path() + QStringLiteral("/junk.mp4");
     TestHome::writeFile(junk, QByteArray(5000, 'j'));
     center.thumbnailWithMediaPath(junk, &broken);
+    RecordingTarget pipeTarget; // a pipe never blocks a decoder slot
+    const QString pipe = TestHome::path() + QStringLiteral("/thumbnail-pipe.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    center.thumbnailWithMediaPath(pipe, &pipeTarget);
     ASSERT_TRUE(TestWait::until(
         [&] {
-            return !title.answers.empty() && !cover.answers.empty() && !none.answers.empty() && !broken.answers.empty();
+            return !title.answers.empty() && !cover.answers.empty() && !none.answers.empty() &&
+                   !broken.answers.empty() && !pipeTarget.answers.empty();
         },
         30000));
     EXPECT_EQ(title.answers[0].program, 2);
@@ -110,6 +117,7 @@ TEST(ThumbnailCenter, DiscTitlesCoversAndFailures)
     EXPECT_GT(qRed(coverImage.pixel(120, 67)), 200); // the red cover
     EXPECT_TRUE(none.answers[0].path.isEmpty());
     EXPECT_TRUE(broken.answers[0].path.isEmpty());
+    EXPECT_TRUE(pipeTarget.answers[0].path.isEmpty());
 }
 
 TEST(ThumbnailCenter, PicksAreFilesTheCallerMayTake)
