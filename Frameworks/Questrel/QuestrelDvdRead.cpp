@@ -15,6 +15,83 @@ uint32_t bigEndian32(const std::vector<unsigned char>& bytes, size_t at)
                                   : 0;
 }
 
+uint32_t bigEndian16(const std::vector<unsigned char>& bytes, size_t at)
+{
+    return at + 2 <= bytes.size() ? uint32_t(bytes[at]) << 8 | uint32_t(bytes[at + 1]) : 0;
+}
+
+// One program chain and the tables it points to. libdvdread frees a command table twice when its
+// commands do not fit it.
+bool pgcFits(const std::vector<unsigned char>& bytes, uint64_t pgc)
+{
+    constexpr uint64_t kPgcSize = 0xEC;
+    if (pgc + kPgcSize > bytes.size()) {
+        return false;
+    }
+    const uint32_t programs = bytes[size_t(pgc) + 2];
+    const uint32_t cells = bytes[size_t(pgc) + 3];
+    if (const uint32_t commands = bigEndian16(bytes, size_t(pgc) + 0xE4)) {
+        const uint64_t table = pgc + commands;
+        if (table + 8 > bytes.size()) {
+            return false;
+        }
+        const uint32_t count = bigEndian16(bytes, size_t(table)) + bigEndian16(bytes, size_t(table) + 2) +
+                               bigEndian16(bytes, size_t(table) + 4);
+        const uint32_t lastByte = bigEndian16(bytes, size_t(table) + 6);
+        if (count > 255 || 8 + uint64_t(count) * 8 > uint64_t(lastByte) + 1 || table + lastByte >= bytes.size()) {
+            return false;
+        }
+    }
+    const struct {
+        uint32_t offsetAt;
+        uint64_t size;
+    } tables[] = {{0xE6, programs}, {0xE8, uint64_t(cells) * 24}, {0xEA, uint64_t(cells) * 4}};
+    for (const auto& t : tables) {
+        if (const uint32_t offset = bigEndian16(bytes, size_t(pgc) + t.offsetAt);
+            offset && pgc + offset + t.size > bytes.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A program chain information table: a count, then 8-byte entries whose last word is the offset
+// of their chain from the table's start.
+bool pgcitFits(const std::vector<unsigned char>& bytes, uint64_t start)
+{
+    if (start + 8 > bytes.size()) {
+        return false;
+    }
+    const uint32_t count = bigEndian16(bytes, size_t(start));
+    if (start + 8 + uint64_t(count) * 8 > bytes.size()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!pgcFits(bytes, start + bigEndian32(bytes, size_t(start + 8 + i * 8 + 4)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A menu table: one program chain table per language unit.
+bool pgciUtFits(const std::vector<unsigned char>& bytes, uint64_t start)
+{
+    if (start + 8 > bytes.size()) {
+        return false;
+    }
+    const uint32_t units = bigEndian16(bytes, size_t(start));
+    if (start + 8 + uint64_t(units) * 8 > bytes.size()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < units; ++i) {
+        if (!pgcitFits(bytes, start + bigEndian32(bytes, size_t(start + 8 + i * 8 + 4)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ifoTablesFit(dvd_reader_t* dvd, int set)
@@ -56,6 +133,23 @@ bool ifoTablesFit(dvd_reader_t* dvd, int set)
         // Every table starts with a count and the offset of its last byte.
         const uint64_t lastByte = bigEndian32(bytes, size_t(start) + 4);
         if (start + lastByte >= bytes.size()) {
+            return false;
+        }
+    }
+    // The program chains, whose command tables libdvdread reads carelessly.
+    const uint64_t sector = DVD_VIDEO_LB_LEN;
+    if (set == 0) {
+        if (const uint32_t firstPlay = bigEndian32(bytes, 0x84); firstPlay && !pgcFits(bytes, firstPlay)) {
+            return false;
+        }
+        if (const uint32_t menus = bigEndian32(bytes, 0xC8); menus && !pgciUtFits(bytes, menus * sector)) {
+            return false;
+        }
+    } else {
+        if (const uint32_t titles = bigEndian32(bytes, 0xCC); titles && !pgcitFits(bytes, titles * sector)) {
+            return false;
+        }
+        if (const uint32_t menus = bigEndian32(bytes, 0xD0); menus && !pgciUtFits(bytes, menus * sector)) {
             return false;
         }
     }

@@ -214,7 +214,31 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     error.clear();
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
-    const QString truncatedSet = broken + QStringLiteral("/VTS_01_0.IFO");
+    // A first-play command table whose commands do not fit it (another double free in libdvdread).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        auto be = [&](qsizetype at, int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; ++i) {
+                v = v << 8 | uchar(bytes[at + i]);
+            }
+            return v;
+        };
+        const qsizetype firstPlay = be(0x84, 4);
+        const qsizetype commands = firstPlay + be(firstPlay + 0xE4, 2);
+        ASSERT_GT(commands, firstPlay);
+        bytes[commands + 4] = char(0x80); // 32768 cell commands
+        file.seek(0);
+        file.write(bytes);
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
     for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) { // sound again; now the title set is cut
         QFile::remove(broken + QLatin1String(ifo));
         QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
