@@ -96,6 +96,11 @@ bool pgciUtFits(const std::vector<unsigned char>& bytes, uint64_t start)
 
 bool ifoTablesFit(dvd_reader_t* dvd, int set)
 {
+    // Real IFO files are whole sectors; libdvdread overruns its buffers on the last part of others.
+    dvd_stat_t stat{};
+    if (DVDFileStat(dvd, set, DVD_READ_INFO_FILE, &stat) != 0 || stat.size <= 0 || stat.size % DVD_VIDEO_LB_LEN != 0) {
+        return false;
+    }
     DvdFile file(DVDOpenFile(dvd, set, DVD_READ_INFO_FILE));
     if (!file) {
         return false;

@@ -214,6 +214,19 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     error.clear();
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
+    // An IFO that is not whole sectors (libdvdread overruns its buffer reading its end).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(8, '\0'));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
     // A first-play command table whose commands do not fit it (another double free in libdvdread).
     for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
         QFile::remove(broken + QLatin1String(ifo));
