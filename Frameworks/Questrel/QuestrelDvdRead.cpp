@@ -135,9 +135,23 @@ bool ifoTablesFit(dvd_reader_t* dvd, int set)
         if (start + 8 > bytes.size()) {
             return false;
         }
-        // Every table starts with a count and the offset of its last byte.
-        const uint64_t lastByte = bigEndian32(bytes, size_t(start) + 4);
-        if (start + lastByte >= bytes.size()) {
+        // Every table starts with a count and the offset of its last byte; the address maps (VOBU
+        // admaps) with that offset alone.
+        const bool addressMap = at == 0xDC || (set != 0 && at == 0xE4);
+        const uint64_t lastByte = bigEndian32(bytes, size_t(start) + (addressMap ? 0 : 4));
+        if (addressMap) {
+            if (lastByte < 3 || start + lastByte >= bytes.size()) {
+                return false;
+            }
+            continue;
+        }
+        if (lastByte < 7 || start + lastByte >= bytes.size()) { // shorter than its own header
+            return false;
+        }
+        // The title tables hold their entries (12 and 4 bytes) after the header.
+        const uint64_t count = bigEndian16(bytes, size_t(start));
+        const bool titleTable = (set == 0 && at == 0xC4) || (set != 0 && at == 0xC8);
+        if (titleTable && (count == 0 || 8 + count * (set == 0 ? 12 : 4) > lastByte + 1)) {
             return false;
         }
     }

@@ -227,6 +227,25 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
 
+    // A title table shorter than its own header.
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype table = 2048 * ((uchar(bytes[0xC6]) << 8) | uchar(bytes[0xC7]));
+        ASSERT_GT(table, 0);
+        bytes[table + 4] = bytes[table + 5] = bytes[table + 6] = 0;
+        bytes[table + 7] = 4; // last byte 4
+        file.seek(0);
+        file.write(bytes);
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
     // A first-play command table whose commands do not fit it (another double free in libdvdread).
     for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
         QFile::remove(broken + QLatin1String(ifo));
