@@ -1,11 +1,18 @@
 #include "Questrel/FFmpegHandles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace QuestrelFF {
 
 FormatContext openInput(const QString& path, InterruptState* interrupt, Dictionary* options, QString* error)
 {
+    if (!QFileInfo(path).isFile()) { // a pipe or a device would block the open for good
+        if (error) {
+            *error = QStringLiteral("The path is not a regular file.");
+        }
+        return nullptr;
+    }
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) {

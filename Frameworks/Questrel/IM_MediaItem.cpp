@@ -486,6 +486,17 @@ bool IM_MediaItem::loadExternalSubtitle(const QString& path, const QString& char
                                     qUtf8Printable(path));
         return false;
     }
+    // The engine reads the file with the same demuxers: a file they cannot read is refused now.
+    QString why;
+    const auto probed = QVMediaFileInfo::create(path, 1, &why);
+    const SubPicStreamInfo* stream = probed && !probed->programInfos().empty()
+                                         ? probed->programInfos()[0]->subPicStreamInfos.itemAtIndex(0)
+                                         : nullptr;
+    if (!stream) {
+        IM_Logger::share().logError("loadExternalSubtitle: %s has no subtitle that can be read. %s",
+                                    qUtf8Printable(path), qUtf8Printable(why));
+        return false;
+    }
     auto& entries = m_mediaInfo.externalSubtitles;
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const tagExternalSubtitleEntry& entry) { return entry.path == path; });
@@ -494,7 +505,8 @@ bool IM_MediaItem::loadExternalSubtitle(const QString& path, const QString& char
         entry.path = path;
         entry.characterEncoding = charset.isEmpty() ? QVTextEncoding::detectCharacterEncodingOfFile(path) : charset;
         entry.track.programID = m_programInfo ? m_programInfo->ID : 0;
-        entry.track.fourCC = subtitleFourCCForExtension(file.suffix());
+        entry.track.fourCC = stream->fourCC ? stream->fourCC : subtitleFourCCForExtension(file.suffix());
+        entry.track.streamID = stream->ID;
         entry.track.language = language;
         if (found == entries.end()) {
             entries.push_back(entry);

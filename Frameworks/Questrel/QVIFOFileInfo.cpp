@@ -1,6 +1,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 
 #include "Questrel/QVFourCC.h"
+#include "Questrel/QuestrelDvdRead.h"
 
 #include "Basterra/IM_Logger.h"
 
@@ -16,23 +17,15 @@ extern "C" {
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-struct DvdDeleter {
-    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
-};
-struct IfoDeleter {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
-};
-struct DvdFileDeleter {
-    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
-};
-using Dvd = std::unique_ptr<dvd_reader_t, DvdDeleter>;
-using Ifo = std::unique_ptr<ifo_handle_t, IfoDeleter>;
-using DvdFile = std::unique_ptr<dvd_file_t, DvdFileDeleter>;
+using QuestrelDvd::Dvd;
+using QuestrelDvd::DvdFile;
+using QuestrelDvd::Ifo;
 
 // libdvdread's messages go to the product log, not to stderr.
 void logDvdRead(void*, dvd_logger_level_t level, const char* format, va_list args)
@@ -178,6 +171,9 @@ std::shared_ptr<QVIFOFileInfo> QVIFOFileInfo::create(const QString& dvdPath, QSt
     if (!dvd) {
         return fail(QStringLiteral("This is not a readable DVD."));
     }
+    if (!QuestrelDvd::ifoTablesFit(dvd.get(), 0)) {
+        return fail(QStringLiteral("The disc's title table (VIDEO_TS.IFO) is damaged."));
+    }
     Ifo vmg(ifoOpen(dvd.get(), 0));
     if (!vmg || !vmg->tt_srpt) {
         return fail(QStringLiteral("The disc's title table (VIDEO_TS.IFO) is damaged."));
@@ -214,7 +210,7 @@ std::shared_ptr<QVIFOFileInfo> QVIFOFileInfo::create(const QString& dvdPath, QSt
         if (size_t(set) >= titleSets.size()) {
             titleSets.resize(size_t(set) + 1);
         }
-        if (!titleSets[size_t(set)]) {
+        if (!titleSets[size_t(set)] && QuestrelDvd::ifoTablesFit(dvd.get(), set)) {
             titleSets[size_t(set)].reset(ifoOpen(dvd.get(), set));
         }
         const ifo_handle_t* vts = titleSets[size_t(set)].get();

@@ -155,6 +155,10 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
     if (file.isDir()) {
         return fail(QStringLiteral("The path is a folder, not a media file."));
     }
+    if (!file.isFile()) {
+        // A pipe or a device would block the probe or never end.
+        return fail(QStringLiteral("The path is not a regular file."));
+    }
     if (!file.isReadable()) {
         return fail(QStringLiteral("The file cannot be read: check its permissions."));
     }

@@ -196,6 +196,9 @@ TEST(IM_MediaItem, ExternalSubtitlesAreCheckedAndTheirCharsetDetected)
     EXPECT_FALSE(item->loadExternalSubtitle(notSubtitle, QString(), QString(), false));
     EXPECT_FALSE(item->loadExternalSubtitle(latin + QStringLiteral(".gone.srt"), QString(), QString(), false));
     EXPECT_FALSE(item->loadExternalSubtitle(latin, QString(), QStringLiteral("toolonglang"), false));
+    const QString garbage = TestHome::path() + QStringLiteral("/garbage.srt");
+    TestHome::writeFile(garbage, QByteArray(3000, '\x07'));
+    EXPECT_FALSE(item->loadExternalSubtitle(garbage, QString(), QString(), false));
     EXPECT_EQ(item->externalSubtitlePathArray().size(), 1);
 }
 

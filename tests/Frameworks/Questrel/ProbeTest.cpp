@@ -1,6 +1,7 @@
 #include "QuestrelFixtures.h"
 
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVCodecTable.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
@@ -11,9 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,7 +119,9 @@ TEST(Probe, BadFilesFailWithASentence)
     TestHome::writeFile(unreadable, whole);
     QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
 
-    for (const QString& path : {empty, random, dir, dir + QStringLiteral("/missing.mp4")}) {
+    const QString pipe = dir + QStringLiteral("/pipe.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {empty, random, dir, dir + QStringLiteral("/missing.mp4"), pipe}) {
         QString error;
         EXPECT_FALSE(QVMediaFileInfo::create(path, 0, &error)) << qPrintable(path);
         EXPECT_FALSE(error.isEmpty()) << qPrintable(path);
@@ -193,5 +202,154 @@ TEST(Probe, ABrokenDiscFailsWithASentence)
     QString error;
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // Tables that end past the end of the file (libdvdread would free them twice).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.resize(3516));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // An IFO that is not whole sectors (libdvdread overruns its buffer reading its end).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(8, '\0'));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A title table shorter than its own header.
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype table = 2048 * ((uchar(bytes[0xC6]) << 8) | uchar(bytes[0xC7]));
+        ASSERT_GT(table, 0);
+        bytes[table + 4] = bytes[table + 5] = bytes[table + 6] = 0;
+        bytes[table + 7] = 4; // last byte 4
+        file.seek(0);
+        file.write(bytes);
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A first-play command table whose commands do not fit it (another double free in libdvdread).
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+        QFile::setPermissions(broken + QLatin1String(ifo), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(ifo));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        auto be = [&](qsizetype at, int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; ++i) {
+                v = v << 8 | uchar(bytes[at + i]);
+            }
+            return v;
+        };
+        const qsizetype firstPlay = be(0x84, 4);
+        const qsizetype commands = firstPlay + be(firstPlay + 0xE4, 2);
+        ASSERT_GT(commands, firstPlay);
+        bytes[commands + 4] = char(0x80); // 32768 cell commands
+        file.seek(0);
+        file.write(bytes);
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    for (const char* ifo : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) { // sound again; now the title set is cut
+        QFile::remove(broken + QLatin1String(ifo));
+        QFile::copy(folder + QStringLiteral("/VIDEO_TS") + QLatin1String(ifo), broken + QLatin1String(ifo));
+    }
+    for (const char* vts : {"/VTS_01_0.IFO", "/VTS_01_0.BUP"}) {
+        QFile::setPermissions(broken + QLatin1String(vts), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(broken + QLatin1String(vts));
+        ASSERT_TRUE(file.resize(2600));
+    }
+    error.clear();
+    EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path() + QStringLiteral("/BROKEN"), &error)); // no title readable
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QVIFOFileInfo::create(TestHome::path(), &error)); // a folder without a disc
+}
+
+namespace {
+
+QJsonObject ffprobe(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                   QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    process.waitForFinished(30000);
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST(Probe, FieldsMatchFfprobe)
+{
+    const QStringList files{QuestrelFixtures::twoAudioOneSubtitle(),
+                            QuestrelFixtures::rotated(),
+                            QuestrelFixtures::withCover(),
+                            MediaFixtures::videoWithAudio(QSize(320, 240), 1.0, QStringLiteral("mov")),
+                            MediaFixtures::audioOnly(1.0, QStringLiteral("m4a")),
+                            MediaFixtures::make({true, true, {176, 144}, 1.0, 30, QStringLiteral("ts"), {}}),
+                            QuestrelFixtures::dvdFolder() + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")};
+    for (const QString& path : files) {
+        ASSERT_FALSE(path.isEmpty());
+        const QJsonObject probe = ffprobe(path);
+        const auto info = QVMediaFileInfo::create(path);
+        ASSERT_TRUE(info) << qPrintable(path);
+        const ProgramInfo& program = *info->programInfos()[0];
+        EXPECT_NEAR(program.mediaLength,
+                    probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble(), 0.05)
+            << qPrintable(path);
+        size_t video = 0;
+        size_t audio = 0;
+        size_t subtitle = 0;
+        for (const QJsonValue& value : probe[QStringLiteral("streams")].toArray()) {
+            const QJsonObject s = value.toObject();
+            const QString type = s[QStringLiteral("codec_type")].toString();
+            const QByteArray codec = s[QStringLiteral("codec_name")].toString().toLatin1();
+            const QString language = s[QStringLiteral("tags")][QStringLiteral("language")].toString();
+            if (type == QLatin1String("video")) {
+                if (s[QStringLiteral("disposition")][QStringLiteral("attached_pic")].toInt() == 1) {
+                    continue;
+                }
+                const VideoStreamInfo* v = program.videoStreamInfos.itemAtIndex(video++);
+                ASSERT_TRUE(v) << qPrintable(path);
+                EXPECT_EQ(v->videoSrcInfo.width, s[QStringLiteral("width")].toInt()) << qPrintable(path);
+                EXPECT_EQ(v->videoSrcInfo.height, s[QStringLiteral("height")].toInt()) << qPrintable(path);
+                EXPECT_EQ(v->fourCC, QVCodecTable::fourCCForFFmpegName(codec.constData())) << qPrintable(path);
+            } else if (type == QLatin1String("audio")) {
+                const AudioStreamInfo* a = program.audioStreamInfos.itemAtIndex(audio++);
+                ASSERT_TRUE(a) << qPrintable(path);
+                EXPECT_EQ(a->audioInfo.sampleRate, s[QStringLiteral("sample_rate")].toString().toInt());
+                EXPECT_EQ(a->audioInfo.channels, s[QStringLiteral("channels")].toInt());
+                EXPECT_EQ(a->language, language);
+                EXPECT_EQ(a->fourCC, QVCodecTable::fourCCForFFmpegName(codec.constData())) << codec.constData();
+            } else if (type == QLatin1String("subtitle")) {
+                const SubPicStreamInfo* t = program.subPicStreamInfos.itemAtIndex(subtitle++);
+                ASSERT_TRUE(t);
+                EXPECT_EQ(t->languageDesc, language);
+            }
+        }
+        EXPECT_EQ(program.videoStreamInfos.count(), video) << qPrintable(path);
+        EXPECT_EQ(program.audioStreamInfos.count(), audio) << qPrintable(path);
+        EXPECT_EQ(program.subPicStreamInfos.count(), subtitle) << qPrintable(path);
+    }
 }

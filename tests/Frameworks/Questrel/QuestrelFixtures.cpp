@@ -20,6 +20,11 @@ namespace {
 QString cacheFolder()
 {
     QString folder = qEnvironmentVariable("CASTRAVO_FIXTURE_CACHE");
+#ifdef CASTRAVO_FIXTURE_CACHE_DEFAULT
+    if (folder.isEmpty()) {
+        folder = QStringLiteral(CASTRAVO_FIXTURE_CACHE_DEFAULT);
+    }
+#endif
     if (folder.isEmpty()) {
         folder = TestHome::path() + QStringLiteral("/fixtures");
     }

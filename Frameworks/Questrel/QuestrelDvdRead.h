@@ -1,0 +1,36 @@
+#pragma once
+
+// libdvdread handles and checks, private to the framework.
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+}
+
+#include <memory>
+
+namespace QuestrelDvd {
+
+struct DvdDeleter {
+    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
+};
+struct IfoDeleter {
+    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+};
+struct DvdFileDeleter {
+    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
+};
+using Dvd = std::unique_ptr<dvd_reader_t, DvdDeleter>;
+using Ifo = std::unique_ptr<ifo_handle_t, IfoDeleter>;
+using DvdFile = std::unique_ptr<dvd_file_t, DvdFileDeleter>;
+
+// libdvdread frees some tables twice when an IFO file ends inside one of them, so the tables an
+// IFO names are checked to lie inside the file before ifoOpen sees it. `set` 0 is the disc's
+// VIDEO_TS.IFO, 1 to 99 a title set.
+bool ifoTablesFit(dvd_reader_t* dvd, int set);
+
+// ifoOpen after that check; null when either fails.
+Ifo openIfo(dvd_reader_t* dvd, int set);
+
+} // namespace QuestrelDvd
