@@ -21,6 +21,8 @@ function(castravo_add_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CASTRAVO_FIXTURE_CACHE=${CMAKE_BINARY_DIR}/test-fixtures;CASTRAVO_RESOURCES=${CASTRAVO_RESOURCE_DIR}"
+            # One variable only: a list here loses all but its first entry on the way to the test.
+            # The shared test main sets the resource folder and the fixture cache itself.
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT 300)
 endfunction()

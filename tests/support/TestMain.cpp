@@ -12,6 +12,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The build's resources (slice sheets, property lists), however the test is started.
+    if (qEnvironmentVariableIsEmpty("CASTRAVO_RESOURCES")) {
+        qputenv("CASTRAVO_RESOURCES", CASTRAVO_TEST_RESOURCES);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrelle"));
