@@ -43,6 +43,12 @@ uint32_t matchingEncoder(const FormatCatalogue& catalogue, const QList<uint32_t>
     return 0;
 }
 
+bool isPcm(uint32_t fourCC)
+{
+    const QString name = FourCCToString(fourCC);
+    return name == QLatin1String("PCM ") || name == QLatin1String("PC24");
+}
+
 std::shared_ptr<FormatItem> deviceFormat(const FormatCatalogue& catalogue, const QString& hardware)
 {
     if (hardware.isEmpty()) {
@@ -142,7 +148,10 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
         const FormatCodecInfo* recordCodec = catalogue->codec(param->audio.fourCC);
         const int channels = sourceAudio->audioInfo.channels;
         const int rate = sourceAudio->audioInfo.sampleRate;
-        audioCopy = match && container->audio.contains(match) &&
+        // Every PCM layout probes as the same FourCC, so a copy could carry the wrong byte order or sample
+        // width into the new container; encoding PCM again loses nothing and costs little.
+        const bool pcm = isPcm(sourceAudio->fourCC) || isPcm(match);
+        audioCopy = match && !pcm && container->audio.contains(match) &&
                     (useAutoMatchfourCC || (recordCodec && recordCodec->codec == matchCodec->codec)) && channels > 0 &&
                     channels <= (matchCodec->maxChannels ? matchCodec->maxChannels : 8) &&
                     (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&

@@ -17,7 +17,8 @@ using namespace VelmoraTestSupport;
 
 namespace {
 
-std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int channels)
+std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int channels,
+                                         const char* audioFourCC = "AAC ")
 {
     auto program = std::make_shared<ProgramInfo>();
     program->mediaLength = 10;
@@ -28,7 +29,7 @@ std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int 
     program->videoStreamInfos.append(video);
     AudioStreamInfo audio;
     audio.ID = 1;
-    audio.fourCC = QVFourCC("AAC ");
+    audio.fourCC = StringToFourCC(QString::fromLatin1(audioFourCC));
     audio.bitRate = 128000;
     audio.audioInfo = {48000, channels};
     program->audioStreamInfos.append(audio);
@@ -167,4 +168,24 @@ TEST(EncodeParamChecks, LosslessCopyRules)
                                                  appleTVHD->deviceId(), surround.get(), true) &
                   0x100,
               0x100);
+}
+
+TEST(EncodeParamChecks, PcmSoundIsEncodedAgain)
+{
+    // Every PCM layout probes as "PCM ": AIFF's big-endian samples cannot be copied into WAV, nor WAV's
+    // little-endian ones into AU.
+    const auto catalogue = shippedCatalogueLoaded();
+    ASSERT_TRUE(catalogue);
+    const IM_ReadLossParams lossless(catalogue);
+    for (const char* fourCC : {"PCM ", "PC24"}) {
+        const auto source = sourceItem(1280, 720, 25, 2, fourCC);
+        for (int formatId : {212, 214, 235, 700}) {
+            const auto format = catalogue->itemForID(formatId);
+            ASSERT_TRUE(format) << formatId;
+            tagEncodeParamEx param = workingRecord(*format, *source, 2);
+            const uint16_t answer = lossless.checkLossLessOutPutParams(
+                &param, format->getAudioEncList(), format->getVideoEncList(), "", source.get(), true);
+            EXPECT_EQ(answer & 0x100, 0) << fourCC << " into format " << formatId;
+        }
+    }
 }
