@@ -110,6 +110,32 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
         return 0;
     }
 
+    // The sound is decided first, so the video rules below see both the record's audio FourCC and the one
+    // a copy leaves in it.
+    const uint32_t recordAudioFourCC = param->audio.fourCC;
+    bool audioCopy = false;
+    if (param->AudioDisable == 0 && sourceAudio) {
+        const uint32_t match = matchingEncoder(*catalogue, audioEncList, sourceAudio->fourCC);
+        const FormatCodecInfo* matchCodec = catalogue->codec(match);
+        const FormatCodecInfo* recordCodec = catalogue->codec(param->audio.fourCC);
+        const int channels = sourceAudio->audioInfo.channels;
+        const int rate = sourceAudio->audioInfo.sampleRate;
+        // Every PCM layout probes as the same FourCC, so a copy could carry the wrong byte order or sample
+        // width into the new container; encoding PCM again loses nothing and costs little.
+        const bool pcm = isPcm(sourceAudio->fourCC) || isPcm(match);
+        audioCopy = match && !pcm && container->audio.contains(match) &&
+                    (useAutoMatchfourCC || (recordCodec && recordCodec->codec == matchCodec->codec)) && channels > 0 &&
+                    channels <= (matchCodec->maxChannels ? matchCodec->maxChannels : 8) &&
+                    (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&
+                    param->audio.channels == channels && param->audio.sampleRate == rate;
+        if (audioCopy && useAutoMatchfourCC) {
+            param->audio.fourCC = match;
+            if (sourceAudio->bitRate > 0) {
+                param->audio.bitRate = int32_t(std::min<int64_t>(sourceAudio->bitRate, INT32_MAX));
+            }
+        }
+    }
+
     bool videoCopy = false;
     const VideoStreamInfo* sourceVideo =
         selectedStream(program.videoStreamInfos, sourceFileMediaInfo->iDOfSelectedVideoStream());
@@ -130,36 +156,14 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
             videoCopy = fits && (!device->maxFps() || fps <= device->maxFps() + 0.01);
         }
         if (videoCopy && FourCCToString(param->containerFourCC) == QLatin1String("MMP4") &&
-            FourCCToString(param->audio.fourCC) == QLatin1String("AC3 ")) {
+            (FourCCToString(recordAudioFourCC) == QLatin1String("AC3 ") ||
+             FourCCToString(param->audio.fourCC) == QLatin1String("AC3 "))) {
             videoCopy = false;
         }
         if (videoCopy && useAutoMatchfourCC) {
             param->video.fourCC = match;
             if (sourceVideo->bitRate > 0) {
                 param->video.bitRate = int32_t(std::min<int64_t>(sourceVideo->bitRate, INT32_MAX));
-            }
-        }
-    }
-
-    bool audioCopy = false;
-    if (param->AudioDisable == 0 && sourceAudio) {
-        const uint32_t match = matchingEncoder(*catalogue, audioEncList, sourceAudio->fourCC);
-        const FormatCodecInfo* matchCodec = catalogue->codec(match);
-        const FormatCodecInfo* recordCodec = catalogue->codec(param->audio.fourCC);
-        const int channels = sourceAudio->audioInfo.channels;
-        const int rate = sourceAudio->audioInfo.sampleRate;
-        // Every PCM layout probes as the same FourCC, so a copy could carry the wrong byte order or sample
-        // width into the new container; encoding PCM again loses nothing and costs little.
-        const bool pcm = isPcm(sourceAudio->fourCC) || isPcm(match);
-        audioCopy = match && !pcm && container->audio.contains(match) &&
-                    (useAutoMatchfourCC || (recordCodec && recordCodec->codec == matchCodec->codec)) && channels > 0 &&
-                    channels <= (matchCodec->maxChannels ? matchCodec->maxChannels : 8) &&
-                    (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&
-                    param->audio.channels == channels && param->audio.sampleRate == rate;
-        if (audioCopy && useAutoMatchfourCC) {
-            param->audio.fourCC = match;
-            if (sourceAudio->bitRate > 0) {
-                param->audio.bitRate = int32_t(std::min<int64_t>(sourceAudio->bitRate, INT32_MAX));
             }
         }
     }

@@ -152,6 +152,17 @@ TEST(EncodeParamChecks, LosslessCopyRules)
         }
     }
 
+    // An AC-3 source into MP4: the sound is copied as AC-3, so the video is not.
+    {
+        const auto ac3Source = sourceItem(1280, 720, 25, 6, "AC3 ");
+        const auto mp4 = catalogue->itemForID(47);
+        tagEncodeParamEx param = workingRecord(*mp4, *ac3Source, 6);
+        EXPECT_EQ(lossless.checkLossLessOutPutParams(&param, mp4->getAudioEncList(), mp4->getVideoEncList(), "",
+                                                     ac3Source.get(), true),
+                  0x100);
+        EXPECT_EQ(FourCCToString(param.audio.fourCC), "AC3 ");
+    }
+
     // The first Apple TVs with 5.1 sound: nothing is copied and the sound becomes E-AC-3.
     const auto surround = sourceItem(1280, 720, 24, 6);
     const auto appleTV = catalogue->itemForID(520);
