@@ -242,8 +242,18 @@ TEST(EncFormatMgr, LegalRiskAndExport)
     EXPECT_TRUE(manager.exitLegalRisk(manager.formatItemForID(54)->dic().value("defaultVideoEncoders").toString()));
     EXPECT_FALSE(manager.exitLegalRisk("H264"));
 
-    const QString exported = TestHome::path() + "/export.json";
+    // An export leaves the modes of the folder the user chose alone.
+    const QString shared = TestHome::path() + "/Shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QFileDevice::Permissions open755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open755));
+    const QString exported = shared + "/export.json";
     ASSERT_TRUE(manager.exportCategorys(exported));
+    EXPECT_EQ(QFileInfo(shared).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              open755);
     const QJsonObject tree = QJsonDocument::fromJson(readAll(exported)).object();
     EXPECT_EQ(tree["format"].toString(), "velmora-catalogue-export");
     const QJsonObject first = tree["categories"].toArray().first().toObject()["children"].toArray().first().toObject();
