@@ -97,9 +97,19 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool backup, b
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     if (backup && QFileInfo::exists(path)) {
+        // Through a temporary file too: a failed copy leaves the previous backup whole.
         const QString backupPath = path + kCustomFormatBackupSuffix;
-        QFile::remove(backupPath);
-        if (!QFile::copy(path, backupPath)) {
+        QFile old(path);
+        QSaveFile copy(backupPath);
+        bool copied = old.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+        if (copied) {
+            if (privateFiles) {
+                copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+            const QByteArray previous = old.readAll();
+            copied = old.error() == QFileDevice::NoError && copy.write(previous) == previous.size() && copy.commit();
+        }
+        if (!copied) {
             IM_Logger::share().logError("The backup %s cannot be written.", qUtf8Printable(backupPath));
         }
     }
@@ -430,6 +440,11 @@ void EncFormatMgr::loadCustomFormats()
                                                                  : QStringLiteral("not a custom format file"));
         return;
     }
+    if (version.toInt() <= kCustomVersion && !root.value(QLatin1String("formats")).isArray()) {
+        // Loading it as empty would let the next save drop whatever it holds.
+        renameAside(QStringLiteral("its \"formats\" is not a list"));
+        return;
+    }
     if (version.toInt() > kCustomVersion) {
         m_customLocked = true;
         IM_Logger::share().logError("%s is of a newer version (%d); it is left untouched", qUtf8Printable(m_customFile),
@@ -442,7 +457,7 @@ void EncFormatMgr::loadCustomFormats()
     for (const QJsonValue& value : root.value(QLatin1String("formats")).toArray()) {
         const QJsonObject entry = value.toObject();
         const int32_t id = entry.value(QLatin1String("id")).toInt(-1);
-        CustomEntry custom{entry, nullptr};
+        CustomEntry custom{value, nullptr};
         QString reason;
         if (id < m_catalogue->customIdBase() || ids.contains(id)) {
             reason = QStringLiteral("the id is out of range or used twice");

@@ -204,6 +204,30 @@ TEST(EncFormatMgr, DamagedAndBadEntriesAreKeptAsideNeverLost)
     EXPECT_TRUE(readAll(customPath()).contains("\"Orphan\""));
 }
 
+TEST(EncFormatMgr, UnreadableEntriesSurviveLaterSaves)
+{
+    // A good header over a "formats" that is no list, and a list holding entries that are no objects.
+    const QByteArray header = R"({"format":"velmora-custom-formats","version":1,"formats":)";
+    const QByteArray cases[] = {header + R"({"id":20000,"title":"UserEntryA"}})",
+                                header + R"(["UserEntryB",{"id":20001,"title":"x","baseId":4242}]})"};
+    for (const QByteArray& text : cases) {
+        const QByteArray kept = text.contains("UserEntryA") ? "UserEntryA" : "UserEntryB";
+        const QString folder = QFileInfo(customPath()).absolutePath();
+        QDir(folder).removeRecursively();
+        TestHome::writeFile(customPath(), text);
+        {
+            EncFormatMgr manager(kBuiltIn, customPath());
+            ASSERT_TRUE(makeCustom(manager, 49, "MP4-custom0"));
+            ASSERT_TRUE(makeCustom(manager, 50, "MP4-custom1"));
+        }
+        bool found = false;
+        for (const QString& name : QDir(folder).entryList({kCustomFormatFileName + "*"}, QDir::Files)) {
+            found = found || readAll(folder + "/" + name).contains(kept);
+        }
+        EXPECT_TRUE(found) << kept.constData() << " is lost";
+    }
+}
+
 TEST(EncFormatMgr, WritesFailWithTheirCodeAndLeaveTheFileAlone)
 {
     // A file of a newer version is locked.
