@@ -99,6 +99,14 @@ TEST(EncodeParamChecks, CheckFitsTheRecordIntoTheEncodersLimits)
     EXPECT_EQ(param.audio.channels, 2);
     EXPECT_EQ(param.audio.bitRate, 640000);
 
+    // An unknown rate (0) is left for the encoder to pick.
+    catalogue->itemForID(47)->getDefaultSettings(&param);
+    param.video.bitRate = 0;
+    param.audio.bitRate = 0;
+    EXPECT_EQ(check.checkInputParamforUserInputParamEX(&param), 0x101);
+    EXPECT_EQ(param.video.bitRate, 0);
+    EXPECT_EQ(param.audio.bitRate, 0);
+
     // A part whose encoder is unknown or missing is invalid; a part turned off is not checked.
     param.video.fourCC = QVFourCC("ZZZZ");
     EXPECT_EQ(check.checkInputParamforUserInputParamEX(&param), 0x100);
