@@ -154,6 +154,12 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
             const bool fits = (width <= device->width() && height <= device->height()) ||
                               (height <= device->width() && width <= device->height());
             videoCopy = fits && (!device->maxFps() || fps <= device->maxFps() + 0.01);
+            // The probe reports no H.264 profile or level, so a source of a higher level than an older
+            // device plays could slip through: below level 4.0 the video is encoded again.
+            if (videoCopy && matchCodec && matchCodec->codec == QLatin1String("h264") && device->level() > 0 &&
+                device->level() < 40) {
+                videoCopy = false;
+            }
         }
         if (videoCopy && FourCCToString(param->containerFourCC) == QLatin1String("MMP4") &&
             (FourCCToString(recordAudioFourCC) == QLatin1String("AC3 ") ||

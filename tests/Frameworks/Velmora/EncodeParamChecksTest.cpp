@@ -171,6 +171,17 @@ TEST(EncodeParamChecks, LosslessCopyRules)
         EXPECT_EQ(FourCCToString(param.audio.fourCC), "AC3 ");
     }
 
+    // The source's H.264 level is unknown: devices below level 4.0 get the video encoded again.
+    const auto film = sourceItem(1280, 720, 24, 2);
+    for (const auto& [formatId, expected] : {std::pair{520, 0x100}, std::pair{523, 0x101}}) {
+        const auto device = catalogue->itemForID(formatId);
+        tagEncodeParamEx param = workingRecord(*device, *film, 2);
+        EXPECT_EQ(lossless.checkLossLessOutPutParams(&param, device->getAudioEncList(), device->getVideoEncList(),
+                                                     device->deviceId(), film.get(), true),
+                  expected)
+            << "format " << formatId << " at level " << device->level();
+    }
+
     // The first Apple TVs with 5.1 sound: nothing is copied and the sound becomes E-AC-3.
     const auto surround = sourceItem(1280, 720, 24, 6);
     const auto appleTV = catalogue->itemForID(520);
