@@ -79,8 +79,11 @@ int writeErrno(const QString& folder, int seen)
 }
 
 // Writes `data` through a temporary file and a rename, so a crash or a full disk leaves the old
-// file whole. The folder is made private first; `backup` copies the old file to "<path>.bak".
-bool writeAtomically(const QString& path, const QByteArray& data, bool backup, EncFormatMgrError* error)
+// file whole. `privateFiles` (the manager's own files) makes the folder and the file readable by the owner
+// only; an export into a folder the user chose leaves the folder's and the umask's modes alone. `backup`
+// copies the old file to "<path>.bak".
+bool writeAtomically(const QString& path, const QByteArray& data, bool backup, bool privateFiles,
+                     EncFormatMgrError* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     errno = 0;
@@ -90,11 +93,23 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool backup, E
              QStringLiteral("The folder %1 cannot be made: %2.").arg(folder, QString::fromLocal8Bit(std::strerror(e))));
         return false;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (privateFiles) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     if (backup && QFileInfo::exists(path)) {
+        // Through a temporary file too: a failed copy leaves the previous backup whole.
         const QString backupPath = path + kCustomFormatBackupSuffix;
-        QFile::remove(backupPath);
-        if (!QFile::copy(path, backupPath)) {
+        QFile old(path);
+        QSaveFile copy(backupPath);
+        bool copied = old.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+        if (copied) {
+            if (privateFiles) {
+                copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+            const QByteArray previous = old.readAll();
+            copied = old.error() == QFileDevice::NoError && copy.write(previous) == previous.size() && copy.commit();
+        }
+        if (!copied) {
             IM_Logger::share().logError("The backup %s cannot be written.", qUtf8Printable(backupPath));
         }
     }
@@ -106,7 +121,9 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool backup, E
              QStringLiteral("%1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(e))));
         return false;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (privateFiles) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     errno = 0;
     if (file.write(data) != data.size() || !file.commit()) {
         const int e = writeErrno(folder, errno);
@@ -356,7 +373,7 @@ void EncFormatMgr::saveRecent()
         }
     }
     const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("ids"), ids}};
-    writeAtomically(recentFormatsFile(), QJsonDocument(root).toJson(QJsonDocument::Compact), false, nullptr);
+    writeAtomically(recentFormatsFile(), QJsonDocument(root).toJson(QJsonDocument::Compact), false, true, nullptr);
 }
 
 int32_t EncFormatMgr::highestIdIn(const QString& path) const
@@ -423,6 +440,11 @@ void EncFormatMgr::loadCustomFormats()
                                                                  : QStringLiteral("not a custom format file"));
         return;
     }
+    if (version.toInt() <= kCustomVersion && !root.value(QLatin1String("formats")).isArray()) {
+        // Loading it as empty would let the next save drop whatever it holds.
+        renameAside(QStringLiteral("its \"formats\" is not a list"));
+        return;
+    }
     if (version.toInt() > kCustomVersion) {
         m_customLocked = true;
         IM_Logger::share().logError("%s is of a newer version (%d); it is left untouched", qUtf8Printable(m_customFile),
@@ -435,7 +457,7 @@ void EncFormatMgr::loadCustomFormats()
     for (const QJsonValue& value : root.value(QLatin1String("formats")).toArray()) {
         const QJsonObject entry = value.toObject();
         const int32_t id = entry.value(QLatin1String("id")).toInt(-1);
-        CustomEntry custom{entry, nullptr};
+        CustomEntry custom{value, nullptr};
         QString reason;
         if (id < m_catalogue->customIdBase() || ids.contains(id)) {
             reason = QStringLiteral("the id is out of range or used twice");
@@ -633,7 +655,7 @@ bool EncFormatMgr::saveCustomFormats(const QList<CustomEntry>& entries, int32_t 
                            {QStringLiteral("version"), kCustomVersion},
                            {QStringLiteral("nextId"), nextId},
                            {QStringLiteral("formats"), formats}};
-    return writeAtomically(m_customFile, QJsonDocument(root).toJson(QJsonDocument::Indented), true, error);
+    return writeAtomically(m_customFile, QJsonDocument(root).toJson(QJsonDocument::Indented), true, true, error);
 }
 
 std::shared_ptr<FormatItem> EncFormatMgr::addCustomFormatFromItem(const std::shared_ptr<FormatItem>& item,
@@ -771,5 +793,5 @@ bool EncFormatMgr::exportCategorys(const QString& path, EncFormatMgrError* error
     const QJsonObject root{{QStringLiteral("format"), QStringLiteral("velmora-catalogue-export")},
                            {QStringLiteral("version"), 1},
                            {QStringLiteral("categories"), categories}};
-    return writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented), false, error);
+    return writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented), false, false, error);
 }

@@ -3,6 +3,7 @@
 #include "Questrel/tagEncodeParamEx.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -88,7 +89,7 @@ public:
 
 private:
     struct CustomEntry {
-        QJsonObject raw; // kept verbatim for entries that cannot be shown
+        QJsonValue raw; // kept verbatim for entries that cannot be shown, objects or not
         std::shared_ptr<FormatItem> item;
     };
 

@@ -17,6 +17,28 @@ namespace {
 constexpr const char* kCatalogueFormat = "velmora-format-catalogue";
 constexpr int kCatalogueVersion = 1;
 
+// What every catalogue must hold: the default MP4 (47) and the VR formats (0, 1, 2); titles the
+// application looks formats up by; the compressor's formats, whose size follows the source.
+const QList<int> kRequiredFormatIds = {47, 0, 1, 2};
+const QStringList kUniqueTitles = {QStringLiteral("MP4"), QStringLiteral("AVI"),  QStringLiteral("MKV"),
+                                   QStringLiteral("WMV"), QStringLiteral("MOV"),  QStringLiteral("M4V"),
+                                   QStringLiteral("FLV"), QStringLiteral("WebM"), QStringLiteral("HTC Vive"),
+                                   QStringLiteral("WAV"), QStringLiteral("FLAC"), QStringLiteral("AIFF")};
+const QStringList kCompressorTitles = {QStringLiteral("MP4"), QStringLiteral("AVI"), QStringLiteral("MKV"),
+                                       QStringLiteral("WMV"), QStringLiteral("MOV"), QStringLiteral("M4V"),
+                                       QStringLiteral("FLV"), QStringLiteral("WebM")};
+
+template <class List> List unionOf(const List& fixed, const List& extra)
+{
+    List out = fixed;
+    for (const auto& entry : extra) {
+        if (!out.contains(entry)) {
+            out.append(entry);
+        }
+    }
+    return out;
+}
+
 QStringList toStringList(const QJsonValue& value)
 {
     QStringList out;
@@ -131,9 +153,11 @@ bool FormatCatalogue::parse(const QByteArray& json, QString* error)
     m_defaultFormatId = root.value(QLatin1String("defaultFormatId")).toInt(47);
     m_customIdBase = root.value(QLatin1String("customIdBase")).toInt(10000);
     m_legalRisk = toStringList(root.value(QLatin1String("legalRiskVideoEncoders")));
-    m_compressorTitles = toStringList(root.value(QLatin1String("compressorTitles")));
-    m_uniqueTitles = toStringList(root.value(QLatin1String("uniqueTitles")));
-    m_requiredIds = toIntList(root.value(QLatin1String("requiredFormatIds")));
+    // The file may add to these lists but never take from them: the check must not be switched off by the
+    // file it checks.
+    m_compressorTitles = unionOf(kCompressorTitles, toStringList(root.value(QLatin1String("compressorTitles"))));
+    m_uniqueTitles = unionOf(kUniqueTitles, toStringList(root.value(QLatin1String("uniqueTitles"))));
+    m_requiredIds = unionOf(kRequiredFormatIds, toIntList(root.value(QLatin1String("requiredFormatIds"))));
 
     const QJsonObject lists = root.value(QLatin1String("lists")).toObject();
     for (auto it = lists.begin(); it != lists.end(); ++it) {

@@ -416,7 +416,8 @@ void FormatItem::snapIntoCaps(tagEncodeParamEx* param, const FormatSettingsLists
     if (!lists.channel.contains(kFormatSmartFit)) {
         param->EncAutoFlag &= ~kEncAutoChannels;
     }
-    if (!lists.audioBitrate.contains(QString::number(param->audio.bitRate / 1000))) {
+    if (!lists.audioBitrate.contains(QString::number(param->audio.bitRate / 1000)) &&
+        !((param->EncAutoFlag & kEncAutoAbr) && lists.audioBitrate.contains(kFormatSmartFit))) {
         bool found = false;
         const double nearest = nearestNumber(lists.audioBitrate, param->audio.bitRate / 1000.0, &found);
         if (found) {

@@ -104,7 +104,8 @@ uint16_t IM_CheckEncodeParam::checkInputParamforUserInputParamEX(tagEncodeParamE
                 video.frameRate = best;
             }
             video.frameRate = std::min(video.frameRate, 240.0);
-            if (codec->videoBitrates != QLatin1String("SF")) {
+            // 0 is an unknown rate the encoder picks itself; it is no request for the slowest one.
+            if (codec->videoBitrates != QLatin1String("SF") && video.bitRate != 0) {
                 video.bitRate = std::clamp(video.bitRate, kMinBitRate, kMaxBitRate);
             }
             static const int kProfiles[] = {0, 66, 77, 100};
@@ -153,7 +154,7 @@ uint16_t IM_CheckEncodeParam::checkInputParamforUserInputParamEX(tagEncodeParamE
                 channels = 1;
             }
             audio.channels = channels;
-            if (!codec->audioBitrates.isEmpty()) {
+            if (!codec->audioBitrates.isEmpty() && audio.bitRate != 0) {
                 const auto [low, high] = std::minmax_element(codec->audioBitrates.begin(), codec->audioBitrates.end());
                 audio.bitRate = std::clamp(audio.bitRate, *low * 1000, *high * 1000);
             }

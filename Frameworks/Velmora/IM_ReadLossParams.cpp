@@ -43,6 +43,12 @@ uint32_t matchingEncoder(const FormatCatalogue& catalogue, const QList<uint32_t>
     return 0;
 }
 
+bool isPcm(uint32_t fourCC)
+{
+    const QString name = FourCCToString(fourCC);
+    return name == QLatin1String("PCM ") || name == QLatin1String("PC24");
+}
+
 std::shared_ptr<FormatItem> deviceFormat(const FormatCatalogue& catalogue, const QString& hardware)
 {
     if (hardware.isEmpty()) {
@@ -104,6 +110,32 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
         return 0;
     }
 
+    // The sound is decided first, so the video rules below see both the record's audio FourCC and the one
+    // a copy leaves in it.
+    const uint32_t recordAudioFourCC = param->audio.fourCC;
+    bool audioCopy = false;
+    if (param->AudioDisable == 0 && sourceAudio) {
+        const uint32_t match = matchingEncoder(*catalogue, audioEncList, sourceAudio->fourCC);
+        const FormatCodecInfo* matchCodec = catalogue->codec(match);
+        const FormatCodecInfo* recordCodec = catalogue->codec(param->audio.fourCC);
+        const int channels = sourceAudio->audioInfo.channels;
+        const int rate = sourceAudio->audioInfo.sampleRate;
+        // Every PCM layout probes as the same FourCC, so a copy could carry the wrong byte order or sample
+        // width into the new container; encoding PCM again loses nothing and costs little.
+        const bool pcm = isPcm(sourceAudio->fourCC) || isPcm(match);
+        audioCopy = match && !pcm && container->audio.contains(match) &&
+                    (useAutoMatchfourCC || (recordCodec && recordCodec->codec == matchCodec->codec)) && channels > 0 &&
+                    channels <= (matchCodec->maxChannels ? matchCodec->maxChannels : 8) &&
+                    (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&
+                    param->audio.channels == channels && param->audio.sampleRate == rate;
+        if (audioCopy && useAutoMatchfourCC) {
+            param->audio.fourCC = match;
+            if (sourceAudio->bitRate > 0) {
+                param->audio.bitRate = int32_t(std::min<int64_t>(sourceAudio->bitRate, INT32_MAX));
+            }
+        }
+    }
+
     bool videoCopy = false;
     const VideoStreamInfo* sourceVideo =
         selectedStream(program.videoStreamInfos, sourceFileMediaInfo->iDOfSelectedVideoStream());
@@ -122,35 +154,22 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
             const bool fits = (width <= device->width() && height <= device->height()) ||
                               (height <= device->width() && width <= device->height());
             videoCopy = fits && (!device->maxFps() || fps <= device->maxFps() + 0.01);
+            // The probe reports no H.264 profile or level, so a source of a higher level than an older
+            // device plays could slip through: below level 4.0 the video is encoded again.
+            if (videoCopy && matchCodec && matchCodec->codec == QLatin1String("h264") && device->level() > 0 &&
+                device->level() < 40) {
+                videoCopy = false;
+            }
         }
         if (videoCopy && FourCCToString(param->containerFourCC) == QLatin1String("MMP4") &&
-            FourCCToString(param->audio.fourCC) == QLatin1String("AC3 ")) {
+            (FourCCToString(recordAudioFourCC) == QLatin1String("AC3 ") ||
+             FourCCToString(param->audio.fourCC) == QLatin1String("AC3 "))) {
             videoCopy = false;
         }
         if (videoCopy && useAutoMatchfourCC) {
             param->video.fourCC = match;
             if (sourceVideo->bitRate > 0) {
                 param->video.bitRate = int32_t(std::min<int64_t>(sourceVideo->bitRate, INT32_MAX));
-            }
-        }
-    }
-
-    bool audioCopy = false;
-    if (param->AudioDisable == 0 && sourceAudio) {
-        const uint32_t match = matchingEncoder(*catalogue, audioEncList, sourceAudio->fourCC);
-        const FormatCodecInfo* matchCodec = catalogue->codec(match);
-        const FormatCodecInfo* recordCodec = catalogue->codec(param->audio.fourCC);
-        const int channels = sourceAudio->audioInfo.channels;
-        const int rate = sourceAudio->audioInfo.sampleRate;
-        audioCopy = match && container->audio.contains(match) &&
-                    (useAutoMatchfourCC || (recordCodec && recordCodec->codec == matchCodec->codec)) && channels > 0 &&
-                    channels <= (matchCodec->maxChannels ? matchCodec->maxChannels : 8) &&
-                    (container->sampleRates.isEmpty() || container->sampleRates.contains(rate)) &&
-                    param->audio.channels == channels && param->audio.sampleRate == rate;
-        if (audioCopy && useAutoMatchfourCC) {
-            param->audio.fourCC = match;
-            if (sourceAudio->bitRate > 0) {
-                param->audio.bitRate = int32_t(std::min<int64_t>(sourceAudio->bitRate, INT32_MAX));
             }
         }
     }

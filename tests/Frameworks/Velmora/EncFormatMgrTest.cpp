@@ -204,6 +204,30 @@ TEST(EncFormatMgr, DamagedAndBadEntriesAreKeptAsideNeverLost)
     EXPECT_TRUE(readAll(customPath()).contains("\"Orphan\""));
 }
 
+TEST(EncFormatMgr, UnreadableEntriesSurviveLaterSaves)
+{
+    // A good header over a "formats" that is no list, and a list holding entries that are no objects.
+    const QByteArray header = R"({"format":"velmora-custom-formats","version":1,"formats":)";
+    const QByteArray cases[] = {header + R"({"id":20000,"title":"UserEntryA"}})",
+                                header + R"(["UserEntryB",{"id":20001,"title":"x","baseId":4242}]})"};
+    for (const QByteArray& text : cases) {
+        const QByteArray kept = text.contains("UserEntryA") ? "UserEntryA" : "UserEntryB";
+        const QString folder = QFileInfo(customPath()).absolutePath();
+        QDir(folder).removeRecursively();
+        TestHome::writeFile(customPath(), text);
+        {
+            EncFormatMgr manager(kBuiltIn, customPath());
+            ASSERT_TRUE(makeCustom(manager, 49, "MP4-custom0"));
+            ASSERT_TRUE(makeCustom(manager, 50, "MP4-custom1"));
+        }
+        bool found = false;
+        for (const QString& name : QDir(folder).entryList({kCustomFormatFileName + "*"}, QDir::Files)) {
+            found = found || readAll(folder + "/" + name).contains(kept);
+        }
+        EXPECT_TRUE(found) << kept.constData() << " is lost";
+    }
+}
+
 TEST(EncFormatMgr, WritesFailWithTheirCodeAndLeaveTheFileAlone)
 {
     // A file of a newer version is locked.
@@ -242,8 +266,18 @@ TEST(EncFormatMgr, LegalRiskAndExport)
     EXPECT_TRUE(manager.exitLegalRisk(manager.formatItemForID(54)->dic().value("defaultVideoEncoders").toString()));
     EXPECT_FALSE(manager.exitLegalRisk("H264"));
 
-    const QString exported = TestHome::path() + "/export.json";
+    // An export leaves the modes of the folder the user chose alone.
+    const QString shared = TestHome::path() + "/Shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QFileDevice::Permissions open755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open755));
+    const QString exported = shared + "/export.json";
     ASSERT_TRUE(manager.exportCategorys(exported));
+    EXPECT_EQ(QFileInfo(shared).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              open755);
     const QJsonObject tree = QJsonDocument::fromJson(readAll(exported)).object();
     EXPECT_EQ(tree["format"].toString(), "velmora-catalogue-export");
     const QJsonObject first = tree["categories"].toArray().first().toObject()["children"].toArray().first().toObject();

@@ -17,7 +17,8 @@ using namespace VelmoraTestSupport;
 
 namespace {
 
-std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int channels)
+std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int channels,
+                                         const char* audioFourCC = "AAC ")
 {
     auto program = std::make_shared<ProgramInfo>();
     program->mediaLength = 10;
@@ -28,7 +29,7 @@ std::shared_ptr<IM_MediaItem> sourceItem(int width, int height, double fps, int 
     program->videoStreamInfos.append(video);
     AudioStreamInfo audio;
     audio.ID = 1;
-    audio.fourCC = QVFourCC("AAC ");
+    audio.fourCC = StringToFourCC(QString::fromLatin1(audioFourCC));
     audio.bitRate = 128000;
     audio.audioInfo = {48000, channels};
     program->audioStreamInfos.append(audio);
@@ -98,6 +99,14 @@ TEST(EncodeParamChecks, CheckFitsTheRecordIntoTheEncodersLimits)
     EXPECT_EQ(param.audio.channels, 2);
     EXPECT_EQ(param.audio.bitRate, 640000);
 
+    // An unknown rate (0) is left for the encoder to pick.
+    catalogue->itemForID(47)->getDefaultSettings(&param);
+    param.video.bitRate = 0;
+    param.audio.bitRate = 0;
+    EXPECT_EQ(check.checkInputParamforUserInputParamEX(&param), 0x101);
+    EXPECT_EQ(param.video.bitRate, 0);
+    EXPECT_EQ(param.audio.bitRate, 0);
+
     // A part whose encoder is unknown or missing is invalid; a part turned off is not checked.
     param.video.fourCC = QVFourCC("ZZZZ");
     EXPECT_EQ(check.checkInputParamforUserInputParamEX(&param), 0x100);
@@ -151,6 +160,28 @@ TEST(EncodeParamChecks, LosslessCopyRules)
         }
     }
 
+    // An AC-3 source into MP4: the sound is copied as AC-3, so the video is not.
+    {
+        const auto ac3Source = sourceItem(1280, 720, 25, 6, "AC3 ");
+        const auto mp4 = catalogue->itemForID(47);
+        tagEncodeParamEx param = workingRecord(*mp4, *ac3Source, 6);
+        EXPECT_EQ(lossless.checkLossLessOutPutParams(&param, mp4->getAudioEncList(), mp4->getVideoEncList(), "",
+                                                     ac3Source.get(), true),
+                  0x100);
+        EXPECT_EQ(FourCCToString(param.audio.fourCC), "AC3 ");
+    }
+
+    // The source's H.264 level is unknown: devices below level 4.0 get the video encoded again.
+    const auto film = sourceItem(1280, 720, 24, 2);
+    for (const auto& [formatId, expected] : {std::pair{520, 0x100}, std::pair{523, 0x101}}) {
+        const auto device = catalogue->itemForID(formatId);
+        tagEncodeParamEx param = workingRecord(*device, *film, 2);
+        EXPECT_EQ(lossless.checkLossLessOutPutParams(&param, device->getAudioEncList(), device->getVideoEncList(),
+                                                     device->deviceId(), film.get(), true),
+                  expected)
+            << "format " << formatId << " at level " << device->level();
+    }
+
     // The first Apple TVs with 5.1 sound: nothing is copied and the sound becomes E-AC-3.
     const auto surround = sourceItem(1280, 720, 24, 6);
     const auto appleTV = catalogue->itemForID(520);
@@ -167,4 +198,24 @@ TEST(EncodeParamChecks, LosslessCopyRules)
                                                  appleTVHD->deviceId(), surround.get(), true) &
                   0x100,
               0x100);
+}
+
+TEST(EncodeParamChecks, PcmSoundIsEncodedAgain)
+{
+    // Every PCM layout probes as "PCM ": AIFF's big-endian samples cannot be copied into WAV, nor WAV's
+    // little-endian ones into AU.
+    const auto catalogue = shippedCatalogueLoaded();
+    ASSERT_TRUE(catalogue);
+    const IM_ReadLossParams lossless(catalogue);
+    for (const char* fourCC : {"PCM ", "PC24"}) {
+        const auto source = sourceItem(1280, 720, 25, 2, fourCC);
+        for (int formatId : {212, 214, 235, 700}) {
+            const auto format = catalogue->itemForID(formatId);
+            ASSERT_TRUE(format) << formatId;
+            tagEncodeParamEx param = workingRecord(*format, *source, 2);
+            const uint16_t answer = lossless.checkLossLessOutPutParams(
+                &param, format->getAudioEncList(), format->getVideoEncList(), "", source.get(), true);
+            EXPECT_EQ(answer & 0x100, 0) << fourCC << " into format " << formatId;
+        }
+    }
 }

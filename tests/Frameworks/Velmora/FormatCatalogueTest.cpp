@@ -85,6 +85,14 @@ TEST(FormatCatalogue, CheckRefusesBrokenCatalogues)
     auto format = [](int id, std::function<void(QJsonObject&)> edit) {
         return [id, edit](QJsonObject& root) { return editFormat(root, id, edit); };
     };
+    auto withoutLists = [](std::function<bool(QJsonObject&)> edit) {
+        return [edit](QJsonObject& root) {
+            for (const char* key : {"requiredFormatIds", "uniqueTitles", "compressorTitles"}) {
+                root.remove(QLatin1String(key));
+            }
+            return edit(root);
+        };
+    };
     const Case cases[] = {
         {"duplicate id", format(48, [](QJsonObject& f) { f["id"] = 47; }), "The format id 47 is used twice."},
         {"default outside its list",
@@ -117,6 +125,13 @@ TEST(FormatCatalogue, CheckRefusesBrokenCatalogues)
         {"VR headset missing", format(0, [](QJsonObject& f) { f["id"] = 9; }), "The format 0 is missing."},
         {"auto bit without Smart Fit", format(98, [](QJsonObject& f) { f["auto"] = QJsonArray{"res"}; }),
          "offers no Smart Fit"},
+        // The checks hold when the file drops the lists that name what they look at.
+        {"VR headset missing, list removed", withoutLists(format(1, [](QJsonObject& f) { f["id"] = 9; })),
+         "The format 1 is missing."},
+        {"unique title twice, list removed", withoutLists(format(213, [](QJsonObject& f) { f["title"] = "WAV"; })),
+         "The title \"WAV\" must name exactly one format"},
+        {"compressor with a fixed rate, list removed", withoutLists(format(65, [](QJsonObject& f) { f["B"] = 1e6; })),
+         "The compressor format \"MKV\" has a fixed estimate rate."},
         {"container refuses the encoder",
          format(76,
                 [](QJsonObject& f) {

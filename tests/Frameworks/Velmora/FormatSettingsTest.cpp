@@ -163,6 +163,25 @@ TEST(FormatSettings, ListsFollowTheFormatTheEncoderAndTheContainer)
     EXPECT_EQ(lists.sampleRate, (QStringList{"Smart Fit", "11025", "22050", "44100"}));
     EXPECT_EQ(param.audio.sampleRate, 44100);
 
+    // A new audio encoder keeps an automatic bit rate where the list offers Smart Fit.
+    struct SmartFitCase {
+        int formatId;
+        const char* audio;
+    };
+    for (const SmartFitCase& c : {SmartFitCase{47, "EAAC"}, SmartFitCase{230, "AAC "}}) {
+        const auto format = catalogue->itemForID(c.formatId);
+        param = defaultsOf(*format);
+        ASSERT_TRUE(param.EncAutoFlag & kEncAutoAbr) << c.formatId;
+        const int32_t bitRate = param.audio.bitRate;
+        param.audio.fourCC = StringToFourCC(QString::fromLatin1(c.audio));
+        format->setChangeItemType(4);
+        lists = format->getSettingsListsWithEncoderParam(&param);
+        EXPECT_EQ(FourCCToString(param.audio.fourCC), c.audio) << c.formatId;
+        EXPECT_EQ(lists.audioBitrate.first(), "Smart Fit") << c.formatId;
+        EXPECT_TRUE(param.EncAutoFlag & kEncAutoAbr) << c.formatId << " to " << c.audio;
+        EXPECT_EQ(param.audio.bitRate, bitRate) << c.formatId << " to " << c.audio;
+    }
+
     // Profiles that fix the rate, and encoders that need exact rates.
     const auto prores = catalogue->itemForID(702);
     param = defaultsOf(*prores);
