@@ -14,8 +14,6 @@
 
 namespace MediaFixtures {
 
-namespace {
-
 QString cacheFolder()
 {
     QString folder = qEnvironmentVariable("CASTRAVO_FIXTURE_CACHE");
@@ -30,6 +28,8 @@ QString cacheFolder()
     QDir().mkpath(folder);
     return folder;
 }
+
+namespace {
 
 QStringList ffmpegArguments(const Request& request, const QString& output)
 {

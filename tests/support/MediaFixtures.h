@@ -21,6 +21,9 @@ struct Request {
     QStringList outputArguments;
 };
 
+// The folder fixtures are cached in for the whole test run (made when missing).
+QString cacheFolder();
+
 QString make(const Request& request);
 
 QString videoWithAudio(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));

@@ -1,5 +1,6 @@
 #include "QuestrelFixtures.h"
 
+#include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,7 @@ namespace {
 
 QString cacheFolder()
 {
-    QString folder = qEnvironmentVariable("CASTRAVO_FIXTURE_CACHE");
-#ifdef CASTRAVO_FIXTURE_CACHE_DEFAULT
-    if (folder.isEmpty()) {
-        folder = QStringLiteral(CASTRAVO_FIXTURE_CACHE_DEFAULT);
-    }
-#endif
-    if (folder.isEmpty()) {
-        folder = TestHome::path() + QStringLiteral("/fixtures");
-    }
-    folder += QStringLiteral("/questrel-v1");
+    const QString folder = MediaFixtures::cacheFolder() + QStringLiteral("/questrel-v1");
     QDir().mkpath(folder);
     return folder;
 }
