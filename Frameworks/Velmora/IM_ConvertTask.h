@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmora/ConvertTaskState.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -9,16 +11,6 @@
 
 class IM_ConvertTaskDelegate;
 class IM_MediaItem;
-
-// The state of a conversion task. 1 to 4 are the engine's active states (1 and 4 paused, 2 and 3
-// converting); 5, 6 and 7 are final.
-enum ConvertTaskState : int32_t {
-    ConvertTaskStateNotStarted = 0,
-    ConvertTaskStateConverting = 3,
-    ConvertTaskStateCancelled = 5,
-    ConvertTaskStateFailed = 6,
-    ConvertTaskStateSucceeded = 7,
-};
 
 // One conversion of a media item into an output file. Tasks are shared through std::shared_ptr;
 // the queue that runs a task owns it. The getters may be called from any thread.
@@ -37,6 +29,20 @@ public:
     // Full path of the output; complete there once the task has succeeded.
     virtual QString outputFile() const = 0;
     virtual std::shared_ptr<IM_MediaItem> mediaItem() const = 0;
+    // The sentence of a failure; empty otherwise.
+    virtual QString errorText() const { return {}; }
+
+    // GUI thread. `cancel` reports later (end with state 5, then cancelled); `syncCancel` returns
+    // with the task stopped and its state final.
+    virtual void start() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void cancel() = 0;
+    virtual void syncCancel() = 0;
+
+    bool isActive() const { return state() == ConvertTaskStateWaiting || state() == ConvertTaskStateConverting; }
+    bool isPaused() const { return state() == ConvertTaskStatePausedWaiting || state() == ConvertTaskStatePaused; }
+    bool isStop() const { return isFinalConvertTaskState(state()); }
 
     // Delegates are not owned: the task keeps weak references, so a delegate that goes away on
     // another thread is simply no longer called. A delegate is added once however often it is

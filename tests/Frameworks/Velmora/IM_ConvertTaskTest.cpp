@@ -14,6 +14,11 @@ public:
     uint64_t tmRemain() const override { return 0; }
     QString outputFile() const override { return {}; }
     std::shared_ptr<IM_MediaItem> mediaItem() const override { return nullptr; }
+    void start() override {}
+    void pause() override {}
+    void resume() override {}
+    void cancel() override {}
+    void syncCancel() override {}
 };
 
 using Delegates = std::vector<std::shared_ptr<IM_ConvertTaskDelegate>>;

@@ -48,8 +48,13 @@ public:
     }
     void setMediaItem(std::shared_ptr<IM_MediaItem> item) { m_item = std::move(item); }
 
+    void pause() override {}
+    void resume() override {}
+    void cancel() override {}
+    void syncCancel() override {}
+
     // What the engine does, to every delegate, each held for the length of its call.
-    void start()
+    void start() override
     {
         setState(ConvertTaskState(2));
         for (const auto& delegate : delegates()) {
