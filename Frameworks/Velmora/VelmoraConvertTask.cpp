@@ -55,6 +55,7 @@ void VelmoraConvertTask::start()
     m_state = ConvertTaskStateWaiting;
     post(Message::Start);
     m_started = true;
+    m_clock.start();
     m_worker = std::thread([this, self = shared_from_this(), job] { work(job); });
 }
 
@@ -67,7 +68,7 @@ void VelmoraConvertTask::pause()
     }
     post(Message::WillPause);
     m_control->setPaused(true);
-    m_pauseBegan = m_clock.isValid() ? m_clock.elapsed() : -1;
+    m_pauseBegan = m_started ? m_clock.elapsed() : -1;
     const int32_t paused = state == ConvertTaskStateConverting ? ConvertTaskStatePaused : ConvertTaskStatePausedWaiting;
     // The worker may have moved 2 to 3 meanwhile; then the task is paused while converting.
     if (!m_state.compare_exchange_strong(state, paused) && state == ConvertTaskStateConverting) {
@@ -89,7 +90,7 @@ void VelmoraConvertTask::resume()
         return;
     }
     const qint64 began = m_pauseBegan.exchange(-1);
-    if (began >= 0 && m_clock.isValid()) {
+    if (began >= 0) {
         m_pausedMs += m_clock.elapsed() - began;
     }
     m_control->setPaused(false);
@@ -150,7 +151,6 @@ void VelmoraConvertTask::deliver(Message message)
 
 void VelmoraConvertTask::work(ConvertJob job)
 {
-    m_clock.start();
     TranscodePipeline::Callbacks callbacks;
     callbacks.converting = [this] {
         int32_t waiting = ConvertTaskStateWaiting;

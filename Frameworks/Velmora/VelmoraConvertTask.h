@@ -52,10 +52,10 @@ private:
     std::thread m_worker;
     mutable QMutex m_errorMutex;
     QString m_error;
-    // Worker thread only.
-    QElapsedTimer m_clock;
-    qint64 m_pausedMs = 0;
+    QElapsedTimer m_clock; // started before the worker, read-only afterwards
+    std::atomic<qint64> m_pausedMs{0};
     std::atomic<qint64> m_pauseBegan{-1};
+    // Worker thread only.
     double m_speed = 0.0; // seconds of output per active second, smoothed
     qint64 m_lastReportMs = -1000;
 };

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -341,4 +342,78 @@ TEST(ConvertTaskManager, CancelEndsTheQueueOnce)
         EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
     }
     EXPECT_TRUE(folderEntries(folder).isEmpty());
+}
+
+TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
+{
+    MediaFixtures::Request request;
+    request.size = {640, 480};
+    request.seconds = 30.0;
+    const QString source = MediaFixtures::make(request);
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = outputFolder(QStringLiteral("pause"));
+    auto recorder = std::make_shared<Recorder>();
+    auto task = makeTask(source, folder + QStringLiteral("/p.mp4"), recorder, mp4Record(1280, 720));
+    ASSERT_TRUE(task);
+    task->start();
+    ASSERT_TRUE(TestWait::until([&] { return task->state() == ConvertTaskStateConverting; }, 20000));
+    task->pause();
+    EXPECT_EQ(task->state(), ConvertTaskStatePaused);
+    EXPECT_TRUE(task->isPaused());
+    EXPECT_FALSE(task->isActive());
+    TestWait::until([] { return false; }, 300);
+    const qint64 heldSize = QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size();
+    const size_t heldEvents = recorder->events.size();
+    TestWait::until([] { return false; }, 400);
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size(), heldSize);
+    EXPECT_EQ(recorder->events.size(), heldEvents);
+    EXPECT_TRUE(recorder->names().contains("willPause"));
+
+    task->resume();
+    EXPECT_EQ(task->state(), ConvertTaskStateConverting);
+    ASSERT_TRUE(TestWait::until([&] { return recorder->events.size() > heldEvents; }, 5000));
+    EXPECT_EQ(recorder->events[heldEvents].name, "start"); // one start per running stretch
+    task->syncCancel();
+    EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
+}
+
+TEST(ConvertEngine, FileFactoriesWriteMp4AndMp3)
+{
+    const QString folder = outputFolder(QStringLiteral("factories"));
+    struct Case {
+        QString source;
+        QString output;
+        bool mp3;
+        QString audioCodec;
+        int streams;
+    };
+    const std::vector<Case> cases = {
+        {MediaFixtures::videoWithAudio({160, 120}, 1.0, QStringLiteral("mkv")), folder + QStringLiteral("/v.mp4"),
+         false, QStringLiteral("aac"), 2},
+        {MediaFixtures::videoWithAudio({160, 120}, 1.0), folder + QStringLiteral("/a.mp3"), true, QStringLiteral("mp3"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        ASSERT_FALSE(c.source.isEmpty());
+        auto recorder = std::make_shared<Recorder>();
+        auto task = c.mp3 ? Velmora::createConvertTaskToMP3(c.source, c.output, recorder)
+                          : Velmora::createConvertTaskToMP4(c.source, c.output, recorder);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(TestWait::until([&] { return recorder->ended(); }, 30000));
+        EXPECT_EQ(task->state(), ConvertTaskStateSucceeded) << task->errorText().toStdString();
+        const QJsonObject probe = ffprobe(c.output);
+        EXPECT_EQ(probe.value(QStringLiteral("streams")).toArray().size(), c.streams);
+        EXPECT_EQ(streamOfType(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+                  c.audioCodec);
+        if (!c.mp3) {
+            const QJsonObject video = streamOfType(probe, QStringLiteral("video"));
+            EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+            EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 160);
+        }
+        const double duration =
+            probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        EXPECT_NEAR(duration, 1.0, 0.15);
+    }
 }
