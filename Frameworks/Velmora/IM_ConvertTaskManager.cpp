@@ -219,6 +219,10 @@ void IM_ConvertTaskManager::taskStarted(IM_ConvertTask& task)
 
 void IM_ConvertTaskManager::taskProgressed(IM_ConvertTask& task)
 {
+    // A task resumed while still queued may take a free slot now.
+    if (task.state() == ConvertTaskStateNotStarted && isArmed(&task)) {
+        pump();
+    }
     if (auto delegate = m_delegate.lock()) {
         delegate->mediaConvertMgrProgressTask(*this, task);
     }

@@ -125,15 +125,15 @@ public:
 
     TranscodePipeline::Result go(QString* error)
     {
-        const bool ok = prepare() && convert();
+        // Once the finished file is in place the run has succeeded, even if a cancel came late.
+        if (prepare() && convert()) {
+            return TranscodePipeline::Result::Succeeded;
+        }
         if (m_control.cancelled) {
             return TranscodePipeline::Result::Cancelled;
         }
-        if (!ok) {
-            *error = m_error;
-            return TranscodePipeline::Result::Failed;
-        }
-        return TranscodePipeline::Result::Succeeded;
+        *error = m_error;
+        return TranscodePipeline::Result::Failed;
     }
 
 private:

@@ -97,6 +97,7 @@ void VelmoraConvertTask::resume()
     if (running != ConvertTaskStateNotStarted) {
         post(Message::Start); // one start per running stretch
     }
+    post(Message::Progress); // one progress after each change of state
 }
 
 void VelmoraConvertTask::cancel()

@@ -417,3 +417,33 @@ TEST(ConvertEngine, FileFactoriesWriteMp4AndMp3)
         EXPECT_NEAR(duration, 1.0, 0.15);
     }
 }
+
+TEST(ConvertTaskManager, AQueuedTaskPausedHoldsTheQueueUntilResumed)
+{
+    const QString source = MediaFixtures::videoWithAudio({160, 120}, 1.0);
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = outputFolder(QStringLiteral("queued-pause"));
+    auto managerRecorder = std::make_shared<ManagerRecorder>();
+    auto manager = Velmora::createConvertTaskManager(managerRecorder);
+    auto recorder = std::make_shared<Recorder>();
+    auto first = makeTask(source, folder + QStringLiteral("/1.mp4"), recorder);
+    auto second = makeTask(source, folder + QStringLiteral("/2.mp4"), recorder);
+    manager->addTask(first);
+    manager->addTask(second);
+    manager->start();
+    second->pause();
+    EXPECT_EQ(second->state(), ConvertTaskStatePausedWaiting);
+    EXPECT_FALSE(manager->removeTask(second)); // paused tasks stay
+    ASSERT_TRUE(TestWait::until([&] { return first->isStop(); }, 30000));
+    TestWait::until([] { return false; }, 300);
+    EXPECT_EQ(managerRecorder->endAll, 0);
+    EXPECT_EQ(second->state(), ConvertTaskStatePausedWaiting);
+
+    second->resume();
+    EXPECT_EQ(second->state(), ConvertTaskStateNotStarted);
+    ASSERT_TRUE(TestWait::until([&] { return managerRecorder->endAll > 0; }, 30000));
+    EXPECT_EQ(second->state(), ConvertTaskStateSucceeded);
+    EXPECT_EQ(managerRecorder->endAll, 1);
+    EXPECT_TRUE(manager->removeTask(second));
+    EXPECT_EQ(manager->tasks().size(), 1u);
+}
