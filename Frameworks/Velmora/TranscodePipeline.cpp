@@ -158,7 +158,9 @@ private:
             return fail(QStringLiteral("The output format writes neither video nor audio."));
         }
         const QFileInfo outputInfo(m_job.outputFile);
-        if (QFileInfo(m_job.sourcePath).canonicalFilePath() == outputInfo.absoluteFilePath()) {
+        const QString source = QFileInfo(m_job.sourcePath).canonicalFilePath();
+        if (!source.isEmpty() &&
+            (source == outputInfo.canonicalFilePath() || source == outputInfo.absoluteFilePath())) {
             return fail(QStringLiteral("The output file cannot be the source file."));
         }
 

@@ -235,6 +235,21 @@ TEST(ConvertEngine, UnreadableSourceFailsWithASentenceAndLeavesNoFile)
     ASSERT_TRUE(TestWait::until([&] { return second->ended(); }, 20000));
     EXPECT_EQ(noFormat->state(), ConvertTaskStateFailed);
     EXPECT_EQ(noFormat->errorText(), QStringLiteral("The output format is not set."));
+
+    // The source is never the output, however the path is spelt.
+    const QString fixture = MediaFixtures::videoWithAudio();
+    const qint64 size = QFileInfo(fixture).size();
+    auto third = std::make_shared<Recorder>();
+    const QString spelt = QFileInfo(fixture).absolutePath() + QStringLiteral("/../") +
+                          QFileInfo(QFileInfo(fixture).absolutePath()).fileName() + QLatin1Char('/') +
+                          QFileInfo(fixture).fileName();
+    auto onItself = makeTask(fixture, spelt, third);
+    ASSERT_TRUE(onItself);
+    onItself->start();
+    ASSERT_TRUE(TestWait::until([&] { return third->ended(); }, 20000));
+    EXPECT_EQ(onItself->state(), ConvertTaskStateFailed);
+    EXPECT_EQ(onItself->errorText(), QStringLiteral("The output file cannot be the source file."));
+    EXPECT_EQ(QFileInfo(fixture).size(), size);
 }
 
 TEST(ConvertEngine, CancelWhileConvertingReportsEndThenCanceledAndLeavesNoFile)
@@ -245,13 +260,19 @@ TEST(ConvertEngine, CancelWhileConvertingReportsEndThenCanceledAndLeavesNoFile)
     const QString source = MediaFixtures::make(request);
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("cancel"));
+    const QString output = folder + QStringLiteral("/big.mp4");
+    {
+        QFile old(output);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
     auto recorder = std::make_shared<Recorder>();
-    auto task = makeTask(source, folder + QStringLiteral("/big.mp4"), recorder, mp4Record(1280, 720));
+    auto task = makeTask(source, output, recorder, mp4Record(1280, 720));
     ASSERT_TRUE(task);
     task->start();
     ASSERT_TRUE(TestWait::until(
         [&] { return task->state() == ConvertTaskStateConverting && !recorder->events.empty(); }, 20000));
-    ASSERT_TRUE(TestWait::until([&] { return !folderEntries(folder).isEmpty(); }, 20000)); // the temporary file
+    ASSERT_TRUE(TestWait::until([&] { return folderEntries(folder).size() == 2; }, 20000)); // the temporary file
     task->cancel();
     const size_t atReturn = recorder->events.size();
     ASSERT_TRUE(TestWait::until([&] { return recorder->names().endsWith("canceled"); }, 20000));
@@ -265,7 +286,13 @@ TEST(ConvertEngine, CancelWhileConvertingReportsEndThenCanceledAndLeavesNoFile)
     EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"end", "canceled"}));
     EXPECT_EQ(recorder->events[recorder->events.size() - 2].state, ConvertTaskStateCancelled);
     EXPECT_TRUE(recorder->allOnGuiThread());
-    EXPECT_TRUE(folderEntries(folder).isEmpty());
+    // The earlier file is untouched and no temporary file is left.
+    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("big.mp4")});
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    kept.close();
+    QFile::remove(output);
 
     // syncCancel: the state is final on return.
     auto again = makeTask(source, folder + QStringLiteral("/big2.mp4"), recorder, mp4Record(1280, 720));
