@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <functional>
+
 namespace {
 
 struct Settings {
@@ -128,35 +130,46 @@ std::shared_ptr<IM_ConvertTask> Velmora::createConvertTaskWithFile(const QString
     return item ? createConvertTask(std::move(item), outputFile, std::move(delegate)) : nullptr;
 }
 
-std::shared_ptr<IM_ConvertTask> Velmora::createConvertTaskToMP4(const QString& sourceFile, const QString& outputFile,
-                                                                std::weak_ptr<IM_ConvertTaskDelegate> delegate)
+namespace {
+
+// A task for the probed file with an encoder record made by `fill`; null when the probe fails.
+std::shared_ptr<IM_ConvertTask>
+createWithRecord(const QString& sourceFile, const QString& outputFile, std::weak_ptr<IM_ConvertTaskDelegate> delegate,
+                 const std::function<void(tagEncodeParamEx&, const IM_MediaItem&)>& fill)
 {
     auto item = probedItem(sourceFile);
     if (!item) {
         return nullptr;
     }
     tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP4");
-    param.video.fourCC = QVFourCC("H264");
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.bitRate = 160000;
-    param.VideoDisable = item->hasVideo() ? 0 : 1;
+    fill(param, *item);
     item->setEncodeParam(&param);
-    return createConvertTask(std::move(item), outputFile, std::move(delegate));
+    return Velmora::createConvertTask(std::move(item), outputFile, std::move(delegate));
+}
+
+} // namespace
+
+std::shared_ptr<IM_ConvertTask> Velmora::createConvertTaskToMP4(const QString& sourceFile, const QString& outputFile,
+                                                                std::weak_ptr<IM_ConvertTaskDelegate> delegate)
+{
+    return createWithRecord(sourceFile, outputFile, std::move(delegate),
+                            [](tagEncodeParamEx& param, const IM_MediaItem& item) {
+                                param.containerFourCC = QVFourCC("MMP4");
+                                param.video.fourCC = QVFourCC("H264");
+                                param.audio.fourCC = QVFourCC("AAC ");
+                                param.audio.bitRate = 160000;
+                                param.VideoDisable = item.hasVideo() ? 0 : 1;
+                            });
 }
 
 std::shared_ptr<IM_ConvertTask> Velmora::createConvertTaskToMP3(const QString& sourceFile, const QString& outputFile,
                                                                 std::weak_ptr<IM_ConvertTaskDelegate> delegate)
 {
-    auto item = probedItem(sourceFile);
-    if (!item) {
-        return nullptr;
-    }
-    tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP3");
-    param.audio.fourCC = QVFourCC("MP3 ");
-    param.audio.bitRate = 192000;
-    param.VideoDisable = 1;
-    item->setEncodeParam(&param);
-    return createConvertTask(std::move(item), outputFile, std::move(delegate));
+    return createWithRecord(sourceFile, outputFile, std::move(delegate),
+                            [](tagEncodeParamEx& param, const IM_MediaItem&) {
+                                param.containerFourCC = QVFourCC("MMP3");
+                                param.audio.fourCC = QVFourCC("MP3 ");
+                                param.audio.bitRate = 192000;
+                                param.VideoDisable = 1;
+                            });
 }
