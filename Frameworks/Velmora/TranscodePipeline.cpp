@@ -6,6 +6,7 @@
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
 #include "Velmora/TranscodeControl.h"
+#include "Velmora/VelmoraEncoders.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -158,14 +159,14 @@ private:
             return fail(QStringLiteral("The output format writes neither video nor audio."));
         }
         const QFileInfo outputInfo(m_job.outputFile);
-        const QString source = QFileInfo(m_job.sourcePath).canonicalFilePath();
+        const QString source = QFileInfo(m_job.sources.front().path).canonicalFilePath();
         if (!source.isEmpty() &&
             (source == outputInfo.canonicalFilePath() || source == outputInfo.absoluteFilePath())) {
             return fail(QStringLiteral("The output file cannot be the source file."));
         }
 
         QString openError;
-        m_input = openInput(m_job.sourcePath, &m_interrupt, nullptr, &openError);
+        m_input = openInput(m_job.sources.front().path, &m_interrupt, nullptr, &openError);
         if (!m_input) {
             return fail(openError);
         }
@@ -186,7 +187,7 @@ private:
             return fail(QStringLiteral("The source file has no stream the output format can take."));
         }
 
-        m_total = m_job.sourceLength;
+        m_total = m_job.sources.front().length;
         if (m_total <= 0.0 && m_input->duration > 0) {
             m_total = double(m_input->duration) / AV_TIME_BASE;
         }
@@ -260,7 +261,8 @@ private:
         if (m_output.context->oformat->flags & AVFMT_GLOBALHEADER) {
             enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        const int opened = avcodec_open2(enc, encoder, nullptr);
+        const int opened = avcodec_open2(enc, encoder, &m_encoderOptions);
+        av_dict_free(&m_encoderOptions);
         if (opened < 0) {
             return fail(QStringLiteral("The %1 encoder refused the output settings (%2).")
                             .arg(QString::fromUtf8(encoder->name), errorText(opened)));
@@ -300,15 +302,7 @@ private:
         enc->framerate = rate;
         enc->time_base = av_inv_q(rate);
         enc->sample_aspect_ratio = {1, 1};
-        enc->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-        for (const AVPixelFormat* format = encoder->pix_fmts; format && *format != AV_PIX_FMT_NONE; ++format) {
-            if (*format == AV_PIX_FMT_YUV420P) {
-                enc->pix_fmt = AV_PIX_FMT_YUV420P;
-            }
-        }
-        if (video.bitRate > 0) {
-            enc->bit_rate = video.bitRate;
-        }
+        VelmoraEncoders::prepareVideo(enc, encoder, video, m_job.pixelFormat, m_job.threads, &m_encoderOptions);
         return true;
     }
 
@@ -317,23 +311,8 @@ private:
         const tagAudioEncParam& audio = m_job.encodeParam.audio;
         AVCodecContext* enc = lane.encoder.get();
         AVCodecContext* dec = lane.decoder.get();
-        const int channels = audio.channels > 0 ? audio.channels : dec->ch_layout.nb_channels;
-        av_channel_layout_default(&enc->ch_layout, channels > 0 ? channels : 2);
-        enc->sample_rate = audio.sampleRate > 0 ? audio.sampleRate : dec->sample_rate;
-        if (encoder->supported_samplerates) { // the nearest rate the encoder takes
-            int best = encoder->supported_samplerates[0];
-            for (const int* r = encoder->supported_samplerates; *r; ++r) {
-                if (std::abs(*r - enc->sample_rate) < std::abs(best - enc->sample_rate)) {
-                    best = *r;
-                }
-            }
-            enc->sample_rate = best;
-        }
-        enc->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-        enc->time_base = {1, enc->sample_rate};
-        if (audio.bitRate > 0) {
-            enc->bit_rate = audio.bitRate;
-        }
+        VelmoraEncoders::prepareAudio(enc, encoder, audio, dec->sample_rate, dec->ch_layout.nb_channels,
+                                      &m_encoderOptions);
         SwrContext* swr = nullptr;
         if (swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, enc->sample_rate, &dec->ch_layout,
                                 dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0 ||
@@ -564,6 +543,7 @@ private:
     double m_total = 0.0;
     int64_t m_startTime = 0;
     QString m_error;
+    AVDictionary* m_encoderOptions = nullptr;
 };
 
 } // namespace

@@ -18,8 +18,11 @@ public:
     enum class Result { Succeeded, Failed, Cancelled };
 
     struct Callbacks {
-        std::function<void()> converting;                        // encoding has begun
-        std::function<void(double done, double total)> progress; // seconds of output written
+        std::function<void()> converting; // encoding has begun
+        std::function<void(double done, double total)>
+            progress;                            // seconds of output written (of the current source when merging)
+        std::function<void(int index)> fileDone; // source `index` of the job is fully written
+        std::function<void(bool accelerated)> accelerated; // the video encoder in use is hardware
     };
 
     static Result run(const ConvertJob& job, TranscodeControl& control, const Callbacks& callbacks, QString* error);

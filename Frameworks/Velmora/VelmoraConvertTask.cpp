@@ -48,9 +48,12 @@ void VelmoraConvertTask::start()
     ConvertJob job;
     job.outputFile = m_outputFile;
     if (m_item) {
-        job.sourcePath = m_item->mediaPath();
+        ConvertJobSource source;
+        source.path = m_item->mediaPath();
+        source.length = m_item->length();
+        source.sections.push_back({0.0, m_item->length(), {}, {}});
+        job.sources.push_back(source);
         job.encodeParam = *m_item->encodeParam();
-        job.sourceLength = m_item->length();
     }
     m_state = ConvertTaskStateWaiting;
     post(Message::Start);
@@ -172,7 +175,7 @@ void VelmoraConvertTask::work(ConvertJob job)
         finish(ConvertTaskStateCancelled, {});
         break;
     case TranscodePipeline::Result::Failed:
-        IM_Logger::share().logError("Conversion of %s failed: %s", qUtf8Printable(job.sourcePath),
+        IM_Logger::share().logError("Conversion of %s failed: %s", qUtf8Printable(job.sources.front().path),
                                     qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         break;
