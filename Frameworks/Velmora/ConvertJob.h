@@ -76,4 +76,7 @@ struct ConvertJob {
     bool exportSubtitles = false;                      // text tracks also written as .srt beside the output
     bool accelerate = false;                           // try VAAPI, fall back to software
     int threads = 0;                                   // encoder threads; 0: the encoder's default
+    // A private folder of the job (watermark pictures); removed with ConvertJobBuilder::discard when
+    // the task ends. Empty: none.
+    QString temporaryFolder;
 };

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,30 @@ public:
     virtual void cancel() = 0;
     virtual void syncCancel() = 0;
 
+    // Options, set on the GUI thread before `start`; the task reads them once when it starts.
+    // Hardware encoding is only tried when not disabled (the default).
+    void setAccelerateDisabled(bool disabled) { m_accelerateDisabled = disabled; }
+    bool accelerateDisabled() const { return m_accelerateDisabled; }
+    // An MP4 made for the web: the index ahead of the media data.
+    void setHttpMp4Repair(bool repair) { m_httpMp4Repair = repair; }
+    bool httpMp4Repair() const { return m_httpMp4Repair; }
+    // Tags and artwork are written when the output container takes them.
+    void setSupportMetadata(bool support) { m_supportMetadata = support; }
+    bool supportMetadata() const { return m_supportMetadata; }
+    // Text subtitle tracks are also written as .srt files beside the output.
+    void setExportSubtitle(bool exportSubtitle) { m_exportSubtitle = exportSubtitle; }
+    bool exportSubtitle() const { return m_exportSubtitle; }
+    // There is no media library to add the output to here; kept for the callers.
+    void setExportToiTunes(bool exportToiTunes) { m_exportToiTunes = exportToiTunes; }
+    bool exportToiTunes() const { return m_exportToiTunes; }
+    // 2 when adding to the media library failed; always 0 here.
+    int32_t exportToiTunesState() const { return 0; }
+
+    // Any thread. Whether the running conversion encodes on the GPU, and whether it could (a VAAPI
+    // device opens and the output codec has a VAAPI encoder); known once the task has started.
+    bool isAccelerate() const { return m_isAccelerate.load(); }
+    bool isSupportAccelerate() const { return m_isSupportAccelerate.load(); }
+
     bool isActive() const { return state() == ConvertTaskStateWaiting || state() == ConvertTaskStateConverting; }
     bool isPaused() const { return state() == ConvertTaskStatePausedWaiting || state() == ConvertTaskStatePaused; }
     bool isStop() const { return isFinalConvertTaskState(state()); }
@@ -53,12 +78,24 @@ public:
     // it outside the lock (a delegate released meanwhile stays alive until the call returns).
     std::vector<std::shared_ptr<IM_ConvertTaskDelegate>> delegates() const;
 
+protected:
+    void setIsAccelerate(bool accelerate) { m_isAccelerate = accelerate; }
+    void setIsSupportAccelerate(bool support) { m_isSupportAccelerate = support; }
+
 private:
     struct Entry {
         // Identity only, never dereferenced: `reference` says whether it is still alive.
         const IM_ConvertTaskDelegate* identity;
         std::weak_ptr<IM_ConvertTaskDelegate> reference;
     };
+
+    bool m_accelerateDisabled = true;
+    bool m_httpMp4Repair = false;
+    bool m_supportMetadata = false;
+    bool m_exportSubtitle = false;
+    bool m_exportToiTunes = false;
+    std::atomic<bool> m_isAccelerate{false};
+    std::atomic<bool> m_isSupportAccelerate{false};
 
     mutable QMutex m_mutex;
     mutable std::vector<Entry> m_delegates;

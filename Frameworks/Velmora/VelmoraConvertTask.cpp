@@ -3,6 +3,7 @@
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Velmora/ConvertJobBuilder.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
@@ -45,21 +46,26 @@ void VelmoraConvertTask::start()
     if (state != ConvertTaskStateNotStarted) {
         return;
     }
-    ConvertJob job;
-    job.outputFile = m_outputFile;
-    if (m_item) {
-        ConvertJobSource source;
-        source.path = m_item->mediaPath();
-        source.length = m_item->length();
-        source.sections.push_back({0.0, m_item->length(), {}, {}});
-        job.sources.push_back(source);
-        job.encodeParam = *m_item->encodeParam();
-    }
+    // The item is read here, once; later edits do not reach the running task.
+    ConvertJobBuilder::Options options;
+    options.supportMetadata = supportMetadata();
+    options.exportSubtitles = exportSubtitle();
+    options.accelerateDisabled = accelerateDisabled();
+    QString error = QStringLiteral("There is no media item to convert.");
+    std::optional<ConvertJob> job =
+        m_item ? ConvertJobBuilder::build(*m_item, m_outputFile, options, &error) : std::nullopt;
     m_state = ConvertTaskStateWaiting;
     post(Message::Start);
+    if (!job) {
+        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
+                                    qUtf8Printable(error));
+        finish(ConvertTaskStateFailed, error);
+        return;
+    }
+    setIsSupportAccelerate(ConvertJobBuilder::supportsAcceleration(*job));
     m_started = true;
     m_clock.start();
-    m_worker = std::thread([this, self = shared_from_this(), job] { work(job); });
+    m_worker = std::thread([this, self = shared_from_this(), job = std::move(*job)] { work(job); });
 }
 
 void VelmoraConvertTask::pause()
@@ -165,8 +171,10 @@ void VelmoraConvertTask::work(ConvertJob job)
         post(Message::Progress); // one progress after each change of state
     };
     callbacks.progress = [this](double done, double total) { onProgress(done, total); };
+    callbacks.accelerated = [this](bool accelerated) { setIsAccelerate(accelerated); };
     QString error;
     const TranscodePipeline::Result result = TranscodePipeline::run(job, *m_control, callbacks, &error);
+    ConvertJobBuilder::discard(job); // the job's private files are no longer needed
     switch (result) {
     case TranscodePipeline::Result::Succeeded:
         finish(ConvertTaskStateSucceeded, {});
