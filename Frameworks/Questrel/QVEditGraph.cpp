@@ -3,6 +3,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVCodecTable.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,9 +125,16 @@ QString videoFilter(const IM_MediaItem& item, const QVEditGraphOptions& options)
         break;
     }
     // The source's own turn, then its display size with square pixels: the crop is in those pixels.
+    // The turn of the stream that is converted, which need not be the first.
     int sourceTurn = 0;
     if (const auto program = item.programInfo()) {
-        if (const VideoStreamInfo* video = program->videoStreamInfos.itemAtIndex(0)) {
+        const VideoStreamInfo* video = program->videoStreamInfos.itemAtIndex(0);
+        for (const VideoStreamInfo& candidate : program->videoStreamInfos) {
+            if (candidate.ID == item.iDOfSelectedVideoStream()) {
+                video = &candidate;
+            }
+        }
+        if (video) {
             sourceTurn = video->GetSrcRotate();
         }
     }
@@ -181,7 +189,9 @@ QString videoFilter(const IM_MediaItem& item, const QVEditGraphOptions& options)
     if (options.burnSubtitles && !item.isNoSubtitle()) {
         QString file;
         QString extra;
-        if (item.useExternalSubtitle() && !item.externalSubtitlePath().isEmpty()) {
+        // An external file that is gone falls back to the internal choice, as the player does.
+        if (item.useExternalSubtitle() && !item.externalSubtitlePath().isEmpty() &&
+            QFileInfo::exists(item.externalSubtitlePath())) {
             file = item.externalSubtitlePath();
             for (const tagExternalSubtitleEntry& entry : info.externalSubtitles) {
                 if (entry.path == file && !entry.characterEncoding.isEmpty()) {
@@ -207,8 +217,9 @@ QString videoFilter(const IM_MediaItem& item, const QVEditGraphOptions& options)
     if (p.bUse2Dto3D) {
         const int offset = std::clamp(p.offset2Dto3D, 0, w / 4);
         static const char* kLayouts[] = {"sbsl", "abl", "arcg"};
-        chain << QStringLiteral("split[l][r];[r]crop=iw-%1:ih:%1:0,pad=iw+%1:ih[r2];[l][r2]hstack,stereo3d=sbsl:%2,"
-                                "scale=%3:%4")
+        // Labels of its own, so the chain can sit inside a caller's larger graph.
+        chain << QStringLiteral("split[qv3dl][qv3dr];[qv3dr]crop=iw-%1:ih:%1:0,pad=iw+%1:ih[qv3ds];"
+                                "[qv3dl][qv3ds]hstack,stereo3d=sbsl:%2,scale=%3:%4")
                      .arg(offset)
                      .arg(QLatin1String(kLayouts[std::clamp(p.type2Dto3D, 0, 2)]))
                      .arg(w)

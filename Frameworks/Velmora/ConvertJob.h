@@ -45,6 +45,9 @@ struct ConvertJobSource {
     std::vector<ConvertJobSection> sections; // output order; never empty in a built job
     std::vector<ConvertJobOverlay> overlays;
     std::vector<ConvertJobSubtitle> keptSubtitles; // output subtitle streams
+    // A bitmap subtitle stream of the source (DVD, PGS) to lay over the edited picture; -1: none.
+    // Text subtitles to burn in are part of the sections' video filters instead.
+    int burnSubtitleStreamId = -1;
     // Packets are copied instead of encoded. Only set when no edit applies to that part and the
     // only section is the whole source.
     bool copyVideo = false;
