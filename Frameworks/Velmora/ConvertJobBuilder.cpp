@@ -578,7 +578,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
         }
         if (name->isEmpty()) {
             return fail(error, QStringLiteral("No encoder for %1 is available on this computer.")
-                                   .arg(QVCodecTable::displayName(fourCC)));
+                                   .arg(QVCodecTable::displayName(fourCC).trimmed()));
         }
         return true;
     };
