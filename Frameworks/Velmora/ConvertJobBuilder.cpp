@@ -182,13 +182,19 @@ QString replacementAudioOf(const IM_MediaItem& item)
     return info.replacementAudioPath;
 }
 
-// The kept stretches in list order; the whole source when the list is empty.
+// The kept stretches in list order, cut to the source; the whole source when none is left.
 std::vector<TrimSection> sectionsOf(const IM_MediaItem& item)
 {
     std::vector<TrimSection> sections;
+    const double sourceEnd = item.length() > 0.0 ? item.begin() + item.length() : 0.0;
     for (const auto& section : item.trimSections()) {
-        if (section && section->length() > 0.0) {
-            sections.emplace_back(std::max(0.0, section->start()), section->length());
+        if (!section) {
+            continue;
+        }
+        const double start = std::max(0.0, section->start());
+        const double end = sourceEnd > 0.0 ? std::min(section->end(), sourceEnd) : section->end();
+        if (end - start > kTimeSlack) {
+            sections.emplace_back(start, end - start);
         }
     }
     if (sections.empty() && item.length() > 0.0) {
@@ -464,8 +470,11 @@ bool fail(QString* error, const QString& sentence)
 bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* error)
 {
     const QFileInfo output(outputFile);
-    if (outputFile.isEmpty() || output.fileName().isEmpty() || output.isDir()) {
+    if (outputFile.isEmpty() || output.fileName().isEmpty()) {
         return fail(error, QStringLiteral("The output file has no name."));
+    }
+    if (output.isDir()) {
+        return fail(error, QStringLiteral("The output \"%1\" is a folder, not a file.").arg(outputFile));
     }
     const QString target = canonicalPath(outputFile);
     for (const QString& input : inputs) {

@@ -239,10 +239,13 @@ TEST(ConvertJobBuilder, SectionsFollowTheListOrderAndDefaultToTheWholeSource)
     item->addTrimSection(std::make_shared<TrimSection>(1.2, 0.5));
     item->addTrimSection(std::make_shared<TrimSection>(0.8, 0.0)); // empty: nothing to keep
     item->addTrimSection(std::make_shared<TrimSection>(0.1, 0.3));
+    item->addTrimSection(std::make_shared<TrimSection>(1.5, 9.0)); // cut at the end of the source
+    item->addTrimSection(std::make_shared<TrimSection>(5.0, 1.0)); // past it: nothing to keep
     const auto job = build(*item);
     ASSERT_TRUE(job);
     const auto& sections = job->sources[0].sections;
-    ASSERT_EQ(sections.size(), 2u);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_DOUBLE_EQ(sections[2].end, item->length());
     EXPECT_DOUBLE_EQ(sections[0].start, 1.2);
     EXPECT_DOUBLE_EQ(sections[0].end, 1.7);
     EXPECT_DOUBLE_EQ(sections[1].start, 0.1);
