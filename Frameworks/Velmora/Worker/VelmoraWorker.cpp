@@ -123,8 +123,8 @@ int main(int argc, char** argv)
         sendState();
     };
     callbacks.progress = [&](double done, double total) {
-        // The parent shows at most four updates a second; more only costs pipe traffic.
-        if (sinceProgress.isValid() && sinceProgress.elapsed() < 200) {
+        // The parent shows at most four updates a second; many more would only cost pipe traffic.
+        if (sinceProgress.isValid() && sinceProgress.elapsed() < 125) {
             return;
         }
         sinceProgress.start();

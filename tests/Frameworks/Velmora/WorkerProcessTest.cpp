@@ -523,3 +523,36 @@ TEST(WorkerProcess, TheJobFileIsPrivateAndRemovedAtTheEnd)
     EXPECT_FALSE(QFileInfo::exists(parts.at(2)));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(parts.at(2)).absolutePath()));
 }
+
+TEST(WorkerProcess, AWorkerDeafToCancelIsStoppedByForce)
+{
+    const QString folder = outputFolder(QStringLiteral("deaf"));
+    const QString script = folder + QStringLiteral("/../deaf-worker.sh");
+    TestHome::writeFile(script, "#!/bin/sh\n"
+                                "trap '' TERM\n"
+                                "echo '{\"ev\":\"hello\",\"v\":1}'\n"
+                                "echo '{\"ev\":\"state\",\"state\":3,\"accel\":false}'\n"
+                                "while :; do sleep 0.2; done\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("VELMORA_WORKER", QFile::encodeName(script));
+    const QString source = MediaFixtures::videoWithAudio();
+    for (bool sync : {false, true}) {
+        SCOPED_TRACE(sync ? "syncCancel" : "cancel");
+        auto recorder = std::make_shared<Recorder>();
+        auto task = makeTask(source, folder + QStringLiteral("/out.mp4"), recorder, true);
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(TestWait::until([&] { return task->state() == ConvertTaskStateConverting; }, 10000));
+        if (sync) {
+            task->syncCancel();
+            EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
+        } else {
+            task->cancel();
+        }
+        // A cancel stopped by SIGKILL is still a cancel, not a failure.
+        ASSERT_TRUE(TestWait::until([&] { return recorder->names().endsWith("canceled"); }, 15000));
+        EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
+        EXPECT_TRUE(task->errorText().isEmpty());
+    }
+    qunsetenv("VELMORA_WORKER");
+}
