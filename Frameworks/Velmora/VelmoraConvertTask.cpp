@@ -122,9 +122,6 @@ void VelmoraConvertTask::startProcess(const ConvertJob& job)
         complete(result, error, temporaryFile);
     };
     m_process = std::make_unique<WorkerProcess>(std::move(callbacks));
-    if (m_control->cancelled) {
-        m_process->cancel();
-    }
     m_process->start(job);
 }
 

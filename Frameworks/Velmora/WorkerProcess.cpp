@@ -60,7 +60,9 @@ WorkerProcess::WorkerProcess(Callbacks callbacks)
         if (error == QProcess::FailedToStart) {
             IM_Logger::share().logError("The conversion worker %s could not be started: %s",
                                         qUtf8Printable(m_process->program()), qUtf8Printable(m_process->errorString()));
-            report(TranscodePipeline::Result::Failed, kUnexpectedStop);
+            // May come from inside start(); the task hears of it from the event loop.
+            QTimer::singleShot(0, m_process.get(),
+                               [this] { report(TranscodePipeline::Result::Failed, kUnexpectedStop); });
         }
     });
 }
