@@ -81,6 +81,14 @@ template <class IO, class Job> void fields(IO& io, Job& j) requires std::is_same
     io("threads", j.threads);
 }
 
+// A field added to a job struct without its line above would be lost on the way to the worker;
+// most such additions fail the build here. Add the line, then update the size.
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSection) == 64, "ConvertJobSection changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJobOverlay) == 32, "ConvertJobOverlay changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSubtitle) == 56, "ConvertJobSubtitle changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSource) == 144, "ConvertJobSource changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 632, "ConvertJob changed: update fields()");
+
 class Writer {
 public:
     QJsonObject object;
