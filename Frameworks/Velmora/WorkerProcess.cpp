@@ -13,12 +13,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+
 #include <unistd.h>
 
 namespace {
 
 constexpr int kErrorTailLines = 20;
 constexpr int kMaxErrorLine = 2000;
+std::atomic<int> g_silenceLimitMs{WorkerProcess::kSilenceLimitMs};
 
 bool isExecutableFile(const QString& path)
 {
@@ -37,14 +40,14 @@ WorkerProcess::WorkerProcess(Callbacks callbacks)
       m_kill(std::make_unique<QTimer>())
 {
     m_watchdog->setSingleShot(true);
-    m_watchdog->setInterval(kSilenceLimitMs);
+    m_watchdog->setInterval(g_silenceLimitMs.load());
     m_terminate->setSingleShot(true);
     m_terminate->setInterval(kTerminateAfterMs);
     m_kill->setSingleShot(true);
     m_kill->setInterval(kKillAfterMs);
     QObject::connect(m_watchdog.get(), &QTimer::timeout, m_process.get(), [this] {
-        IM_Logger::share().logError("Conversion worker %lld sent nothing for %d s; stopping it.", m_pid,
-                                    kSilenceLimitMs / 1000);
+        IM_Logger::share().logError("Conversion worker %lld sent nothing for %d ms; stopping it.", m_pid,
+                                    m_watchdog->interval());
         breakOff(QStringLiteral("it went silent"));
     });
     QObject::connect(m_terminate.get(), &QTimer::timeout, m_process.get(), [this] { m_process->terminate(); });
@@ -77,6 +80,11 @@ WorkerProcess::~WorkerProcess()
         m_process->kill();
         m_process->waitForFinished(2000);
     }
+}
+
+void WorkerProcess::setSilenceLimitMs(int limitMs)
+{
+    g_silenceLimitMs = limitMs > 0 ? limitMs : kSilenceLimitMs;
 }
 
 QString WorkerProcess::workerPath()

@@ -31,6 +31,9 @@ public:
 
     static const QString kUnexpectedStop;
     static constexpr int kSilenceLimitMs = 60000;
+    // How long a working worker may stay silent, for workers started from now on; 0 restores
+    // kSilenceLimitMs. Tests shorten it.
+    static void setSilenceLimitMs(int limitMs);
     static constexpr int kTerminateAfterMs = 3000; // after a cancel
     static constexpr int kKillAfterMs = 5000;
 

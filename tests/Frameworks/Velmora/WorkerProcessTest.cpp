@@ -556,3 +556,37 @@ TEST(WorkerProcess, AWorkerDeafToCancelIsStoppedByForce)
     }
     qunsetenv("VELMORA_WORKER");
 }
+
+TEST(WorkerProcess, ASilentWorkerFailsUnlessPaused)
+{
+    const QString folder = outputFolder(QStringLiteral("silent"));
+    const QString script = folder + QStringLiteral("/../silent-worker.sh");
+    TestHome::writeFile(script, "#!/bin/sh\n"
+                                "echo '{\"ev\":\"hello\",\"v\":1}'\n"
+                                "echo '{\"ev\":\"state\",\"state\":3,\"accel\":false}'\n"
+                                "while :; do sleep 0.1; done\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("VELMORA_WORKER", QFile::encodeName(script));
+    WorkerProcess::setSilenceLimitMs(400);
+    const QString source = MediaFixtures::videoWithAudio();
+
+    auto recorder = std::make_shared<Recorder>();
+    auto hung = makeTask(source, folder + QStringLiteral("/hung.mp4"), recorder, true);
+    ASSERT_TRUE(hung);
+    hung->start();
+    ASSERT_TRUE(TestWait::until([&] { return recorder->ended(); }, 10000));
+    EXPECT_EQ(hung->state(), ConvertTaskStateFailed);
+    EXPECT_EQ(hung->errorText(), WorkerProcess::kUnexpectedStop);
+
+    // A paused worker is silent by design.
+    auto paused = makeTask(source, folder + QStringLiteral("/paused.mp4"), std::make_shared<Recorder>(), true);
+    paused->start();
+    ASSERT_TRUE(TestWait::until([&] { return paused->state() == ConvertTaskStateConverting; }, 10000));
+    paused->pause();
+    TestWait::until([] { return false; }, 1200);
+    EXPECT_EQ(paused->state(), ConvertTaskStatePaused);
+    paused->syncCancel();
+    EXPECT_EQ(paused->state(), ConvertTaskStateCancelled);
+    WorkerProcess::setSilenceLimitMs(0);
+    qunsetenv("VELMORA_WORKER");
+}
