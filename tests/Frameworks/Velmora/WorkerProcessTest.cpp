@@ -382,36 +382,40 @@ TEST(WorkerProcess, PauseResumeAndCancelReachTheWorker)
 {
     const QString source = longSource();
     ASSERT_FALSE(source.isEmpty());
-    const QString folder = outputFolder(QStringLiteral("steer"));
-    auto recorder = std::make_shared<Recorder>();
-    auto task = makeTask(source, folder + QStringLiteral("/s.mp4"), recorder, true, mp4Record(1280, 720));
-    ASSERT_TRUE(task);
-    task->start();
-    ASSERT_TRUE(TestWait::until([&] { return task->state() == ConvertTaskStateConverting; }, 20000));
-    ASSERT_TRUE(TestWait::until([&] { return folderEntries(folder).size() == 1; }, 20000));
-    const QString temporary = QDir(folder).filePath(folderEntries(folder).front());
-    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".s.mp4.")));
+    for (bool useProcess : {true, false}) {
+        SCOPED_TRACE(useProcess ? "process" : "thread");
+        const QString folder = outputFolder(useProcess ? QStringLiteral("steer-p") : QStringLiteral("steer-t"));
+        auto recorder = std::make_shared<Recorder>();
+        auto task = makeTask(source, folder + QStringLiteral("/s.mp4"), recorder, useProcess, mp4Record(1280, 720));
+        ASSERT_TRUE(task);
+        task->start();
+        ASSERT_TRUE(TestWait::until([&] { return task->state() == ConvertTaskStateConverting; }, 20000));
+        ASSERT_TRUE(TestWait::until([&] { return folderEntries(folder).size() == 1; }, 20000));
+        const QString temporary = QDir(folder).filePath(folderEntries(folder).front());
+        EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".s.mp4.")));
 
-    task->pause();
-    EXPECT_EQ(task->state(), ConvertTaskStatePaused);
-    TestWait::until([] { return false; }, 500);
-    const qint64 held = QFileInfo(temporary).size();
-    TestWait::until([] { return false; }, 500);
-    EXPECT_EQ(QFileInfo(temporary).size(), held); // the worker really stopped
+        task->pause();
+        EXPECT_EQ(task->state(), ConvertTaskStatePaused);
+        TestWait::until([] { return false; }, 500);
+        const qint64 held = QFileInfo(temporary).size();
+        TestWait::until([] { return false; }, 500);
+        EXPECT_EQ(QFileInfo(temporary).size(), held); // the work really stopped
 
-    task->resume();
-    EXPECT_EQ(task->state(), ConvertTaskStateConverting);
-    ASSERT_TRUE(TestWait::until([&] { return QFileInfo(temporary).size() > held; }, 10000));
+        task->resume();
+        EXPECT_EQ(task->state(), ConvertTaskStateConverting);
+        ASSERT_TRUE(TestWait::until([&] { return QFileInfo(temporary).size() > held; }, 10000));
 
-    // A cancel while paused wakes the worker and ends it.
-    task->pause();
-    task->cancel();
-    ASSERT_TRUE(TestWait::until([&] { return recorder->names().endsWith("canceled"); }, 10000));
-    const QStringList names = recorder->names();
-    EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"end", "canceled"}));
-    EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
-    EXPECT_TRUE(folderEntries(folder).isEmpty());
-    EXPECT_TRUE(workerChildren().empty());
+        // A cancel while paused wakes the work and ends it.
+        task->pause();
+        task->cancel();
+        ASSERT_TRUE(TestWait::until([&] { return recorder->names().endsWith("canceled"); }, 10000));
+        const QStringList names = recorder->names();
+        EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"end", "canceled"}));
+        EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
+        EXPECT_FALSE(recorder->offGuiThread);
+        EXPECT_TRUE(folderEntries(folder).isEmpty());
+        EXPECT_TRUE(workerChildren().empty());
+    }
 }
 
 TEST(WorkerProcess, AKilledWorkerFailsItsTaskAndTheQueueRunsOn)
