@@ -198,10 +198,7 @@ private:
         if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
             return fail(QStringLiteral("The output folder cannot be written to."));
         }
-        m_output.path =
-            QDir(folder).filePath(QStringLiteral(".%1.%2.part")
-                                      .arg(outputInfo.fileName())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        m_output.path = m_job.temporaryFile;
         m_output.context->interrupt_callback.callback = &InterruptState::callback;
         m_output.context->interrupt_callback.opaque = &m_interrupt;
         const int opened = avio_open2(&m_output.context->pb, QFile::encodeName(m_output.path).constData(),
@@ -373,13 +370,10 @@ private:
         if (m_output.context->pb || m_control.cancelled) {
             return false;
         }
-        // rename(2) replaces an existing output in one step; it stays intact until here.
-        if (std::rename(QFile::encodeName(m_output.path).constData(),
-                        QFile::encodeName(QFileInfo(m_job.outputFile).absoluteFilePath()).constData()) != 0) {
-            return fail(QStringLiteral("The finished file could not be moved to its place (%1).")
-                            .arg(QString::fromLocal8Bit(strerror(errno))));
+        m_output.keep = true; // the task renames it into place
+        if (m_callbacks.fileDone) {
+            m_callbacks.fileDone(0);
         }
-        m_output.keep = true;
         return true;
     }
 

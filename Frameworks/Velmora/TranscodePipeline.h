@@ -9,10 +9,8 @@
 class TranscodeControl;
 
 // Decodes the job's source, encodes it with the record's codecs, size and rates and muxes it into
-// the record's container. Runs on a worker thread. The output is written to a hidden temporary
-// file beside `outputFile` and renamed into place only after a clean trailer, so a failed or
-// cancelled run leaves neither a partial output nor the temporary file, and an existing output
-// stays untouched until then.
+// the record's container. Runs on a worker thread. The output is written to `temporaryFile`, which
+// a failed or cancelled run removes and a successful one leaves for the task to rename into place.
 class TranscodePipeline {
 public:
     enum class Result { Succeeded, Failed, Cancelled };

@@ -113,12 +113,12 @@ Velmora::createConvertTaskManager(std::weak_ptr<IM_ConvertTaskManagerDelegate> d
 std::shared_ptr<IM_ConvertTask> Velmora::createConvertTask(std::shared_ptr<IM_MediaItem> item,
                                                            const QString& outputFile,
                                                            std::weak_ptr<IM_ConvertTaskDelegate> delegate,
-                                                           bool /*useProcess*/)
+                                                           bool useProcess)
 {
     if (!item || outputFile.isEmpty()) {
         return nullptr;
     }
-    auto task = std::make_shared<VelmoraConvertTask>(std::move(item), outputFile);
+    auto task = std::make_shared<VelmoraConvertTask>(std::move(item), outputFile, useProcess);
     task->addDelegate(delegate);
     return task;
 }

@@ -31,8 +31,9 @@ public:
     static std::shared_ptr<IM_ConvertTaskManager>
     createConvertTaskManager(std::weak_ptr<IM_ConvertTaskManagerDelegate> delegate);
     // A task that is not started yet, keeping the item; null without an item or an output path.
-    // `useProcess` asks for a worker process of its own; for now every task runs on a worker
-    // thread of the calling process.
+    // With `useProcess` the task converts in a worker process of its own, so a crash while
+    // reading hostile media fails that task only; without it, on a worker thread of this process.
+    // The file-based factories below always use a worker process.
     static std::shared_ptr<IM_ConvertTask> createConvertTask(std::shared_ptr<IM_MediaItem> item,
                                                              const QString& outputFile,
                                                              std::weak_ptr<IM_ConvertTaskDelegate> delegate,

@@ -7,18 +7,49 @@
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
+#include "Velmora/WorkerProcess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
-VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile)
-    : m_item(std::move(item)), m_outputFile(outputFile), m_control(std::make_unique<TranscodeControl>())
+namespace {
+
+constexpr auto kSyncCancelLimit = std::chrono::seconds(5);
+
+} // namespace
+
+VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile, bool useProcess)
+    : m_item(std::move(item)), m_outputFile(outputFile), m_control(std::make_unique<TranscodeControl>()),
+      m_useProcess(useProcess)
 {
 }
 
 VelmoraConvertTask::~VelmoraConvertTask()
 {
+    if (m_process) {
+        // A run cut short by the task's end leaves no temporary file. The worker's QProcess
+        // belongs to the GUI thread; it is stopped there.
+        auto stop = [process = m_process.release(), temporaryFile = m_temporaryFile] {
+            const bool running = !process->isFinished();
+            delete process;
+            if (running) {
+                QFile::remove(temporaryFile);
+            }
+        };
+        if (MainQueue::isMainThread()) {
+            stop();
+        } else {
+            MainQueue::async(stop);
+        }
+    }
     // Only reached once no posted message holds the task, so the worker is done or being stopped.
     m_control->cancel();
     if (m_worker.joinable()) {
@@ -65,7 +96,42 @@ void VelmoraConvertTask::start()
     setIsSupportAccelerate(ConvertJobBuilder::supportsAcceleration(*job));
     m_started = true;
     m_clock.start();
-    m_worker = std::thread([this, self = shared_from_this(), job = std::move(*job)] { work(job); });
+    if (job->temporaryFile.isEmpty()) {
+        job->temporaryFile = temporaryFileFor(job->outputFile);
+    }
+    m_temporaryFile = job->temporaryFile;
+    if (m_useProcess) {
+        startProcess(*job);
+    } else {
+        m_worker = std::thread([this, self = shared_from_this(), job = std::move(*job)] { work(job); });
+    }
+}
+
+QString VelmoraConvertTask::temporaryFileFor(const QString& outputFile)
+{
+    // Hidden and beside the output, so the final rename stays on one file system.
+    const QFileInfo output(outputFile);
+    return QDir(output.absolutePath())
+        .filePath(QStringLiteral(".%1.%2.part")
+                      .arg(output.fileName())
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+void VelmoraConvertTask::startProcess(const ConvertJob& job)
+{
+    WorkerProcess::Callbacks callbacks;
+    callbacks.converting = [this](bool accelerated) {
+        setIsAccelerate(accelerated);
+        onConverting();
+    };
+    callbacks.progress = [this](double done, double total) { onProgress(done, total); };
+    callbacks.fileDone = [this](int) { post(Message::FinishOneFile); };
+    callbacks.finished = [this, job](TranscodePipeline::Result result, const QString& error) {
+        ConvertJobBuilder::discard(job); // the job's private files are no longer needed
+        complete(result, error, job.temporaryFile);
+    };
+    m_process = std::make_unique<WorkerProcess>(std::move(callbacks));
+    m_process->start(job);
 }
 
 void VelmoraConvertTask::pause()
@@ -77,6 +143,9 @@ void VelmoraConvertTask::pause()
     }
     post(Message::WillPause);
     m_control->setPaused(true);
+    if (m_process) {
+        m_process->pause();
+    }
     m_pauseBegan = m_started ? m_clock.elapsed() : -1;
     const int32_t paused = state == ConvertTaskStateConverting ? ConvertTaskStatePaused : ConvertTaskStatePausedWaiting;
     // The worker may have moved 2 to 3 meanwhile; then the task is paused while converting.
@@ -103,6 +172,9 @@ void VelmoraConvertTask::resume()
         m_pausedMs += m_clock.elapsed() - began;
     }
     m_control->setPaused(false);
+    if (m_process) {
+        m_process->resume();
+    }
     if (running != ConvertTaskStateNotStarted) {
         post(Message::Start); // one start per running stretch
     }
@@ -112,6 +184,9 @@ void VelmoraConvertTask::resume()
 void VelmoraConvertTask::cancel()
 {
     m_control->cancel();
+    if (m_process) {
+        m_process->cancel();
+    }
     if (!m_started) {
         int32_t state = m_state.load();
         if (!isFinalConvertTaskState(state) && m_state.compare_exchange_strong(state, ConvertTaskStateCancelled)) {
@@ -124,9 +199,27 @@ void VelmoraConvertTask::cancel()
 
 void VelmoraConvertTask::syncCancel()
 {
+    if (m_process && !MainQueue::isMainThread()) {
+        // The worker process is steered from the GUI thread only; wait here for its end.
+        MainQueue::async([self = shared_from_this()] { self->cancel(); });
+        const auto deadline = std::chrono::steady_clock::now() + kSyncCancelLimit + std::chrono::seconds(1);
+        while (!isStop() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return;
+    }
     cancel();
+    if (m_process) {
+        m_process->waitForFinished(int(std::chrono::milliseconds(kSyncCancelLimit).count()));
+        return;
+    }
     if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) {
-        m_worker.join();
+        std::unique_lock lock(m_runMutex);
+        // The pipeline stops at its next packet; a worker stuck longer is left to finish on its own.
+        if (m_runEnded.wait_for(lock, kSyncCancelLimit, [this] { return m_runDone; })) {
+            lock.unlock();
+            m_worker.join();
+        }
     }
 }
 
@@ -149,6 +242,9 @@ void VelmoraConvertTask::deliver(Message message)
         case Message::WillPause:
             delegate->mediaConvertWillPauseTask(*this);
             break;
+        case Message::FinishOneFile:
+            delegate->mediaConvertFinishOneFile(*this);
+            break;
         case Message::End:
             delegate->mediaConvertEndTask(*this);
             break;
@@ -162,19 +258,44 @@ void VelmoraConvertTask::deliver(Message message)
 void VelmoraConvertTask::work(ConvertJob job)
 {
     TranscodePipeline::Callbacks callbacks;
-    callbacks.converting = [this] {
-        int32_t waiting = ConvertTaskStateWaiting;
-        int32_t pausedWaiting = ConvertTaskStatePausedWaiting;
-        if (!m_state.compare_exchange_strong(waiting, ConvertTaskStateConverting)) {
-            m_state.compare_exchange_strong(pausedWaiting, ConvertTaskStatePaused);
-        }
-        post(Message::Progress); // one progress after each change of state
-    };
+    callbacks.converting = [this] { onConverting(); };
     callbacks.progress = [this](double done, double total) { onProgress(done, total); };
     callbacks.accelerated = [this](bool accelerated) { setIsAccelerate(accelerated); };
+    callbacks.fileDone = [this](int) { post(Message::FinishOneFile); };
     QString error;
     const TranscodePipeline::Result result = TranscodePipeline::run(job, *m_control, callbacks, &error);
     ConvertJobBuilder::discard(job); // the job's private files are no longer needed
+    complete(result, error, job.temporaryFile);
+    std::lock_guard lock(m_runMutex);
+    m_runDone = true;
+    m_runEnded.notify_all();
+}
+
+void VelmoraConvertTask::onConverting()
+{
+    int32_t waiting = ConvertTaskStateWaiting;
+    int32_t pausedWaiting = ConvertTaskStatePausedWaiting;
+    if (!m_state.compare_exchange_strong(waiting, ConvertTaskStateConverting)) {
+        m_state.compare_exchange_strong(pausedWaiting, ConvertTaskStatePaused);
+    }
+    post(Message::Progress); // one progress after each change of state
+}
+
+void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString error, const QString& temporaryFile)
+{
+    const QByteArray temporary = QFile::encodeName(temporaryFile);
+    if (result == TranscodePipeline::Result::Succeeded) {
+        // rename(2) replaces an existing output in one step; it stays intact until here.
+        if (std::rename(temporary.constData(),
+                        QFile::encodeName(QFileInfo(m_outputFile).absoluteFilePath()).constData()) != 0) {
+            error = QStringLiteral("The finished file could not be moved to its place (%1).")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            result = TranscodePipeline::Result::Failed;
+        }
+    }
+    if (result != TranscodePipeline::Result::Succeeded && !temporaryFile.isEmpty()) {
+        std::remove(temporary.constData()); // what a failed, cancelled or killed run left behind
+    }
     switch (result) {
     case TranscodePipeline::Result::Succeeded:
         finish(ConvertTaskStateSucceeded, {});
@@ -183,8 +304,7 @@ void VelmoraConvertTask::work(ConvertJob job)
         finish(ConvertTaskStateCancelled, {});
         break;
     case TranscodePipeline::Result::Failed:
-        IM_Logger::share().logError("Conversion of %s failed: %s", qUtf8Printable(job.sources.front().path),
-                                    qUtf8Printable(error));
+        IM_Logger::share().logError("Conversion to %s failed: %s", qUtf8Printable(m_outputFile), qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         break;
     }

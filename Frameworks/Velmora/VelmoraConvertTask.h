@@ -2,21 +2,27 @@
 
 #include "Velmora/ConvertJob.h"
 #include "Velmora/IM_ConvertTask.h"
+#include "Velmora/TranscodePipeline.h"
 
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class TranscodeControl;
+class WorkerProcess;
 
-// The engine's conversion task: runs the pipeline on a worker thread of its own and reports to its
-// delegates on the GUI thread. Controls are called on the GUI thread; the getters on any thread.
-// The item is read once, at `start`.
+// The engine's conversion task: runs the pipeline in a worker process of its own (`useProcess`) or
+// on a worker thread, and reports to its delegates on the GUI thread. Controls are called on the
+// GUI thread; the getters on any thread. The item is read once, at `start`. The pipeline writes a
+// hidden temporary file beside the output; the task renames it into place only after success and
+// removes it otherwise, so the output never holds a partial file.
 class VelmoraConvertTask : public IM_ConvertTask, public std::enable_shared_from_this<VelmoraConvertTask> {
 public:
-    VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile);
+    VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile, bool useProcess = true);
     ~VelmoraConvertTask() override;
 
     ConvertTaskState state() const override { return ConvertTaskState(m_state.load()); }
@@ -30,16 +36,23 @@ public:
     void pause() override;
     void resume() override;
     void cancel() override;
-    // Waits for the worker (it stops at its next packet), so the state is final on return.
+    // Waits (at most about five seconds) for the worker to stop, so the state is final on return.
     void syncCancel() override;
 
+    // The hidden file beside `outputFile` a run writes before it is renamed into place.
+    static QString temporaryFileFor(const QString& outputFile);
+
 private:
-    enum class Message { Start, Progress, WillPause, End, Canceled };
+    enum class Message { Start, Progress, WillPause, FinishOneFile, End, Canceled };
 
     void post(Message message);
     void deliver(Message message);
     void work(ConvertJob job);
+    void startProcess(const ConvertJob& job);
+    // Puts the output in place or removes the temporary file, then ends the task.
+    void complete(TranscodePipeline::Result result, QString error, const QString& temporaryFile);
     void finish(ConvertTaskState state, const QString& error);
+    void onConverting();
     void onProgress(double done, double total);
 
     std::shared_ptr<IM_MediaItem> m_item;
@@ -49,13 +62,19 @@ private:
     std::atomic<uint64_t> m_remain{0};
     std::atomic<bool> m_started{false}; // the worker was launched
     std::unique_ptr<TranscodeControl> m_control;
+    const bool m_useProcess;
     std::thread m_worker;
+    std::unique_ptr<WorkerProcess> m_process; // GUI thread only
+    QString m_temporaryFile;                  // set at start
+    std::mutex m_runMutex;
+    std::condition_variable m_runEnded;
+    bool m_runDone = false; // the worker thread has finished its run
     mutable QMutex m_errorMutex;
     QString m_error;
     QElapsedTimer m_clock; // started before the worker, read-only afterwards
     std::atomic<qint64> m_pausedMs{0};
     std::atomic<qint64> m_pauseBegan{-1};
-    // Worker thread only.
+    // The worker thread, or the GUI thread when a worker process runs.
     double m_speed = 0.0; // seconds of output per active second, smoothed
     qint64 m_lastReportMs = -1000;
 };
