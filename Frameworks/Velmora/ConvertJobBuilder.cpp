@@ -725,7 +725,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     }
     job.writeChapters = container && container->chapters &&
                         Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
-    job.fastStart = isMp4Family(job.muxer);
+    job.fastStart = options.httpMp4Repair && isMp4Family(job.muxer);
 
     // Spherical and stereo side data: only the "mp4" muxer writes them.
     const bool vrFormat = format && format->isVR();

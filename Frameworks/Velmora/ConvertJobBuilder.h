@@ -19,6 +19,7 @@ public:
         bool supportMetadata = false;
         bool exportSubtitles = false;
         bool accelerateDisabled = true;
+        bool httpMp4Repair = false; // a web MP4: the index goes before the media data
         // Effect GUID → libavfilter text. An effect missing here is logged and left out.
         QHash<QString, QString> effectFilters;
     };

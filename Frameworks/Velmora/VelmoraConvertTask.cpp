@@ -37,11 +37,14 @@ VelmoraConvertTask::~VelmoraConvertTask()
     if (m_process) {
         // A run cut short by the task's end leaves no temporary file. The worker's QProcess
         // belongs to the GUI thread; it is stopped there.
-        auto stop = [process = m_process.release(), temporaryFile = m_temporaryFile] {
+        auto stop = [process = m_process.release(), temporaryFile = m_temporaryFile, folder = m_temporaryFolder] {
             const bool running = !process->isFinished();
             delete process;
             if (running) {
                 QFile::remove(temporaryFile);
+                if (!folder.isEmpty()) {
+                    QDir(folder).removeRecursively();
+                }
             }
         };
         if (MainQueue::isMainThread()) {
@@ -72,9 +75,12 @@ void VelmoraConvertTask::start()
     const int32_t state = m_state.load();
     if (state == ConvertTaskStatePausedWaiting || state == ConvertTaskStatePaused) {
         resume();
-        return;
+        if (m_state.load() != ConvertTaskStateNotStarted) {
+            return;
+        }
+        // Paused while still queued: resumed, it now starts.
     }
-    if (state != ConvertTaskStateNotStarted) {
+    if (m_state.load() != ConvertTaskStateNotStarted) {
         return;
     }
     // The item is read here, once; later edits do not reach the running task.
@@ -82,6 +88,7 @@ void VelmoraConvertTask::start()
     options.supportMetadata = supportMetadata();
     options.exportSubtitles = exportSubtitle();
     options.accelerateDisabled = accelerateDisabled();
+    options.httpMp4Repair = httpMp4Repair();
     QString error = QStringLiteral("There is no media item to convert.");
     std::optional<ConvertJob> job =
         m_item ? ConvertJobBuilder::build(*m_item, m_outputFile, options, &error) : std::nullopt;
@@ -129,8 +136,12 @@ void VelmoraConvertTask::startProcess(const ConvertJob& job)
     callbacks.finished = [this, job](TranscodePipeline::Result result, const QString& error) {
         ConvertJobBuilder::discard(job); // the job's private files are no longer needed
         complete(result, error, job.temporaryFile);
+        // Released later: this runs inside the worker's own signal, which must not delete it.
+        MainQueue::async([keep = std::move(m_runningSelf)] {});
     };
     m_process = std::make_unique<WorkerProcess>(std::move(callbacks));
+    m_temporaryFolder = job.temporaryFolder;
+    m_runningSelf = shared_from_this(); // a running task outlives its callers' references
     m_process->start(job);
 }
 
@@ -231,6 +242,14 @@ void VelmoraConvertTask::post(Message message)
 
 void VelmoraConvertTask::deliver(Message message)
 {
+    // A pause racing the run's end may have posted behind it; after the end only the cancel
+    // notice may follow.
+    if (m_endDelivered && message != Message::Canceled) {
+        return;
+    }
+    if (message == Message::End) {
+        m_endDelivered = true;
+    }
     for (const auto& delegate : delegates()) {
         switch (message) {
         case Message::Start:

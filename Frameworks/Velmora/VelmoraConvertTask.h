@@ -64,8 +64,11 @@ private:
     std::unique_ptr<TranscodeControl> m_control;
     const bool m_useProcess;
     std::thread m_worker;
-    std::unique_ptr<WorkerProcess> m_process; // GUI thread only
-    QString m_temporaryFile;                  // set at start
+    std::unique_ptr<WorkerProcess> m_process;          // GUI thread only
+    QString m_temporaryFile;                           // set at start
+    QString m_temporaryFolder;                         // the job's private folder, while a worker process runs
+    std::shared_ptr<VelmoraConvertTask> m_runningSelf; // held while a worker process runs
+    bool m_endDelivered = false;                       // GUI thread only
     std::mutex m_runMutex;
     std::condition_variable m_runEnded;
     bool m_runDone = false; // the worker thread has finished its run

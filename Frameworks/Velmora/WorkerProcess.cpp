@@ -64,8 +64,7 @@ WorkerProcess::WorkerProcess(Callbacks callbacks)
             IM_Logger::share().logError("The conversion worker %s could not be started: %s",
                                         qUtf8Printable(m_process->program()), qUtf8Printable(m_process->errorString()));
             // May come from inside start(); the task hears of it from the event loop.
-            QTimer::singleShot(0, m_process.get(),
-                               [this] { report(TranscodePipeline::Result::Failed, kUnexpectedStop); });
+            QTimer::singleShot(0, m_process.get(), [this] { reportStartFailure(); });
         }
     });
 }
@@ -79,6 +78,16 @@ WorkerProcess::~WorkerProcess()
     if (m_process->state() != QProcess::NotRunning) {
         m_process->kill();
         m_process->waitForFinished(2000);
+    }
+}
+
+void WorkerProcess::reportStartFailure()
+{
+    // A cancel that came before the report is what the user asked for, not a failure.
+    if (m_cancelled) {
+        report(TranscodePipeline::Result::Cancelled, {});
+    } else {
+        report(TranscodePipeline::Result::Failed, kUnexpectedStop);
     }
 }
 
@@ -111,7 +120,7 @@ void WorkerProcess::start(const ConvertJob& job)
 {
     const auto failLater = [this](const char* why) {
         IM_Logger::share().logError("The conversion worker could not be started: %s", why);
-        QTimer::singleShot(0, m_process.get(), [this] { report(TranscodePipeline::Result::Failed, kUnexpectedStop); });
+        QTimer::singleShot(0, m_process.get(), [this] { reportStartFailure(); });
     };
     const QString program = workerPath();
     if (program.isEmpty()) {

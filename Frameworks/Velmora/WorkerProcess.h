@@ -66,6 +66,7 @@ private:
     void breakOff(const QString& reason);
     void exited(int exitCode, bool crashed);
     void report(TranscodePipeline::Result result, const QString& error);
+    void reportStartFailure();
     void armWatchdog();
 
     Callbacks m_callbacks;

@@ -381,6 +381,7 @@ TEST(ConvertJobBuilder, OutputNamesMuxerEncodersSubtitlesVrAndAHiddenTemporaryFi
     ConvertJobBuilder::Options options;
     options.exportSubtitles = true;
     options.accelerateDisabled = false;
+    options.httpMp4Repair = true; // a web MP4 puts its index first
     const QString output = outputPath(QStringLiteral("clip.mp4"));
     const auto mp4 = build(*item, nullptr, options, output);
     ASSERT_TRUE(mp4);

@@ -594,3 +594,37 @@ TEST(WorkerProcess, ASilentWorkerFailsUnlessPaused)
     WorkerProcess::setSilenceLimitMs(0);
     qunsetenv("VELMORA_WORKER");
 }
+
+TEST(WorkerProcess, ACancelBeforeAMissingWorkerIsReportedIsACancel)
+{
+    const QString source = MediaFixtures::videoWithAudio();
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = outputFolder(QStringLiteral("missing-cancel"));
+    qputenv("VELMORA_WORKER", QFile::encodeName(folder + QStringLiteral("/../no-such-worker")));
+    auto recorder = std::make_shared<Recorder>();
+    auto task = makeTask(source, folder + QStringLiteral("/out.mp4"), recorder, true);
+    ASSERT_TRUE(task);
+    task->start();
+    task->cancel();
+    ASSERT_TRUE(TestWait::until([&] { return recorder->names().contains("canceled"); }, 10000));
+    EXPECT_EQ(recorder->names(), (QStringList{"start", "end", "canceled"}));
+    EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
+    qunsetenv("VELMORA_WORKER");
+}
+
+TEST(WorkerProcess, ATaskPausedWhileQueuedStartsWhenStarted)
+{
+    const QString source = MediaFixtures::videoWithAudio();
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = outputFolder(QStringLiteral("queued-pause"));
+    auto recorder = std::make_shared<Recorder>();
+    auto task = makeTask(source, folder + QStringLiteral("/out.mp4"), recorder, true);
+    ASSERT_TRUE(task);
+    task->pause();
+    EXPECT_EQ(task->state(), ConvertTaskStatePausedWaiting);
+    task->start();
+    ASSERT_TRUE(TestWait::until([&] { return recorder->ended(); }, 30000));
+    EXPECT_EQ(task->state(), ConvertTaskStateSucceeded);
+    // Nothing follows the end.
+    EXPECT_EQ(recorder->names().last(), "end");
+}
