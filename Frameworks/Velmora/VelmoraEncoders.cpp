@@ -382,6 +382,7 @@ void prepareVideo(AVCodecContext* encoder, const AVCodec* codec, const tagVideoE
         }
         if (param.bitRate > 0) {
             encoder->bit_rate = param.bitRate;
+            encoder->thread_type = FF_THREAD_SLICE; // its rate control needs the frames in order
         } else {
             useQuantiser(encoder, 3);
         }

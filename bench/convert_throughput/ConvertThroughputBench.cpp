@@ -329,6 +329,12 @@ bool benchEncode(const Options& options, const QString& cache, const QString& wo
     std::printf("  engine (task with its own process)   %8.2f s   %s\n", engine, qPrintable(x264Settings(ours)));
     std::printf("  ffmpeg -threads 8                    %8.2f s   %s\n", tool, qPrintable(x264Settings(theirs)));
     std::printf("  ratio engine / ffmpeg                   %.2f\n", engine / tool);
+    const auto threads = [](const QString& settings) {
+        return settings.section(QStringLiteral("threads="), 1).section(QLatin1Char(' '), 0, 0);
+    };
+    if (threads(x264Settings(ours)) != threads(x264Settings(theirs))) {
+        std::printf("  note: the encoders ran with different thread counts, so the ratio is not like for like\n");
+    }
     return true;
 }
 
