@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -83,11 +82,6 @@ bool takesPixelFormat(const AVCodec* codec, AVPixelFormat format)
     return false;
 }
 
-AVPixelFormat pixelFormatNamed(const char* name)
-{
-    return av_get_pix_fmt(name);
-}
-
 // The caller's format when the encoder takes it, else the encoder's own best: `preferred` when the
 // encoder lists it, yuv420p for the 8-bit 4:2:0 codecs, else the first one listed.
 void choosePixelFormat(AVCodecContext* encoder, const AVCodec* codec, const QString& pixelFormat,
@@ -145,7 +139,10 @@ void setUpX264(AVCodecContext* encoder, const tagVideoEncParam& param, AVDiction
     } else {
         setOption(options, "crf", "23");
     }
-    if (const char* profile = h264ProfileName(param.h264.profile)) {
+    // The record's profiles are all 8-bit 4:2:0 ones; other pictures keep x264's own choice.
+    const bool yuv420 = encoder->pix_fmt == AV_PIX_FMT_YUV420P || encoder->pix_fmt == AV_PIX_FMT_YUVJ420P ||
+                        encoder->pix_fmt == AV_PIX_FMT_NV12;
+    if (const char* profile = h264ProfileName(param.h264.profile); profile && yuv420) {
         setOption(options, "profile", profile);
     }
     if (param.h264.level > 0) {
@@ -225,17 +222,16 @@ void setUpProRes(AVCodecContext* encoder, const AVCodec* codec, const tagVideoEn
     }
     setOption(options, "profile", profile);
     choosePixelFormat(encoder, codec, pixelFormat,
-                      profile == 4 ? pixelFormatNamed("yuv444p10le") : pixelFormatNamed("yuv422p10le"));
+                      profile == 4 ? av_get_pix_fmt("yuv444p10le") : av_get_pix_fmt("yuv422p10le"));
     const AVPixFmtDescriptor* chosen = av_pix_fmt_desc_get(encoder->pix_fmt);
     if (profile < 4 && chosen && chosen->log2_chroma_w == 0) {
-        encoder->pix_fmt = pixelFormatNamed("yuv422p10le"); // 4:4:4 needs the 4444 profile
+        encoder->pix_fmt = av_get_pix_fmt("yuv422p10le"); // 4:4:4 needs the 4444 profile
     }
     encoder->bit_rate = 0; // the profile sets the rate
 }
 
 // DNxHD takes only fixed size and rate pairs (Mbit/s, 8-bit 4:2:2); DNxHR profiles take any size.
-void setUpDnxhd(AVCodecContext* encoder, const AVCodec* codec, const tagVideoEncParam& param,
-                const QString& pixelFormat, AVDictionary** options)
+void setUpDnxhd(AVCodecContext* encoder, const tagVideoEncParam& param, AVDictionary** options)
 {
     struct Profile {
         uint32_t fourCC;
@@ -250,7 +246,7 @@ void setUpDnxhd(AVCodecContext* encoder, const AVCodec* codec, const tagVideoEnc
     for (const Profile& profile : kProfiles) {
         if (profile.fourCC == param.fourCC) {
             setOption(options, "profile", profile.name);
-            encoder->pix_fmt = pixelFormatNamed(profile.pixelFormat);
+            encoder->pix_fmt = av_get_pix_fmt(profile.pixelFormat);
             encoder->bit_rate = 0;
             return;
         }
@@ -277,17 +273,14 @@ void setUpDnxhd(AVCodecContext* encoder, const AVCodec* codec, const tagVideoEnc
     }
     // A size DNxHD does not have: the resolution-independent profile of the same quality.
     setOption(options, "profile", "dnxhr_sq");
-    choosePixelFormat(encoder, codec, pixelFormat, AV_PIX_FMT_YUV422P);
-    if (encoder->pix_fmt != AV_PIX_FMT_YUV422P) {
-        encoder->pix_fmt = AV_PIX_FMT_YUV422P;
-    }
+    encoder->pix_fmt = AV_PIX_FMT_YUV422P;
     encoder->bit_rate = 0;
 }
 
 void setUpMpegVideo(AVCodecContext* encoder, const AVCodec* codec, const tagVideoEncParam& param)
 {
     encoder->max_b_frames = 2;
-    // The stream header carries a buffer size of at most 1023 units of 16 kbit.
+    // About a second of buffer, no more than an MPEG-1 header can state (1023 units of 16 kbit).
     constexpr int64_t kMaxBuffer = 1023 * 16384;
     const bool mpeg1 = named(codec, "mpeg1video");
     if (param.bitRate <= 0) {
@@ -370,7 +363,7 @@ void prepareVideo(AVCodecContext* encoder, const AVCodec* codec, const tagVideoE
     } else if (namedAny(codec, {"prores_ks", "prores", "prores_aw"})) {
         setUpProRes(encoder, codec, param, pixelFormat, options);
     } else if (named(codec, "dnxhd")) {
-        setUpDnxhd(encoder, codec, param, pixelFormat, options);
+        setUpDnxhd(encoder, param, options);
     } else if (namedAny(codec, {"mpeg2video", "mpeg1video"})) {
         choosePixelFormat(encoder, codec, pixelFormat);
         setUpMpegVideo(encoder, codec, param);
