@@ -68,11 +68,13 @@ QString muxerFor(uint32_t containerFourCC)
     return entry ? QString::fromLatin1(entry->muxer) : QString();
 }
 
-const AVCodec* encoderFor(uint32_t fourCC)
+// Some containers need their own encoder of a codec (big-endian PCM in AIFF and AU).
+const AVCodec* encoderFor(uint32_t fourCC, uint32_t containerFourCC)
 {
     if (EncFormatMgr* manager = EncFormatMgr::sharedManager(); manager && manager->isLoaded()) {
         if (const FormatCodecInfo* info = manager->catalogue()->codec(fourCC); info && info->isAvailable()) {
-            return avcodec_find_encoder_by_name(info->availableEncoder.toUtf8().constData());
+            const QString name = info->containerEncoders.value(containerFourCC, info->availableEncoder);
+            return avcodec_find_encoder_by_name(name.toUtf8().constData());
         }
     }
     const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
@@ -81,6 +83,22 @@ const AVCodec* encoderFor(uint32_t fourCC)
     }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get_by_name(entry->ffmpegName);
     return descriptor ? avcodec_find_encoder(descriptor->id) : nullptr;
+}
+
+// The catalogue's codec tag for MP4 and QuickTime files ("hvc1", the HEVC tag that the players of
+// phones and TV boxes insist on); 0 when the catalogue names none.
+uint32_t isoCodecTag(uint32_t fourCC, const AVOutputFormat* muxer)
+{
+    EncFormatMgr* manager = EncFormatMgr::sharedManager();
+    if (!manager || !manager->isLoaded() || (strcmp(muxer->name, "mp4") != 0 && strcmp(muxer->name, "mov") != 0)) {
+        return 0;
+    }
+    const FormatCodecInfo* info = manager->catalogue()->codec(fourCC);
+    if (!info || info->mp4Tag.size() != 4) {
+        return 0;
+    }
+    const QByteArray tag = info->mp4Tag.toLatin1();
+    return MKTAG(tag[0], tag[1], tag[2], tag[3]);
 }
 
 QString fourCCText(uint32_t fourCC)
@@ -243,7 +261,7 @@ private:
 
         const tagEncodeParamEx& param = m_job.encodeParam;
         const uint32_t fourCC = lane.video ? param.video.fourCC : param.audio.fourCC;
-        const AVCodec* encoder = encoderFor(fourCC);
+        const AVCodec* encoder = encoderFor(fourCC, param.containerFourCC);
         if (!encoder) {
             return fail(QStringLiteral("No encoder for \"%1\" is available.").arg(fourCCText(fourCC)));
         }
@@ -269,6 +287,18 @@ private:
             return fail(QStringLiteral("There is not enough memory to encode the output."));
         }
         lane.output->time_base = enc->time_base;
+        if (const uint32_t tag = isoCodecTag(fourCC, m_output.context->oformat)) {
+            lane.output->codecpar->codec_tag = tag; // else the encoder's own (ProRes names its profile)
+        }
+        // The encoder's buffer properties, which the MPEG muxers write into the stream headers.
+        for (int i = 0; i < enc->nb_coded_side_data; ++i) {
+            const AVPacketSideData& side = enc->coded_side_data[i];
+            uint8_t* data = av_stream_new_side_data(lane.output, side.type, side.size);
+            if (!data) {
+                return fail(QStringLiteral("There is not enough memory to encode the output."));
+            }
+            memcpy(data, side.data, side.size);
+        }
         if (!lane.video) {
             lane.fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, enc->ch_layout.nb_channels, 1));
             if (!lane.fifo) {
