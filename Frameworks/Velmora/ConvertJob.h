@@ -65,6 +65,7 @@ struct ConvertJob {
     QString audioEncoder;
     QString subtitleEncoder;      // for kept text subtitles ("mov_text", "ass", "srt"); empty: none kept
     tagEncodeParamEx encodeParam; // sizes, rates and bit rates of the output
+    QString videoCodecTag;        // four characters set on the output's video stream; empty: the muxer's own
     QString pixelFormat;          // empty: the encoder's own choice
 
     QString replacementAudioPath;   // replaces every source track; read from 0, padded with silence

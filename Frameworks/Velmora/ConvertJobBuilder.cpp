@@ -62,12 +62,14 @@ QString muxerFor(uint32_t containerFourCC)
     return entry ? QString::fromLatin1(entry->muxer) : QString();
 }
 
-// The FFmpeg encoder this machine has for a codec FourCC; empty when it has none.
-QString encoderFor(uint32_t fourCC)
+// The FFmpeg encoder this machine has for a codec FourCC in a container (big-endian PCM in AIFF
+// and AU); empty when it has none.
+QString encoderFor(uint32_t fourCC, uint32_t containerFourCC)
 {
     if (const FormatCatalogue* formats = catalogue()) {
         if (const FormatCodecInfo* info = formats->codec(fourCC)) {
-            return info->availableEncoder;
+            return info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder)
+                                       : QString();
         }
     }
     const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
@@ -579,7 +581,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     }
 
     auto encoder = [&](uint32_t fourCC, bool copied, QString* name) {
-        *name = encoderFor(fourCC);
+        *name = encoderFor(fourCC, param.containerFourCC);
         if (name->isEmpty() && copied) {
             // Copied packets need no encoder; the codec's name keeps the part in the output.
             const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
@@ -594,6 +596,15 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     if ((wantVideo && !encoder(param.video.fourCC, copyVideo, &job.videoEncoder)) ||
         (wantAudio && !encoder(param.audio.fourCC, copyAudio, &job.audioEncoder))) {
         return std::nullopt;
+    }
+
+    // The tag phones and TV boxes insist on in MP4 and QuickTime files ("hvc1" for HEVC).
+    if (wantVideo && (job.muxer == QStringLiteral("mp4") || job.muxer == QStringLiteral("mov"))) {
+        if (const FormatCatalogue* formats = catalogue()) {
+            if (const FormatCodecInfo* info = formats->codec(param.video.fourCC); info && info->mp4Tag.size() == 4) {
+                job.videoCodecTag = info->mp4Tag;
+            }
+        }
     }
 
     // The output's sizes and rates: zeros in the record follow the (first) source.

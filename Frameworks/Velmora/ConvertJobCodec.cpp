@@ -68,6 +68,7 @@ template <class IO, class Job> void fields(IO& io, Job& j) requires std::is_same
     io("audioEncoder", j.audioEncoder);
     io("subtitleEncoder", j.subtitleEncoder);
     io("encodeParam", j.encodeParam);
+    io("videoCodecTag", j.videoCodecTag);
     io("pixelFormat", j.pixelFormat);
     io("replacementAudioPath", j.replacementAudioPath);
     io("replacementAudioFilter", j.replacementAudioFilter);
@@ -89,7 +90,7 @@ static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSection) == 64, "ConvertJob
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobOverlay) == 32, "ConvertJobOverlay changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSubtitle) == 56, "ConvertJobSubtitle changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSource) == 144, "ConvertJobSource changed: update fields()");
-static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 656, "ConvertJob changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 664, "ConvertJob changed: update fields()");
 
 class Writer {
 public:
