@@ -90,7 +90,7 @@ static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSection) == 64, "ConvertJob
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobOverlay) == 32, "ConvertJobOverlay changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSubtitle) == 56, "ConvertJobSubtitle changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSource) == 144, "ConvertJobSource changed: update fields()");
-static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 664, "ConvertJob changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 680, "ConvertJob changed: update fields()");
 
 class Writer {
 public:
