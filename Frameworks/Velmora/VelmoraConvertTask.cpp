@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr auto kSyncCancelLimit = std::chrono::seconds(5);
+
+// Conversions running in this process: the cores are shared out among them.
+std::atomic<int> g_running{0};
 
 } // namespace
 
@@ -102,6 +107,11 @@ void VelmoraConvertTask::start()
     }
     setIsSupportAccelerate(ConvertJobBuilder::supportsAcceleration(*job));
     m_started = true;
+    m_counted = true;
+    const int running = ++g_running;
+    if (job->threads <= 0) {
+        job->threads = std::max(1, QThread::idealThreadCount() / running);
+    }
     m_clock.start();
     if (job->temporaryFile.isEmpty()) {
         job->temporaryFile = temporaryFileFor(job->outputFile);
@@ -331,6 +341,9 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 
 void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
+    if (m_counted.exchange(false)) {
+        --g_running;
+    }
     {
         QMutexLocker lock(&m_errorMutex);
         m_error = error;

@@ -61,6 +61,7 @@ private:
     std::atomic<int32_t> m_percent{0};
     std::atomic<uint64_t> m_remain{0};
     std::atomic<bool> m_started{false}; // the worker was launched
+    std::atomic<bool> m_counted{false}; // counted among the running conversions
     std::unique_ptr<TranscodeControl> m_control;
     const bool m_useProcess;
     std::thread m_worker;
