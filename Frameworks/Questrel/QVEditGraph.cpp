@@ -238,7 +238,12 @@ QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options,
                      .arg(number(options.section->start()), number(options.section->end()));
     }
     if (sampleRate > 0) {
-        chain << QStringLiteral("aresample=%1:async=1").arg(sampleRate);
+        // Sound that begins after the section's start is preceded by silence, so the section's
+        // sound and picture start together and the padding below ends both at once.
+        const double start = options.section ? options.section->start() : 0.0;
+        chain << QStringLiteral("aresample=%1:async=1:first_pts=%2")
+                     .arg(sampleRate)
+                     .arg(std::llround(start * sampleRate));
     }
     const char* layout = channels == 1 ? "mono" : channels == 6 ? "5.1" : "stereo";
     chain << QStringLiteral("aformat=channel_layouts=%1").arg(QLatin1String(layout));

@@ -47,7 +47,7 @@ TEST(QVEditGraph, AnUneditedItemOnlyScalesAndConverts)
     EXPECT_EQ(QVEditGraph::videoFilter(*item, options),
               QStringLiteral("scale=160:120,setsar=1,scale=320:240,setsar=1,format=yuv420p"));
     EXPECT_EQ(QVEditGraph::audioFilter(*item, options, 48000, 2),
-              QStringLiteral("aresample=48000:async=1,aformat=channel_layouts=stereo,"
+              QStringLiteral("aresample=48000:async=1:first_pts=0,aformat=channel_layouts=stereo,"
                              "apad=whole_dur=2.000,atrim=duration=2.000"));
 }
 
