@@ -3,13 +3,53 @@
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVCodecTable.h"
+#include "Questrel/QVContainerTable.h"
+#include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatCatalogue.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The FFmpeg names of the record's container and codecs: the catalogue's when it is loaded.
+void setFormatNames(ConvertJob& job)
+{
+    const tagEncodeParamEx& param = job.encodeParam;
+    EncFormatMgr* manager = EncFormatMgr::sharedManager();
+    const FormatCatalogue* catalogue = manager && manager->isLoaded() ? manager->catalogue().get() : nullptr;
+    const FormatContainerInfo* container = catalogue ? catalogue->container(param.containerFourCC) : nullptr;
+    const QVContainerEntry* entry = QVContainerTable::entryForFourCC(param.containerFourCC);
+    job.muxer = container ? container->muxer : entry ? QString::fromLatin1(entry->muxer) : QString();
+    auto encoder = [&](uint32_t fourCC) {
+        const FormatCodecInfo* info = catalogue ? catalogue->codec(fourCC) : nullptr;
+        if (info && info->isAvailable()) {
+            return info->availableEncoder;
+        }
+        const QVCodecEntry* codec = QVCodecTable::entryForFourCC(fourCC);
+        const AVCodecDescriptor* descriptor = codec ? avcodec_descriptor_get_by_name(codec->ffmpegName) : nullptr;
+        const AVCodec* found = descriptor ? avcodec_find_encoder(descriptor->id) : nullptr;
+        return found ? QString::fromLatin1(found->name) : QString();
+    };
+    job.videoEncoder = param.VideoDisable == 0 && param.video.fourCC ? encoder(param.video.fourCC) : QString();
+    job.audioEncoder = param.AudioDisable == 0 && param.audio.fourCC ? encoder(param.audio.fourCC) : QString();
+}
+
+} // namespace
 
 VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile)
     : m_item(std::move(item)), m_outputFile(outputFile), m_control(std::make_unique<TranscodeControl>())
@@ -51,10 +91,18 @@ void VelmoraConvertTask::start()
         ConvertJobSource source;
         source.path = m_item->mediaPath();
         source.length = m_item->length();
-        source.sections.push_back({0.0, m_item->length(), {}, {}});
+        if (m_item->length() > 0) {
+            source.sections.push_back({0.0, m_item->length(), {}, {}});
+        }
         job.sources.push_back(source);
         job.encodeParam = *m_item->encodeParam();
+        setFormatNames(job);
     }
+    const QFileInfo output(m_outputFile);
+    job.temporaryFile =
+        output.dir().filePath(QStringLiteral(".%1.%2.part")
+                                  .arg(output.fileName())
+                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     m_state = ConvertTaskStateWaiting;
     post(Message::Start);
     m_started = true;
@@ -166,7 +214,14 @@ void VelmoraConvertTask::work(ConvertJob job)
     };
     callbacks.progress = [this](double done, double total) { onProgress(done, total); };
     QString error;
-    const TranscodePipeline::Result result = TranscodePipeline::run(job, *m_control, callbacks, &error);
+    TranscodePipeline::Result result = TranscodePipeline::run(job, *m_control, callbacks, &error);
+    // rename(2) replaces an existing output in one step; it stays intact until here.
+    if (result == TranscodePipeline::Result::Succeeded &&
+        std::rename(QFile::encodeName(job.temporaryFile).constData(), QFile::encodeName(m_outputFile).constData())) {
+        result = TranscodePipeline::Result::Failed;
+        error = QStringLiteral("The finished file could not be moved to its place.");
+    }
+    QFile::remove(job.temporaryFile);
     switch (result) {
     case TranscodePipeline::Result::Succeeded:
         finish(ConvertTaskStateSucceeded, {});
