@@ -69,8 +69,8 @@ void TranscodeFilterChain::reset()
 }
 
 bool TranscodeFilterChain::buildVideo(const AVFrame* first, AVRational timeBase, AVRational frameRate,
-                                      const QString& filters, const std::vector<Overlay>& overlays,
-                                      AVRational outputRate, const QString& pixelFormat, QString* error)
+                                      const QString& filters, const std::vector<Overlay>& overlays, int width,
+                                      int height, AVRational outputRate, const QString& pixelFormat, QString* error)
 {
     reset();
     m_graph.reset(avfilter_graph_alloc());
@@ -108,30 +108,41 @@ bool TranscodeFilterChain::buildVideo(const AVFrame* first, AVRational timeBase,
             *error = QStringLiteral("The watermark picture cannot be laid over the video.");
             return false;
         }
-        Frame copy(av_frame_clone(picture));
-        if (!copy) {
-            *error = QStringLiteral("There is not enough memory to convert the file.");
-            return false;
-        }
-        copy->pts = 0;
-        if (av_buffersrc_add_frame(source, copy.get()) < 0 || av_buffersrc_close(source, 1, 0) < 0) {
-            *error = QStringLiteral("The watermark picture cannot be laid over the video.");
-            return false;
-        }
         pictures.push_back(source);
         description += QStringLiteral("[vlm_m%1];[vlm_m%1][vlm_o%1]overlay=x=%2:y=%3:eof_action=repeat")
                            .arg(i)
                            .arg(overlays[i].x)
                            .arg(overlays[i].y);
     }
-    description += QStringLiteral(",fps=fps=%1,format=pix_fmts=%2[%3]")
-                       .arg(rational(outputRate), pixelFormat, QLatin1String(kOut));
+    // The chain normally ends at the output size already; then the scale passes frames through,
+    // and otherwise it converts size and pixel format in one step.
+    description += QStringLiteral(",fps=fps=%1,scale=w=%2:h=%3,setsar=1,format=pix_fmts=%4[%5]")
+                       .arg(rational(outputRate))
+                       .arg(width)
+                       .arg(height)
+                       .arg(pixelFormat, QLatin1String(kOut));
     if (avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                      m_graph.get()) < 0) {
         *error = QStringLiteral("The picture of the source cannot be filtered.");
         return false;
     }
-    return finish(description, m_source, pictures, error);
+    if (!finish(description, m_source, pictures, error)) {
+        return false;
+    }
+    // Sources take frames only once the graph is configured.
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Frame copy(av_frame_clone(overlays[i].picture));
+        if (!copy) {
+            *error = QStringLiteral("There is not enough memory to convert the file.");
+            return false;
+        }
+        copy->pts = 0;
+        if (av_buffersrc_add_frame(pictures[i], copy.get()) < 0 || av_buffersrc_close(pictures[i], 1, 0) < 0) {
+            *error = QStringLiteral("The watermark picture cannot be laid over the video.");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TranscodeFilterChain::buildBlack(int width, int height, AVRational outputRate, double seconds,

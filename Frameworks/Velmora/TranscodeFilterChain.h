@@ -31,10 +31,10 @@ public:
     TranscodeFilterChain& operator=(const TranscodeFilterChain&) = delete;
 
     // Frames like `first`, pts in `timeBase`, through `filters` (empty: none), the overlays, then
-    // `fps=<outputRate>` and `format=<pixelFormat>`.
+    // `fps=<outputRate>`, the output size and `format=<pixelFormat>`.
     bool buildVideo(const AVFrame* first, AVRational timeBase, AVRational frameRate, const QString& filters,
-                    const std::vector<Overlay>& overlays, AVRational outputRate, const QString& pixelFormat,
-                    QString* error);
+                    const std::vector<Overlay>& overlays, int width, int height, AVRational outputRate,
+                    const QString& pixelFormat, QString* error);
     // `seconds` of black at the output size and rate; pts from 0.
     bool buildBlack(int width, int height, AVRational outputRate, double seconds, const QString& pixelFormat,
                     QString* error);

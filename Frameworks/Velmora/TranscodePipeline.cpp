@@ -148,7 +148,9 @@ struct Lane {
     int inputIndex = -1; // stream of the current source; -1: generated
     CodecContext decoder;
     TranscodeFilterChain chain;
-    bool inputDone = false; // no more frames of the section go into the chain
+    bool inputDone = false;             // no more frames of the section go into the chain
+    int64_t pushedEnd = AV_NOPTS_VALUE; // input time base: where the frames pushed so far end
+    int64_t sectionEnd = 0;             // input time base
 };
 
 struct ReplacementInput {
@@ -681,7 +683,13 @@ private:
             m_artwork.clear(); // written with the header
             return true;
         }
+        const Frame decoded = decodePicture(m_job.artworkPath);
+        if (!decoded) {
+            return fail(QStringLiteral("The artwork picture could not be read."));
+        }
         stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        stream->codecpar->width = decoded->width;
+        stream->codecpar->height = decoded->height;
         stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
         stream->time_base = {1, 90000};
         m_artworkStream = stream;
@@ -700,6 +708,8 @@ private:
             }
             m_output.path = m_job.temporaryFile;
         }
+        // The fast-start pass reopens the file by its name.
+        m_output.context->url = av_strdup(QFile::encodeName(m_job.temporaryFile).constData());
         Dictionary options;
         if (m_job.fastStart) {
             options.set("movflags", "+faststart");
@@ -938,6 +948,7 @@ private:
             }
             lane->chain.reset();
             lane->inputDone = false;
+            lane->pushedEnd = AV_NOPTS_VALUE;
             if (lane->decoder) {
                 avcodec_flush_buffers(lane->decoder.get());
             }
@@ -989,7 +1000,8 @@ private:
                     return false;
                 }
             } else if (!lane->chain.isClosed()) {
-                lane->chain.close(AV_NOPTS_VALUE);
+                // The end's time lets the frame-rate filter give the last frame its full length.
+                lane->chain.close(std::min(lane->pushedEnd, lane->sectionEnd));
             }
             if (!drainChain(*lane, std::numeric_limits<double>::max())) {
                 return false;
@@ -1077,6 +1089,16 @@ private:
                 continue;
             }
             m_frame->pts = pts;
+            int64_t duration = m_frame->pkt_duration;
+            if (duration <= 0) {
+                duration = lane.video
+                               ? av_rescale_q(
+                                     1, av_inv_q(av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr)),
+                                     stream->time_base)
+                               : av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base);
+            }
+            lane.pushedEnd = std::max(lane.pushedEnd, pts + std::max<int64_t>(duration, 1));
+            lane.sectionEnd = endTicks;
             if (!lane.chain.isBuilt() && !buildChain(lane, stream)) {
                 av_frame_unref(m_frame.get());
                 return false;
@@ -1103,7 +1125,7 @@ private:
         if (lane.video) {
             const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
             built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, m_section->videoFilter,
-                                          m_overlays, m_rate, m_pixelFormat, &error);
+                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error);
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
