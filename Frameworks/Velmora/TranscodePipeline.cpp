@@ -153,6 +153,21 @@ struct Lane {
     int64_t sectionEnd = 0;             // input time base
 };
 
+// A text subtitle track: kept as an output stream, exported as SubRip, or both.
+struct SubtitleLane {
+    AVStream* stream = nullptr; // in the output; null when only exported
+    CodecContext encoder;       // null when the packets are copied
+    QString language;
+    std::unique_ptr<OutputFile> exported; // the .srt beside the output, under a temporary name
+    QString exportPath;                   // its final name
+    AVStream* exportStream = nullptr;
+    CodecContext exportEncoder;
+    // Per source.
+    FormatContext external; // a subtitle file of its own; null: the source's demuxer
+    int inputIndex = -1;
+    CodecContext decoder;
+};
+
 struct ReplacementInput {
     FormatContext context;
     int index = -1;
@@ -407,12 +422,365 @@ private:
         if (m_lanes.empty()) {
             return fail(QStringLiteral("The source files have no stream the output format can take."));
         }
+        if (!addSubtitles()) {
+            return false;
+        }
         addVrSideData();
         addMetadataAndChapters();
         if (!addArtwork()) {
             return false;
         }
         return writeHeader();
+    }
+
+    static bool isTextSubtitle(const AVStream* stream)
+    {
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+        return stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && descriptor &&
+               (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+    }
+
+    // Where kept subtitle `entry` of source `sourceIndex` is read: the source's own demuxer, or a
+    // file of its own opened into `external`. -1 when there is no such text track.
+    int subtitleInput(size_t sourceIndex, const ConvertJobSubtitle& entry, FormatContext* external)
+    {
+        AVFormatContext* context = m_sources[sourceIndex].context.get();
+        if (!entry.path.isEmpty() && resolvedPath(entry.path) != resolvedPath(m_job.sources[sourceIndex].path)) {
+            QString ignored;
+            *external = openInput(entry.path, &m_interrupt, nullptr, &ignored);
+            if (!*external || avformat_find_stream_info(external->get(), nullptr) < 0) {
+                external->reset();
+                return -1;
+            }
+            context = external->get();
+        }
+        const int index = entry.streamId >= 0 ? streamIndexForId(context, entry.streamId, AVMEDIA_TYPE_SUBTITLE)
+                                              : av_find_best_stream(context, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+        return index >= 0 && isTextSubtitle(context->streams[index]) ? index : -1;
+    }
+
+    // The ASS header text encoders need: the track's own, else a plain default.
+    static QByteArray subtitleHeader(const AVCodecContext* decoder)
+    {
+        if (decoder && decoder->subtitle_header && decoder->subtitle_header_size > 0) {
+            return QByteArray(reinterpret_cast<const char*>(decoder->subtitle_header), decoder->subtitle_header_size);
+        }
+        return QByteArrayLiteral(
+            "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n[V4+ Styles]\r\n"
+            "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+            "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+            "MarginL, MarginR, MarginV, Encoding\r\nStyle: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,"
+            "100,0,0,1,1,0,2,10,10,10,0\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+            "MarginV, Effect, Text\r\n");
+    }
+
+    CodecContext openSubtitleEncoder(const char* name, const QByteArray& header, bool globalHeader)
+    {
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        CodecContext encoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (!encoder) {
+            fail(QStringLiteral("The subtitle encoder \"%1\" is not available.").arg(QLatin1String(name)));
+            return nullptr;
+        }
+        encoder->time_base = {1, 1000};
+        encoder->subtitle_header = static_cast<uint8_t*>(av_mallocz(size_t(header.size()) + 1));
+        if (!encoder->subtitle_header) {
+            fail(noMemory());
+            return nullptr;
+        }
+        memcpy(encoder->subtitle_header, header.constData(), size_t(header.size()));
+        encoder->subtitle_header_size = int(header.size());
+        if (globalHeader) {
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        const int opened = avcodec_open2(encoder.get(), codec, nullptr);
+        if (opened < 0) {
+            fail(QStringLiteral("The subtitle encoder \"%1\" could not be opened (%2).")
+                     .arg(QLatin1String(name), errorText(opened)));
+            return nullptr;
+        }
+        return encoder;
+    }
+
+    // Kept tracks from the first source's list (merged sources fill them by position), then the
+    // SubRip files beside the output.
+    bool addSubtitles()
+    {
+        std::vector<std::pair<const AVStream*, QByteArray>> tracks; // first source's stream, its header
+        std::vector<FormatContext> keepOpen;
+        const bool keep = !m_job.subtitleEncoder.isEmpty();
+        const auto headerOf = [&](const AVStream* stream) {
+            const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+            CodecContext decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+            if (decoder && avcodec_parameters_to_context(decoder.get(), stream->codecpar) >= 0 &&
+                avcodec_open2(decoder.get(), codec, nullptr) >= 0) {
+                return subtitleHeader(decoder.get());
+            }
+            return subtitleHeader(nullptr);
+        };
+        if (keep) {
+            for (const ConvertJobSubtitle& entry : m_job.sources.front().keptSubtitles) {
+                FormatContext external;
+                const int index = subtitleInput(0, entry, &external);
+                if (index < 0) {
+                    continue; // bitmap or missing tracks are not carried as text
+                }
+                AVFormatContext* context = external ? external.get() : m_sources.front().context.get();
+                const AVStream* stream = context->streams[index];
+                auto lane = std::make_unique<SubtitleLane>();
+                lane->language = entry.language;
+                if (lane->language.isEmpty()) {
+                    if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "language", nullptr, 0)) {
+                        lane->language = QString::fromUtf8(tag->value);
+                    }
+                }
+                const QByteArray header = headerOf(stream);
+                const AVCodec* wanted = avcodec_find_encoder_by_name(m_job.subtitleEncoder.toUtf8().constData());
+                lane->stream = avformat_new_stream(m_output.context, nullptr);
+                if (!lane->stream) {
+                    return fail(noMemory());
+                }
+                if (wanted && wanted->id == stream->codecpar->codec_id) { // same codec: the packets are copied
+                    if (avcodec_parameters_copy(lane->stream->codecpar, stream->codecpar) < 0) {
+                        return fail(noMemory());
+                    }
+                    lane->stream->codecpar->codec_tag = 0;
+                } else {
+                    lane->encoder = openSubtitleEncoder(m_job.subtitleEncoder.toUtf8().constData(), header,
+                                                        m_format->flags & AVFMT_GLOBALHEADER);
+                    if (!lane->encoder ||
+                        avcodec_parameters_from_context(lane->stream->codecpar, lane->encoder.get()) < 0) {
+                        return fail(noMemory());
+                    }
+                }
+                lane->stream->time_base = {1, 1000};
+                if (!lane->language.isEmpty()) {
+                    av_dict_set(&lane->stream->metadata, "language", lane->language.toUtf8().constData(), 0);
+                }
+                tracks.emplace_back(stream, header);
+                keepOpen.push_back(std::move(external));
+                m_subtitles.push_back(std::move(lane));
+            }
+        }
+        if (!m_job.exportSubtitles) {
+            return true;
+        }
+        if (m_subtitles.empty()) { // nothing kept: every text track of the first source
+            AVFormatContext* context = m_sources.front().context.get();
+            for (unsigned i = 0; i < context->nb_streams; ++i) {
+                if (!isTextSubtitle(context->streams[i])) {
+                    continue;
+                }
+                auto lane = std::make_unique<SubtitleLane>();
+                if (const AVDictionaryEntry* tag = av_dict_get(context->streams[i]->metadata, "language", nullptr, 0)) {
+                    lane->language = QString::fromUtf8(tag->value);
+                }
+                lane->inputIndex = int(i);
+                tracks.emplace_back(context->streams[i], headerOf(context->streams[i]));
+                m_subtitles.push_back(std::move(lane));
+            }
+        }
+        const QFileInfo output(m_job.outputFile);
+        const QString base = output.dir().filePath(output.completeBaseName());
+        QStringList taken;
+        for (size_t i = 0; i < m_subtitles.size(); ++i) {
+            SubtitleLane& lane = *m_subtitles[i];
+            QString path = base + (lane.language.isEmpty() ? QString() : QLatin1Char('.') + lane.language);
+            if (taken.contains(path)) {
+                path += QStringLiteral(".%1").arg(i + 1);
+            }
+            taken << path;
+            lane.exportPath = path + QStringLiteral(".srt");
+            const QFileInfo final(lane.exportPath);
+            const QString temporary = final.dir().filePath(QStringLiteral(".%1.part").arg(final.fileName()));
+            lane.exported = std::make_unique<OutputFile>();
+            if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
+                return fail(QStringLiteral("Subtitles cannot be exported on this system."));
+            }
+            lane.exportEncoder = openSubtitleEncoder("srt", tracks[i].second, false);
+            if (!lane.exportEncoder) {
+                return false;
+            }
+            lane.exportStream = avformat_new_stream(lane.exported->context, nullptr);
+            if (!lane.exportStream ||
+                avcodec_parameters_from_context(lane.exportStream->codecpar, lane.exportEncoder.get()) < 0) {
+                return fail(noMemory());
+            }
+            lane.exportStream->time_base = {1, 1000};
+            const int opened = avio_open2(&lane.exported->context->pb, QFile::encodeName(temporary).constData(),
+                                          AVIO_FLAG_WRITE, nullptr, nullptr);
+            if (opened < 0) {
+                return fail(writeError(opened));
+            }
+            lane.exported->path = temporary;
+            const int header = avformat_write_header(lane.exported->context, nullptr);
+            if (header < 0) {
+                return fail(writeError(header));
+            }
+        }
+        return true;
+    }
+
+    // Subtitle tracks of source `sourceIndex`: their inputs and decoders.
+    bool openSubtitleDecoders(size_t sourceIndex)
+    {
+        const ConvertJobSource& job = m_job.sources[sourceIndex];
+        const bool keptOnly = !m_job.subtitleEncoder.isEmpty() && !m_job.sources.front().keptSubtitles.empty();
+        for (size_t k = 0; k < m_subtitles.size(); ++k) {
+            SubtitleLane& lane = *m_subtitles[k];
+            lane.decoder.reset();
+            lane.external.reset();
+            if (keptOnly || lane.stream) {
+                lane.inputIndex = k < job.keptSubtitles.size()
+                                      ? subtitleInput(sourceIndex, job.keptSubtitles[k], &lane.external)
+                                      : -1;
+            } else if (sourceIndex > 0) {
+                lane.inputIndex = -1; // exported tracks of an unkept first source only
+            }
+            if (lane.inputIndex < 0) {
+                continue;
+            }
+            const AVStream* stream = subtitleStream(lane, sourceIndex);
+            const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+            if (!codec) {
+                lane.inputIndex = -1;
+                continue;
+            }
+            CodecContext decoder(avcodec_alloc_context3(codec));
+            if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+                return fail(noMemory());
+            }
+            decoder->pkt_timebase = stream->time_base;
+            if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+                lane.inputIndex = -1;
+                continue;
+            }
+            lane.decoder = std::move(decoder);
+        }
+        return true;
+    }
+
+    const AVStream* subtitleStream(const SubtitleLane& lane, size_t sourceIndex) const
+    {
+        const AVFormatContext* context = lane.external ? lane.external.get() : m_sources[sourceIndex].context.get();
+        return context->streams[lane.inputIndex];
+    }
+
+    // One subtitle packet of the section: trimmed to it, moved to output time, copied or encoded
+    // into the output and written to the exported file.
+    bool takeSubtitle(SubtitleLane& lane, size_t sourceIndex, AVPacket* packet)
+    {
+        const AVStream* stream = subtitleStream(lane, sourceIndex);
+        const int64_t startTime = lane.external ? 0 : m_sources[sourceIndex].startTime;
+        if (packet->pts == AV_NOPTS_VALUE) {
+            return true;
+        }
+        const double tb = av_q2d(stream->time_base);
+        const double start = double(packet->pts) * tb - double(startTime) / AV_TIME_BASE;
+        AVSubtitle subtitle{};
+        int got = 0;
+        if (lane.decoder && avcodec_decode_subtitle2(lane.decoder.get(), &subtitle, &got, packet) < 0) {
+            got = 0;
+        }
+        double end = start + (packet->duration > 0 ? double(packet->duration) * tb : 0.0);
+        if (got && subtitle.end_display_time > subtitle.start_display_time && subtitle.end_display_time != UINT32_MAX) {
+            end = start + subtitle.end_display_time / 1000.0;
+        }
+        const double from = std::max(start, m_section->start);
+        const double to = std::min(end, m_section->end);
+        bool ok = true;
+        if (to > from) {
+            const int64_t outStart = llrint((from - m_section->start + m_base) * 1000.0);
+            const int64_t outLength = std::max<int64_t>(1, llrint((to - from) * 1000.0));
+            if (lane.stream && !lane.encoder) {
+                packet->pts = packet->dts = av_rescale_q(outStart, {1, 1000}, lane.stream->time_base);
+                packet->duration = av_rescale_q(outLength, {1, 1000}, lane.stream->time_base);
+                packet->stream_index = lane.stream->index;
+                packet->pos = -1;
+                const int written = av_interleaved_write_frame(m_output.context, packet);
+                ok = written >= 0 || fail(writeError(written));
+            }
+            if (ok && got) {
+                subtitle.pts = av_rescale_q(outStart, {1, 1000}, AV_TIME_BASE_Q);
+                subtitle.start_display_time = 0;
+                subtitle.end_display_time = uint32_t(outLength);
+                if (lane.stream && lane.encoder) {
+                    ok = encodeSubtitle(lane.encoder.get(), &subtitle, m_output.context, lane.stream, outStart,
+                                        outLength);
+                }
+                if (ok && lane.exported) {
+                    ok = encodeSubtitle(lane.exportEncoder.get(), &subtitle, lane.exported->context, lane.exportStream,
+                                        outStart, outLength);
+                }
+            }
+        }
+        if (got) {
+            avsubtitle_free(&subtitle);
+        }
+        return ok;
+    }
+
+    bool encodeSubtitle(AVCodecContext* encoder, const AVSubtitle* subtitle, AVFormatContext* output, AVStream* stream,
+                        int64_t startMs, int64_t lengthMs)
+    {
+        if (m_subtitleBuffer.empty()) {
+            m_subtitleBuffer.resize(1 << 20);
+        }
+        const int size =
+            avcodec_encode_subtitle(encoder, m_subtitleBuffer.data(), int(m_subtitleBuffer.size()), subtitle);
+        if (size <= 0) {
+            return true; // nothing this encoder can say about it
+        }
+        Packet packet(av_packet_alloc());
+        if (!packet || av_new_packet(packet.get(), size) < 0) {
+            return fail(noMemory());
+        }
+        memcpy(packet->data, m_subtitleBuffer.data(), size_t(size));
+        packet->pts = packet->dts = av_rescale_q(startMs, {1, 1000}, stream->time_base);
+        packet->duration = av_rescale_q(lengthMs, {1, 1000}, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_interleaved_write_frame(output, packet.get());
+        return written >= 0 || fail(writeError(written));
+    }
+
+    // Subtitle files of their own are read whole for each section (they are small).
+    bool readExternalSubtitles(size_t sourceIndex)
+    {
+        for (auto& lane : m_subtitles) {
+            if (!lane->external || lane->inputIndex < 0) {
+                continue;
+            }
+            av_seek_frame(lane->external.get(), -1, 0, AVSEEK_FLAG_BACKWARD);
+            if (lane->decoder) {
+                avcodec_flush_buffers(lane->decoder.get());
+            }
+            while (av_read_frame(lane->external.get(), m_packet.get()) >= 0) {
+                const bool ok =
+                    m_packet->stream_index != lane->inputIndex || takeSubtitle(*lane, sourceIndex, m_packet.get());
+                av_packet_unref(m_packet.get());
+                if (!ok) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool finishExports()
+    {
+        for (auto& lane : m_subtitles) {
+            if (!lane->exported) {
+                continue;
+            }
+            AVFormatContext* context = lane->exported->context;
+            const int trailer = av_write_trailer(context);
+            const int flushed = context->pb->error;
+            const int closed = avio_closep(&context->pb);
+            if (trailer < 0 || flushed < 0 || closed < 0) {
+                return fail(writeError(trailer < 0 ? trailer : flushed < 0 ? flushed : closed));
+            }
+        }
+        return true;
     }
 
     bool openVideoEncoder(const AVCodec* codec, int width, int height, AVRational rate, bool hardware)
@@ -759,7 +1127,7 @@ private:
             for (const ConvertJobSection& section : m_sections[i]) {
                 m_sourceTotal += section.length();
             }
-            if (!openDecoders(i)) {
+            if (!openSubtitleDecoders(i) || !openDecoders(i)) { // the second decides what the demuxer skips
                 return false;
             }
             for (const ConvertJobSection& section : m_sections[i]) {
@@ -804,6 +1172,19 @@ private:
         if (m_control.cancelled) {
             return false;
         }
+        if (!finishExports()) {
+            return false;
+        }
+        // Only a complete run puts the exported subtitles in place.
+        for (auto& lane : m_subtitles) {
+            if (lane->exported) {
+                QFile::remove(lane->exportPath);
+                if (!QFile::rename(lane->exported->path, lane->exportPath)) {
+                    return fail(QStringLiteral("The exported subtitles could not be moved to their place."));
+                }
+                lane->exported->keep = true;
+            }
+        }
         m_output.keep = true;
         return true;
     }
@@ -837,9 +1218,11 @@ private:
         }
         // Streams nobody reads are skipped by the demuxer.
         for (unsigned i = 0; i < source.context->nb_streams; ++i) {
-            const bool used = std::any_of(m_lanes.begin(), m_lanes.end(), [&](const auto& lane) {
-                return !lane->replacement && lane->inputIndex == int(i);
-            });
+            const bool used =
+                std::any_of(m_lanes.begin(), m_lanes.end(),
+                            [&](const auto& lane) { return !lane->replacement && lane->inputIndex == int(i); }) ||
+                std::any_of(m_subtitles.begin(), m_subtitles.end(),
+                            [&](const auto& lane) { return !lane->external && lane->inputIndex == int(i); });
             source.context->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         return true;
@@ -939,7 +1322,7 @@ private:
         m_section = &section;
         m_base = base;
         m_overlays.clear();
-        if (!overlaysFor(sourceIndex, &m_overlays)) {
+        if (!overlaysFor(sourceIndex, &m_overlays) || !readExternalSubtitles(sourceIndex)) {
             return false;
         }
         for (auto& lane : m_lanes) {
@@ -975,6 +1358,11 @@ private:
                                 .arg(QFileInfo(m_job.sources[sourceIndex].path).fileName(), errorText(read)));
             }
             bool ok = true;
+            for (auto& lane : m_subtitles) {
+                if (ok && !lane->external && lane->inputIndex == m_packet->stream_index) {
+                    ok = takeSubtitle(*lane, sourceIndex, m_packet.get());
+                }
+            }
             for (auto& lane : m_lanes) {
                 if (ok && !lane->replacement && lane->inputIndex == m_packet->stream_index && !laneFinished(*lane)) {
                     ok = lane->copy ? copyPacket(*lane, source) : decode(*lane, source, m_packet.get());
@@ -1422,6 +1810,8 @@ private:
     double m_totalLength = 0.0;
     OutputFile m_output;
     std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::vector<std::unique_ptr<SubtitleLane>> m_subtitles;
+    std::vector<uint8_t> m_subtitleBuffer;
     AVRational m_rate{25, 1};
     QString m_pixelFormat = QStringLiteral("yuv420p");
     BufferRef m_hwDevice;

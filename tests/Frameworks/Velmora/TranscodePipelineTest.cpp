@@ -577,3 +577,78 @@ TEST(TranscodePipeline, ImpossibleJobsFailAtOnceWithASentenceAndWriteNothing)
     EXPECT_EQ(run(job, &control).result, TranscodePipeline::Result::Cancelled);
     EXPECT_TRUE(QDir(where).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
+{
+    const QString where = folder(QStringLiteral("subtitles"));
+    TestHome::writeFile(where + QStringLiteral("/a.srt"), "1\n00:00:00,500 --> 00:00:01,500\nFirst\n\n"
+                                                          "2\n00:00:02,000 --> 00:00:02,500\nSecond\n\n"
+                                                          "3\n00:00:03,500 --> 00:00:03,900\nOutside\n\n");
+    TestHome::writeFile(where + QStringLiteral("/b.srt"), "1\n00:00:01,200 --> 00:00:01,800\nZweite\n\n");
+    const QString input = where + QStringLiteral("/subtitled.mkv");
+    ASSERT_TRUE(ffmpeg({"-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc=size=160x120:rate=25:duration=4",
+                        "-i",
+                        where + "/a.srt",
+                        "-i",
+                        where + "/b.srt",
+                        "-map",
+                        "0",
+                        "-map",
+                        "1",
+                        "-map",
+                        "2",
+                        "-c:v",
+                        "libx264",
+                        "-pix_fmt",
+                        "yuv420p",
+                        "-c:s",
+                        "srt",
+                        "-metadata:s:s:0",
+                        "language=eng",
+                        "-metadata:s:s:1",
+                        "language=ger",
+                        input}));
+    const auto text = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    // Kept as mov_text in MP4, cut to the sections and placed in output time, and exported.
+    ConvertJob job = mp4Job(where, QStringLiteral("kept.mp4"), 160, 120);
+    job.subtitleEncoder = QStringLiteral("mov_text");
+    job.exportSubtitles = true;
+    ConvertJobSource item = source(input, {cut(1.0, 3.0)});
+    item.keptSubtitles.push_back({input, 1, {}});
+    job.sources.push_back(item);
+    Outcome outcome = run(job);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const QJsonArray kept = streams(ffprobe(job.temporaryFile), QStringLiteral("subtitle"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0)[QStringLiteral("codec_name")].toString(), QStringLiteral("mov_text"));
+    EXPECT_EQ(kept.at(0)[QStringLiteral("tags")][QStringLiteral("language")].toString(), QStringLiteral("eng"));
+    const QString extracted = where + QStringLiteral("/extracted.srt");
+    ASSERT_TRUE(ffmpeg({"-i", job.temporaryFile, "-map", "0:s:0", extracted}));
+    for (const QString& path : {extracted, where + QStringLiteral("/kept.eng.srt")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString cues = text(path);
+        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:00,000 --> 00:00:00,500\nFirst"))) << cues.toStdString();
+        EXPECT_TRUE(cues.contains(QStringLiteral("00:00:01,000 --> 00:00:01,500\nSecond"))) << cues.toStdString();
+        EXPECT_FALSE(cues.contains(QStringLiteral("Outside")));
+    }
+
+    // Nothing kept: every text track of the source is exported, each under its language.
+    ConvertJob mkv = mp4Job(where, QStringLiteral("plain.mkv"), 160, 120);
+    mkv.muxer = QStringLiteral("matroska");
+    mkv.exportSubtitles = true;
+    mkv.sources.push_back(source(input, {cut(0.0, 4.0)}));
+    outcome = run(mkv);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    EXPECT_TRUE(streams(ffprobe(mkv.temporaryFile), QStringLiteral("subtitle")).isEmpty());
+    EXPECT_TRUE(text(where + QStringLiteral("/plain.eng.srt")).contains(QStringLiteral("Outside")));
+    EXPECT_TRUE(text(where + QStringLiteral("/plain.ger.srt")).contains(QStringLiteral("Zweite")));
+    // Only the two outputs' own temporary files remain: the task moves those into place.
+    EXPECT_EQ(QDir(where).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 2);
+}
