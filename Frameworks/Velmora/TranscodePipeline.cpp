@@ -29,6 +29,7 @@ namespace {
 using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_unref>>;
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
+const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
 
 QString noMemory()
 {
@@ -151,6 +152,7 @@ struct Lane {
     bool inputDone = false;             // no more frames of the section go into the chain
     int64_t pushedEnd = AV_NOPTS_VALUE; // input time base: where the frames pushed so far end
     int64_t sectionEnd = 0;             // input time base
+    double origin = -1.0;               // source seconds that output time `base` stands for; < 0: not yet known
 };
 
 // A text subtitle track: kept as an output stream, exported as SubRip, or both.
@@ -1332,6 +1334,7 @@ private:
             lane->chain.reset();
             lane->inputDone = false;
             lane->pushedEnd = AV_NOPTS_VALUE;
+            lane->origin = -1.0;
             if (lane->decoder) {
                 avcodec_flush_buffers(lane->decoder.get());
             }
@@ -1458,8 +1461,9 @@ private:
             return true; // a damaged packet is skipped as players do
         }
         const AVStream* stream = source.context->streams[lane.inputIndex];
-        const int64_t startTicks = av_rescale_q(source.startTime, AV_TIME_BASE_Q, stream->time_base);
+        const int64_t fileStartTicks = av_rescale_q(source.startTime, AV_TIME_BASE_Q, stream->time_base);
         const int64_t endTicks = llrint(m_section->end / av_q2d(stream->time_base));
+        const int64_t startTicks = llrint(m_section->start / av_q2d(stream->time_base));
         for (;;) {
             const int received = avcodec_receive_frame(decoder, m_frame.get());
             if (received < 0) {
@@ -1470,7 +1474,7 @@ private:
                 av_frame_unref(m_frame.get());
                 continue;
             }
-            pts -= startTicks;
+            pts -= fileStartTicks;
             if (lane.inputDone || pts >= endTicks) {
                 lane.inputDone = true; // past the section: the rest is not needed
                 av_frame_unref(m_frame.get());
@@ -1484,6 +1488,10 @@ private:
                                      1, av_inv_q(av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr)),
                                      stream->time_base)
                                : av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base);
+            }
+            if (pts + duration <= startTicks) { // before the section (the seek lands on an earlier key frame)
+                av_frame_unref(m_frame.get());
+                continue;
             }
             lane.pushedEnd = std::max(lane.pushedEnd, pts + std::max<int64_t>(duration, 1));
             lane.sectionEnd = endTicks;
@@ -1533,10 +1541,7 @@ private:
         const AVRational sinkBase = lane.chain.sinkTimeBase();
         AVCodecContext* encoder = lane.encoder.get();
         const AVRational encoderBase = encoder->time_base;
-        // Chains fed from a source keep source time; generated and replacement ones start at 0.
-        const double origin = lane.replacement || lane.chain.isGenerated() ? 0.0 : m_section->start;
         const double base = lane.replacement ? 0.0 : m_base;
-        const int64_t shift = llrint((base - origin) / av_q2d(encoderBase));
         const int64_t first = llrint(base / av_q2d(encoderBase));
         const int64_t last = lane.replacement ? std::numeric_limits<int64_t>::max()
                                               : llrint((base + m_section->length()) / av_q2d(encoderBase));
@@ -1549,6 +1554,15 @@ private:
                 return fail(QStringLiteral("The edits of this file could not be applied (%1).").arg(errorText(pulled)));
             }
             AVFrame* frame = m_filtered.get();
+            if (lane.origin < 0.0) {
+                // Chains fed from a source keep source time; generated and replacement ones start
+                // at 0, and so does a chain that reset its timestamps itself.
+                const double at = double(frame->pts) * av_q2d(sinkBase);
+                const bool fromZero = lane.replacement || lane.chain.isGenerated() ||
+                                      (m_section->start > 0.0 && at < m_section->start - kResetSeconds);
+                lane.origin = fromZero ? 0.0 : m_section->start;
+            }
+            const int64_t shift = llrint((base - lane.origin) / av_q2d(encoderBase));
             int64_t pts = av_rescale_q(frame->pts, sinkBase, encoderBase) + shift;
             bool keep = pts < last;
             if (lane.video) {

@@ -62,8 +62,9 @@ ConvertJobSource source(const QString& path, std::vector<ConvertJobSection> sect
     return source;
 }
 
-// A section with the cut in its chains, as the job builder writes them.
-ConvertJobSection cut(double start, double end, const QString& videoExtra = {})
+// A section with the cut in its chains, as the job builder writes them (source time kept), or
+// with chains that restart their timestamps at 0.
+ConvertJobSection cut(double start, double end, const QString& videoExtra = {}, bool restart = false)
 {
     const QString s = QString::number(start);
     const QString e = QString::number(end);
@@ -71,8 +72,10 @@ ConvertJobSection cut(double start, double end, const QString& videoExtra = {})
     ConvertJobSection section;
     section.start = start;
     section.end = end;
-    section.videoFilter = QStringLiteral("trim=start=%1:end=%2").arg(s, e) + videoExtra;
-    section.audioFilter = QStringLiteral("atrim=start=%1:end=%2,apad=whole_dur=%3,atrim=duration=%3").arg(s, e, l);
+    section.videoFilter = QStringLiteral("trim=start=%1:end=%2").arg(s, e) +
+                          (restart ? QStringLiteral(",setpts=PTS-STARTPTS") : QString()) + videoExtra;
+    section.audioFilter = QStringLiteral("atrim=start=%1:end=%2%4,apad=whole_dur=%3,atrim=duration=%3")
+                              .arg(s, e, l, restart ? QStringLiteral(",asetpts=PTS-STARTPTS") : QString());
     return section;
 }
 
@@ -83,6 +86,7 @@ struct Outcome {
     double lastDone = -1.0;
     double lastTotal = -1.0;
     bool progressWithinTotal = true;
+    std::vector<bool> accelerated;
 };
 
 Outcome run(const ConvertJob& job, TranscodeControl* control = nullptr)
@@ -91,6 +95,7 @@ Outcome run(const ConvertJob& job, TranscodeControl* control = nullptr)
     Outcome outcome;
     TranscodePipeline::Callbacks callbacks;
     callbacks.fileDone = [&](int index) { outcome.filesDone.push_back(index); };
+    callbacks.accelerated = [&](bool on) { outcome.accelerated.push_back(on); };
     callbacks.progress = [&](double done, double total) {
         outcome.progressWithinTotal = outcome.progressWithinTotal && done >= 0.0 && done <= total + 1e-6;
         outcome.lastDone = done;
@@ -231,33 +236,38 @@ TEST(TranscodePipeline, SectionsComeOutInListOrderWithSoundAndPictureInStep)
     const QString input = MediaFixtures::videoWithAudio({160, 120}, 4.0);
     ASSERT_FALSE(input.isEmpty());
     const QString where = folder(QStringLiteral("sections"));
-    ConvertJob job = mp4Job(where, QStringLiteral("out.mp4"), 160, 120);
-    job.sources.push_back(source(input, {cut(2.5, 3.5), cut(0.5, 1.5)})); // the later stretch first
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "chains restart their time" : "chains keep source time");
+        ConvertJob job = mp4Job(where, restart ? QStringLiteral("restart.mp4") : QStringLiteral("out.mp4"), 160, 120);
+        job.sources.push_back(source(input, {cut(2.5, 3.5, {}, restart), cut(0.5, 1.5, {}, restart)})); // later first
+        job.accelerate = true; // no VAAPI here: the software encoder does it
 
-    const Outcome outcome = run(job);
-    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(job.outputFile)); // the task moves it into place, not the pipeline
-    EXPECT_EQ(outcome.filesDone, std::vector<int>{0});
-    EXPECT_TRUE(outcome.progressWithinTotal);
-    EXPECT_DOUBLE_EQ(outcome.lastTotal, 2.0);
-    EXPECT_NEAR(outcome.lastDone, 2.0, 0.1);
+        const Outcome outcome = run(job);
+        ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(job.outputFile)); // the task moves it into place, not the pipeline
+        EXPECT_EQ(outcome.accelerated, std::vector<bool>{false});
+        EXPECT_EQ(outcome.filesDone, std::vector<int>{0});
+        EXPECT_TRUE(outcome.progressWithinTotal);
+        EXPECT_DOUBLE_EQ(outcome.lastTotal, 2.0);
+        EXPECT_NEAR(outcome.lastDone, 2.0, 0.1);
 
-    const QJsonObject probe = ffprobe(job.temporaryFile);
-    EXPECT_NEAR(formatDuration(probe), 2.0, 0.1);
-    const QJsonObject video = streams(probe, QStringLiteral("video")).at(0).toObject();
-    const QJsonObject audio = streams(probe, QStringLiteral("audio")).at(0).toObject();
-    EXPECT_NEAR(number(video, "nb_frames"), 50, 1);
-    EXPECT_NEAR(number(video, "duration"), number(audio, "duration"), 0.08); // within two frames
+        const QJsonObject probe = ffprobe(job.temporaryFile);
+        EXPECT_NEAR(formatDuration(probe), 2.0, 0.1);
+        const QJsonObject video = streams(probe, QStringLiteral("video")).at(0).toObject();
+        const QJsonObject audio = streams(probe, QStringLiteral("audio")).at(0).toObject();
+        EXPECT_NEAR(number(video, "nb_frames"), 50, 1);
+        EXPECT_NEAR(number(video, "duration"), number(audio, "duration"), 0.08); // within two frames
 
-    // The first picture is the one at 2.5 s of the source; the one after the seam is at 0.5 s.
-    const QImage first = QVFrameGrabber::grab(job.temporaryFile, 0.0);
-    const QImage seam = QVFrameGrabber::grab(job.temporaryFile, 1.02);
-    const QImage at25 = QVFrameGrabber::grab(input, 2.5);
-    const QImage at05 = QVFrameGrabber::grab(input, 0.5);
-    ASSERT_FALSE(first.isNull());
-    ASSERT_FALSE(seam.isNull());
-    EXPECT_LT(difference(first, at25), difference(first, at05));
-    EXPECT_LT(difference(seam, at05), difference(seam, at25));
+        // The first picture is the one at 2.5 s of the source; the one after the seam is at 0.5 s.
+        const QImage first = QVFrameGrabber::grab(job.temporaryFile, 0.0);
+        const QImage seam = QVFrameGrabber::grab(job.temporaryFile, 1.02);
+        const QImage at25 = QVFrameGrabber::grab(input, 2.5);
+        const QImage at05 = QVFrameGrabber::grab(input, 0.5);
+        ASSERT_FALSE(first.isNull());
+        ASSERT_FALSE(seam.isNull());
+        EXPECT_LT(difference(first, at25), difference(first, at05));
+        EXPECT_LT(difference(seam, at05), difference(seam, at25));
+    }
 }
 
 TEST(TranscodePipeline, CropTurnAndWatermarkAreInThePicture)
@@ -328,6 +338,19 @@ TEST(TranscodePipeline, CopiedStreamsKeepEveryPacketAndMixWithEncoding)
             EXPECT_EQ(packets(job.temporaryFile, QStringLiteral("a:0")), packets(input, QStringLiteral("a:0")));
         }
     }
+
+    // The same source twice, copied: the second runs on after the first.
+    ConvertJob twice = mp4Job(where, QStringLiteral("twice.mp4"), 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        ConvertJobSource item = source(input, {{0.0, length, {}, {}}});
+        item.copyVideo = item.copyAudio = true;
+        twice.sources.push_back(item);
+    }
+    const Outcome merged = run(twice);
+    ASSERT_EQ(merged.result, TranscodePipeline::Result::Succeeded) << merged.error.toStdString();
+    EXPECT_NEAR(formatDuration(ffprobe(twice.temporaryFile)), 2 * length, 0.1);
+    const auto once = packets(input, QStringLiteral("v:0"));
+    EXPECT_EQ(packets(twice.temporaryFile, QStringLiteral("v:0")), std::make_pair(2 * once.first, 2 * once.second));
 
     // A container that cannot hold the codec refuses the copy with a sentence and leaves nothing.
     ConvertJob wav = mp4Job(where, QStringLiteral("refused.wav"), 0, 0);
