@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/samplefmt.h>
 #include <libavutil/spherical.h>
 #include <libavutil/stereo3d.h>
 }
@@ -149,6 +150,7 @@ struct Lane {
     int inputIndex = -1; // stream of the current source; -1: generated
     CodecContext decoder;
     TranscodeFilterChain chain;
+    TranscodeFilterChain feeder;        // whole frames for the encoder, across sections
     bool inputDone = false;             // no more frames of the section go into the chain
     int64_t pushedEnd = AV_NOPTS_VALUE; // input time base: where the frames pushed so far end
     int64_t sectionEnd = 0;             // input time base
@@ -1153,6 +1155,9 @@ private:
             return false;
         }
         for (auto& lane : m_lanes) {
+            if (lane->feeder.isBuilt() && !feedAudio(*lane, nullptr)) {
+                return false;
+            }
             if (lane->encoder && !encode(*lane, nullptr)) {
                 return false;
             }
@@ -1416,8 +1421,7 @@ private:
             built = lane.chain.buildBlack(encoder->width, encoder->height, m_rate, seconds, m_pixelFormat, &error);
         } else {
             built = lane.chain.buildSilence(seconds, QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
-                                            encoder->sample_rate, layoutText(encoder->ch_layout), fixedFrameSize(lane),
-                                            &error);
+                                            encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error);
         }
         return built || fail(error);
     }
@@ -1525,8 +1529,7 @@ private:
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
-                                          encoder->sample_rate, layoutText(encoder->ch_layout), fixedFrameSize(lane),
-                                          &error);
+                                          encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error);
         }
         return built || fail(error);
     }
@@ -1580,6 +1583,10 @@ private:
             }
             frame->pts = pts;
             frame->pict_type = AV_PICTURE_TYPE_NONE;
+            if (!lane.video && lane.nextPts != AV_NOPTS_VALUE && pts > lane.nextPts &&
+                !fillGap(lane, pts - lane.nextPts)) {
+                return false;
+            }
             lane.nextPts = lane.video ? pts : pts + frame->nb_samples;
             lane.fed = double(lane.video ? pts + 1 : lane.nextPts) * av_q2d(encoderBase);
             bool ok = true;
@@ -1591,7 +1598,7 @@ private:
                 ok = ok ? encode(lane, m_hwFrame.get()) : fail(QStringLiteral("The picture could not be uploaded."));
                 av_frame_unref(m_hwFrame.get());
             } else {
-                ok = encode(lane, frame);
+                ok = lane.video ? encode(lane, frame) : feedAudio(lane, frame);
             }
             av_frame_unref(frame);
             if (!ok) {
@@ -1599,6 +1606,65 @@ private:
             }
         }
         return true;
+    }
+
+    // Encoders of a fixed frame size take whole frames until the very end, also across sections,
+    // so sound goes through one more small graph that cuts it into frames of that size.
+    bool feedAudio(Lane& lane, AVFrame* frame)
+    {
+        const int frameSize = fixedFrameSize(lane);
+        if (frameSize == 0) {
+            return encode(lane, frame);
+        }
+        AVCodecContext* encoder = lane.encoder.get();
+        if (!lane.feeder.isBuilt()) {
+            QString error;
+            if (!lane.feeder.buildAudio(frame, encoder->time_base, {},
+                                        QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
+                                        encoder->sample_rate, layoutText(encoder->ch_layout), frameSize, &error)) {
+                return fail(error);
+            }
+        }
+        if (frame ? lane.feeder.push(frame) < 0 : lane.feeder.close(lane.nextPts) < 0) {
+            return fail(QStringLiteral("The sound could not be prepared for its encoder."));
+        }
+        for (;;) {
+            const int pulled = lane.feeder.pull(m_feederFrame.get());
+            if (pulled < 0) {
+                return pulled == AVERROR(EAGAIN) || pulled == AVERROR_EOF ||
+                       fail(QStringLiteral("The sound could not be prepared for its encoder."));
+            }
+            const bool ok = encode(lane, m_feederFrame.get());
+            av_frame_unref(m_feederFrame.get());
+            if (!ok) {
+                return false;
+            }
+        }
+    }
+
+    // Silence for a hole in the sound, so what follows stays in step with the picture.
+    bool fillGap(Lane& lane, int64_t samples)
+    {
+        AVCodecContext* encoder = lane.encoder.get();
+        if (samples > int64_t(encoder->sample_rate) * 60) {
+            return true; // not a hole but a broken timestamp: left to the muxer
+        }
+        Frame silence(av_frame_alloc());
+        if (!silence) {
+            return fail(noMemory());
+        }
+        silence->format = encoder->sample_fmt;
+        silence->sample_rate = encoder->sample_rate;
+        silence->nb_samples = int(samples);
+        if (av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout) < 0 ||
+            av_frame_get_buffer(silence.get(), 0) < 0) {
+            return fail(noMemory());
+        }
+        av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
+                               encoder->sample_fmt);
+        silence->pts = lane.nextPts;
+        lane.nextPts += samples;
+        return feedAudio(lane, silence.get());
     }
 
     // The replacement sound runs from 0 over the whole output, padded with silence.
@@ -1643,9 +1709,9 @@ private:
                     AVCodecContext* encoder = lane->encoder.get();
                     QString error;
                     lane->chain.reset();
-                    if (!lane->chain.buildSilence(
-                            total, QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
-                            encoder->sample_rate, layoutText(encoder->ch_layout), fixedFrameSize(*lane), &error)) {
+                    if (!lane->chain.buildSilence(total,
+                                                  QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
+                                                  encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error)) {
                         return fail(error);
                     }
                 } else if (!lane->chain.isClosed()) {
@@ -1694,8 +1760,7 @@ private:
                     AVCodecContext* encoder = lane->encoder.get();
                     if (!lane->chain.buildAudio(m_frame.get(), stream->time_base, filters,
                                                 QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
-                                                encoder->sample_rate, layoutText(encoder->ch_layout),
-                                                fixedFrameSize(*lane), &error)) {
+                                                encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error)) {
                         av_frame_unref(m_frame.get());
                         return fail(error);
                     }
@@ -1845,6 +1910,7 @@ private:
     Frame m_frame;
     Frame m_filtered;
     Frame m_hwFrame;
+    Frame m_feederFrame{av_frame_alloc()};
 };
 
 } // namespace
