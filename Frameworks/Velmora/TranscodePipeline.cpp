@@ -228,6 +228,9 @@ private:
         }
         const QString output = resolvedPath(m_job.outputFile);
         const QString temporary = resolvedPath(m_job.temporaryFile);
+        if (temporary == output) { // an existing output stays intact until the finished file replaces it
+            return fail(QStringLiteral("The temporary file cannot be the output file."));
+        }
         for (const ConvertJobSource& source : m_job.sources) {
             const QString path = resolvedPath(source.path);
             if (path == output || path == temporary) {

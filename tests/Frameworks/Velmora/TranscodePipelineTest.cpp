@@ -572,6 +572,7 @@ TEST(TranscodePipeline, ImpossibleJobsFailAtOnceWithASentenceAndWriteNothing)
         {"no temporary file", [](ConvertJob& job) { job.temporaryFile.clear(); }},
         {"section ends at its start", [](ConvertJob& job) { job.sources[0].sections[0].end = 0.5; }},
         {"output is the source", [&](ConvertJob& job) { job.outputFile = spelt; }},
+        {"temporary file is the output", [](ConvertJob& job) { job.temporaryFile = job.outputFile; }},
         {"no muxer", [](ConvertJob& job) { job.muxer.clear(); }},
         {"unknown muxer", [](ConvertJob& job) { job.muxer = QStringLiteral("no-such-container"); }},
         {"nothing to write",
