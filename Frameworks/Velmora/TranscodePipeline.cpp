@@ -244,7 +244,10 @@ private:
         if (!m_format) {
             return fail(QStringLiteral("The output container \"%1\" is not available.").arg(m_job.muxer));
         }
-        if (m_job.videoEncoder.isEmpty() && m_job.audioEncoder.isEmpty()) {
+        const bool copies = std::any_of(m_job.sources.begin(), m_job.sources.end(), [](const ConvertJobSource& source) {
+            return source.copyVideo || source.copyAudio;
+        });
+        if (m_job.videoEncoder.isEmpty() && m_job.audioEncoder.isEmpty() && !copies) {
             return fail(QStringLiteral("The output format writes neither video nor audio."));
         }
         return true;
@@ -390,7 +393,8 @@ private:
         if (avformat_alloc_output_context2(&m_output.context, m_format, nullptr, nullptr) < 0) {
             return fail(QStringLiteral("The output container \"%1\" is not available.").arg(m_job.muxer));
         }
-        const bool wantVideo = !m_job.videoEncoder.isEmpty() && firstStream(true);
+        // A copy request implies the part, also when no encoder is named for it.
+        const bool wantVideo = (!m_job.videoEncoder.isEmpty() || allSources(true)) && firstStream(true);
         if (wantVideo) {
             const AVStream* first = firstStream(true);
             if (allSources(true) && copyable(first, true, 0)) {
@@ -401,7 +405,7 @@ private:
                 return false;
             }
         }
-        if (!m_job.audioEncoder.isEmpty()) {
+        if (!m_job.audioEncoder.isEmpty() || (allSources(false) && !m_replacement.context)) {
             size_t tracks = 0;
             for (const SourceInput& source : m_sources) {
                 tracks = std::max(tracks, source.audioIndexes.size());
@@ -850,6 +854,10 @@ private:
     bool addVideoEncoder(const AVStream* first)
     {
         const AVCodec* codec = avcodec_find_encoder_by_name(m_job.videoEncoder.toUtf8().constData());
+        if (m_job.videoEncoder.isEmpty()) {
+            return fail(QStringLiteral("The video of these sources cannot be copied into one file, and no video "
+                                       "encoder is set."));
+        }
         if (!codec) {
             return fail(QStringLiteral("The video encoder \"%1\" is not available.").arg(m_job.videoEncoder));
         }
@@ -895,6 +903,10 @@ private:
     bool addAudioEncoder(const AVStream* first)
     {
         const AVCodec* codec = avcodec_find_encoder_by_name(m_job.audioEncoder.toUtf8().constData());
+        if (m_job.audioEncoder.isEmpty()) {
+            return fail(QStringLiteral("The sound of these sources cannot be copied into one file, and no sound "
+                                       "encoder is set."));
+        }
         if (!codec) {
             return fail(QStringLiteral("The sound encoder \"%1\" is not available.").arg(m_job.audioEncoder));
         }
