@@ -1380,14 +1380,16 @@ private:
                 return fail(QStringLiteral("\"%1\" could not be read to its end (%2).")
                                 .arg(QFileInfo(m_job.sources[sourceIndex].path).fileName(), errorText(read)));
             }
+            // A copied packet goes to the muxer, which empties it: later lanes must not take it.
+            const int index = m_packet->stream_index;
             bool ok = true;
             for (auto& lane : m_subtitles) {
-                if (ok && !lane->external && lane->inputIndex == m_packet->stream_index) {
+                if (ok && !lane->external && lane->inputIndex == index && m_packet->data) {
                     ok = takeSubtitle(*lane, sourceIndex, m_packet.get());
                 }
             }
             for (auto& lane : m_lanes) {
-                if (ok && !lane->replacement && lane->inputIndex == m_packet->stream_index && !laneFinished(*lane)) {
+                if (ok && !lane->replacement && lane->inputIndex == index && m_packet->data && !laneFinished(*lane)) {
                     ok = lane->copy ? copyPacket(*lane, source) : decode(*lane, source, m_packet.get());
                 }
             }

@@ -675,4 +675,20 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
     EXPECT_TRUE(text(where + QStringLiteral("/plain.ger.srt")).contains(QStringLiteral("Zweite")));
     // Only the two outputs' own temporary files remain: the task moves those into place.
     EXPECT_EQ(QDir(where).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 2);
+
+    // The same codec in and out: the subtitle packets are copied and the picture is whole.
+    ConvertJob copied = mkv;
+    copied.outputFile = where + QStringLiteral("/copied.mkv");
+    copied.temporaryFile = where + QStringLiteral("/.copied.mkv.part");
+    copied.exportSubtitles = false;
+    copied.subtitleEncoder = QStringLiteral("srt");
+    copied.sources[0].keptSubtitles.push_back({input, 2, QStringLiteral("deu")});
+    outcome = run(copied);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const QJsonObject probe = ffprobe(copied.temporaryFile, {QStringLiteral("-count_frames")});
+    const QJsonArray subtitles = streams(probe, QStringLiteral("subtitle"));
+    ASSERT_EQ(subtitles.size(), 1);
+    EXPECT_EQ(subtitles.at(0)[QStringLiteral("codec_name")].toString(), QStringLiteral("subrip"));
+    EXPECT_EQ(subtitles.at(0)[QStringLiteral("tags")][QStringLiteral("language")].toString(), QStringLiteral("deu"));
+    EXPECT_EQ(number(streams(probe, QStringLiteral("video")).at(0).toObject(), "nb_read_frames"), 100);
 }
