@@ -1,6 +1,7 @@
 #include "Velmora/TranscodePipeline.h"
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/QVContainerTable.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeFilterChain.h"
 #include "Velmora/VelmoraEncoders.h"
@@ -983,9 +984,14 @@ private:
 
     void addMetadataAndChapters()
     {
+        // The container table says whether the format keeps tags; muxers it does not name keep
+        // them unless they write bare streams.
         static const char* const kNoTags[] = {"adts", "h264", "hevc", "rawvideo", "data", "null", "yuv4mpegpipe"};
-        const bool takesTags = std::none_of(std::begin(kNoTags), std::end(kNoTags),
-                                            [&](const char* name) { return m_job.muxer == QLatin1String(name); });
+        const QVContainerEntry* entry = QVContainerTable::entryForFourCC(m_job.encodeParam.containerFourCC);
+        const bool takesTags = entry && m_job.muxer == QLatin1String(entry->muxer)
+                                   ? entry->tags
+                                   : std::none_of(std::begin(kNoTags), std::end(kNoTags),
+                                                  [&](const char* name) { return m_job.muxer == QLatin1String(name); });
         if (takesTags) {
             for (const auto& [key, value] : m_job.metadata) {
                 if (!key.isEmpty() && !value.isEmpty()) {
