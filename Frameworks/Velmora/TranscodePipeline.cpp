@@ -18,6 +18,7 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -232,10 +233,22 @@ private:
         if (temporary == output) { // an existing output stays intact until the finished file replaces it
             return fail(QStringLiteral("The temporary file cannot be the output file."));
         }
+        QStringList others{m_job.replacementAudioPath, m_job.artworkPath};
         for (const ConvertJobSource& source : m_job.sources) {
             const QString path = resolvedPath(source.path);
             if (path == output || path == temporary) {
                 return fail(QStringLiteral("The output file cannot be the source file."));
+            }
+            for (const ConvertJobSubtitle& subtitle : source.keptSubtitles) {
+                others << subtitle.path;
+            }
+            for (const ConvertJobOverlay& overlay : source.overlays) {
+                others << overlay.imagePath;
+            }
+        }
+        for (const QString& other : others) {
+            if (!other.isEmpty() && (resolvedPath(other) == output || resolvedPath(other) == temporary)) {
+                return fail(QStringLiteral("The output file cannot be one of the files it is made from."));
             }
         }
         if (m_job.muxer.isEmpty()) {

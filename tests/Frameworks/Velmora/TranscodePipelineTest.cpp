@@ -573,6 +573,7 @@ TEST(TranscodePipeline, ImpossibleJobsFailAtOnceWithASentenceAndWriteNothing)
         {"section ends at its start", [](ConvertJob& job) { job.sources[0].sections[0].end = 0.5; }},
         {"output is the source", [&](ConvertJob& job) { job.outputFile = spelt; }},
         {"temporary file is the output", [](ConvertJob& job) { job.temporaryFile = job.outputFile; }},
+        {"output is the replacement sound", [&](ConvertJob& job) { job.replacementAudioPath = job.outputFile; }},
         {"no muxer", [](ConvertJob& job) { job.muxer.clear(); }},
         {"unknown muxer", [](ConvertJob& job) { job.muxer = QStringLiteral("no-such-container"); }},
         {"nothing to write",
