@@ -684,6 +684,10 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
     copied.exportSubtitles = false;
     copied.subtitleEncoder = QStringLiteral("srt");
     copied.sources[0].keptSubtitles.push_back({input, 2, QStringLiteral("deu")});
+    copied.artworkPath = where + QStringLiteral("/cover.png"); // Matroska keeps it as an attachment
+    QImage cover(16, 16, QImage::Format_RGB32);
+    cover.fill(Qt::green);
+    ASSERT_TRUE(cover.save(copied.artworkPath));
     outcome = run(copied);
     ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
     const QJsonObject probe = ffprobe(copied.temporaryFile, {QStringLiteral("-count_frames")});
@@ -692,4 +696,12 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
     EXPECT_EQ(subtitles.at(0)[QStringLiteral("codec_name")].toString(), QStringLiteral("subrip"));
     EXPECT_EQ(subtitles.at(0)[QStringLiteral("tags")][QStringLiteral("language")].toString(), QStringLiteral("deu"));
     EXPECT_EQ(number(streams(probe, QStringLiteral("video")).at(0).toObject(), "nb_read_frames"), 100);
+    // The reader shows a picture attachment as a cover stream; its tags come from the attachment.
+    int pictures = 0;
+    for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject tags = stream[QStringLiteral("tags")].toObject();
+        pictures += tags.value(QStringLiteral("mimetype")).toString() == QStringLiteral("image/png") &&
+                    tags.value(QStringLiteral("filename")).toString() == QStringLiteral("cover.png");
+    }
+    EXPECT_EQ(pictures, 1);
 }
