@@ -155,12 +155,14 @@ QImage toImage(const AVFrame* frame, AVRational sar, int rotateClockwise)
     if (!sws) {
         return {};
     }
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    // One spare row: the scaler's vector code writes a little past the end of the last line.
+    QImage image(frame->width, frame->height + 1, QImage::Format_RGB32);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     if (sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) {
         return {};
     }
+    image = image.copy(0, 0, frame->width, frame->height);
     if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
         const int width = std::max(2, int(std::lround(frame->width * av_q2d(sar))));
         image = image.scaled(width, frame->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

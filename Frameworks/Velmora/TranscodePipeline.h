@@ -8,9 +8,12 @@
 
 class TranscodeControl;
 
-// Decodes the job's source, encodes it with the record's codecs, size and rates and muxes it into
-// the record's container. Runs on a worker thread. The output is written to `temporaryFile`, which
-// a failed or cancelled run removes and a successful one leaves for the task to rename into place.
+// Runs a whole job on the calling (worker) thread: each source in order, each of its sections in
+// list order through its own filter graph, into encoders and an output made once per job from the
+// job's names and record. Writes only `temporaryFile` (and exported subtitles beside the output,
+// through temporary names moved into place at the end of a complete run); renaming the temporary
+// file over `outputFile` is the caller's, after success. A failed or cancelled run removes what
+// it wrote. Cancel is seen at every packet and inside blocking reads; pause waits between packets.
 class TranscodePipeline {
 public:
     enum class Result { Succeeded, Failed, Cancelled };
