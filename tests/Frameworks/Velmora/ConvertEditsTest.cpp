@@ -6,6 +6,7 @@
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -25,6 +26,8 @@
 
 // Whole conversions of edited items through the engine's public entry points, each output read
 // back with ffprobe or decoded again.
+using namespace ConvertTestSupport;
+
 namespace {
 
 class EndWatcher : public IM_ConvertTaskDelegate {
@@ -40,28 +43,6 @@ QString outputPath(const QString& name)
     const QString folder = TestHome::path() + QStringLiteral("/edits");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
-}
-
-tagEncodeParamEx mp4Record(int width, int height, double rate = 25.0)
-{
-    tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP4");
-    param.video.fourCC = QVFourCC("H264");
-    param.video.width = width;
-    param.video.height = height;
-    param.video.frameRate = rate;
-    param.video.bitRate = 600000;
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.sampleRate = 44100;
-    param.audio.channels = 2;
-    param.audio.bitRate = 128000;
-    return param;
-}
-
-std::shared_ptr<IM_MediaItem> probed(const QString& path)
-{
-    auto task = Velmora::createConvertTaskWithFile(path, outputPath(QStringLiteral("unused.mp4")), {});
-    return task ? task->mediaItem() : nullptr;
 }
 
 // Runs one task to its end; the final state.
@@ -81,45 +62,6 @@ ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QStrin
         ADD_FAILURE() << qPrintable(task->errorText());
     }
     return task->state();
-}
-
-QJsonObject ffprobe(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path});
-    process.waitForFinished(20000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
-QJsonObject stream(const QJsonObject& probe, const QString& type)
-{
-    for (const QJsonValue& value : probe.value(QStringLiteral("streams")).toArray()) {
-        if (value.toObject().value(QStringLiteral("codec_type")).toString() == type) {
-            return value.toObject();
-        }
-    }
-    return {};
-}
-
-double seconds(const QJsonObject& object)
-{
-    return object.value(QStringLiteral("duration")).toString().toDouble();
-}
-
-// Mean absolute difference of two pictures at a common small size, 0 to 255.
-double difference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.scaled(64, 48).convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.scaled(64, 48).convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int i = 0; i < x.width() * 3; ++i) {
-            sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
-        }
-    }
-    return sum / (x.width() * x.height() * 3);
 }
 
 bool near(QColor actual, QColor expected)
@@ -145,8 +87,8 @@ TEST(ConvertEdits, TrimSectionsFollowListOrderWithSoundAndPictureInStep)
     ASSERT_EQ(convert(item, output), ConvertTaskStateSucceeded);
 
     const QJsonObject probe = ffprobe(output);
-    const double video = seconds(stream(probe, QStringLiteral("video")));
-    const double audio = seconds(stream(probe, QStringLiteral("audio")));
+    const double video = duration(streamOfType(probe, QStringLiteral("video")));
+    const double audio = duration(streamOfType(probe, QStringLiteral("audio")));
     EXPECT_NEAR(video, 2.0, 0.12);
     EXPECT_NEAR(audio, 2.0, 0.12);
     EXPECT_NEAR(video, audio, 0.1);
@@ -197,7 +139,7 @@ TEST(ConvertEdits, CropTurnAndWatermarkShowInTheOutput)
 
     const QString output = outputPath(QStringLiteral("edited.mp4"));
     ASSERT_EQ(convert(item, output), ConvertTaskStateSucceeded);
-    const QJsonObject video = stream(ffprobe(output), QStringLiteral("video"));
+    const QJsonObject video = streamOfType(ffprobe(output), QStringLiteral("video"));
     EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 120);
     EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 160);
 
@@ -212,7 +154,7 @@ TEST(ConvertEdits, StreamCopyIsTakenWhenAllowedAndRefusedWhenAnEditApplies)
 {
     const QString source = MediaFixtures::videoWithAudio({160, 120}, 2.0);
     ASSERT_FALSE(source.isEmpty());
-    const QJsonObject sourceVideo = stream(ffprobe(source), QStringLiteral("video"));
+    const QJsonObject sourceVideo = streamOfType(ffprobe(source), QStringLiteral("video"));
 
     const auto run = [&](bool cropped, const QString& name) {
         auto item = probed(source);
@@ -228,7 +170,7 @@ TEST(ConvertEdits, StreamCopyIsTakenWhenAllowedAndRefusedWhenAnEditApplies)
         }
         const QString output = outputPath(name);
         EXPECT_EQ(convert(item, output), ConvertTaskStateSucceeded);
-        return stream(ffprobe(output), QStringLiteral("video"));
+        return streamOfType(ffprobe(output), QStringLiteral("video"));
     };
 
     // Copied: the source's own stream, bit for bit in its parameters.
@@ -272,10 +214,10 @@ TEST(ConvertEdits, MergedUnlikeChildrenBecomeOneFileAtTheParentsSettings)
     ASSERT_EQ(convert(parent, output, watcher), ConvertTaskStateSucceeded);
     EXPECT_EQ(watcher->filesDone, 2);
     const QJsonObject probe = ffprobe(output);
-    const QJsonObject video = stream(probe, QStringLiteral("video"));
+    const QJsonObject video = streamOfType(probe, QStringLiteral("video"));
     EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 176);
     EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 144);
     EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("25/1"));
-    EXPECT_NEAR(seconds(video), 2.5, 0.15);
-    EXPECT_NEAR(seconds(stream(probe, QStringLiteral("audio"))), 2.5, 0.15);
+    EXPECT_NEAR(duration(video), 2.5, 0.15);
+    EXPECT_NEAR(duration(streamOfType(probe, QStringLiteral("audio"))), 2.5, 0.15);
 }

@@ -6,6 +6,7 @@
 #include "Velmora/IM_ConvertTaskManagerDelegate.h"
 #include "Velmora/Velmora.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace ConvertTestSupport;
 
 namespace {
 
@@ -94,35 +97,6 @@ public:
     void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager&) override { ++endAll; }
 };
 
-QString outputFolder(const QString& name)
-{
-    const QString path = TestHome::path() + QStringLiteral("/out-") + name;
-    QDir().mkpath(path);
-    return path;
-}
-
-// Files other than the finished outputs, temporary ones included.
-QStringList folderEntries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-tagEncodeParamEx mp4Record(int width, int height)
-{
-    tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP4");
-    param.video.fourCC = QVFourCC("H264");
-    param.video.width = width;
-    param.video.height = height;
-    param.video.frameRate = 25.0;
-    param.video.bitRate = 400000;
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.sampleRate = 44100;
-    param.audio.channels = 2;
-    param.audio.bitRate = 128000;
-    return param;
-}
-
 std::shared_ptr<IM_ConvertTask> makeTask(const QString& source, const QString& output,
                                          const std::shared_ptr<IM_ConvertTaskDelegate>& delegate,
                                          const tagEncodeParamEx& param = mp4Record(176, 144))
@@ -132,26 +106,6 @@ std::shared_ptr<IM_ConvertTask> makeTask(const QString& source, const QString& o
         task->mediaItem()->setEncodeParam(&param);
     }
     return task;
-}
-
-QJsonObject ffprobe(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path});
-    process.waitForFinished(20000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
-QJsonObject streamOfType(const QJsonObject& probe, const QString& type)
-{
-    for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray()) {
-        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type) {
-            return stream.toObject();
-        }
-    }
-    return {};
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Velmora/IM_ConvertTaskManagerDelegate.h"
 #include "Velmora/Velmora.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <ostream>
 #include <vector>
+
+using namespace ConvertTestSupport;
 
 namespace {
 
@@ -112,16 +115,6 @@ void applyFormat(IM_MediaItem& item, const FormatItem& format)
     item.setFormatId(format.iD());
 }
 
-QJsonObject ffprobe(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path});
-    process.waitForFinished(30000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
 // ffprobe names the ISO and Matroska families alike; their first bytes tell them apart.
 QString containerOf(const QString& path, const QJsonObject& probe)
 {
@@ -134,16 +127,6 @@ QString containerOf(const QString& path, const QJsonObject& probe)
         return head.contains("webm") ? QStringLiteral("webm") : QStringLiteral("matroska");
     }
     return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
-}
-
-QJsonObject streamOfType(const QJsonObject& probe, const QString& type)
-{
-    for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray()) {
-        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type) {
-            return stream.toObject();
-        }
-    }
-    return {};
 }
 
 class EndAllRecorder : public IM_ConvertTaskManagerDelegate {

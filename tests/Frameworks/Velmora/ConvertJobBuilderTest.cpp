@@ -6,6 +6,7 @@
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -20,14 +21,9 @@
 
 #include <functional>
 
-namespace {
+using namespace ConvertTestSupport;
 
-std::shared_ptr<IM_MediaItem> probed(const QString& path)
-{
-    const auto info = QVMediaFileInfo::create(path);
-    return info && !info->programInfos().empty() ? std::make_shared<IM_MediaItem>(info->programInfos()[0], info)
-                                                 : nullptr;
-}
+namespace {
 
 tagEncodeParamEx record(uint32_t container = QVFourCC("MMP4"))
 {

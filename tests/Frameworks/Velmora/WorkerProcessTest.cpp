@@ -10,6 +10,7 @@
 #include "Velmora/Velmora.h"
 #include "Velmora/WorkerProtocol.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -29,6 +30,8 @@
 #include <functional>
 #include <sys/types.h>
 #include <unistd.h>
+
+using namespace ConvertTestSupport;
 
 namespace {
 
@@ -72,34 +75,6 @@ public:
     int endAll = 0;
     void mediaConvertMgrEndAllTasks(IM_ConvertTaskManager&) override { ++endAll; }
 };
-
-QString outputFolder(const QString& name)
-{
-    const QString path = TestHome::path() + QStringLiteral("/worker-") + name;
-    QDir().mkpath(path);
-    return path;
-}
-
-QStringList folderEntries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-tagEncodeParamEx mp4Record(int width, int height)
-{
-    tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP4");
-    param.video.fourCC = QVFourCC("H264");
-    param.video.width = width;
-    param.video.height = height;
-    param.video.frameRate = 25.0;
-    param.video.bitRate = 400000;
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.sampleRate = 44100;
-    param.audio.channels = 2;
-    param.audio.bitRate = 128000;
-    return param;
-}
 
 std::shared_ptr<IM_ConvertTask> makeTask(const QString& source, const QString& output,
                                          const std::shared_ptr<IM_ConvertTaskDelegate>& delegate, bool useProcess,

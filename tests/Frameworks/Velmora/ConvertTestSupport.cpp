@@ -1,0 +1,92 @@
+#include "ConvertTestSupport.h"
+
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVFourCC.h"
+#include "Questrel/QVMediaFileInfo.h"
+
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace ConvertTestSupport {
+
+tagEncodeParamEx mp4Record(int width, int height, double rate)
+{
+    tagEncodeParamEx param;
+    param.containerFourCC = QVFourCC("MMP4");
+    param.video.fourCC = QVFourCC("H264");
+    param.video.width = width;
+    param.video.height = height;
+    param.video.frameRate = rate;
+    param.video.bitRate = 400000;
+    param.audio.fourCC = QVFourCC("AAC ");
+    param.audio.sampleRate = 44100;
+    param.audio.channels = 2;
+    param.audio.bitRate = 128000;
+    return param;
+}
+
+std::shared_ptr<IM_MediaItem> probed(const QString& path)
+{
+    const auto info = QVMediaFileInfo::create(path);
+    return info && !info->programInfos().empty() ? std::make_shared<IM_MediaItem>(info->programInfos()[0], info)
+                                                 : nullptr;
+}
+
+QString outputFolder(const QString& name)
+{
+    const QString path = TestHome::path() + QStringLiteral("/out-") + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QJsonObject ffprobe(const QString& path, const QStringList& extra)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                              QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams")}
+                      << extra << path);
+    process.waitForFinished(30000);
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QJsonObject streamOfType(const QJsonObject& probe, const QString& type)
+{
+    for (const QJsonValue& stream : probe.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type) {
+            return stream.toObject();
+        }
+    }
+    return {};
+}
+
+double duration(const QJsonObject& stream)
+{
+    return stream.value(QStringLiteral("duration")).toString().toDouble();
+}
+
+double difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.scaled(64, 48).convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.scaled(64, 48).convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int i = 0; i < x.width() * 3; ++i) {
+            sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
+        }
+    }
+    return sum / (x.width() * x.height() * 3);
+}
+
+} // namespace ConvertTestSupport

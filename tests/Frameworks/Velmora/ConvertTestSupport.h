@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Questrel/tagEncodeParamEx.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IM_MediaItem;
+
+// What the conversion tests share: records, probed items, output folders and ffprobe's view of
+// a written file.
+namespace ConvertTestSupport {
+
+// MP4 with H.264 at `width`×`height` and `rate`, AAC 44.1 kHz stereo.
+tagEncodeParamEx mp4Record(int width, int height, double rate = 25.0);
+// The item of a media file's first program; null when it cannot be probed.
+std::shared_ptr<IM_MediaItem> probed(const QString& path);
+// A folder of the test's home, made when missing.
+QString outputFolder(const QString& name);
+// Every file of `folder`, hidden ones (temporary files) included.
+QStringList folderEntries(const QString& folder);
+
+// ffprobe's JSON of the format and streams (plus `extra` arguments); empty when it fails.
+QJsonObject ffprobe(const QString& path, const QStringList& extra = {});
+// The first stream of `type` ("video", "audio", "subtitle"); empty when there is none.
+QJsonObject streamOfType(const QJsonObject& probe, const QString& type);
+// A stream's duration in seconds.
+double duration(const QJsonObject& stream);
+// Mean absolute difference of two pictures at a common small size, 0 to 255.
+double difference(const QImage& a, const QImage& b);
+
+} // namespace ConvertTestSupport
