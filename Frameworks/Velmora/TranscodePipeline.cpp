@@ -2,7 +2,10 @@
 
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVContainerTable.h"
+#include "Questrel/QVDvdTitleStream.h"
+#include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
+#include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeFilterChain.h"
 #include "Velmora/VelmoraEncoders.h"
 
@@ -83,6 +86,7 @@ struct OutputFile {
 
 // One input file of the job, open for the whole run.
 struct SourceInput {
+    std::unique_ptr<QVDvdTitleStream> disc; // a DVD title's bytes; outlives the context reading them
     FormatContext context;
     int videoIndex = -1;
     std::vector<int> audioIndexes; // one per requested track
@@ -272,7 +276,7 @@ private:
         for (const ConvertJobSource& job : m_job.sources) {
             SourceInput source;
             QString openError;
-            source.context = openInput(job.path, &m_interrupt, nullptr, &openError);
+            source.context = TranscodeDvdInput::open(job, &m_interrupt, &source.disc, &openError);
             if (!source.context) {
                 return fail(openError);
             }
@@ -281,6 +285,7 @@ private:
                     QStringLiteral("The streams of \"%1\" could not be read.").arg(QFileInfo(job.path).fileName()));
             }
             AVFormatContext* context = source.context.get();
+            TranscodeDvdInput::addChapters(context, job);
             source.startTime = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
             source.videoIndex = streamIndexForId(context, job.videoStreamId, AVMEDIA_TYPE_VIDEO);
             if (job.audioStreamIds.empty()) {
@@ -1257,6 +1262,8 @@ private:
     bool openDecoders(size_t sourceIndex)
     {
         const SourceInput& source = m_sources[sourceIndex];
+        m_burnIn.setSource(source.context.get(), m_job.sources[sourceIndex].burnSubtitleStreamId, source.startTime,
+                           TranscodeDvdInput::subtitlePalette(source.disc.get()));
         size_t track = 0;
         for (auto& lane : m_lanes) {
             if (lane->replacement) {
@@ -1287,7 +1294,8 @@ private:
                 std::any_of(m_lanes.begin(), m_lanes.end(),
                             [&](const auto& lane) { return !lane->replacement && lane->inputIndex == int(i); }) ||
                 std::any_of(m_subtitles.begin(), m_subtitles.end(),
-                            [&](const auto& lane) { return !lane->external && lane->inputIndex == int(i); });
+                            [&](const auto& lane) { return !lane->external && lane->inputIndex == int(i); }) ||
+                m_burnIn.uses(int(i));
             source.context->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         return true;
@@ -1384,6 +1392,7 @@ private:
             }
         }
         source.readAnything = true;
+        m_burnIn.restart();
         m_section = &section;
         m_base = base;
         m_overlays.clear();
@@ -1426,6 +1435,7 @@ private:
             // A copied packet goes to the muxer, which empties it: later lanes must not take it.
             const int index = m_packet->stream_index;
             bool ok = true;
+            m_burnIn.take(m_packet.get());
             for (auto& lane : m_subtitles) {
                 if (ok && !lane->external && lane->inputIndex == index && m_packet->data) {
                     ok = takeSubtitle(*lane, sourceIndex, m_packet.get());
@@ -1563,6 +1573,10 @@ private:
                 av_frame_unref(m_frame.get());
                 return false;
             }
+            if (lane.video && lane.chain.hasSubtitleCanvas() && !pushSubtitleCanvas(lane, stream)) {
+                av_frame_unref(m_frame.get());
+                return false;
+            }
             const int pushed = lane.chain.push(m_frame.get());
             av_frame_unref(m_frame.get());
             if (pushed < 0 && pushed != AVERROR_EOF) {
@@ -1585,13 +1599,28 @@ private:
         if (lane.video) {
             const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
             built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, m_section->videoFilter,
-                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error);
+                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error,
+                                          m_burnIn.isActive());
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
                                           encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error);
         }
         return built || fail(error);
+    }
+
+    // The burnt-in subtitle picture for the decoded frame about to go into the lane's chain.
+    bool pushSubtitleCanvas(Lane& lane, const AVStream* stream)
+    {
+        const AVFrame* frame = m_frame.get();
+        const AVFrame* canvas =
+            m_burnIn.canvasAt(double(frame->pts) * av_q2d(stream->time_base), frame->width, frame->height);
+        if (!canvas) {
+            return fail(noMemory());
+        }
+        const int pushed = lane.chain.pushSubtitle(canvas, frame->pts);
+        return pushed >= 0 || pushed == AVERROR_EOF ||
+               fail(QStringLiteral("The subtitles could not be laid over the video (%1).").arg(errorText(pushed)));
     }
 
     // Frames out of the chain, rebased to output time and encoded, until the chain wants input,
@@ -1959,6 +1988,7 @@ private:
     AVStream* m_artworkStream = nullptr;
     std::vector<std::pair<QString, Frame>> m_pictures;
     std::vector<TranscodeFilterChain::Overlay> m_overlays;
+    TranscodeBitmapSubtitles m_burnIn; // the current source's bitmap subtitles to burn in
     // Current section.
     const ConvertJobSection* m_section = nullptr;
     double m_base = 0.0;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Questrel/FFmpegHandles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A bitmap subtitle stream of a source (DVD sub-pictures, PGS) turned into pictures to lay over
+// the video: each decoded subtitle is drawn on a transparent canvas of the video frame's size and
+// shown from its start to its end display time. Worker thread only.
+class TranscodeBitmapSubtitles {
+public:
+    // The stream of `context` with `streamId` by the probe's rule (AVStream::id where the container
+    // numbers its streams, else the index); -1: none. `startTime` is the file's first timestamp in
+    // AV_TIME_BASE units; `palette` the dvdsub decoder's colours ("rrggbb,..."), empty: the
+    // stream's own. Forgets the previous source.
+    void setSource(AVFormatContext* context, int streamId, int64_t startTime, const QString& palette);
+    bool isActive() const { return m_streamId >= 0; }
+    // True when the demuxer must keep stream `index` for this.
+    bool uses(int index);
+    // A packet of the source; taken when it belongs to the stream. A subtitle that cannot be
+    // decoded is skipped, as players do.
+    void take(const AVPacket* packet);
+    // After a seek: the decoder starts again and the pictures known so far are dropped.
+    void restart();
+    // What shows at `seconds` of source time (from the file's first timestamp): a `width`×`height`
+    // RGB32 picture, transparent where no subtitle is. Owned here, unchanged until the next call.
+    // Null without memory.
+    const AVFrame* canvasAt(double seconds, int width, int height);
+
+private:
+    struct Bitmap {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels; // ARGB, native order
+    };
+    struct Picture {
+        double start = 0.0;
+        double end = 0.0; // infinity while the next subtitle is not known
+        std::vector<Bitmap> bitmaps;
+    };
+
+    bool open(const AVStream* stream);
+
+    AVFormatContext* m_context = nullptr;
+    int m_streamId = -1;
+    int m_index = -1;
+    int64_t m_startTime = 0;
+    QString m_palette;
+    bool m_refused = false; // no usable decoder for the stream
+    QuestrelFF::CodecContext m_decoder;
+    std::vector<Picture> m_pictures; // in start order
+    QuestrelFF::Frame m_canvas;
+    std::vector<size_t> m_shown; // the pictures on m_canvas
+};
