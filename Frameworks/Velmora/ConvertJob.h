@@ -37,7 +37,7 @@ struct ConvertJobSubtitle {
 
 // One input of the job: the item itself, or one child of a merged item.
 struct ConvertJobSource {
-    QString path;  // a file, or the disc a DVD title is read from
+    QString path;      // a file, or the disc a DVD title is read from
     int dvdTitle = -1; // > 0: that title of the disc at `path`, read as MPEG-PS; -1: a file
     // Seconds from the source's start where chapters begin, for sources whose demuxer gives none
     // (DVD titles); ascending.

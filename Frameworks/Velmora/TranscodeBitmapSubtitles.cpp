@@ -26,6 +26,7 @@ void TranscodeBitmapSubtitles::setSource(AVFormatContext* context, int streamId,
     m_startTime = startTime;
     m_palette = palette;
     m_refused = false;
+    m_readSeconds = -std::numeric_limits<double>::infinity();
     m_decoder.reset();
     m_pictures.clear();
     m_shown.clear();
@@ -76,7 +77,16 @@ bool TranscodeBitmapSubtitles::open(const AVStream* stream)
 
 void TranscodeBitmapSubtitles::take(const AVPacket* packet)
 {
-    if (!packet || !uses(packet->stream_index) || m_refused) {
+    if (!packet || !m_context || m_streamId < 0 || packet->stream_index < 0 ||
+        unsigned(packet->stream_index) >= m_context->nb_streams) {
+        return;
+    }
+    if (const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts; time != AV_NOPTS_VALUE) {
+        const double seconds = double(time) * av_q2d(m_context->streams[packet->stream_index]->time_base) -
+                               double(m_startTime) / AV_TIME_BASE;
+        m_readSeconds = std::max(m_readSeconds, seconds);
+    }
+    if (!uses(packet->stream_index) || m_refused) {
         return;
     }
     const AVStream* stream = m_context->streams[m_index];
@@ -148,6 +158,7 @@ void TranscodeBitmapSubtitles::take(const AVPacket* packet)
 
 void TranscodeBitmapSubtitles::restart()
 {
+    m_readSeconds = -std::numeric_limits<double>::infinity();
     if (m_decoder) {
         avcodec_flush_buffers(m_decoder.get());
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A bitmap subtitle stream of a source (DVD sub-pictures, PGS) turned into pictures to lay over
@@ -20,9 +21,13 @@ public:
     bool isActive() const { return m_streamId >= 0; }
     // True when the demuxer must keep stream `index` for this.
     bool uses(int index);
-    // A packet of the source; taken when it belongs to the stream. A subtitle that cannot be
-    // decoded is skipped, as players do.
+    // A packet of the source, of any stream: taken when it belongs to the subtitle stream, and
+    // its time noted. A subtitle that cannot be decoded is skipped, as players do.
     void take(const AVPacket* packet);
+    // Source seconds the demuxer has read up to since the last restart (the latest packet time).
+    // Containers store subtitles up to a second after the pictures they belong to, so a picture
+    // is laid under its subtitle only once reading is well past it.
+    double readSeconds() const { return m_readSeconds; }
     // After a seek: the decoder starts again and the pictures known so far are dropped.
     void restart();
     // What shows at `seconds` of source time (from the file's first timestamp): a `width`×`height`
@@ -50,6 +55,7 @@ private:
     int m_streamId = -1;
     int m_index = -1;
     int64_t m_startTime = 0;
+    double m_readSeconds = -std::numeric_limits<double>::infinity();
     QString m_palette;
     bool m_refused = false; // no usable decoder for the stream
     QuestrelFF::CodecContext m_decoder;

@@ -26,6 +26,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 using namespace QuestrelFF;
@@ -36,6 +37,8 @@ using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_un
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
+// Decoded pictures wait this far behind the demuxer, so the subtitles stored after them are read.
+const double kSubtitleLeadSeconds = 1.0;
 
 QString noMemory()
 {
@@ -1377,6 +1380,9 @@ private:
         if (lane.replacement || lane.inputIndex < 0) {
             return true; // generated: pumped, not read
         }
+        if (lane.video && !m_heldFrames.empty()) {
+            return false; // reading on brings the subtitles of the held pictures
+        }
         return lane.inputDone || lane.chain.atEnd();
     }
 
@@ -1393,6 +1399,7 @@ private:
         }
         source.readAnything = true;
         m_burnIn.restart();
+        m_heldFrames.clear();
         m_section = &section;
         m_base = base;
         m_overlays.clear();
@@ -1436,6 +1443,9 @@ private:
             const int index = m_packet->stream_index;
             bool ok = true;
             m_burnIn.take(m_packet.get());
+            if (Lane* video = videoLane(); video && !m_heldFrames.empty()) {
+                ok = releaseHeldFrames(*video, false);
+            }
             for (auto& lane : m_subtitles) {
                 if (ok && !lane->external && lane->inputIndex == index && m_packet->data) {
                     ok = takeSubtitle(*lane, sourceIndex, m_packet.get());
@@ -1457,6 +1467,9 @@ private:
                 continue;
             }
             if (!lane->inputDone && !lane->chain.atEnd() && !decode(*lane, source, nullptr)) {
+                return false;
+            }
+            if (lane->video && !releaseHeldFrames(*lane, true)) {
                 return false;
             }
             avcodec_flush_buffers(lane->decoder.get());
@@ -1573,9 +1586,11 @@ private:
                 av_frame_unref(m_frame.get());
                 return false;
             }
-            if (lane.video && lane.chain.hasSubtitleCanvas() && !pushSubtitleCanvas(lane, stream)) {
-                av_frame_unref(m_frame.get());
-                return false;
+            if (lane.video && lane.chain.hasSubtitleCanvas()) {
+                if (!holdForSubtitles(lane, stream)) {
+                    return false;
+                }
+                continue;
             }
             const int pushed = lane.chain.push(m_frame.get());
             av_frame_unref(m_frame.get());
@@ -1609,18 +1624,51 @@ private:
         return built || fail(error);
     }
 
-    // The burnt-in subtitle picture for the decoded frame about to go into the lane's chain.
-    bool pushSubtitleCanvas(Lane& lane, const AVStream* stream)
+    // A decoded picture waits (in m_frame, taken) until its subtitles have been read.
+    bool holdForSubtitles(Lane& lane, const AVStream* stream)
     {
-        const AVFrame* frame = m_frame.get();
-        const AVFrame* canvas =
-            m_burnIn.canvasAt(double(frame->pts) * av_q2d(stream->time_base), frame->width, frame->height);
-        if (!canvas) {
+        Frame held(av_frame_alloc());
+        if (!held) {
+            av_frame_unref(m_frame.get());
             return fail(noMemory());
         }
-        const int pushed = lane.chain.pushSubtitle(canvas, frame->pts);
-        return pushed >= 0 || pushed == AVERROR_EOF ||
-               fail(QStringLiteral("The subtitles could not be laid over the video (%1).").arg(errorText(pushed)));
+        av_frame_move_ref(held.get(), m_frame.get());
+        m_heldFrames.push_back(std::move(held));
+        m_heldStream = stream;
+        return releaseHeldFrames(lane, false);
+    }
+
+    // Held pictures the demuxer has read far enough past (all of them with `all`), each with the
+    // subtitles shown at its time, into the lane's chain.
+    bool releaseHeldFrames(Lane& lane, bool all)
+    {
+        while (!m_heldFrames.empty()) {
+            AVFrame* frame = m_heldFrames.front().get();
+            const double at = double(frame->pts) * av_q2d(m_heldStream->time_base);
+            if (!all && at + kSubtitleLeadSeconds > m_burnIn.readSeconds()) {
+                return true;
+            }
+            const AVFrame* canvas = m_burnIn.canvasAt(at, frame->width, frame->height);
+            if (!canvas) {
+                return fail(noMemory());
+            }
+            int pushed = lane.chain.pushSubtitle(canvas, frame->pts);
+            if (pushed >= 0) {
+                pushed = lane.chain.push(frame);
+            }
+            m_heldFrames.pop_front();
+            if (pushed < 0 && pushed != AVERROR_EOF) {
+                return fail(QStringLiteral("The edits of this file could not be applied (%1).").arg(errorText(pushed)));
+            }
+            if (!drainChain(lane, std::numeric_limits<double>::max())) {
+                return false;
+            }
+            if (lane.chain.atEnd()) {
+                lane.inputDone = true;
+                m_heldFrames.clear();
+            }
+        }
+        return true;
     }
 
     // Frames out of the chain, rebased to output time and encoded, until the chain wants input,
@@ -1989,6 +2037,8 @@ private:
     std::vector<std::pair<QString, Frame>> m_pictures;
     std::vector<TranscodeFilterChain::Overlay> m_overlays;
     TranscodeBitmapSubtitles m_burnIn; // the current source's bitmap subtitles to burn in
+    std::deque<Frame> m_heldFrames;    // decoded pictures waiting for their subtitles
+    const AVStream* m_heldStream = nullptr;
     // Current section.
     const ConvertJobSection* m_section = nullptr;
     double m_base = 0.0;

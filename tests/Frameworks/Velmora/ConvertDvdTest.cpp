@@ -35,8 +35,8 @@ public:
     void mediaConvertEndTask(IM_ConvertTask&) override { ended = true; }
 };
 
-bool run(const QString& program, const QStringList& arguments, const QString& folder,
-         const QString& input = QString(), const QString& output = QString())
+bool run(const QString& program, const QStringList& arguments, const QString& folder, const QString& input = QString(),
+         const QString& output = QString())
 {
     QProcess process;
     process.setWorkingDirectory(folder);
