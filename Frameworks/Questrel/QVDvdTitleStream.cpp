@@ -79,8 +79,20 @@ bool QVDvdTitleStream::open(const QString& path, int32_t title, QString* error)
     if (!pgc || !pgc->cell_playback || pgc->nr_of_cells < 1) {
         return fail(QStringLiteral("Title %1 has no cells.").arg(title));
     }
-    m_firstBlock = pgc->cell_playback[0].first_sector;
-    m_blockCount = int64_t(pgc->cell_playback[pgc->nr_of_cells - 1].last_sector) - m_firstBlock + 1;
+    m_cells.clear();
+    m_blockCount = 0;
+    for (int c = 0; c < pgc->nr_of_cells; ++c) {
+        const cell_playback_t& cell = pgc->cell_playback[c];
+        if (cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL) {
+            continue; // another angle of the same scene
+        }
+        const int64_t count = int64_t(cell.last_sector) - int64_t(cell.first_sector) + 1;
+        if (count <= 0) {
+            continue;
+        }
+        m_cells.push_back({m_blockCount, int64_t(cell.first_sector), count});
+        m_blockCount += count;
+    }
     m_position = 0;
     m_hasPalette = false;
     for (size_t i = 0; i < m_palette.size(); ++i) {
@@ -91,7 +103,7 @@ bool QVDvdTitleStream::open(const QString& path, int32_t title, QString* error)
     if (!m_disc->vob || m_blockCount <= 0) {
         return fail(QStringLiteral("The video of title %1 cannot be opened.").arg(title));
     }
-    if (QuestrelDvd::titleIsScrambled(dvd, info.title_set_nr, uint32_t(m_firstBlock))) {
+    if (QuestrelDvd::titleIsScrambled(dvd, info.title_set_nr, uint32_t(m_cells.front().firstSector))) {
         return fail(QStringLiteral("Title %1 of this disc is copy-protected, and this system cannot unlock it, so it "
                                    "cannot be read.")
                         .arg(title));
@@ -137,20 +149,34 @@ QuestrelFF::FormatContext QVDvdTitleStream::openDemuxer(QuestrelFF::InterruptSta
     return QuestrelFF::FormatContext(raw);
 }
 
+bool QVDvdTitleStream::sectorOf(int64_t block, int64_t* sector, int64_t* run) const
+{
+    const auto cell = std::upper_bound(m_cells.begin(), m_cells.end(), block,
+                                       [](int64_t value, const Cell& c) { return value < c.start; });
+    if (cell == m_cells.begin() || block < 0 || block >= m_blockCount) {
+        return false;
+    }
+    const Cell& found = *(cell - 1);
+    *sector = found.firstSector + (block - found.start);
+    *run = found.count - (block - found.start);
+    return true;
+}
+
 int QVDvdTitleStream::read(void* opaque, uint8_t* buffer, int size)
 {
     auto* self = static_cast<QVDvdTitleStream*>(opaque);
+    dvd_file_t* vob = self->m_disc->vob.get();
     int done = 0;
     while (done < size) {
-        const int64_t blockIndex = self->m_position / DVD_VIDEO_LB_LEN;
-        if (blockIndex >= self->m_blockCount) {
+        int64_t sector = 0;
+        int64_t run = 0;
+        if (!self->sectorOf(self->m_position / DVD_VIDEO_LB_LEN, &sector, &run)) {
             break;
         }
         const int offset = int(self->m_position % DVD_VIDEO_LB_LEN);
         if (offset == 0 && size - done >= DVD_VIDEO_LB_LEN) { // whole blocks straight into the buffer
-            const int64_t count = std::min<int64_t>((size - done) / DVD_VIDEO_LB_LEN, self->m_blockCount - blockIndex);
-            const ssize_t read = DVDReadBlocks(self->m_disc->vob.get(), int(self->m_firstBlock + blockIndex),
-                                               size_t(count), buffer + done);
+            const int64_t count = std::min<int64_t>((size - done) / DVD_VIDEO_LB_LEN, run);
+            const ssize_t read = DVDReadBlocks(vob, int(sector), size_t(count), buffer + done);
             if (read <= 0) {
                 break;
             }
@@ -159,7 +185,7 @@ int QVDvdTitleStream::read(void* opaque, uint8_t* buffer, int size)
             continue;
         }
         unsigned char* block = self->m_disc->block.data();
-        if (DVDReadBlocks(self->m_disc->vob.get(), int(self->m_firstBlock + blockIndex), 1, block) != 1) {
+        if (DVDReadBlocks(vob, int(sector), 1, block) != 1) {
             break;
         }
         const int n = std::min(size - done, DVD_VIDEO_LB_LEN - offset);

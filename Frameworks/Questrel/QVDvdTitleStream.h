@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One title of a DVD (folder, VIDEO_TS folder, image or device) read as one MPEG-PS byte stream:
-// its cells from the first to the last, through libdvdread, behind an AVIOContext that can seek.
+// the cells of its program chain in playing order (the first angle of an angle block), through
+// libdvdread, behind an AVIOContext that can seek.
 // Open, then hand avio() to a demuxer that outlives nothing of this object. One thread at a time.
 class QVDvdTitleStream {
 public:
@@ -41,7 +43,16 @@ private:
     struct Disc;
     std::unique_ptr<Disc> m_disc;
     AVIOContext* m_avio = nullptr;
-    int64_t m_firstBlock = 0;
+    // Where the stream's blocks come from: runs of sectors of the title set's video.
+    struct Cell {
+        int64_t start = 0;       // the cell's first block in the stream
+        int64_t firstSector = 0; // on the disc
+        int64_t count = 0;
+    };
+    // The disc sector of stream block `block` and how many blocks follow it in its cell.
+    bool sectorOf(int64_t block, int64_t* sector, int64_t* run) const;
+
+    std::vector<Cell> m_cells;
     int64_t m_blockCount = 0;
     int64_t m_position = 0; // bytes from the title's first block
     std::array<uint32_t, 16> m_palette{};

@@ -125,6 +125,8 @@ void TranscodeBitmapSubtitles::take(const AVPacket* packet)
     Picture picture;
     picture.start = start;
     picture.end = end;
+    picture.width = m_decoder->width;
+    picture.height = m_decoder->height;
     for (unsigned i = 0; i < subtitle.num_rects; ++i) {
         const AVSubtitleRect* rect = subtitle.rects[i];
         if (rect->type != SUBTITLE_BITMAP || rect->w <= 0 || rect->h <= 0 || !rect->data[0] || !rect->data[1]) {
@@ -202,17 +204,25 @@ const AVFrame* TranscodeBitmapSubtitles::canvasAt(double seconds, int width, int
         std::memset(canvas->data[0] + ptrdiff_t(y) * canvas->linesize[0], 0, size_t(width) * 4);
     }
     for (const size_t index : shown) {
-        for (const Bitmap& bitmap : m_pictures[index].bitmaps) {
-            // Clipped to the canvas.
-            const int left = std::max(0, bitmap.x);
-            const int top = std::max(0, bitmap.y);
-            const int right = std::min(width, bitmap.x + bitmap.width);
-            const int bottom = std::min(height, bitmap.y + bitmap.height);
-            for (int y = top; y < bottom; ++y) {
+        const Picture& picture = m_pictures[index];
+        const double sx = picture.width > 0 ? double(width) / picture.width : 1.0;
+        const double sy = picture.height > 0 ? double(height) / picture.height : 1.0;
+        for (const Bitmap& bitmap : picture.bitmaps) {
+            // Placed and sized for this canvas (nearest pixel), clipped to it.
+            const int x0 = int(std::lround(bitmap.x * sx));
+            const int y0 = int(std::lround(bitmap.y * sy));
+            const int x1 = int(std::lround((bitmap.x + bitmap.width) * sx));
+            const int y1 = int(std::lround((bitmap.y + bitmap.height) * sy));
+            if (x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
                 auto* line = reinterpret_cast<uint32_t*>(canvas->data[0] + ptrdiff_t(y) * canvas->linesize[0]);
-                const uint32_t* from = bitmap.pixels.data() + size_t(y - bitmap.y) * size_t(bitmap.width);
-                for (int x = left; x < right; ++x) {
-                    if (const uint32_t pixel = from[x - bitmap.x]; pixel >> 24) {
+                const int row = std::min(bitmap.height - 1, int(int64_t(y - y0) * bitmap.height / (y1 - y0)));
+                const uint32_t* from = bitmap.pixels.data() + size_t(row) * size_t(bitmap.width);
+                for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                    const int column = std::min(bitmap.width - 1, int(int64_t(x - x0) * bitmap.width / (x1 - x0)));
+                    if (const uint32_t pixel = from[column]; pixel >> 24) {
                         line[x] = pixel;
                     }
                 }

@@ -31,7 +31,8 @@ public:
     // After a seek: the decoder starts again and the pictures known so far are dropped.
     void restart();
     // What shows at `seconds` of source time (from the file's first timestamp): a `width`×`height`
-    // RGB32 picture, transparent where no subtitle is. Owned here, unchanged until the next call.
+    // RGB32 picture, transparent where no subtitle is; subtitles made for a picture of another
+    // size are scaled to this one. Owned here, unchanged until the next call.
     // Null without memory.
     const AVFrame* canvasAt(double seconds, int width, int height);
 
@@ -46,6 +47,8 @@ private:
     struct Picture {
         double start = 0.0;
         double end = 0.0; // infinity while the next subtitle is not known
+        int width = 0;    // the picture the bitmaps are placed on (PGS, DVD); 0: the video's
+        int height = 0;
         std::vector<Bitmap> bitmaps;
     };
 

@@ -55,17 +55,19 @@ bool run(const QString& program, const QStringList& arguments, const QString& fo
 }
 
 // A blue PAL picture of 3 s with sound, and a white box sub-picture shown from 1 s to 2 s near the
-// bottom: as a DVD folder of one title (chapters at 0 and 2 s) and as MKV with a dvdsub track.
+// bottom: as a DVD folder of one title (chapters at 0 and 2 s), as MKV with a dvdsub track, and
+// as MKV whose picture is 176×144 while its dvdsub track is placed on 352×288.
 struct Subtitled {
     QString dvd;
     QString mkv;
+    QString smallMkv;
 };
 
 const Subtitled& subtitled()
 {
     static const Subtitled made = [] {
         Subtitled result;
-        const QString target = MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-v1");
+        const QString target = MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-v2");
         if (!QFileInfo::exists(target)) {
             QDir().mkpath(MediaFixtures::cacheFolder());
             QTemporaryDir work(MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-XXXXXX"));
@@ -110,6 +112,14 @@ const Subtitled& subtitled()
                                         QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"),
                                         QStringLiteral("0:s"), QStringLiteral("-c"), QStringLiteral("copy"),
                                         QStringLiteral("DISC/subtitled.mkv")},
+                    dir) &&
+                run(QStringLiteral("ffmpeg"),
+                    quiet + QStringList{QStringLiteral("-i"), QStringLiteral("DISC/subtitled.mkv"),
+                                        QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-vf"),
+                                        QStringLiteral("scale=176:144"), QStringLiteral("-c:v"),
+                                        QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+                                        QStringLiteral("-c:s"), QStringLiteral("dvdsub"), QStringLiteral("-s:s"),
+                                        QStringLiteral("352x288"), QStringLiteral("DISC/small.mkv")},
                     dir);
             if (!ok || (!QFile::rename(dir + QStringLiteral("/DISC"), target) && !QFileInfo::exists(target))) {
                 return result;
@@ -117,6 +127,7 @@ const Subtitled& subtitled()
         }
         result.dvd = target;
         result.mkv = target + QStringLiteral("/subtitled.mkv");
+        result.smallMkv = target + QStringLiteral("/small.mkv");
         return result;
     }();
     return made;
@@ -290,12 +301,14 @@ TEST(ConvertDvd, BitmapSubtitlesAreBurntInWhileTheyShow)
     ASSERT_FALSE(fixture.mkv.isEmpty());
     struct Case {
         const char* name;
+        QString path;
         bool disc;
     };
-    for (const Case& c : {Case{"dvdsub in MKV", false}, Case{"DVD title", true}}) {
+    for (const Case& c : {Case{"dvdsub in MKV", fixture.mkv, false}, Case{"DVD title", fixture.dvd, true},
+                          Case{"dvdsub placed on a larger picture", fixture.smallMkv, false}}) {
         SCOPED_TRACE(c.name);
         QString error;
-        auto item = c.disc ? titleItem(fixture.dvd, &error) : fileItem(fixture.mkv);
+        auto item = c.disc ? titleItem(c.path, &error) : fileItem(c.path);
         ASSERT_TRUE(item) << qPrintable(error);
         ASSERT_EQ(item->mediaInfo()->subtitleTracks.size(), 1u);
         const tagEncodeParamEx param = mp4Record(320, 240);
