@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 
 namespace TranscodeDvdInput {
 
@@ -58,6 +59,12 @@ void addChapters(AVFormatContext* context, const ConvertJobSource& source)
         }
     }
     context->nb_chapters = unsigned(count);
+}
+
+double seekLeadSeconds(const AVFormatContext* context)
+{
+    const char* name = context && context->iformat ? context->iformat->name : "";
+    return std::strcmp(name, "mpeg") == 0 || std::strcmp(name, "mpegts") == 0 ? 1.5 : 0.0;
 }
 
 QString subtitlePalette(const QVDvdTitleStream* disc)

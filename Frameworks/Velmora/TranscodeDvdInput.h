@@ -21,6 +21,11 @@ QuestrelFF::FormatContext open(const ConvertJobSource& source, QuestrelFF::Inter
 // through the sections like any file's. Call after avformat_find_stream_info.
 void addChapters(AVFormatContext* context, const ConvertJobSource& source);
 
+// How far before a section's start to seek in `context`: program and transport streams (DVD
+// titles among them) seek by timestamps and land on no particular picture, often after the last
+// key frame before the start; 0 for containers with an index.
+double seekLeadSeconds(const AVFormatContext* context);
+
 // The colours of the disc's sub-pictures as the dvdsub decoder's "palette" option; empty when
 // `disc` is null or gives none.
 QString subtitlePalette(const QVDvdTitleStream* disc);

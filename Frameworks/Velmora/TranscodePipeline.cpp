@@ -1391,7 +1391,8 @@ private:
         SourceInput& source = m_sources[sourceIndex];
         AVFormatContext* input = source.context.get();
         if (source.readAnything || section.start > 0.0) {
-            const int64_t target = source.startTime + llrint(section.start * AV_TIME_BASE);
+            const double lead = TranscodeDvdInput::seekLeadSeconds(input);
+            const int64_t target = source.startTime + llrint(std::max(0.0, section.start - lead) * AV_TIME_BASE);
             if (av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && section.start > 0.0) {
                 // A file that cannot seek is read on from where it is; the filters still cut.
                 avformat_seek_file(input, -1, INT64_MIN, target, target, 0);

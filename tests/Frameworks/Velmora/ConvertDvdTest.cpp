@@ -2,6 +2,7 @@
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVFrameGrabber.h"
 #include "Questrel/QVIFOFileInfo.h"
+#include "Questrel/TrimSection.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
@@ -56,7 +57,7 @@ bool run(const QString& program, const QStringList& arguments, const QString& fo
 
 // A blue PAL picture of 3 s with sound, and a white box sub-picture shown from 1 s to 2 s near the
 // bottom: as a DVD folder of one title (chapters at 0 and 2 s), as MKV with a dvdsub track, and
-// as MKV whose picture is 176×144 while its dvdsub track is placed on 352×288.
+// as an ISO image of that disc, as MKV whose picture is 176×144 while its dvdsub track is placed on 352×288.
 struct Subtitled {
     QString dvd;
     QString mkv;
@@ -67,7 +68,7 @@ const Subtitled& subtitled()
 {
     static const Subtitled made = [] {
         Subtitled result;
-        const QString target = MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-v2");
+        const QString target = MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-v3");
         if (!QFileInfo::exists(target)) {
             QDir().mkpath(MediaFixtures::cacheFolder());
             QTemporaryDir work(MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-XXXXXX"));
@@ -106,6 +107,11 @@ const Subtitled& subtitled()
                 run(QStringLiteral("spumux"), {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("spu.xml")},
                     dir, dir + QStringLiteral("/plain.mpg"), dir + QStringLiteral("/subtitled.mpg")) &&
                 run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("dvd.xml")}, dir) &&
+                run(QStringLiteral("genisoimage"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-o"),
+                     QStringLiteral("disc.iso"), QStringLiteral("DISC")},
+                    dir) &&
+                QFile::rename(dir + QStringLiteral("/disc.iso"), dir + QStringLiteral("/DISC/disc.iso")) &&
                 run(QStringLiteral("ffmpeg"),
                     quiet + QStringList{QStringLiteral("-fflags"), QStringLiteral("+genpts"), QStringLiteral("-i"),
                                         QStringLiteral("subtitled.mpg"), QStringLiteral("-map"), QStringLiteral("0:v"),
@@ -218,17 +224,34 @@ int brightness(const QImage& image, double x, double y)
 
 } // namespace
 
-TEST(ConvertDvd, ATitleConvertsToMp4WithItsChapters)
+TEST(ConvertDvd, ATitleConvertsToMp4WithItsChaptersMappedThroughTheTrim)
 {
     const Subtitled& fixture = subtitled();
     ASSERT_FALSE(fixture.dvd.isEmpty());
-    for (const QString& disc : {fixture.dvd, fixture.dvd + QStringLiteral("/VIDEO_TS")}) {
+    struct Case {
+        QString disc;
+        double trimStart; // < 0: whole title
+    };
+    for (const Case& c : {Case{fixture.dvd, -1.0}, Case{fixture.dvd + QStringLiteral("/VIDEO_TS"), 1.0},
+                          Case{fixture.dvd + QStringLiteral("/disc.iso"), -1.0}}) {
+        SCOPED_TRACE(qPrintable(c.disc));
         QString error;
-        auto item = titleItem(disc, &error);
+        auto item = titleItem(c.disc, &error);
         ASSERT_TRUE(item) << qPrintable(error);
         ASSERT_TRUE(item->isDVDTitle());
+        const std::vector<double> starts = item->programInfo()->chapterStarts;
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_NEAR(starts[1], 2.0, 0.5); // chapters fall on whole groups of pictures
         const tagEncodeParamEx param = mp4Record(320, 240);
         item->setEncodeParam(&param);
+        double from = 0.0;
+        double length = 3.0;
+        if (c.trimStart >= 0.0) {
+            from = c.trimStart;
+            length = 1.5;
+            item->removeAllTrimSections();
+            item->addTrimSection(std::make_shared<TrimSection>(from, length));
+        }
         const QString output = outputPath(QStringLiteral("title.mp4"));
         ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
 
@@ -239,13 +262,15 @@ TEST(ConvertDvd, ATitleConvertsToMp4WithItsChapters)
         EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 240);
         EXPECT_EQ(stream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
                   QStringLiteral("aac"));
-        EXPECT_NEAR(video.value(QStringLiteral("duration")).toString().toDouble(), 3.0, 0.15);
+        EXPECT_NEAR(video.value(QStringLiteral("duration")).toString().toDouble(), length, 0.15);
         const QJsonArray chapters = probe.value(QStringLiteral("chapters")).toArray();
-        ASSERT_EQ(chapters.size(), 2) << qPrintable(disc);
-        EXPECT_NEAR(chapters[0].toObject().value(QStringLiteral("start_time")).toString().toDouble(), 0.0, 0.01);
-        // Chapters fall on whole groups of pictures.
-        EXPECT_NEAR(chapters[1].toObject().value(QStringLiteral("start_time")).toString().toDouble(), 2.0, 0.5);
-        EXPECT_NEAR(chapters[1].toObject().value(QStringLiteral("end_time")).toString().toDouble(), 3.0, 0.15);
+        ASSERT_EQ(chapters.size(), 2);
+        const auto time = [&](int index, const char* key) {
+            return chapters[index].toObject().value(QLatin1String(key)).toString().toDouble();
+        };
+        EXPECT_NEAR(time(0, "start_time"), 0.0, 0.01);
+        EXPECT_NEAR(time(1, "start_time"), starts[1] - from, 0.05);
+        EXPECT_NEAR(time(1, "end_time"), length, 0.15);
         // A picture from the title: blue.
         const QImage picture = QVFrameGrabber::grab(output, 0.5);
         ASSERT_FALSE(picture.isNull());
