@@ -61,10 +61,24 @@ void addChapters(AVFormatContext* context, const ConvertJobSource& source)
     context->nb_chapters = unsigned(count);
 }
 
-double seekLeadSeconds(const AVFormatContext* context)
+namespace {
+
+bool isProgramOrTransportStream(const AVFormatContext* context)
 {
     const char* name = context && context->iformat ? context->iformat->name : "";
-    return std::strcmp(name, "mpeg") == 0 || std::strcmp(name, "mpegts") == 0 ? 1.5 : 0.0;
+    return std::strcmp(name, "mpeg") == 0 || std::strcmp(name, "mpegts") == 0;
+}
+
+} // namespace
+
+double seekLeadSeconds(const AVFormatContext* context)
+{
+    return isProgramOrTransportStream(context) ? 1.5 : 0.0;
+}
+
+double subtitleLeadSeconds(const AVFormatContext* context)
+{
+    return isProgramOrTransportStream(context) ? 1.0 : 0.25;
 }
 
 QString subtitlePalette(const QVDvdTitleStream* disc)

@@ -26,6 +26,10 @@ void addChapters(AVFormatContext* context, const ConvertJobSource& source);
 // key frame before the start; 0 for containers with an index.
 double seekLeadSeconds(const AVFormatContext* context);
 
+// How far the demuxer must have read past a picture before the bitmap subtitles shown on it are
+// all known: program and transport streams store them up to a second after the pictures.
+double subtitleLeadSeconds(const AVFormatContext* context);
+
 // The colours of the disc's sub-pictures as the dvdsub decoder's "palette" option; empty when
 // `disc` is null or gives none.
 QString subtitlePalette(const QVDvdTitleStream* disc);

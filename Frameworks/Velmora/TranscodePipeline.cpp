@@ -37,8 +37,6 @@ using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_un
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
-// Decoded pictures wait this far behind the demuxer, so the subtitles stored after them are read.
-const double kSubtitleLeadSeconds = 1.0;
 
 QString noMemory()
 {
@@ -1267,6 +1265,7 @@ private:
         const SourceInput& source = m_sources[sourceIndex];
         m_burnIn.setSource(source.context.get(), m_job.sources[sourceIndex].burnSubtitleStreamId, source.startTime,
                            TranscodeDvdInput::subtitlePalette(source.disc.get()));
+        m_subtitleLead = TranscodeDvdInput::subtitleLeadSeconds(source.context.get());
         size_t track = 0;
         for (auto& lane : m_lanes) {
             if (lane->replacement) {
@@ -1625,7 +1624,7 @@ private:
         return built || fail(error);
     }
 
-    // A decoded picture waits (in m_frame, taken) until its subtitles have been read.
+    // The decoded picture in m_frame (taken from it) waits until its subtitles have been read.
     bool holdForSubtitles(Lane& lane, const AVStream* stream)
     {
         Frame held(av_frame_alloc());
@@ -1646,7 +1645,7 @@ private:
         while (!m_heldFrames.empty()) {
             AVFrame* frame = m_heldFrames.front().get();
             const double at = double(frame->pts) * av_q2d(m_heldStream->time_base);
-            if (!all && at + kSubtitleLeadSeconds > m_burnIn.readSeconds()) {
+            if (!all && at + m_subtitleLead > m_burnIn.readSeconds()) {
                 return true;
             }
             const AVFrame* canvas = m_burnIn.canvasAt(at, frame->width, frame->height);
@@ -2040,6 +2039,7 @@ private:
     TranscodeBitmapSubtitles m_burnIn; // the current source's bitmap subtitles to burn in
     std::deque<Frame> m_heldFrames;    // decoded pictures waiting for their subtitles
     const AVStream* m_heldStream = nullptr;
+    double m_subtitleLead = 0.0; // seconds the demuxer reads past a held picture before it is released
     // Current section.
     const ConvertJobSection* m_section = nullptr;
     double m_base = 0.0;
