@@ -1,16 +1,13 @@
 #include "Questrel/QVFrameGrabber.h"
 
 #include "Questrel/FFmpegHandles.h"
-#include "Questrel/QuestrelDvdRead.h"
+#include "Questrel/QVDvdTitleStream.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QTransform>
 
 extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-#include <dvdread/ifo_types.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 }
@@ -26,112 +23,6 @@ namespace {
 constexpr int64_t kGrabTimeLimitUs = 20 * 1000 * 1000;
 constexpr int kMaxPackets = 4000;
 constexpr int kMaxBlackFrames = 40;
-constexpr int kAvioBufferSize = 64 * 1024;
-
-struct AvioDeleter {
-    void operator()(AVIOContext* avio) const
-    {
-        av_freep(&avio->buffer);
-        avio_context_free(&avio);
-    }
-};
-
-void quietLog(void*, dvd_logger_level_t, const char*, va_list) {}
-const dvd_logger_cb kQuiet{&quietLog};
-
-// Reads one DVD title's cells as one MPEG-PS byte stream.
-struct DvdTitleStream {
-    QuestrelDvd::Dvd dvd;
-    QuestrelDvd::DvdFile vob;
-    int64_t firstBlock = 0;
-    int64_t blockCount = 0;
-    int64_t position = 0; // bytes from the title's first block
-    std::vector<unsigned char> block = std::vector<unsigned char>(DVD_VIDEO_LB_LEN);
-
-    bool open(const QString& path, int32_t title, QString* error)
-    {
-        dvd.reset(DVDOpen2(nullptr, &kQuiet, QFile::encodeName(path).constData()));
-        if (!dvd) {
-            *error = QStringLiteral("This is not a readable DVD.");
-            return false;
-        }
-        const QuestrelDvd::Ifo vmg = QuestrelDvd::openIfo(dvd.get(), 0);
-        if (!vmg || !vmg->tt_srpt || title < 1 || title > vmg->tt_srpt->nr_of_srpts) {
-            *error = QStringLiteral("The disc has no title %1.").arg(title);
-            return false;
-        }
-        const title_info_t& info = vmg->tt_srpt->title[title - 1];
-        const QuestrelDvd::Ifo vts = QuestrelDvd::openIfo(dvd.get(), info.title_set_nr);
-        if (!vts || !vts->vts_ptt_srpt || !vts->vts_pgcit || info.vts_ttn < 1 ||
-            info.vts_ttn > vts->vts_ptt_srpt->nr_of_srpts) {
-            *error = QStringLiteral("The title set of title %1 cannot be read.").arg(title);
-            return false;
-        }
-        const ttu_t& ttu = vts->vts_ptt_srpt->title[info.vts_ttn - 1];
-        const int pgcn = ttu.nr_of_ptts > 0 && ttu.ptt ? ttu.ptt[0].pgcn : 0;
-        if (pgcn < 1 || pgcn > vts->vts_pgcit->nr_of_pgci_srp) {
-            *error = QStringLiteral("Title %1 has no program chain.").arg(title);
-            return false;
-        }
-        const pgc_t* pgc = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
-        if (!pgc || !pgc->cell_playback || pgc->nr_of_cells < 1) {
-            *error = QStringLiteral("Title %1 has no cells.").arg(title);
-            return false;
-        }
-        firstBlock = pgc->cell_playback[0].first_sector;
-        blockCount = int64_t(pgc->cell_playback[pgc->nr_of_cells - 1].last_sector) - firstBlock + 1;
-        vob.reset(DVDOpenFile(dvd.get(), info.title_set_nr, DVD_READ_TITLE_VOBS));
-        if (!vob || blockCount <= 0) {
-            *error = QStringLiteral("The video of title %1 cannot be opened.").arg(title);
-            return false;
-        }
-        return true;
-    }
-
-    static int read(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* self = static_cast<DvdTitleStream*>(opaque);
-        int done = 0;
-        while (done < size) {
-            const int64_t blockIndex = self->position / DVD_VIDEO_LB_LEN;
-            if (blockIndex >= self->blockCount) {
-                break;
-            }
-            if (DVDReadBlocks(self->vob.get(), int(self->firstBlock + blockIndex), 1, self->block.data()) != 1) {
-                break;
-            }
-            const int offset = int(self->position % DVD_VIDEO_LB_LEN);
-            const int n = std::min(size - done, DVD_VIDEO_LB_LEN - offset);
-            std::copy_n(self->block.data() + offset, n, buffer + done);
-            done += n;
-            self->position += n;
-        }
-        return done > 0 ? done : AVERROR_EOF;
-    }
-
-    static int64_t seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* self = static_cast<DvdTitleStream*>(opaque);
-        const int64_t size = self->blockCount * DVD_VIDEO_LB_LEN;
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE:
-            return size;
-        case SEEK_SET:
-            self->position = offset;
-            break;
-        case SEEK_CUR:
-            self->position += offset;
-            break;
-        case SEEK_END:
-            self->position = size + offset;
-            break;
-        default:
-            return -1;
-        }
-        self->position = std::clamp<int64_t>(self->position, 0, size);
-        return self->position;
-    }
-};
 
 bool isBlack(const QImage& image)
 {
@@ -201,33 +92,12 @@ QImage grab(const QString& path, double seconds, int32_t dvdTitle, QString* erro
     interrupt.deadlineUs = av_gettime_relative() + kGrabTimeLimitUs;
     interrupt.cancel = cancel;
 
-    DvdTitleStream title;
-    std::unique_ptr<AVIOContext, AvioDeleter> avio;
+    QVDvdTitleStream title; // outlives the demuxer reading from it
     QuestrelFF::FormatContext ctx;
     if (dvdTitle > 0) {
-        if (!title.open(path, dvdTitle, &why)) {
+        if (!title.open(path, dvdTitle, &why) || !(ctx = title.openDemuxer(&interrupt, &why))) {
             return fail(why);
         }
-        auto* buffer = static_cast<unsigned char*>(av_malloc(kAvioBufferSize));
-        avio.reset(buffer ? avio_alloc_context(buffer, kAvioBufferSize, 0, &title, &DvdTitleStream::read, nullptr,
-                                               &DvdTitleStream::seek)
-                          : nullptr);
-        if (!avio) {
-            av_free(buffer);
-            return fail(QStringLiteral("There is not enough memory to read the disc."));
-        }
-        AVFormatContext* raw = avformat_alloc_context();
-        if (!raw) {
-            return fail(QStringLiteral("There is not enough memory to read the disc."));
-        }
-        raw->pb = avio.get();
-        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-        raw->interrupt_callback = {&QuestrelFF::InterruptState::callback, &interrupt};
-        const int opened = avformat_open_input(&raw, nullptr, av_find_input_format("mpeg"), nullptr);
-        if (opened < 0) {
-            return fail(QStringLiteral("The title's video cannot be read (%1).").arg(QuestrelFF::errorText(opened)));
-        }
-        ctx.reset(raw);
     } else {
         ctx = QuestrelFF::openInput(path, &interrupt, nullptr, &why);
         if (!ctx) {

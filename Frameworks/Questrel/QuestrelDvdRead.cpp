@@ -175,6 +175,33 @@ bool ifoTablesFit(dvd_reader_t* dvd, int set)
     return true;
 }
 
+bool titleIsScrambled(dvd_reader_t* dvd, int titleSet, uint32_t firstSector)
+{
+    DvdFile vob(DVDOpenFile(dvd, titleSet, DVD_READ_TITLE_VOBS));
+    if (!vob) {
+        return false;
+    }
+    std::vector<unsigned char> block(DVD_VIDEO_LB_LEN * 32);
+    const ssize_t read = DVDReadBlocks(vob.get(), int(firstSector), 32, block.data());
+    for (ssize_t b = 0; b < read; ++b) {
+        const unsigned char* pack = block.data() + b * DVD_VIDEO_LB_LEN;
+        if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba) {
+            continue;
+        }
+        const int stuffing = pack[13] & 0x07;
+        const unsigned char* pes = pack + 14 + stuffing;
+        if (pes + 7 > pack + DVD_VIDEO_LB_LEN || pes[0] != 0 || pes[1] != 0 || pes[2] != 1) {
+            continue;
+        }
+        const unsigned char id = pes[3];
+        const bool media = id == 0xbd || (id >= 0xc0 && id <= 0xef);
+        if (media && (pes[6] & 0xc0) == 0x80 && (pes[6] & 0x30) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Ifo openIfo(dvd_reader_t* dvd, int set)
 {
     return ifoTablesFit(dvd, set) ? Ifo(ifoOpen(dvd, set)) : nullptr;

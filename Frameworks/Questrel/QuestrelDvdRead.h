@@ -8,6 +8,7 @@ extern "C" {
 #include <dvdread/ifo_types.h>
 }
 
+#include <cstdint>
 #include <memory>
 
 namespace QuestrelDvd {
@@ -32,5 +33,10 @@ bool ifoTablesFit(dvd_reader_t* dvd, int set);
 
 // ifoOpen after that check; null when either fails.
 Ifo openIfo(dvd_reader_t* dvd, int set);
+
+// True when one of the first packs of a title set's video, from `firstSector` on, still carries a
+// PES packet whose scrambling bits are set after libdvdread read it (so it could not descramble
+// it). Reads at most 32 sectors; never waits for a key.
+bool titleIsScrambled(dvd_reader_t* dvd, int titleSet, uint32_t firstSector);
 
 } // namespace QuestrelDvd

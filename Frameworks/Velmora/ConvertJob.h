@@ -37,7 +37,11 @@ struct ConvertJobSubtitle {
 
 // One input of the job: the item itself, or one child of a merged item.
 struct ConvertJobSource {
-    QString path;
+    QString path;      // a file, or the disc a DVD title is read from
+    int dvdTitle = -1; // > 0: that title of the disc at `path`, read as MPEG-PS; -1: a file
+    // Seconds from the source's start where chapters begin, for sources whose demuxer gives none
+    // (DVD titles); ascending.
+    std::vector<double> chapterStarts;
     int videoStreamId =
         -1; // by the probe's rule (AVStream::id where the container numbers streams, else the index); -1: best
     std::vector<int> audioStreamIds;         // one output track each, in this order; empty: the best audio stream

@@ -6,6 +6,7 @@
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVEditGraph.h"
 #include "Questrel/QVFourCC.h"
+#include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
@@ -665,6 +666,11 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     for (const IM_MediaItem* input : inputs) {
         ConvertJobSource source;
         source.path = input->mediaPath();
+        if (const auto program = input->programInfo();
+            program && program->ID > 0 && QVIFOFileInfo::isIFOFileInfo(input->mediaFileInfo().get())) {
+            source.dvdTitle = program->ID; // the disc's path with the title read from it
+            source.chapterStarts = program->chapterStarts;
+        }
         source.videoStreamId = input->iDOfSelectedVideoStream();
         source.audioStreamIds = audioStreamIdsOf(*input, multiTrack);
         source.length = input->length();

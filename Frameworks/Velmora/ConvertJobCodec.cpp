@@ -56,6 +56,8 @@ void fields(IO& io, Source& s) requires std::is_same_v<std::remove_const_t<Sourc
     io("copyVideo", s.copyVideo);
     io("copyAudio", s.copyAudio);
     io("burnSubtitleStreamId", s.burnSubtitleStreamId);
+    io("dvdTitle", s.dvdTitle);
+    io("chapterStarts", s.chapterStarts);
 }
 
 template <class IO, class Job> void fields(IO& io, Job& j) requires std::is_same_v<std::remove_const_t<Job>, ConvertJob>
@@ -89,7 +91,7 @@ template <class IO, class Job> void fields(IO& io, Job& j) requires std::is_same
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSection) == 64, "ConvertJobSection changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobOverlay) == 32, "ConvertJobOverlay changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSubtitle) == 56, "ConvertJobSubtitle changed: update fields()");
-static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSource) == 144, "ConvertJobSource changed: update fields()");
+static_assert(sizeof(void*) != 8 || sizeof(ConvertJobSource) == 176, "ConvertJobSource changed: update fields()");
 static_assert(sizeof(void*) != 8 || sizeof(ConvertJob) == 680, "ConvertJob changed: update fields()");
 
 class Writer {
@@ -108,6 +110,14 @@ public:
     {
         QJsonArray array;
         for (int value : values) {
+            array.append(value);
+        }
+        object.insert(QLatin1String(name), array);
+    }
+    void operator()(const char* name, const std::vector<double>& values)
+    {
+        QJsonArray array;
+        for (double value : values) {
             array.append(value);
         }
         object.insert(QLatin1String(name), array);
@@ -211,6 +221,25 @@ public:
                 return;
             }
             values.push_back(number);
+        }
+    }
+    void operator()(const char* name, std::vector<double>& values)
+    {
+        const QJsonValue v = take(name);
+        if (v.isUndefined()) {
+            return;
+        }
+        values.clear();
+        if (!v.isArray()) {
+            refuse(name, "a list of numbers");
+            return;
+        }
+        for (const QJsonValue& element : v.toArray()) {
+            if (!element.isDouble() || !std::isfinite(element.toDouble())) {
+                refuse(name, "a list of numbers");
+                return;
+            }
+            values.push_back(element.toDouble());
         }
     }
     void operator()(const char* name, std::vector<std::pair<QString, QString>>& pairs)

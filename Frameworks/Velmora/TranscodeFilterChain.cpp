@@ -33,6 +33,7 @@ QString rational(AVRational value)
 // Labels the graph text uses for the pads the chain connects itself.
 const char* const kIn = "vlm_in";
 const char* const kOut = "vlm_out";
+const char* const kSubtitles = "vlm_s";
 
 AVFilterInOut* pad(const char* name, AVFilterContext* context, AVFilterInOut* next)
 {
@@ -63,6 +64,7 @@ void TranscodeFilterChain::reset()
     m_graph.reset();
     m_source = nullptr;
     m_sink = nullptr;
+    m_subtitleSource = nullptr;
     m_generated = false;
     m_ended = false;
     m_closed = false;
@@ -70,7 +72,8 @@ void TranscodeFilterChain::reset()
 
 bool TranscodeFilterChain::buildVideo(const AVFrame* first, AVRational timeBase, AVRational frameRate,
                                       const QString& filters, const std::vector<Overlay>& overlays, int width,
-                                      int height, AVRational outputRate, const QString& pixelFormat, QString* error)
+                                      int height, AVRational outputRate, const QString& pixelFormat, QString* error,
+                                      bool subtitleCanvas)
 {
     reset();
     m_graph.reset(avfilter_graph_alloc());
@@ -92,9 +95,24 @@ bool TranscodeFilterChain::buildVideo(const AVFrame* first, AVRational timeBase,
         *error = QStringLiteral("The picture of the source cannot be filtered.");
         return false;
     }
+    QString description = QStringLiteral("[%1]").arg(QLatin1String(kIn));
+    if (subtitleCanvas) {
+        // Before the edits, where the subtitle's coordinates are the decoded picture's.
+        const QString canvasArgs = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4:pixel_aspect=1/1")
+                                       .arg(first->width)
+                                       .arg(first->height)
+                                       .arg(int(AV_PIX_FMT_RGB32))
+                                       .arg(rational(timeBase));
+        if (avfilter_graph_create_filter(&m_subtitleSource, avfilter_get_by_name("buffer"), "subtitles",
+                                         canvasArgs.toUtf8().constData(), nullptr, m_graph.get()) < 0) {
+            *error = QStringLiteral("The subtitles cannot be laid over the video.");
+            return false;
+        }
+        description += QStringLiteral("[%1]overlay=eof_action=pass:format=auto,").arg(QLatin1String(kSubtitles));
+    }
+    description += filters.isEmpty() ? QStringLiteral("null") : filters;
     // Each overlay picture is pushed once and closed; overlay repeats the last picture it got.
     std::vector<AVFilterContext*> pictures;
-    QString description = QStringLiteral("[%1]%2").arg(QLatin1String(kIn), filters.isEmpty() ? "null" : filters);
     for (size_t i = 0; i < overlays.size(); ++i) {
         const AVFrame* picture = overlays[i].picture;
         const QString pictureArgs = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/25:pixel_aspect=1/1")
@@ -242,6 +260,13 @@ bool TranscodeFilterChain::finish(const QString& description, AVFilterContext* s
             return false;
         }
     }
+    if (m_subtitleSource) {
+        outputs = pad(kSubtitles, m_subtitleSource, outputs);
+        if (!outputs) {
+            *error = QStringLiteral("There is not enough memory to convert the file.");
+            return false;
+        }
+    }
     if (source) {
         outputs = pad(kIn, source, outputs);
         if (!outputs) {
@@ -275,9 +300,22 @@ int TranscodeFilterChain::push(AVFrame* frame)
     return av_buffersrc_add_frame(m_source, frame);
 }
 
+int TranscodeFilterChain::pushSubtitle(const AVFrame* canvas, int64_t pts)
+{
+    Frame copy(av_frame_clone(canvas));
+    if (!copy) {
+        return AVERROR(ENOMEM);
+    }
+    copy->pts = pts;
+    return av_buffersrc_add_frame(m_subtitleSource, copy.get());
+}
+
 int TranscodeFilterChain::close(int64_t pts)
 {
     m_closed = true;
+    if (m_subtitleSource) { // the overlay waits for both of its inputs
+        av_buffersrc_close(m_subtitleSource, pts, 0);
+    }
     return m_source ? av_buffersrc_close(m_source, pts, 0) : 0;
 }
 

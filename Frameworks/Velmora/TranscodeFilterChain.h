@@ -31,10 +31,12 @@ public:
     TranscodeFilterChain& operator=(const TranscodeFilterChain&) = delete;
 
     // Frames like `first`, pts in `timeBase`, through `filters` (empty: none), the overlays, then
-    // `fps=<outputRate>`, the output size and `format=<pixelFormat>`.
+    // `fps=<outputRate>`, the output size and `format=<pixelFormat>`. With `subtitleCanvas`, every
+    // frame is first laid under an RGB32 picture of its own size given to pushSubtitle just before
+    // it, with the same pts, so the subtitle moves with the picture through every edit.
     bool buildVideo(const AVFrame* first, AVRational timeBase, AVRational frameRate, const QString& filters,
                     const std::vector<Overlay>& overlays, int width, int height, AVRational outputRate,
-                    const QString& pixelFormat, QString* error);
+                    const QString& pixelFormat, QString* error, bool subtitleCanvas = false);
     // `seconds` of black at the output size and rate; pts from 0.
     bool buildBlack(int width, int height, AVRational outputRate, double seconds, const QString& pixelFormat,
                     QString* error);
@@ -52,6 +54,9 @@ public:
     bool isClosed() const { return m_closed; }
     // Takes the frame's references (the frame is left blank). A negative AVERROR on failure.
     int push(AVFrame* frame);
+    // The subtitle picture for the frame pushed next, with that frame's pts (referenced, not copied).
+    int pushSubtitle(const AVFrame* canvas, int64_t pts);
+    bool hasSubtitleCanvas() const { return m_subtitleSource != nullptr; }
     // No more input; pts of the end in the source's time base.
     int close(int64_t pts);
     // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF at the end.
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<AVFilterGraph, GraphDeleter> m_graph;
     AVFilterContext* m_source = nullptr;
     AVFilterContext* m_sink = nullptr;
+    AVFilterContext* m_subtitleSource = nullptr;
     bool m_generated = false;
     bool m_ended = false;
     bool m_closed = false;

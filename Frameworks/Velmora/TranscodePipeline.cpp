@@ -2,7 +2,10 @@
 
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVContainerTable.h"
+#include "Questrel/QVDvdTitleStream.h"
+#include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
+#include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeFilterChain.h"
 #include "Velmora/VelmoraEncoders.h"
 
@@ -23,6 +26,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 using namespace QuestrelFF;
@@ -83,6 +87,7 @@ struct OutputFile {
 
 // One input file of the job, open for the whole run.
 struct SourceInput {
+    std::unique_ptr<QVDvdTitleStream> disc; // a DVD title's bytes; outlives the context reading them
     FormatContext context;
     int videoIndex = -1;
     std::vector<int> audioIndexes; // one per requested track
@@ -272,7 +277,7 @@ private:
         for (const ConvertJobSource& job : m_job.sources) {
             SourceInput source;
             QString openError;
-            source.context = openInput(job.path, &m_interrupt, nullptr, &openError);
+            source.context = TranscodeDvdInput::open(job, &m_interrupt, &source.disc, &openError);
             if (!source.context) {
                 return fail(openError);
             }
@@ -281,6 +286,7 @@ private:
                     QStringLiteral("The streams of \"%1\" could not be read.").arg(QFileInfo(job.path).fileName()));
             }
             AVFormatContext* context = source.context.get();
+            TranscodeDvdInput::addChapters(context, job);
             source.startTime = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
             source.videoIndex = streamIndexForId(context, job.videoStreamId, AVMEDIA_TYPE_VIDEO);
             if (job.audioStreamIds.empty()) {
@@ -1257,6 +1263,9 @@ private:
     bool openDecoders(size_t sourceIndex)
     {
         const SourceInput& source = m_sources[sourceIndex];
+        m_burnIn.setSource(source.context.get(), m_job.sources[sourceIndex].burnSubtitleStreamId, source.startTime,
+                           TranscodeDvdInput::subtitlePalette(source.disc.get()));
+        m_subtitleLead = TranscodeDvdInput::subtitleLeadSeconds(source.context.get());
         size_t track = 0;
         for (auto& lane : m_lanes) {
             if (lane->replacement) {
@@ -1287,7 +1296,8 @@ private:
                 std::any_of(m_lanes.begin(), m_lanes.end(),
                             [&](const auto& lane) { return !lane->replacement && lane->inputIndex == int(i); }) ||
                 std::any_of(m_subtitles.begin(), m_subtitles.end(),
-                            [&](const auto& lane) { return !lane->external && lane->inputIndex == int(i); });
+                            [&](const auto& lane) { return !lane->external && lane->inputIndex == int(i); }) ||
+                m_burnIn.uses(int(i));
             source.context->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         return true;
@@ -1369,6 +1379,9 @@ private:
         if (lane.replacement || lane.inputIndex < 0) {
             return true; // generated: pumped, not read
         }
+        if (lane.video && !m_heldFrames.empty()) {
+            return false; // reading on brings the subtitles of the held pictures
+        }
         return lane.inputDone || lane.chain.atEnd();
     }
 
@@ -1377,13 +1390,16 @@ private:
         SourceInput& source = m_sources[sourceIndex];
         AVFormatContext* input = source.context.get();
         if (source.readAnything || section.start > 0.0) {
-            const int64_t target = source.startTime + llrint(section.start * AV_TIME_BASE);
+            const double lead = TranscodeDvdInput::seekLeadSeconds(input);
+            const int64_t target = source.startTime + llrint(std::max(0.0, section.start - lead) * AV_TIME_BASE);
             if (av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && section.start > 0.0) {
                 // A file that cannot seek is read on from where it is; the filters still cut.
                 avformat_seek_file(input, -1, INT64_MIN, target, target, 0);
             }
         }
         source.readAnything = true;
+        m_burnIn.restart();
+        m_heldFrames.clear();
         m_section = &section;
         m_base = base;
         m_overlays.clear();
@@ -1426,6 +1442,10 @@ private:
             // A copied packet goes to the muxer, which empties it: later lanes must not take it.
             const int index = m_packet->stream_index;
             bool ok = true;
+            m_burnIn.take(m_packet.get());
+            if (Lane* video = videoLane(); video && !m_heldFrames.empty()) {
+                ok = releaseHeldFrames(*video, false);
+            }
             for (auto& lane : m_subtitles) {
                 if (ok && !lane->external && lane->inputIndex == index && m_packet->data) {
                     ok = takeSubtitle(*lane, sourceIndex, m_packet.get());
@@ -1447,6 +1467,9 @@ private:
                 continue;
             }
             if (!lane->inputDone && !lane->chain.atEnd() && !decode(*lane, source, nullptr)) {
+                return false;
+            }
+            if (lane->video && !releaseHeldFrames(*lane, true)) {
                 return false;
             }
             avcodec_flush_buffers(lane->decoder.get());
@@ -1563,6 +1586,12 @@ private:
                 av_frame_unref(m_frame.get());
                 return false;
             }
+            if (lane.video && lane.chain.hasSubtitleCanvas()) {
+                if (!holdForSubtitles(lane, stream)) {
+                    return false;
+                }
+                continue;
+            }
             const int pushed = lane.chain.push(m_frame.get());
             av_frame_unref(m_frame.get());
             if (pushed < 0 && pushed != AVERROR_EOF) {
@@ -1585,13 +1614,61 @@ private:
         if (lane.video) {
             const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
             built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, m_section->videoFilter,
-                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error);
+                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error,
+                                          m_burnIn.isActive());
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
                                           encoder->sample_rate, layoutText(encoder->ch_layout), 0, &error);
         }
         return built || fail(error);
+    }
+
+    // The decoded picture in m_frame (taken from it) waits until its subtitles have been read.
+    bool holdForSubtitles(Lane& lane, const AVStream* stream)
+    {
+        Frame held(av_frame_alloc());
+        if (!held) {
+            av_frame_unref(m_frame.get());
+            return fail(noMemory());
+        }
+        av_frame_move_ref(held.get(), m_frame.get());
+        m_heldFrames.push_back(std::move(held));
+        m_heldStream = stream;
+        return releaseHeldFrames(lane, false);
+    }
+
+    // Held pictures the demuxer has read far enough past (all of them with `all`), each with the
+    // subtitles shown at its time, into the lane's chain.
+    bool releaseHeldFrames(Lane& lane, bool all)
+    {
+        while (!m_heldFrames.empty()) {
+            AVFrame* frame = m_heldFrames.front().get();
+            const double at = double(frame->pts) * av_q2d(m_heldStream->time_base);
+            if (!all && at + m_subtitleLead > m_burnIn.readSeconds()) {
+                return true;
+            }
+            const AVFrame* canvas = m_burnIn.canvasAt(at, frame->width, frame->height);
+            if (!canvas) {
+                return fail(noMemory());
+            }
+            int pushed = lane.chain.pushSubtitle(canvas, frame->pts);
+            if (pushed >= 0) {
+                pushed = lane.chain.push(frame);
+            }
+            m_heldFrames.pop_front();
+            if (pushed < 0 && pushed != AVERROR_EOF) {
+                return fail(QStringLiteral("The edits of this file could not be applied (%1).").arg(errorText(pushed)));
+            }
+            if (!drainChain(lane, std::numeric_limits<double>::max())) {
+                return false;
+            }
+            if (lane.chain.atEnd()) {
+                lane.inputDone = true;
+                m_heldFrames.clear();
+            }
+        }
+        return true;
     }
 
     // Frames out of the chain, rebased to output time and encoded, until the chain wants input,
@@ -1959,6 +2036,10 @@ private:
     AVStream* m_artworkStream = nullptr;
     std::vector<std::pair<QString, Frame>> m_pictures;
     std::vector<TranscodeFilterChain::Overlay> m_overlays;
+    TranscodeBitmapSubtitles m_burnIn; // the current source's bitmap subtitles to burn in
+    std::deque<Frame> m_heldFrames;    // decoded pictures waiting for their subtitles
+    const AVStream* m_heldStream = nullptr;
+    double m_subtitleLead = 0.0; // seconds the demuxer reads past a held picture before it is released
     // Current section.
     const ConvertJobSection* m_section = nullptr;
     double m_base = 0.0;

@@ -132,6 +132,8 @@ ConvertJob fullJob()
     source.overlays = {{QStringLiteral("/tmp/mark.png"), 10, -3}};
     source.keptSubtitles = {{QStringLiteral("/media/s.srt"), -1, QStringLiteral("deu")}};
     source.copyVideo = true;
+    source.dvdTitle = 3;
+    source.chapterStarts = {0.0, 61.5};
     job.sources = {source, ConvertJobSource{}};
     job.outputFile = QStringLiteral("/out/x.mp4");
     job.temporaryFile = QStringLiteral("/out/.x.mp4.0badf00d.part");
@@ -178,6 +180,8 @@ TEST(ConvertJobCodec, RoundTripKeepsEveryField)
     EXPECT_EQ(source.keptSubtitles.at(0).language, QStringLiteral("deu"));
     EXPECT_TRUE(source.copyVideo);
     EXPECT_FALSE(source.copyAudio);
+    EXPECT_EQ(source.dvdTitle, 3);
+    EXPECT_EQ(source.chapterStarts, (std::vector<double>{0.0, 61.5}));
     EXPECT_TRUE(back->encodeParam == job.encodeParam);
     EXPECT_EQ(back->metadata, job.metadata);
     EXPECT_EQ(back->temporaryFile, job.temporaryFile);
