@@ -18,12 +18,21 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace QuestrelFF;
 
@@ -162,16 +171,19 @@ struct Lane {
 // A text subtitle track: kept as an output stream, exported as SubRip, or both.
 struct SubtitleLane {
     AVStream* stream = nullptr; // in the output; null when only exported
+    size_t entry = SIZE_MAX;    // the kept entry, the same position in every source's list; SIZE_MAX: none
     CodecContext encoder;       // null when the packets are copied
     QString language;
     std::unique_ptr<OutputFile> exported; // the .srt beside the output, under a temporary name
     QString exportPath;                   // its final name
+    QString exportStem;                   // that name without ".srt" and a number making it free
     AVStream* exportStream = nullptr;
     CodecContext exportEncoder;
     // Per source.
     FormatContext external; // a subtitle file of its own; null: the source's demuxer
     int inputIndex = -1;
     CodecContext decoder;
+    CodecContext bridge; // a copied track's encoder for a source whose track has another codec
 };
 
 struct ReplacementInput {
@@ -544,7 +556,9 @@ private:
             return subtitleHeader(nullptr);
         };
         if (keep) {
-            for (const ConvertJobSubtitle& entry : m_job.sources.front().keptSubtitles) {
+            const std::vector<ConvertJobSubtitle>& entries = m_job.sources.front().keptSubtitles;
+            for (size_t e = 0; e < entries.size(); ++e) {
+                const ConvertJobSubtitle& entry = entries[e];
                 FormatContext external;
                 const int index = subtitleInput(0, entry, &external);
                 if (index < 0) {
@@ -553,6 +567,7 @@ private:
                 AVFormatContext* context = external ? external.get() : m_sources.front().context.get();
                 const AVStream* stream = context->streams[index];
                 auto lane = std::make_unique<SubtitleLane>();
+                lane->entry = e;
                 lane->language = entry.language;
                 if (lane->language.isEmpty()) {
                     if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "language", nullptr, 0)) {
@@ -607,17 +622,19 @@ private:
         }
         const QFileInfo output(m_job.outputFile);
         const QString base = output.dir().filePath(output.completeBaseName());
-        QStringList taken;
+        static const QRegularExpression kLanguage(QStringLiteral("^[a-z]{2,3}$"));
         for (size_t i = 0; i < m_subtitles.size(); ++i) {
             SubtitleLane& lane = *m_subtitles[i];
-            QString path = base + (lane.language.isEmpty() ? QString() : QLatin1Char('.') + lane.language);
-            if (taken.contains(path)) {
-                path += QStringLiteral(".%1").arg(i + 1);
-            }
-            taken << path;
-            lane.exportPath = path + QStringLiteral(".srt");
+            // A tag is only a language when it looks like one: anything else could leave the folder.
+            lane.exportStem =
+                base + (kLanguage.match(lane.language).hasMatch() ? QLatin1Char('.') + lane.language : QString());
+            lane.exportPath = freeExportName(lane.exportStem);
+            m_exportNames << lane.exportPath;
             const QFileInfo final(lane.exportPath);
-            const QString temporary = final.dir().filePath(QStringLiteral(".%1.part").arg(final.fileName()));
+            const QString temporary =
+                final.dir().filePath(QStringLiteral(".%1.%2.part")
+                                         .arg(final.fileName())
+                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             lane.exported = std::make_unique<OutputFile>();
             if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
                 return fail(QStringLiteral("Subtitles cannot be exported on this system."));
@@ -646,18 +663,90 @@ private:
         return true;
     }
 
+    // Every file the job reads or writes besides the exported subtitles.
+    QStringList jobPaths() const
+    {
+        QStringList paths{m_job.outputFile, m_job.temporaryFile, m_job.replacementAudioPath, m_job.artworkPath};
+        for (const ConvertJobSource& source : m_job.sources) {
+            paths << source.path;
+            for (const ConvertJobSubtitle& subtitle : source.keptSubtitles) {
+                paths << subtitle.path;
+            }
+            for (const ConvertJobOverlay& overlay : source.overlays) {
+                paths << overlay.imagePath;
+            }
+        }
+        QStringList resolved;
+        for (const QString& path : paths) {
+            if (!path.isEmpty()) {
+                resolved << resolvedPath(path);
+            }
+        }
+        return resolved;
+    }
+
+    // "<stem>.srt", else the first "<stem>.N.srt" that names no file yet: a file of the user's with
+    // that name stays as it is.
+    QString freeExportName(const QString& stem) const
+    {
+        const QStringList used = jobPaths();
+        for (int n = 0;; ++n) {
+            const QString path = stem + (n == 0 ? QString() : QStringLiteral(".%1").arg(n)) + QStringLiteral(".srt");
+            const QFileInfo info(path);
+            if (!m_exportNames.contains(path) && !info.exists() && !info.isSymLink() &&
+                !used.contains(resolvedPath(path))) {
+                return path;
+            }
+        }
+    }
+
+    // Moves a finished export to its name, or to the next free one should a file have appeared there
+    // meanwhile; an existing file is never replaced.
+    bool placeExport(SubtitleLane& lane)
+    {
+        const QByteArray from = QFile::encodeName(lane.exported->path);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray to = QFile::encodeName(lane.exportPath);
+            if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                return true;
+            }
+            int failure = errno;
+            if (failure == EINVAL || failure == ENOSYS) { // a file system without that rename
+                if (link(from.constData(), to.constData()) == 0) {
+                    unlink(from.constData());
+                    return true;
+                }
+                failure = errno;
+                if (failure != EEXIST) { // nor hard links: the name was free a moment ago
+                    struct stat existing;
+                    if (lstat(to.constData(), &existing) == 0) {
+                        failure = EEXIST;
+                    } else if (::rename(from.constData(), to.constData()) == 0) {
+                        return true;
+                    }
+                }
+            }
+            if (failure != EEXIST) {
+                return false;
+            }
+            m_exportNames << lane.exportPath;
+            lane.exportPath = freeExportName(lane.exportStem);
+        }
+        return false;
+    }
+
     // Subtitle tracks of source `sourceIndex`: their inputs and decoders.
     bool openSubtitleDecoders(size_t sourceIndex)
     {
         const ConvertJobSource& job = m_job.sources[sourceIndex];
-        const bool keptOnly = !m_job.subtitleEncoder.isEmpty() && !m_job.sources.front().keptSubtitles.empty();
-        for (size_t k = 0; k < m_subtitles.size(); ++k) {
-            SubtitleLane& lane = *m_subtitles[k];
+        for (auto& kept : m_subtitles) {
+            SubtitleLane& lane = *kept;
             lane.decoder.reset();
+            lane.bridge.reset();
             lane.external.reset();
-            if (keptOnly || lane.stream) {
-                lane.inputIndex = k < job.keptSubtitles.size()
-                                      ? subtitleInput(sourceIndex, job.keptSubtitles[k], &lane.external)
+            if (lane.entry != SIZE_MAX) {
+                lane.inputIndex = lane.entry < job.keptSubtitles.size()
+                                      ? subtitleInput(sourceIndex, job.keptSubtitles[lane.entry], &lane.external)
                                       : -1;
             } else if (sourceIndex > 0) {
                 lane.inputIndex = -1; // exported tracks of an unkept first source only
@@ -679,6 +768,20 @@ private:
             if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
                 lane.inputIndex = -1;
                 continue;
+            }
+            if (lane.stream && !lane.encoder && stream->codecpar->codec_id != lane.stream->codecpar->codec_id) {
+                // Packets of another codec would break the copied track: these are encoded into it.
+                const AVCodec* same = avcodec_find_encoder(lane.stream->codecpar->codec_id);
+                if (!same) {
+                    lane.inputIndex = -1;
+                    lane.external.reset();
+                    continue;
+                }
+                lane.bridge = openSubtitleEncoder(same->name, subtitleHeader(decoder.get()),
+                                                  m_format->flags & AVFMT_GLOBALHEADER);
+                if (!lane.bridge) {
+                    return false;
+                }
             }
             lane.decoder = std::move(decoder);
         }
@@ -717,7 +820,8 @@ private:
         if (to > from) {
             const int64_t outStart = llrint((from - m_section->start + m_base) * 1000.0);
             const int64_t outLength = std::max<int64_t>(1, llrint((to - from) * 1000.0));
-            if (lane.stream && !lane.encoder) {
+            AVCodecContext* encoder = lane.encoder ? lane.encoder.get() : lane.bridge.get();
+            if (lane.stream && !encoder) {
                 packet->pts = packet->dts = av_rescale_q(outStart, {1, 1000}, lane.stream->time_base);
                 packet->duration = av_rescale_q(outLength, {1, 1000}, lane.stream->time_base);
                 packet->stream_index = lane.stream->index;
@@ -729,9 +833,8 @@ private:
                 subtitle.pts = av_rescale_q(outStart, {1, 1000}, AV_TIME_BASE_Q);
                 subtitle.start_display_time = 0;
                 subtitle.end_display_time = uint32_t(outLength);
-                if (lane.stream && lane.encoder) {
-                    ok = encodeSubtitle(lane.encoder.get(), &subtitle, m_output.context, lane.stream, outStart,
-                                        outLength);
+                if (lane.stream && encoder) {
+                    ok = encodeSubtitle(encoder, &subtitle, m_output.context, lane.stream, outStart, outLength);
                 }
                 if (ok && lane.exported) {
                     ok = encodeSubtitle(lane.exportEncoder.get(), &subtitle, lane.exported->context, lane.exportStream,
@@ -1243,8 +1346,7 @@ private:
         // Only a complete run puts the exported subtitles in place.
         for (auto& lane : m_subtitles) {
             if (lane->exported) {
-                QFile::remove(lane->exportPath);
-                if (!QFile::rename(lane->exported->path, lane->exportPath)) {
+                if (!placeExport(*lane)) {
                     return fail(QStringLiteral("The exported subtitles could not be moved to their place."));
                 }
                 lane->exported->keep = true;
@@ -1951,6 +2053,8 @@ private:
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::vector<std::unique_ptr<SubtitleLane>> m_subtitles;
     std::vector<uint8_t> m_subtitleBuffer;
+    QStringList m_exportNames; // export names given out or found taken
+    size_t m_sourceIndex = 0;  // the source being read
     AVRational m_rate{25, 1};
     QString m_pixelFormat = QStringLiteral("yuv420p");
     BufferRef m_hwDevice;

@@ -677,6 +677,29 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
     // Only the two outputs' own temporary files remain: the task moves those into place.
     EXPECT_EQ(QDir(where).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 2);
 
+    // Exports never take the name of a file that is there: the user's own subtitles, or a file the
+    // job reads. A tag that is no language stays out of the name.
+    TestHome::writeFile(where + QStringLiteral("/own.eng.srt"), "mine");
+    TestHome::writeFile(where + QStringLiteral("/own.srt"), text(where + QStringLiteral("/a.srt")).toUtf8());
+    ConvertJob own = mp4Job(where, QStringLiteral("own.mp4"), 160, 120);
+    own.subtitleEncoder = QStringLiteral("mov_text");
+    own.exportSubtitles = true;
+    ConvertJobSource ownItem = source(input, {cut(0.0, 4.0)});
+    ownItem.keptSubtitles.push_back({input, 99, {}}); // no such track: left out, the next keeps its own
+    ownItem.keptSubtitles.push_back({input, 1, {}});
+    ownItem.keptSubtitles.push_back({where + QStringLiteral("/own.srt"), -1, QStringLiteral("../../x")});
+    ownItem.keptSubtitles.push_back({input, 2, {}});
+    own.sources.push_back(ownItem);
+    outcome = run(own);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    EXPECT_EQ(text(where + QStringLiteral("/own.eng.srt")), QStringLiteral("mine"));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.eng.1.srt")).contains(QStringLiteral("Outside")));
+    EXPECT_EQ(text(where + QStringLiteral("/own.srt")), text(where + QStringLiteral("/a.srt")));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.1.srt")).contains(QStringLiteral("Second")));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.ger.srt")).contains(QStringLiteral("Zweite")));
+    EXPECT_EQ(QDir(where).entryList({QStringLiteral("*.srt.*.part")}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_TRUE(QDir(where).entryList({QStringLiteral("x*")}).isEmpty());
+
     // The same codec in and out: the subtitle packets are copied and the picture is whole.
     ConvertJob copied = mkv;
     copied.outputFile = where + QStringLiteral("/copied.mkv");
@@ -704,4 +727,26 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
                     tags.value(QStringLiteral("filename")).toString() == QStringLiteral("cover.png");
     }
     EXPECT_EQ(pictures, 1);
+
+    // A merged child whose track has another codec is encoded into the copied track, not copied.
+    const QString styled = where + QStringLiteral("/styled.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-i", where + "/b.srt", "-map",
+                        "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:s", "ass", styled}));
+    ConvertJob merged = copied;
+    merged.outputFile = where + QStringLiteral("/merged.mkv");
+    merged.temporaryFile = where + QStringLiteral("/.merged.mkv.part");
+    merged.artworkPath.clear();
+    merged.sources[0].sections = {cut(0.0, 1.0)};
+    merged.sources[0].keptSubtitles = {{input, 1, {}}};
+    ConvertJobSource child = source(styled, {cut(0.0, 2.0)});
+    child.keptSubtitles.push_back({styled, 1, {}});
+    merged.sources.push_back(child);
+    outcome = run(merged);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const QString mergedCues = where + QStringLiteral("/merged.srt");
+    ASSERT_TRUE(ffmpeg({"-i", merged.temporaryFile, "-map", "0:s:0", mergedCues}));
+    const QString cues = text(mergedCues);
+    EXPECT_TRUE(cues.contains(QStringLiteral("00:00:00,500 --> 00:00:01,000\nFirst"))) << cues.toStdString();
+    EXPECT_TRUE(cues.contains(QStringLiteral("00:00:02,200 --> 00:00:02,800\nZweite"))) << cues.toStdString();
+    EXPECT_FALSE(cues.contains(QStringLiteral("Default"))) << cues.toStdString();
 }
