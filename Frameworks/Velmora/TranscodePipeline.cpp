@@ -1023,6 +1023,9 @@ private:
                 hardware = openVideoEncoder(hwCodec, width, height, rate, true);
                 if (!hardware) {
                     m_hwDevice.reset(); // any refusal: the software encoder does the work
+                    if (!m_error.isEmpty()) {
+                        return false; // out of memory, maybe with a stream added: no second try
+                    }
                 }
             }
         }
@@ -1160,14 +1163,19 @@ private:
                     }
                     auto* mapped = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
                     if (!mapped) {
-                        return;
+                        break; // the chapters so far are kept (and freed with the context)
                     }
                     mapped->id = count + 1;
                     mapped->time_base = {1, 1000};
                     mapped->start = llrint((from - section.start + base) * 1000.0);
                     mapped->end = llrint((to - section.start + base) * 1000.0);
                     av_dict_copy(&mapped->metadata, chapter->metadata, 0);
-                    av_dynarray_add(&m_output.context->chapters, &count, mapped);
+                    if (av_dynarray_add_nofree(&m_output.context->chapters, &count, mapped) < 0) {
+                        av_dict_free(&mapped->metadata);
+                        av_free(mapped);
+                        break;
+                    }
+                    m_output.context->nb_chapters = unsigned(count);
                 }
                 base += section.length();
             }
