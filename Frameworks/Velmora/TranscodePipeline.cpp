@@ -1657,11 +1657,15 @@ private:
             m_frame->pts = pts;
             int64_t duration = m_frame->pkt_duration;
             if (duration <= 0) {
-                duration = lane.video
-                               ? av_rescale_q(
-                                     1, av_inv_q(av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr)),
-                                     stream->time_base)
-                               : av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base);
+                AVRational rate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
+                if (rate.num <= 0 || rate.den <= 0) {
+                    rate = m_rate; // no rate known: the output's
+                }
+                duration = lane.video ? av_rescale_q(1, av_inv_q(rate), stream->time_base)
+                           : m_frame->sample_rate > 0
+                               ? av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base)
+                               : 0;
+                duration = std::max<int64_t>(duration, 1);
             }
             if (pts + duration <= startTicks) { // before the section (the seek lands on an earlier key frame)
                 av_frame_unref(m_frame.get());
