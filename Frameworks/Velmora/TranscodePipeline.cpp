@@ -1,7 +1,9 @@
 #include "Velmora/TranscodePipeline.h"
 
+#include "Basterra/IM_Logger.h"
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVContainerTable.h"
+#include "Questrel/QVEditGraph.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeFilterChain.h"
 #include "Velmora/VelmoraEncoders.h"
@@ -42,6 +44,7 @@ using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_un
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
+const double kShortSeconds = 2.0;    // streams ending this far before their section's end are worth a warning
 
 QString noMemory()
 {
@@ -97,6 +100,7 @@ struct SourceInput {
     std::vector<int> audioIndexes; // one per requested track
     int64_t startTime = 0;         // AV_TIME_BASE units
     bool readAnything = false;
+    double readTo = 0.0; // source seconds where the packets read so far end
 };
 
 // Where a stream id of the job points: AVStream::id when the container numbers its streams,
@@ -1485,15 +1489,22 @@ private:
     bool runSection(size_t sourceIndex, const ConvertJobSection& section, double base)
     {
         SourceInput& source = m_sources[sourceIndex];
-        AVFormatContext* input = source.context.get();
         if (source.readAnything || section.start > 0.0) {
             const int64_t target = source.startTime + llrint(section.start * AV_TIME_BASE);
-            if (av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && section.start > 0.0) {
-                // A file that cannot seek is read on from where it is; the filters still cut.
-                avformat_seek_file(input, -1, INT64_MIN, target, target, 0);
+            AVFormatContext* input = source.context.get();
+            const bool sought = av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                                avformat_seek_file(input, -1, INT64_MIN, target, target, 0) >= 0;
+            // A file that cannot seek is read on from where it is, the filters cutting; what was
+            // read already is read again from the start.
+            if (sought) {
+                source.readTo = 0.0;
+            } else if (source.readAnything && section.start < source.readTo && !reopen(sourceIndex)) {
+                return false;
             }
         }
         source.readAnything = true;
+        AVFormatContext* input = source.context.get();
+        m_sourceIndex = sourceIndex;
         m_section = &section;
         m_base = base;
         m_overlays.clear();
@@ -1515,6 +1526,7 @@ private:
                 return false;
             }
         }
+        double readUntil = -1.0; // source seconds where the packets read in this section end
         for (;;) {
             if (!m_control.waitWhilePaused()) {
                 return false;
@@ -1523,7 +1535,18 @@ private:
                 break;
             }
             const int read = av_read_frame(input, m_packet.get());
+            if (read == AVERROR_EOF && input->pb && input->pb->error < 0 && !m_control.cancelled) {
+                return fail(
+                    QStringLiteral("\"%1\" could not be read to its end (%2).")
+                        .arg(QFileInfo(m_job.sources[sourceIndex].path).fileName(), errorText(input->pb->error)));
+            }
             if (read == AVERROR_EOF) {
+                if (readUntil >= 0.0 && section.end - readUntil > kShortSeconds) {
+                    IM_Logger::share().logInfo("Warning: the streams of %s end at %.3f s, before the section's end "
+                                               "at %.3f s; black and silence fill the rest.",
+                                               qUtf8Printable(QFileInfo(m_job.sources[sourceIndex].path).fileName()),
+                                               readUntil, section.end);
+                }
                 break;
             }
             if (read < 0) {
@@ -1535,6 +1558,13 @@ private:
             }
             // A copied packet goes to the muxer, which empties it: later lanes must not take it.
             const int index = m_packet->stream_index;
+            if (m_packet->pts != AV_NOPTS_VALUE && input->streams[index]->discard != AVDISCARD_ALL) {
+                const AVRational tb = input->streams[index]->time_base;
+                readUntil =
+                    std::max(readUntil, double(m_packet->pts + std::max<int64_t>(m_packet->duration, 0)) * av_q2d(tb) -
+                                            double(source.startTime) / AV_TIME_BASE);
+                source.readTo = std::max(source.readTo, readUntil);
+            }
             bool ok = true;
             for (auto& lane : m_subtitles) {
                 if (ok && !lane->external && lane->inputIndex == index && m_packet->data) {
@@ -1580,6 +1610,25 @@ private:
             }
         }
         return pumpReplacement(base + section.length());
+    }
+
+    // The source opened anew at its start, reading the same streams.
+    bool reopen(size_t sourceIndex)
+    {
+        SourceInput& source = m_sources[sourceIndex];
+        const QString name = QFileInfo(m_job.sources[sourceIndex].path).fileName();
+        QString openError;
+        FormatContext context = openInput(m_job.sources[sourceIndex].path, &m_interrupt, nullptr, &openError);
+        if (!context || avformat_find_stream_info(context.get(), nullptr) < 0 ||
+            context->nb_streams != source.context->nb_streams) {
+            return fail(QStringLiteral("\"%1\" could not be read again for a section before the last.").arg(name));
+        }
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            context->streams[i]->discard = source.context->streams[i]->discard;
+        }
+        source.context = std::move(context);
+        source.readTo = 0.0;
+        return true;
     }
 
     bool buildGenerated(Lane& lane, double seconds)
