@@ -170,6 +170,8 @@ struct Lane {
     int64_t pushedEnd = AV_NOPTS_VALUE; // input time base: where the frames pushed so far end
     int64_t sectionEnd = 0;             // input time base
     double origin = -1.0;               // source seconds that output time `base` stands for; < 0: not yet known
+    int64_t packetsIn = 0;              // given to the decoder, this source
+    int64_t framesOut = 0;              // that it gave back
 };
 
 // A text subtitle track: kept as an output stream, exported as SubRip, or both.
@@ -1314,13 +1316,20 @@ private:
                 base += section.length();
             }
             for (auto& lane : m_lanes) {
-                if (!lane->replacement) {
-                    lane->decoder.reset();
-                    lane->chain.reset();
-                    lane->shiftChosen = false;
+                if (lane->replacement) {
+                    continue;
                 }
+                if (lane->decoder && lane->packetsIn > 0 && lane->framesOut == 0) {
+                    // Black or silence in its place would pass for a conversion.
+                    return fail(QStringLiteral("The %1 of \"%2\" could not be decoded.")
+                                    .arg(lane->video ? QStringLiteral("video") : QStringLiteral("sound"),
+                                         QFileInfo(m_job.sources[i].path).fileName()));
+                }
+                lane->decoder.reset();
+                lane->chain.reset();
+                lane->shiftChosen = false;
             }
-            if (m_callbacks.fileDone) {
+            if (m_callbacks.fileDone && i + 1 < m_sources.size()) { // the last one once the file is complete
                 m_callbacks.fileDone(int(i));
             }
         }
@@ -1351,6 +1360,9 @@ private:
         }
         if (m_control.cancelled) {
             return false;
+        }
+        if (m_callbacks.fileDone) {
+            m_callbacks.fileDone(int(m_sources.size()) - 1);
         }
         if (!finishExports()) {
             return false;
@@ -1394,6 +1406,8 @@ private:
             if (!(lane->decoder = openDecoder(codec, stream))) {
                 return false;
             }
+            lane->packetsIn = 0;
+            lane->framesOut = 0;
         }
         // Streams nobody reads are skipped by the demuxer.
         for (unsigned i = 0; i < source.context->nb_streams; ++i) {
@@ -1679,6 +1693,9 @@ private:
     bool decode(Lane& lane, const SourceInput& source, const AVPacket* packet)
     {
         AVCodecContext* decoder = lane.decoder.get();
+        if (packet) {
+            ++lane.packetsIn;
+        }
         const int sent = avcodec_send_packet(decoder, packet);
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
             return true; // a damaged packet is skipped as players do
@@ -1692,6 +1709,7 @@ private:
             if (received < 0) {
                 return true; // EAGAIN, the end, or a frame the decoder gave up on
             }
+            ++lane.framesOut;
             int64_t pts = m_frame->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE) {
                 av_frame_unref(m_frame.get());

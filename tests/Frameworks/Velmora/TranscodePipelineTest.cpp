@@ -304,6 +304,32 @@ TEST(TranscodePipeline, CropTurnAndWatermarkAreInThePicture)
     EXPECT_GT(difference(output, unturned, away), difference(output, expected, away) + 10.0);
 }
 
+TEST(TranscodePipeline, StreamsThatCannotBeDecodedFailTheRun)
+{
+    const QString where = folder(QStringLiteral("undecodable"));
+    const QString good = where + QStringLiteral("/good.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                        "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "flac", good}));
+    struct Case {
+        const char* stream;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{"v", "The video of \"v.mkv\" could not be decoded."},
+                          Case{"a", "The sound of \"a.mkv\" could not be decoded."}}) {
+        SCOPED_TRACE(c.stream);
+        // Every byte of every packet of that stream damaged.
+        const QString bad = where + QLatin1Char('/') + QLatin1String(c.stream) + QStringLiteral(".mkv");
+        ASSERT_TRUE(ffmpeg(
+            {"-i", good, "-c", "copy", QStringLiteral("-bsf:%1").arg(QLatin1String(c.stream)), "noise=amount=1", bad}));
+        ConvertJob job = mp4Job(where, QStringLiteral("out.mp4"), 160, 120);
+        job.sources.push_back(source(bad, {cut(0.0, 2.0)}));
+        const Outcome outcome = run(job);
+        EXPECT_EQ(outcome.result, TranscodePipeline::Result::Failed);
+        EXPECT_EQ(outcome.error, QLatin1String(c.sentence));
+        EXPECT_TRUE(outcome.filesDone.empty());
+    }
+}
+
 TEST(TranscodePipeline, CopiedStreamsKeepEveryPacketAndMixWithEncoding)
 {
     const QString input = MediaFixtures::videoWithAudio({160, 120}, 2.0);
