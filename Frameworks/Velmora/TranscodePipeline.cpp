@@ -148,6 +148,40 @@ QString layoutText(const AVChannelLayout& layout)
     return QString::fromLatin1(text);
 }
 
+// The subtitles filter times the events of a track of the file it renders by the packets' own
+// times, which count from the file's start time, while the frames reach the chain counted from 0:
+// shifting the frames around that step shows each line when its picture is shown.
+QString shiftedForOwnSubtitles(const QString& chain, const QString& sourcePath, int64_t startTime)
+{
+    const QString step =
+        QStringLiteral("subtitles=filename=") + QVEditGraph::escapeFilterValue(sourcePath) + QLatin1Char(':');
+    if (startTime == 0) {
+        return chain;
+    }
+    const QString shift = QStringLiteral("(%1/%2)/TB").arg(startTime).arg(AV_TIME_BASE);
+    QString result = chain;
+    for (qsizetype from = 0;;) {
+        const qsizetype begin = result.indexOf(step, from);
+        if (begin < 0) {
+            return result;
+        }
+        if (begin > 0 && !QStringLiteral(",;]").contains(result.at(begin - 1))) {
+            from = begin + 1;
+            continue;
+        }
+        qsizetype end = begin;
+        while (end < result.size() && !QStringLiteral(",;[").contains(result.at(end))) {
+            end += result.at(end) == QLatin1Char('\\') ? 2 : 1; // escaped characters belong to the step
+        }
+        end = std::min(end, result.size());
+        const QString before = QStringLiteral("setpts=PTS+") + shift + QLatin1Char(',');
+        const QString after = QStringLiteral(",setpts=PTS-") + shift;
+        result.insert(end, after);
+        result.insert(begin, before);
+        from = end + before.size() + after.size();
+    }
+}
+
 // One output stream and what feeds it.
 struct Lane {
     bool video = false;
@@ -1765,8 +1799,10 @@ private:
         bool built = false;
         if (lane.video) {
             const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
-            built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, m_section->videoFilter,
-                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error);
+            const QString filter = shiftedForOwnSubtitles(m_section->videoFilter, m_job.sources[m_sourceIndex].path,
+                                                          m_sources[m_sourceIndex].startTime);
+            built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, filter, m_overlays,
+                                          encoder->width, encoder->height, m_rate, m_pixelFormat, &error);
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),

@@ -1,4 +1,5 @@
 #include "Velmora/TranscodePipeline.h"
+#include "Questrel/QVEditGraph.h"
 #include "Questrel/QVFrameGrabber.h"
 #include "Velmora/ConvertJob.h"
 #include "Velmora/TranscodeControl.h"
@@ -302,6 +303,36 @@ TEST(TranscodePipeline, CropTurnAndWatermarkAreInThePicture)
     const QRect away(0, 70, 120, 90);
     EXPECT_LT(difference(output, expected, away), 12.0);
     EXPECT_GT(difference(output, unturned, away), difference(output, expected, away) + 10.0);
+}
+
+TEST(TranscodePipeline, BurntInSubtitlesOfTheSourceShowWhenTheirLineIsDue)
+{
+    // The file's times start at 5 s; its one line runs from 1 s to 2 s of the picture.
+    const QString where = folder(QStringLiteral("burnt"));
+    TestHome::writeFile(where + QStringLiteral("/line.srt"), "1\n00:00:01,000 --> 00:00:02,000\nWWWWWWWW\n\n");
+    const QString input = where + QStringLiteral("/late.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=3", "-i", where + "/line.srt",
+                        "-map", "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:s", "srt",
+                        "-output_ts_offset", "5", input}));
+    ConvertJob job = mp4Job(where, QStringLiteral("burnt.mp4"), 160, 120);
+    job.audioEncoder.clear();
+    job.sources.push_back(source(
+        input,
+        {cut(0.0, 3.0, QStringLiteral(",subtitles=filename=%1:si=0").arg(QVEditGraph::escapeFilterValue(input)))}));
+    const Outcome outcome = run(job);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const auto brightest = [&](double at) {
+        const QImage frame = QVFrameGrabber::grab(job.temporaryFile, at).convertToFormat(QImage::Format_Grayscale8);
+        int most = -1;
+        for (int row = 0; row < frame.height(); ++row) {
+            most = std::max(most,
+                            int(*std::max_element(frame.constScanLine(row), frame.constScanLine(row) + frame.width())));
+        }
+        return most;
+    };
+    EXPECT_LT(brightest(0.5), 60);
+    EXPECT_GT(brightest(1.5), 150);
+    EXPECT_LT(brightest(2.5), 60);
 }
 
 TEST(TranscodePipeline, StreamsThatCannotBeDecodedFailTheRun)
