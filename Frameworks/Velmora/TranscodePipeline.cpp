@@ -1,8 +1,10 @@
 #include "Velmora/TranscodePipeline.h"
 
+#include "Basterra/IM_Logger.h"
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVDvdTitleStream.h"
+#include "Questrel/QVEditGraph.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeDvdInput.h"
@@ -21,13 +23,22 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace QuestrelFF;
 
@@ -37,6 +48,7 @@ using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_un
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
+const double kShortSeconds = 2.0;    // streams ending this far before their section's end are worth a warning
 
 QString noMemory()
 {
@@ -93,6 +105,7 @@ struct SourceInput {
     std::vector<int> audioIndexes; // one per requested track
     int64_t startTime = 0;         // AV_TIME_BASE units
     bool readAnything = false;
+    double readTo = 0.0; // source seconds where the packets read so far end
 };
 
 // Where a stream id of the job points: AVStream::id when the container numbers its streams,
@@ -140,6 +153,40 @@ QString layoutText(const AVChannelLayout& layout)
     return QString::fromLatin1(text);
 }
 
+// The subtitles filter times the events of a track of the file it renders by the packets' own
+// times, which count from the file's start time, while the frames reach the chain counted from 0:
+// shifting the frames around that step shows each line when its picture is shown.
+QString shiftedForOwnSubtitles(const QString& chain, const QString& sourcePath, int64_t startTime)
+{
+    const QString step =
+        QStringLiteral("subtitles=filename=") + QVEditGraph::escapeFilterValue(sourcePath) + QLatin1Char(':');
+    if (startTime == 0) {
+        return chain;
+    }
+    const QString shift = QStringLiteral("(%1/%2)/TB").arg(startTime).arg(AV_TIME_BASE);
+    QString result = chain;
+    for (qsizetype from = 0;;) {
+        const qsizetype begin = result.indexOf(step, from);
+        if (begin < 0) {
+            return result;
+        }
+        if (begin > 0 && !QStringLiteral(",;]").contains(result.at(begin - 1))) {
+            from = begin + 1;
+            continue;
+        }
+        qsizetype end = begin;
+        while (end < result.size() && !QStringLiteral(",;[").contains(result.at(end))) {
+            end += result.at(end) == QLatin1Char('\\') ? 2 : 1; // escaped characters belong to the step
+        }
+        end = std::min(end, result.size());
+        const QString before = QStringLiteral("setpts=PTS+") + shift + QLatin1Char(',');
+        const QString after = QStringLiteral(",setpts=PTS-") + shift;
+        result.insert(end, after);
+        result.insert(begin, before);
+        from = end + before.size() + after.size();
+    }
+}
+
 // One output stream and what feeds it.
 struct Lane {
     bool video = false;
@@ -162,21 +209,26 @@ struct Lane {
     int64_t pushedEnd = AV_NOPTS_VALUE; // input time base: where the frames pushed so far end
     int64_t sectionEnd = 0;             // input time base
     double origin = -1.0;               // source seconds that output time `base` stands for; < 0: not yet known
+    int64_t packetsIn = 0;              // given to the decoder, this source
+    int64_t framesOut = 0;              // that it gave back
 };
 
 // A text subtitle track: kept as an output stream, exported as SubRip, or both.
 struct SubtitleLane {
     AVStream* stream = nullptr; // in the output; null when only exported
+    size_t entry = SIZE_MAX;    // the kept entry, the same position in every source's list; SIZE_MAX: none
     CodecContext encoder;       // null when the packets are copied
     QString language;
     std::unique_ptr<OutputFile> exported; // the .srt beside the output, under a temporary name
     QString exportPath;                   // its final name
+    QString exportStem;                   // that name without ".srt" and a number making it free
     AVStream* exportStream = nullptr;
     CodecContext exportEncoder;
     // Per source.
     FormatContext external; // a subtitle file of its own; null: the source's demuxer
     int inputIndex = -1;
     CodecContext decoder;
+    CodecContext bridge; // a copied track's encoder for a source whose track has another codec
 };
 
 struct ReplacementInput {
@@ -550,7 +602,9 @@ private:
             return subtitleHeader(nullptr);
         };
         if (keep) {
-            for (const ConvertJobSubtitle& entry : m_job.sources.front().keptSubtitles) {
+            const std::vector<ConvertJobSubtitle>& entries = m_job.sources.front().keptSubtitles;
+            for (size_t e = 0; e < entries.size(); ++e) {
+                const ConvertJobSubtitle& entry = entries[e];
                 FormatContext external;
                 const int index = subtitleInput(0, entry, &external);
                 if (index < 0) {
@@ -559,6 +613,7 @@ private:
                 AVFormatContext* context = external ? external.get() : m_sources.front().context.get();
                 const AVStream* stream = context->streams[index];
                 auto lane = std::make_unique<SubtitleLane>();
+                lane->entry = e;
                 lane->language = entry.language;
                 if (lane->language.isEmpty()) {
                     if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "language", nullptr, 0)) {
@@ -613,17 +668,19 @@ private:
         }
         const QFileInfo output(m_job.outputFile);
         const QString base = output.dir().filePath(output.completeBaseName());
-        QStringList taken;
+        static const QRegularExpression kLanguage(QStringLiteral("^[a-z]{2,3}$"));
         for (size_t i = 0; i < m_subtitles.size(); ++i) {
             SubtitleLane& lane = *m_subtitles[i];
-            QString path = base + (lane.language.isEmpty() ? QString() : QLatin1Char('.') + lane.language);
-            if (taken.contains(path)) {
-                path += QStringLiteral(".%1").arg(i + 1);
-            }
-            taken << path;
-            lane.exportPath = path + QStringLiteral(".srt");
+            // A tag is only a language when it looks like one: anything else could leave the folder.
+            lane.exportStem =
+                base + (kLanguage.match(lane.language).hasMatch() ? QLatin1Char('.') + lane.language : QString());
+            lane.exportPath = freeExportName(lane.exportStem);
+            m_exportNames << lane.exportPath;
             const QFileInfo final(lane.exportPath);
-            const QString temporary = final.dir().filePath(QStringLiteral(".%1.part").arg(final.fileName()));
+            const QString temporary =
+                final.dir().filePath(QStringLiteral(".%1.%2.part")
+                                         .arg(final.fileName())
+                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             lane.exported = std::make_unique<OutputFile>();
             if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
                 return fail(QStringLiteral("Subtitles cannot be exported on this system."));
@@ -652,18 +709,90 @@ private:
         return true;
     }
 
+    // Every file the job reads or writes besides the exported subtitles.
+    QStringList jobPaths() const
+    {
+        QStringList paths{m_job.outputFile, m_job.temporaryFile, m_job.replacementAudioPath, m_job.artworkPath};
+        for (const ConvertJobSource& source : m_job.sources) {
+            paths << source.path;
+            for (const ConvertJobSubtitle& subtitle : source.keptSubtitles) {
+                paths << subtitle.path;
+            }
+            for (const ConvertJobOverlay& overlay : source.overlays) {
+                paths << overlay.imagePath;
+            }
+        }
+        QStringList resolved;
+        for (const QString& path : paths) {
+            if (!path.isEmpty()) {
+                resolved << resolvedPath(path);
+            }
+        }
+        return resolved;
+    }
+
+    // "<stem>.srt", else the first "<stem>.N.srt" that names no file yet: a file of the user's with
+    // that name stays as it is.
+    QString freeExportName(const QString& stem) const
+    {
+        const QStringList used = jobPaths();
+        for (int n = 0;; ++n) {
+            const QString path = stem + (n == 0 ? QString() : QStringLiteral(".%1").arg(n)) + QStringLiteral(".srt");
+            const QFileInfo info(path);
+            if (!m_exportNames.contains(path) && !info.exists() && !info.isSymLink() &&
+                !used.contains(resolvedPath(path))) {
+                return path;
+            }
+        }
+    }
+
+    // Moves a finished export to its name, or to the next free one should a file have appeared there
+    // meanwhile; an existing file is never replaced.
+    bool placeExport(SubtitleLane& lane)
+    {
+        const QByteArray from = QFile::encodeName(lane.exported->path);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray to = QFile::encodeName(lane.exportPath);
+            if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                return true;
+            }
+            int failure = errno;
+            if (failure == EINVAL || failure == ENOSYS) { // a file system without that rename
+                if (link(from.constData(), to.constData()) == 0) {
+                    unlink(from.constData());
+                    return true;
+                }
+                failure = errno;
+                if (failure != EEXIST) { // nor hard links: the name was free a moment ago
+                    struct stat existing;
+                    if (lstat(to.constData(), &existing) == 0) {
+                        failure = EEXIST;
+                    } else if (::rename(from.constData(), to.constData()) == 0) {
+                        return true;
+                    }
+                }
+            }
+            if (failure != EEXIST) {
+                return false;
+            }
+            m_exportNames << lane.exportPath;
+            lane.exportPath = freeExportName(lane.exportStem);
+        }
+        return false;
+    }
+
     // Subtitle tracks of source `sourceIndex`: their inputs and decoders.
     bool openSubtitleDecoders(size_t sourceIndex)
     {
         const ConvertJobSource& job = m_job.sources[sourceIndex];
-        const bool keptOnly = !m_job.subtitleEncoder.isEmpty() && !m_job.sources.front().keptSubtitles.empty();
-        for (size_t k = 0; k < m_subtitles.size(); ++k) {
-            SubtitleLane& lane = *m_subtitles[k];
+        for (auto& kept : m_subtitles) {
+            SubtitleLane& lane = *kept;
             lane.decoder.reset();
+            lane.bridge.reset();
             lane.external.reset();
-            if (keptOnly || lane.stream) {
-                lane.inputIndex = k < job.keptSubtitles.size()
-                                      ? subtitleInput(sourceIndex, job.keptSubtitles[k], &lane.external)
+            if (lane.entry != SIZE_MAX) {
+                lane.inputIndex = lane.entry < job.keptSubtitles.size()
+                                      ? subtitleInput(sourceIndex, job.keptSubtitles[lane.entry], &lane.external)
                                       : -1;
             } else if (sourceIndex > 0) {
                 lane.inputIndex = -1; // exported tracks of an unkept first source only
@@ -685,6 +814,20 @@ private:
             if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
                 lane.inputIndex = -1;
                 continue;
+            }
+            if (lane.stream && !lane.encoder && stream->codecpar->codec_id != lane.stream->codecpar->codec_id) {
+                // Packets of another codec would break the copied track: these are encoded into it.
+                const AVCodec* same = avcodec_find_encoder(lane.stream->codecpar->codec_id);
+                if (!same) {
+                    lane.inputIndex = -1;
+                    lane.external.reset();
+                    continue;
+                }
+                lane.bridge = openSubtitleEncoder(same->name, subtitleHeader(decoder.get()),
+                                                  m_format->flags & AVFMT_GLOBALHEADER);
+                if (!lane.bridge) {
+                    return false;
+                }
             }
             lane.decoder = std::move(decoder);
         }
@@ -723,7 +866,8 @@ private:
         if (to > from) {
             const int64_t outStart = llrint((from - m_section->start + m_base) * 1000.0);
             const int64_t outLength = std::max<int64_t>(1, llrint((to - from) * 1000.0));
-            if (lane.stream && !lane.encoder) {
+            AVCodecContext* encoder = lane.encoder ? lane.encoder.get() : lane.bridge.get();
+            if (lane.stream && !encoder) {
                 packet->pts = packet->dts = av_rescale_q(outStart, {1, 1000}, lane.stream->time_base);
                 packet->duration = av_rescale_q(outLength, {1, 1000}, lane.stream->time_base);
                 packet->stream_index = lane.stream->index;
@@ -735,9 +879,8 @@ private:
                 subtitle.pts = av_rescale_q(outStart, {1, 1000}, AV_TIME_BASE_Q);
                 subtitle.start_display_time = 0;
                 subtitle.end_display_time = uint32_t(outLength);
-                if (lane.stream && lane.encoder) {
-                    ok = encodeSubtitle(lane.encoder.get(), &subtitle, m_output.context, lane.stream, outStart,
-                                        outLength);
+                if (lane.stream && encoder) {
+                    ok = encodeSubtitle(encoder, &subtitle, m_output.context, lane.stream, outStart, outLength);
                 }
                 if (ok && lane.exported) {
                     ok = encodeSubtitle(lane.exportEncoder.get(), &subtitle, lane.exported->context, lane.exportStream,
@@ -926,6 +1069,9 @@ private:
                 hardware = openVideoEncoder(hwCodec, width, height, rate, true);
                 if (!hardware) {
                     m_hwDevice.reset(); // any refusal: the software encoder does the work
+                    if (!m_error.isEmpty()) {
+                        return false; // out of memory, maybe with a stream added: no second try
+                    }
                 }
             }
         }
@@ -1063,14 +1209,19 @@ private:
                     }
                     auto* mapped = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
                     if (!mapped) {
-                        return;
+                        break; // the chapters so far are kept (and freed with the context)
                     }
                     mapped->id = count + 1;
                     mapped->time_base = {1, 1000};
                     mapped->start = llrint((from - section.start + base) * 1000.0);
                     mapped->end = llrint((to - section.start + base) * 1000.0);
                     av_dict_copy(&mapped->metadata, chapter->metadata, 0);
-                    av_dynarray_add(&m_output.context->chapters, &count, mapped);
+                    if (av_dynarray_add_nofree(&m_output.context->chapters, &count, mapped) < 0) {
+                        av_dict_free(&mapped->metadata);
+                        av_free(mapped);
+                        break;
+                    }
+                    m_output.context->nb_chapters = unsigned(count);
                 }
                 base += section.length();
             }
@@ -1205,13 +1356,20 @@ private:
                 base += section.length();
             }
             for (auto& lane : m_lanes) {
-                if (!lane->replacement) {
-                    lane->decoder.reset();
-                    lane->chain.reset();
-                    lane->shiftChosen = false;
+                if (lane->replacement) {
+                    continue;
                 }
+                if (lane->decoder && lane->packetsIn > 0 && lane->framesOut == 0) {
+                    // Black or silence in its place would pass for a conversion.
+                    return fail(QStringLiteral("The %1 of \"%2\" could not be decoded.")
+                                    .arg(lane->video ? QStringLiteral("video") : QStringLiteral("sound"),
+                                         QFileInfo(m_job.sources[i].path).fileName()));
+                }
+                lane->decoder.reset();
+                lane->chain.reset();
+                lane->shiftChosen = false;
             }
-            if (m_callbacks.fileDone) {
+            if (m_callbacks.fileDone && i + 1 < m_sources.size()) { // the last one once the file is complete
                 m_callbacks.fileDone(int(i));
             }
         }
@@ -1243,14 +1401,16 @@ private:
         if (m_control.cancelled) {
             return false;
         }
+        if (m_callbacks.fileDone) {
+            m_callbacks.fileDone(int(m_sources.size()) - 1);
+        }
         if (!finishExports()) {
             return false;
         }
         // Only a complete run puts the exported subtitles in place.
         for (auto& lane : m_subtitles) {
             if (lane->exported) {
-                QFile::remove(lane->exportPath);
-                if (!QFile::rename(lane->exported->path, lane->exportPath)) {
+                if (!placeExport(*lane)) {
                     return fail(QStringLiteral("The exported subtitles could not be moved to their place."));
                 }
                 lane->exported->keep = true;
@@ -1289,6 +1449,8 @@ private:
             if (!(lane->decoder = openDecoder(codec, stream))) {
                 return false;
             }
+            lane->packetsIn = 0;
+            lane->framesOut = 0;
         }
         // Streams nobody reads are skipped by the demuxer.
         for (unsigned i = 0; i < source.context->nb_streams; ++i) {
@@ -1388,16 +1550,23 @@ private:
     bool runSection(size_t sourceIndex, const ConvertJobSection& section, double base)
     {
         SourceInput& source = m_sources[sourceIndex];
-        AVFormatContext* input = source.context.get();
         if (source.readAnything || section.start > 0.0) {
+            AVFormatContext* input = source.context.get();
             const double lead = TranscodeDvdInput::seekLeadSeconds(input);
             const int64_t target = source.startTime + llrint(std::max(0.0, section.start - lead) * AV_TIME_BASE);
-            if (av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && section.start > 0.0) {
-                // A file that cannot seek is read on from where it is; the filters still cut.
-                avformat_seek_file(input, -1, INT64_MIN, target, target, 0);
+            const bool sought = av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                                avformat_seek_file(input, -1, INT64_MIN, target, target, 0) >= 0;
+            // A file that cannot seek is read on from where it is, the filters cutting; what was
+            // read already is read again from the start.
+            if (sought) {
+                source.readTo = 0.0;
+            } else if (source.readAnything && section.start < source.readTo && !reopen(sourceIndex)) {
+                return false;
             }
         }
         source.readAnything = true;
+        AVFormatContext* input = source.context.get();
+        m_sourceIndex = sourceIndex;
         m_burnIn.restart();
         m_heldFrames.clear();
         m_section = &section;
@@ -1421,6 +1590,7 @@ private:
                 return false;
             }
         }
+        double readUntil = -1.0; // source seconds where the packets read in this section end
         for (;;) {
             if (!m_control.waitWhilePaused()) {
                 return false;
@@ -1429,7 +1599,18 @@ private:
                 break;
             }
             const int read = av_read_frame(input, m_packet.get());
+            if (read == AVERROR_EOF && input->pb && input->pb->error < 0 && !m_control.cancelled) {
+                return fail(
+                    QStringLiteral("\"%1\" could not be read to its end (%2).")
+                        .arg(QFileInfo(m_job.sources[sourceIndex].path).fileName(), errorText(input->pb->error)));
+            }
             if (read == AVERROR_EOF) {
+                if (readUntil >= 0.0 && section.end - readUntil > kShortSeconds) {
+                    IM_Logger::share().logInfo("Warning: the streams of %s end at %.3f s, before the section's end "
+                                               "at %.3f s; black and silence fill the rest.",
+                                               qUtf8Printable(QFileInfo(m_job.sources[sourceIndex].path).fileName()),
+                                               readUntil, section.end);
+                }
                 break;
             }
             if (read < 0) {
@@ -1441,6 +1622,13 @@ private:
             }
             // A copied packet goes to the muxer, which empties it: later lanes must not take it.
             const int index = m_packet->stream_index;
+            if (m_packet->pts != AV_NOPTS_VALUE && input->streams[index]->discard != AVDISCARD_ALL) {
+                const AVRational tb = input->streams[index]->time_base;
+                readUntil =
+                    std::max(readUntil, double(m_packet->pts + std::max<int64_t>(m_packet->duration, 0)) * av_q2d(tb) -
+                                            double(source.startTime) / AV_TIME_BASE);
+                source.readTo = std::max(source.readTo, readUntil);
+            }
             bool ok = true;
             m_burnIn.take(m_packet.get());
             if (Lane* video = videoLane(); video && !m_heldFrames.empty()) {
@@ -1495,6 +1683,27 @@ private:
         return pumpReplacement(base + section.length());
     }
 
+    // The source opened anew at its start, reading the same streams.
+    bool reopen(size_t sourceIndex)
+    {
+        SourceInput& source = m_sources[sourceIndex];
+        const QString name = QFileInfo(m_job.sources[sourceIndex].path).fileName();
+        QString openError;
+        std::unique_ptr<QVDvdTitleStream> disc; // outlives `context` on every path
+        FormatContext context = TranscodeDvdInput::open(m_job.sources[sourceIndex], &m_interrupt, &disc, &openError);
+        if (!context || avformat_find_stream_info(context.get(), nullptr) < 0 ||
+            context->nb_streams != source.context->nb_streams) {
+            return fail(QStringLiteral("\"%1\" could not be read again for a section before the last.").arg(name));
+        }
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            context->streams[i]->discard = source.context->streams[i]->discard;
+        }
+        source.context = std::move(context); // the old context goes before the disc it reads
+        source.disc = std::move(disc);
+        source.readTo = 0.0;
+        return true;
+    }
+
     bool buildGenerated(Lane& lane, double seconds)
     {
         QString error;
@@ -1543,6 +1752,9 @@ private:
     bool decode(Lane& lane, const SourceInput& source, const AVPacket* packet)
     {
         AVCodecContext* decoder = lane.decoder.get();
+        if (packet) {
+            ++lane.packetsIn;
+        }
         const int sent = avcodec_send_packet(decoder, packet);
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
             return true; // a damaged packet is skipped as players do
@@ -1556,6 +1768,7 @@ private:
             if (received < 0) {
                 return true; // EAGAIN, the end, or a frame the decoder gave up on
             }
+            ++lane.framesOut;
             int64_t pts = m_frame->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE) {
                 av_frame_unref(m_frame.get());
@@ -1570,11 +1783,15 @@ private:
             m_frame->pts = pts;
             int64_t duration = m_frame->pkt_duration;
             if (duration <= 0) {
-                duration = lane.video
-                               ? av_rescale_q(
-                                     1, av_inv_q(av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr)),
-                                     stream->time_base)
-                               : av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base);
+                AVRational rate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
+                if (rate.num <= 0 || rate.den <= 0) {
+                    rate = m_rate; // no rate known: the output's
+                }
+                duration = lane.video ? av_rescale_q(1, av_inv_q(rate), stream->time_base)
+                           : m_frame->sample_rate > 0
+                               ? av_rescale_q(m_frame->nb_samples, {1, m_frame->sample_rate}, stream->time_base)
+                               : 0;
+                duration = std::max<int64_t>(duration, 1);
             }
             if (pts + duration <= startTicks) { // before the section (the seek lands on an earlier key frame)
                 av_frame_unref(m_frame.get());
@@ -1613,9 +1830,11 @@ private:
         bool built = false;
         if (lane.video) {
             const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
-            built = lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, m_section->videoFilter,
-                                          m_overlays, encoder->width, encoder->height, m_rate, m_pixelFormat, &error,
-                                          m_burnIn.isActive());
+            const QString filter = shiftedForOwnSubtitles(m_section->videoFilter, m_job.sources[m_sourceIndex].path,
+                                                          m_sources[m_sourceIndex].startTime);
+            built =
+                lane.chain.buildVideo(m_frame.get(), stream->time_base, inputRate, filter, m_overlays, encoder->width,
+                                      encoder->height, m_rate, m_pixelFormat, &error, m_burnIn.isActive());
         } else {
             built = lane.chain.buildAudio(m_frame.get(), stream->time_base, m_section->audioFilter,
                                           QString::fromLatin1(av_get_sample_fmt_name(encoder->sample_fmt)),
@@ -2028,6 +2247,8 @@ private:
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::vector<std::unique_ptr<SubtitleLane>> m_subtitles;
     std::vector<uint8_t> m_subtitleBuffer;
+    QStringList m_exportNames; // export names given out or found taken
+    size_t m_sourceIndex = 0;  // the source being read
     AVRational m_rate{25, 1};
     QString m_pixelFormat = QStringLiteral("yuv420p");
     BufferRef m_hwDevice;

@@ -1,4 +1,5 @@
 #include "Velmora/TranscodePipeline.h"
+#include "Questrel/QVEditGraph.h"
 #include "Questrel/QVFrameGrabber.h"
 #include "Velmora/ConvertJob.h"
 #include "Velmora/TranscodeControl.h"
@@ -302,6 +303,62 @@ TEST(TranscodePipeline, CropTurnAndWatermarkAreInThePicture)
     const QRect away(0, 70, 120, 90);
     EXPECT_LT(difference(output, expected, away), 12.0);
     EXPECT_GT(difference(output, unturned, away), difference(output, expected, away) + 10.0);
+}
+
+TEST(TranscodePipeline, BurntInSubtitlesOfTheSourceShowWhenTheirLineIsDue)
+{
+    // The file's times start at 5 s; its one line runs from 1 s to 2 s of the picture.
+    const QString where = folder(QStringLiteral("burnt"));
+    TestHome::writeFile(where + QStringLiteral("/line.srt"), "1\n00:00:01,000 --> 00:00:02,000\nWWWWWWWW\n\n");
+    const QString input = where + QStringLiteral("/late.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=3", "-i", where + "/line.srt",
+                        "-map", "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:s", "srt",
+                        "-output_ts_offset", "5", input}));
+    ConvertJob job = mp4Job(where, QStringLiteral("burnt.mp4"), 160, 120);
+    job.audioEncoder.clear();
+    job.sources.push_back(source(
+        input,
+        {cut(0.0, 3.0, QStringLiteral(",subtitles=filename=%1:si=0").arg(QVEditGraph::escapeFilterValue(input)))}));
+    const Outcome outcome = run(job);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const auto brightest = [&](double at) {
+        const QImage frame = QVFrameGrabber::grab(job.temporaryFile, at).convertToFormat(QImage::Format_Grayscale8);
+        int most = -1;
+        for (int row = 0; row < frame.height(); ++row) {
+            most = std::max(most,
+                            int(*std::max_element(frame.constScanLine(row), frame.constScanLine(row) + frame.width())));
+        }
+        return most;
+    };
+    EXPECT_LT(brightest(0.5), 60);
+    EXPECT_GT(brightest(1.5), 150);
+    EXPECT_LT(brightest(2.5), 60);
+}
+
+TEST(TranscodePipeline, StreamsThatCannotBeDecodedFailTheRun)
+{
+    const QString where = folder(QStringLiteral("undecodable"));
+    const QString good = where + QStringLiteral("/good.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                        "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "flac", good}));
+    struct Case {
+        const char* stream;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{"v", "The video of \"v.mkv\" could not be decoded."},
+                          Case{"a", "The sound of \"a.mkv\" could not be decoded."}}) {
+        SCOPED_TRACE(c.stream);
+        // Every byte of every packet of that stream damaged.
+        const QString bad = where + QLatin1Char('/') + QLatin1String(c.stream) + QStringLiteral(".mkv");
+        ASSERT_TRUE(ffmpeg(
+            {"-i", good, "-c", "copy", QStringLiteral("-bsf:%1").arg(QLatin1String(c.stream)), "noise=amount=1", bad}));
+        ConvertJob job = mp4Job(where, QStringLiteral("out.mp4"), 160, 120);
+        job.sources.push_back(source(bad, {cut(0.0, 2.0)}));
+        const Outcome outcome = run(job);
+        EXPECT_EQ(outcome.result, TranscodePipeline::Result::Failed);
+        EXPECT_EQ(outcome.error, QLatin1String(c.sentence));
+        EXPECT_TRUE(outcome.filesDone.empty());
+    }
 }
 
 TEST(TranscodePipeline, CopiedStreamsKeepEveryPacketAndMixWithEncoding)
@@ -677,6 +734,29 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
     // Only the two outputs' own temporary files remain: the task moves those into place.
     EXPECT_EQ(QDir(where).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 2);
 
+    // Exports never take the name of a file that is there: the user's own subtitles, or a file the
+    // job reads. A tag that is no language stays out of the name.
+    TestHome::writeFile(where + QStringLiteral("/own.eng.srt"), "mine");
+    TestHome::writeFile(where + QStringLiteral("/own.srt"), text(where + QStringLiteral("/a.srt")).toUtf8());
+    ConvertJob own = mp4Job(where, QStringLiteral("own.mp4"), 160, 120);
+    own.subtitleEncoder = QStringLiteral("mov_text");
+    own.exportSubtitles = true;
+    ConvertJobSource ownItem = source(input, {cut(0.0, 4.0)});
+    ownItem.keptSubtitles.push_back({input, 99, {}}); // no such track: left out, the next keeps its own
+    ownItem.keptSubtitles.push_back({input, 1, {}});
+    ownItem.keptSubtitles.push_back({where + QStringLiteral("/own.srt"), -1, QStringLiteral("../../x")});
+    ownItem.keptSubtitles.push_back({input, 2, {}});
+    own.sources.push_back(ownItem);
+    outcome = run(own);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    EXPECT_EQ(text(where + QStringLiteral("/own.eng.srt")), QStringLiteral("mine"));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.eng.1.srt")).contains(QStringLiteral("Outside")));
+    EXPECT_EQ(text(where + QStringLiteral("/own.srt")), text(where + QStringLiteral("/a.srt")));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.1.srt")).contains(QStringLiteral("Second")));
+    EXPECT_TRUE(text(where + QStringLiteral("/own.ger.srt")).contains(QStringLiteral("Zweite")));
+    EXPECT_EQ(QDir(where).entryList({QStringLiteral("*.srt.*.part")}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_TRUE(QDir(where).entryList({QStringLiteral("x*")}).isEmpty());
+
     // The same codec in and out: the subtitle packets are copied and the picture is whole.
     ConvertJob copied = mkv;
     copied.outputFile = where + QStringLiteral("/copied.mkv");
@@ -704,4 +784,26 @@ TEST(TranscodePipeline, KeptAndExportedSubtitlesFollowTheSections)
                     tags.value(QStringLiteral("filename")).toString() == QStringLiteral("cover.png");
     }
     EXPECT_EQ(pictures, 1);
+
+    // A merged child whose track has another codec is encoded into the copied track, not copied.
+    const QString styled = where + QStringLiteral("/styled.mkv");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-i", where + "/b.srt", "-map",
+                        "0", "-map", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:s", "ass", styled}));
+    ConvertJob merged = copied;
+    merged.outputFile = where + QStringLiteral("/merged.mkv");
+    merged.temporaryFile = where + QStringLiteral("/.merged.mkv.part");
+    merged.artworkPath.clear();
+    merged.sources[0].sections = {cut(0.0, 1.0)};
+    merged.sources[0].keptSubtitles = {{input, 1, {}}};
+    ConvertJobSource child = source(styled, {cut(0.0, 2.0)});
+    child.keptSubtitles.push_back({styled, 1, {}});
+    merged.sources.push_back(child);
+    outcome = run(merged);
+    ASSERT_EQ(outcome.result, TranscodePipeline::Result::Succeeded) << outcome.error.toStdString();
+    const QString mergedCues = where + QStringLiteral("/merged.srt");
+    ASSERT_TRUE(ffmpeg({"-i", merged.temporaryFile, "-map", "0:s:0", mergedCues}));
+    const QString cues = text(mergedCues);
+    EXPECT_TRUE(cues.contains(QStringLiteral("00:00:00,500 --> 00:00:01,000\nFirst"))) << cues.toStdString();
+    EXPECT_TRUE(cues.contains(QStringLiteral("00:00:02,200 --> 00:00:02,800\nZweite"))) << cues.toStdString();
+    EXPECT_FALSE(cues.contains(QStringLiteral("Default"))) << cues.toStdString();
 }
