@@ -7,6 +7,7 @@
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -28,6 +29,8 @@
 
 // DVD titles and bitmap subtitles as sources, converted through the engine's public entry point
 // and read back with ffprobe or decoded again.
+using namespace ConvertTestSupport;
+
 namespace {
 
 class EndWatcher : public IM_ConvertTaskDelegate {
@@ -139,22 +142,6 @@ const Subtitled& subtitled()
     return made;
 }
 
-tagEncodeParamEx mp4Record(int width, int height)
-{
-    tagEncodeParamEx param;
-    param.containerFourCC = QVFourCC("MMP4");
-    param.video.fourCC = QVFourCC("H264");
-    param.video.width = width;
-    param.video.height = height;
-    param.video.frameRate = 25.0;
-    param.video.bitRate = 600000;
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.sampleRate = 44100;
-    param.audio.channels = 2;
-    param.audio.bitRate = 128000;
-    return param;
-}
-
 std::shared_ptr<IM_MediaItem> titleItem(const QString& disc, QString* error)
 {
     const auto info = QVIFOFileInfo::create(disc, error);
@@ -187,27 +174,6 @@ ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QStrin
         *error = task->errorText();
     }
     return task->state();
-}
-
-QJsonObject ffprobe(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                   QStringLiteral("-show_chapters"), path});
-    process.waitForFinished(20000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
-QJsonObject stream(const QJsonObject& probe, const QString& type)
-{
-    for (const QJsonValue& value : probe.value(QStringLiteral("streams")).toArray()) {
-        if (value.toObject().value(QStringLiteral("codec_type")).toString() == type) {
-            return value.toObject();
-        }
-    }
-    return {};
 }
 
 QString outputPath(const QString& name)
@@ -255,12 +221,12 @@ TEST(ConvertDvd, ATitleConvertsToMp4WithItsChaptersMappedThroughTheTrim)
         const QString output = outputPath(QStringLiteral("title.mp4"));
         ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
 
-        const QJsonObject probe = ffprobe(output);
-        const QJsonObject video = stream(probe, QStringLiteral("video"));
+        const QJsonObject probe = ffprobe(output, {QStringLiteral("-show_chapters")});
+        const QJsonObject video = streamOfType(probe, QStringLiteral("video"));
         EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 320);
         EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 240);
-        EXPECT_EQ(stream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+        EXPECT_EQ(streamOfType(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
                   QStringLiteral("aac"));
         EXPECT_NEAR(video.value(QStringLiteral("duration")).toString().toDouble(), length, 0.15);
         const QJsonArray chapters = probe.value(QStringLiteral("chapters")).toArray();

@@ -4,6 +4,7 @@
 #include "Velmora/ConvertJob.h"
 #include "Velmora/TranscodeControl.h"
 
+#include "ConvertTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 
@@ -25,6 +26,8 @@ extern "C" {
 }
 
 #include <cmath>
+
+using ConvertTestSupport::ffprobe;
 
 namespace {
 
@@ -104,17 +107,6 @@ Outcome run(const ConvertJob& job, TranscodeControl* control = nullptr)
     };
     outcome.result = TranscodePipeline::run(job, control ? *control : own, callbacks, &outcome.error);
     return outcome;
-}
-
-QJsonObject ffprobe(const QString& path, const QStringList& extra = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"),
-                  QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                              QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams")}
-                      << extra << path);
-    process.waitForFinished(30000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
 
 QJsonArray streams(const QJsonObject& probe, const QString& type)
