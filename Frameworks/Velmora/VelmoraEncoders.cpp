@@ -133,9 +133,12 @@ void setUpX264(AVCodecContext* encoder, const tagVideoEncParam& param, AVDiction
     setOption(options, "preset", "medium");
     if (param.bitRate > 0) {
         // Average rate with a bounded buffer, so players of devices keep up.
+        // A size the compressor aims at: the rate is held to the average, so the file ends up near it.
+        const int64_t peak = param.compressionTarget == 1 ? param.bitRate : int64_t(param.bitRate) * 3 / 2;
         encoder->bit_rate = param.bitRate;
-        encoder->rc_max_rate = int64_t(param.bitRate) * 3 / 2;
-        encoder->rc_buffer_size = int(std::min<int64_t>(int64_t(param.bitRate) * 2, INT32_MAX));
+        encoder->rc_max_rate = peak;
+        encoder->rc_buffer_size =
+            int(std::min<int64_t>(param.compressionTarget == 1 ? peak : int64_t(param.bitRate) * 2, INT32_MAX));
     } else {
         setOption(options, "crf", "23");
     }
@@ -153,10 +156,17 @@ void setUpX264(AVCodecContext* encoder, const tagVideoEncParam& param, AVDiction
 void setUpX265(AVCodecContext* encoder, const tagVideoEncParam& param, AVDictionary** options)
 {
     setOption(options, "preset", "medium");
-    setOption(options, "x265-params", "log-level=error");
     if (param.bitRate > 0) {
         encoder->bit_rate = param.bitRate;
+        if (param.compressionTarget == 1) { // held to the average, as for H.264
+            const int kbps = std::max(1, param.bitRate / 1000);
+            setOption(options, "x265-params",
+                      QStringLiteral("log-level=error:vbv-maxrate=%1:vbv-bufsize=%1").arg(kbps).toLatin1().constData());
+        } else {
+            setOption(options, "x265-params", "log-level=error");
+        }
     } else {
+        setOption(options, "x265-params", "log-level=error");
         setOption(options, "crf", "28");
     }
 }

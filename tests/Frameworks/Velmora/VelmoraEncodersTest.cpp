@@ -326,6 +326,14 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
     ASSERT_GE(sps, 0);
     EXPECT_EQ(uint8_t(extradata.at(sps + 4)), 77);
     EXPECT_EQ(uint8_t(extradata.at(sps + 6)), 31);
+
+    // Aiming at a size holds the rate to its average.
+    Context aimed(avcodec_alloc_context3(codec));
+    param.compressionTarget = 1;
+    DictionaryFree aimedOptions;
+    VelmoraEncoders::prepareVideo(aimed.get(), codec, param, QString(), 0, &aimedOptions.dictionary);
+    EXPECT_EQ(aimed->rc_max_rate, 2000000);
+    EXPECT_EQ(aimed->rc_buffer_size, 2000000);
 }
 
 TEST(VelmoraEncoders, EveryAudioEncoderOpensWithItsSetUp)
