@@ -18,8 +18,10 @@ namespace {
 
 // As much as the file protocol hands the kernel at once.
 constexpr int kBufferSize = 256 * 1024;
-// Enough to ride out a slow spell of the disk without holding much memory.
-constexpr size_t kMaxQueuedBytes = 8u * 1024 * 1024;
+// Enough to ride out a slow spell of the disk without holding much memory. A muxer that filled the
+// queue waits until half of it is written, so the two threads do not wake each other per buffer.
+constexpr size_t kMaxQueuedBytes = 32u * 1024 * 1024;
+constexpr size_t kResumeBytes = kMaxQueuedBytes / 2;
 constexpr size_t kMaxSpare = kMaxQueuedBytes / kBufferSize + 1;
 
 } // namespace
@@ -81,7 +83,9 @@ int TranscodeWriteBehind::writePacket(void* opaque, uint8_t* data, int size)
 int TranscodeWriteBehind::queue(const uint8_t* data, int size)
 {
     std::unique_lock lock(m_mutex);
-    m_room.wait(lock, [this] { return m_queuedBytes < kMaxQueuedBytes || m_error != 0; });
+    if (m_queuedBytes >= kMaxQueuedBytes) {
+        m_room.wait(lock, [this] { return m_queuedBytes <= kResumeBytes || m_error != 0; });
+    }
     if (m_error != 0) {
         return m_error;
     }
@@ -163,6 +167,8 @@ void TranscodeWriteBehind::run()
         if (m_spare.size() < kMaxSpare) {
             m_spare.push_back(std::move(chunk.data));
         }
-        m_room.notify_one();
+        if (m_queuedBytes <= kResumeBytes || m_error != 0) {
+            m_room.notify_one();
+        }
     }
 }
