@@ -73,7 +73,7 @@ struct OutputFile {
     {
         if (context) {
             if (writer) {
-                writer->close();
+                writer->close(!keep && !path.isEmpty());
                 context->pb = nullptr;
             } else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
                 avio_closep(&context->pb);

@@ -12,6 +12,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -49,17 +50,23 @@ int TranscodeWriteBehind::open(const QString& path)
     return 0;
 }
 
-int TranscodeWriteBehind::close()
+int TranscodeWriteBehind::close(bool discard)
 {
     if (m_fd < 0) {
         return 0;
     }
-    if (m_context) {
+    if (m_context && !discard) {
         avio_flush(m_context);
     }
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+        if (discard) { // the file is removed: what is still queued need not reach the disk
+            for (const Chunk& chunk : m_queue) {
+                m_queuedBytes -= chunk.data.size();
+            }
+            m_queue.clear();
+        }
     }
     m_wake.notify_one();
     m_writer.join();
@@ -95,7 +102,11 @@ int TranscodeWriteBehind::queue(const uint8_t* data, int size)
         m_spare.pop_back();
     }
     lock.unlock();
-    chunk.data.assign(data, data + size);
+    try {
+        chunk.data.assign(data, data + size);
+    } catch (const std::bad_alloc&) {
+        return AVERROR(ENOMEM); // out through C code, which an exception must not cross
+    }
     chunk.offset = m_position;
     m_position += size;
     m_size = std::max(m_size, m_position);

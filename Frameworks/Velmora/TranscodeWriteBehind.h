@@ -27,7 +27,8 @@ public:
     int open(const QString& path);
     AVIOContext* context() const { return m_context; }
     // Writes what is still queued and closes the file; 0 or the first AVERROR code of any write.
-    int close();
+    // `discard`: the file is about to be removed, so what is still queued is dropped.
+    int close(bool discard = false);
 
 private:
     struct Chunk {
