@@ -9,6 +9,7 @@
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeFilterChain.h"
+#include "Velmora/TranscodeWriteBehind.h"
 #include "Velmora/VelmoraEncoders.h"
 
 extern "C" {
@@ -78,7 +79,8 @@ QString resolvedPath(const QString& path)
 // The output file, closed with its context and removed unless the run succeeded.
 struct OutputFile {
     AVFormatContext* context = nullptr;
-    QString path; // set once the file was created
+    std::unique_ptr<TranscodeWriteBehind> writer; // owns context->pb when set
+    QString path;                                 // set once the file was created
     bool keep = false;
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -86,7 +88,10 @@ struct OutputFile {
     ~OutputFile()
     {
         if (context) {
-            if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
+            if (writer) {
+                writer->close(!keep && !path.isEmpty());
+                context->pb = nullptr;
+            } else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
                 avio_closep(&context->pb);
             }
             avformat_free_context(context);
@@ -1288,9 +1293,19 @@ private:
         m_output.context->interrupt_callback.callback = &InterruptState::callback;
         m_output.context->interrupt_callback.opaque = &m_interrupt;
         if (!(m_format->flags & AVFMT_NOFILE)) {
-            const int opened = avio_open2(&m_output.context->pb, QFile::encodeName(m_job.temporaryFile).constData(),
-                                          AVIO_FLAG_WRITE, &m_output.context->interrupt_callback, nullptr);
+            int opened = 0;
+            if (m_job.fastStart) {
+                // Its second pass reads the file back while writing, so every write must be done.
+                opened = avio_open2(&m_output.context->pb, QFile::encodeName(m_job.temporaryFile).constData(),
+                                    AVIO_FLAG_WRITE, &m_output.context->interrupt_callback, nullptr);
+            } else {
+                // The file system's time goes to a thread of its own, beside demuxing and muxing.
+                m_output.writer = std::make_unique<TranscodeWriteBehind>();
+                opened = m_output.writer->open(m_job.temporaryFile);
+                m_output.context->pb = m_output.writer->context();
+            }
             if (opened < 0) {
+                m_output.writer.reset();
                 return fail(writeError(opened));
             }
             m_output.path = m_job.temporaryFile;
@@ -1393,7 +1408,13 @@ private:
         }
         if (m_output.context->pb) {
             const int flushed = m_output.context->pb->error;
-            const int closed = avio_closep(&m_output.context->pb);
+            int closed = 0;
+            if (m_output.writer) {
+                closed = m_output.writer->close();
+                m_output.context->pb = nullptr;
+            } else {
+                closed = avio_closep(&m_output.context->pb);
+            }
             if (flushed < 0 || closed < 0) {
                 return fail(writeError(flushed < 0 ? flushed : closed));
             }
