@@ -1042,15 +1042,26 @@ private:
         return true;
     }
 
+    // The encoder the job names for a part ("video" or "sound"); null after a failure sentence.
+    const AVCodec* namedEncoder(const QString& name, const QString& part)
+    {
+        if (name.isEmpty()) {
+            fail(QStringLiteral("The %1 of these sources cannot be copied into one file, and no %1 encoder is set.")
+                     .arg(part));
+            return nullptr;
+        }
+        const AVCodec* codec = avcodec_find_encoder_by_name(name.toUtf8().constData());
+        if (!codec) {
+            fail(QStringLiteral("The %1 encoder \"%2\" is not available.").arg(part, name));
+        }
+        return codec;
+    }
+
     bool addVideoEncoder(const AVStream* first)
     {
-        const AVCodec* codec = avcodec_find_encoder_by_name(m_job.videoEncoder.toUtf8().constData());
-        if (m_job.videoEncoder.isEmpty()) {
-            return fail(QStringLiteral("The video of these sources cannot be copied into one file, and no video "
-                                       "encoder is set."));
-        }
+        const AVCodec* codec = namedEncoder(m_job.videoEncoder, QStringLiteral("video"));
         if (!codec) {
-            return fail(QStringLiteral("The video encoder \"%1\" is not available.").arg(m_job.videoEncoder));
+            return false;
         }
         const tagVideoEncParam& video = m_job.encodeParam.video;
         int width = video.width > 0 ? video.width : first->codecpar->width;
@@ -1096,13 +1107,9 @@ private:
 
     bool addAudioEncoder(const AVStream* first)
     {
-        const AVCodec* codec = avcodec_find_encoder_by_name(m_job.audioEncoder.toUtf8().constData());
-        if (m_job.audioEncoder.isEmpty()) {
-            return fail(QStringLiteral("The sound of these sources cannot be copied into one file, and no sound "
-                                       "encoder is set."));
-        }
+        const AVCodec* codec = namedEncoder(m_job.audioEncoder, QStringLiteral("sound"));
         if (!codec) {
-            return fail(QStringLiteral("The sound encoder \"%1\" is not available.").arg(m_job.audioEncoder));
+            return false;
         }
         CodecContext encoder(avcodec_alloc_context3(codec));
         if (!encoder) {

@@ -33,12 +33,6 @@ using namespace ConvertTestSupport;
 
 namespace {
 
-class EndWatcher : public IM_ConvertTaskDelegate {
-public:
-    bool ended = false;
-    void mediaConvertEndTask(IM_ConvertTask&) override { ended = true; }
-};
-
 bool run(const QString& program, const QStringList& arguments, const QString& folder, const QString& input = QString(),
          const QString& output = QString())
 {
@@ -155,25 +149,6 @@ std::shared_ptr<IM_MediaItem> fileItem(const QString& path)
 {
     auto task = Velmora::createConvertTaskWithFile(path, TestHome::path() + QStringLiteral("/unused.mp4"), {});
     return task ? task->mediaItem() : nullptr;
-}
-
-// Runs one task in its worker process to its end; the final state and the task's sentence.
-ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output, QString* error = nullptr)
-{
-    auto watcher = std::make_shared<EndWatcher>();
-    auto task = Velmora::createConvertTask(item, output, watcher, true);
-    if (!task) {
-        return ConvertTaskStateFailed;
-    }
-    task->start();
-    if (!TestWait::until([&] { return watcher->ended; }, 60000)) {
-        task->syncCancel();
-        return ConvertTaskStateFailed;
-    }
-    if (error) {
-        *error = task->errorText();
-    }
-    return task->state();
 }
 
 QString outputPath(const QString& name)

@@ -30,12 +30,10 @@ using namespace ConvertTestSupport;
 
 namespace {
 
-class EndWatcher : public IM_ConvertTaskDelegate {
+class FileCounter : public IM_ConvertTaskDelegate {
 public:
-    bool ended = false;
     int filesDone = 0;
     void mediaConvertFinishOneFile(IM_ConvertTask&) override { ++filesDone; }
-    void mediaConvertEndTask(IM_ConvertTask&) override { ended = true; }
 };
 
 QString outputPath(const QString& name)
@@ -43,25 +41,6 @@ QString outputPath(const QString& name)
     const QString folder = TestHome::path() + QStringLiteral("/edits");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
-}
-
-// Runs one task to its end; the final state.
-ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output,
-                         const std::shared_ptr<EndWatcher>& watcher = std::make_shared<EndWatcher>())
-{
-    auto task = Velmora::createConvertTask(item, output, watcher, true);
-    if (!task) {
-        return ConvertTaskStateFailed;
-    }
-    task->start();
-    if (!TestWait::until([&] { return watcher->ended; }, 60000)) {
-        task->syncCancel();
-        return ConvertTaskStateFailed;
-    }
-    if (task->state() != ConvertTaskStateSucceeded) {
-        ADD_FAILURE() << qPrintable(task->errorText());
-    }
-    return task->state();
 }
 
 bool near(QColor actual, QColor expected)
@@ -84,7 +63,8 @@ TEST(ConvertEdits, TrimSectionsFollowListOrderWithSoundAndPictureInStep)
     item->addTrimSection(std::make_shared<TrimSection>(2.5, 1.0)); // the later stretch first
     item->addTrimSection(std::make_shared<TrimSection>(0.5, 1.0));
     const QString output = outputPath(QStringLiteral("trimmed.mp4"));
-    ASSERT_EQ(convert(item, output), ConvertTaskStateSucceeded);
+    QString error;
+    ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
 
     const QJsonObject probe = ffprobe(output);
     const double video = duration(streamOfType(probe, QStringLiteral("video")));
@@ -138,7 +118,8 @@ TEST(ConvertEdits, CropTurnAndWatermarkShowInTheOutput)
     item->watermarkEffect()->rect = QRectF(0.0, 0.0, 0.25, 0.2);
 
     const QString output = outputPath(QStringLiteral("edited.mp4"));
-    ASSERT_EQ(convert(item, output), ConvertTaskStateSucceeded);
+    QString error;
+    ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
     const QJsonObject video = streamOfType(ffprobe(output), QStringLiteral("video"));
     EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 120);
     EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 160);
@@ -169,7 +150,8 @@ TEST(ConvertEdits, StreamCopyIsTakenWhenAllowedAndRefusedWhenAnEditApplies)
             item->setCropRect(&crop);
         }
         const QString output = outputPath(name);
-        EXPECT_EQ(convert(item, output), ConvertTaskStateSucceeded);
+        QString error;
+        EXPECT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
         return streamOfType(ffprobe(output), QStringLiteral("video"));
     };
 
@@ -209,9 +191,10 @@ TEST(ConvertEdits, MergedUnlikeChildrenBecomeOneFileAtTheParentsSettings)
     b->setEncodeParam(&param);
     a->mediaInfo()->bVideoCopied = b->mediaInfo()->bVideoCopied = 1;
 
-    auto watcher = std::make_shared<EndWatcher>();
+    auto watcher = std::make_shared<FileCounter>();
     const QString output = outputPath(QStringLiteral("merged.mp4"));
-    ASSERT_EQ(convert(parent, output, watcher), ConvertTaskStateSucceeded);
+    QString error;
+    ASSERT_EQ(convert(parent, output, &error, watcher), ConvertTaskStateSucceeded) << qPrintable(error);
     EXPECT_EQ(watcher->filesDone, 2);
     const QJsonObject probe = ffprobe(output);
     const QJsonObject video = streamOfType(probe, QStringLiteral("video"));

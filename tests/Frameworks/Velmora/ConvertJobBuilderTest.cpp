@@ -27,17 +27,8 @@ namespace {
 
 tagEncodeParamEx record(uint32_t container = QVFourCC("MMP4"))
 {
-    tagEncodeParamEx param;
+    tagEncodeParamEx param = mp4Record(160, 120);
     param.containerFourCC = container;
-    param.video.fourCC = QVFourCC("H264");
-    param.video.width = 160;
-    param.video.height = 120;
-    param.video.frameRate = 25.0;
-    param.video.bitRate = 400000;
-    param.audio.fourCC = QVFourCC("AAC ");
-    param.audio.sampleRate = 44100;
-    param.audio.channels = 2;
-    param.audio.bitRate = 128000;
     return param;
 }
 

@@ -3,8 +3,12 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
+#include "Velmora/IM_ConvertTask.h"
+#include "Velmora/IM_ConvertTaskDelegate.h"
+#include "Velmora/Velmora.h"
 
 #include "support/TestHome.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -14,6 +18,16 @@
 #include <cstdlib>
 
 namespace ConvertTestSupport {
+
+namespace {
+
+class EndWatcher : public IM_ConvertTaskDelegate {
+public:
+    bool ended = false;
+    void mediaConvertEndTask(IM_ConvertTask&) override { ended = true; }
+};
+
+} // namespace
 
 tagEncodeParamEx mp4Record(int width, int height, double rate)
 {
@@ -48,6 +62,28 @@ QString outputFolder(const QString& name)
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output, QString* error,
+                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener)
+{
+    auto watcher = std::make_shared<EndWatcher>();
+    auto task = Velmora::createConvertTask(item, output, watcher, true);
+    if (!task) {
+        return ConvertTaskStateFailed;
+    }
+    if (listener) {
+        task->addDelegate(listener);
+    }
+    task->start();
+    if (!TestWait::until([&] { return watcher->ended; }, 60000)) {
+        task->syncCancel();
+        return ConvertTaskStateFailed;
+    }
+    if (error) {
+        *error = task->errorText();
+    }
+    return task->state();
 }
 
 QJsonObject ffprobe(const QString& path, const QStringList& extra)

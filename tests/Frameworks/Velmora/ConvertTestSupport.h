@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Questrel/tagEncodeParamEx.h"
+#include "Velmora/ConvertTaskState.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+class IM_ConvertTaskDelegate;
 class IM_MediaItem;
 
 // What the conversion tests share: records, probed items, output folders and ffprobe's view of
@@ -23,6 +25,11 @@ std::shared_ptr<IM_MediaItem> probed(const QString& path);
 QString outputFolder(const QString& name);
 // Every file of `folder`, hidden ones (temporary files) included.
 QStringList folderEntries(const QString& folder);
+
+// Converts `item` to `output` in a worker process and waits for the end: the final state, and the
+// task's sentence in `error`. `listener` also hears the task's messages.
+ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output, QString* error = nullptr,
+                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener = nullptr);
 
 // ffprobe's JSON of the format and streams (plus `extra` arguments); empty when it fails.
 QJsonObject ffprobe(const QString& path, const QStringList& extra = {});
