@@ -8,6 +8,7 @@
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
+#include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
 #include "Velmora/FormatItem.h"
@@ -19,7 +20,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -756,10 +756,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     job.exportSubtitles = options.exportSubtitles;
     job.accelerate = !options.accelerateDisabled;
     job.outputFile = QFileInfo(outputFile).absoluteFilePath();
-    const QFileInfo output(job.outputFile);
-    job.temporaryFile = QStringLiteral("%1/.%2.%3.part")
-                            .arg(output.absolutePath(), output.fileName())
-                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    job.temporaryFile = ConvertJobPaths::temporaryFor(job.outputFile);
     if (folder) {
         folder->setAutoRemove(false);
         job.temporaryFolder = folder->path();

@@ -5,6 +5,7 @@
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVDvdTitleStream.h"
 #include "Questrel/QVEditGraph.h"
+#include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeDvdInput.h"
@@ -24,7 +25,6 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -681,11 +681,7 @@ private:
                 base + (kLanguage.match(lane.language).hasMatch() ? QLatin1Char('.') + lane.language : QString());
             lane.exportPath = freeExportName(lane.exportStem);
             m_exportNames << lane.exportPath;
-            const QFileInfo final(lane.exportPath);
-            const QString temporary =
-                final.dir().filePath(QStringLiteral(".%1.%2.part")
-                                         .arg(final.fileName())
-                                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const QString temporary = ConvertJobPaths::temporaryFor(lane.exportPath);
             lane.exported = std::make_unique<OutputFile>();
             if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
                 return fail(QStringLiteral("Subtitles cannot be exported on this system."));

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -113,25 +112,12 @@ void VelmoraConvertTask::start()
         job->threads = std::max(1, QThread::idealThreadCount() / running);
     }
     m_clock.start();
-    if (job->temporaryFile.isEmpty()) {
-        job->temporaryFile = temporaryFileFor(job->outputFile);
-    }
     m_temporaryFile = job->temporaryFile;
     if (m_useProcess) {
         startProcess(*job);
     } else {
         m_worker = std::thread([this, self = shared_from_this(), job = std::move(*job)] { work(job); });
     }
-}
-
-QString VelmoraConvertTask::temporaryFileFor(const QString& outputFile)
-{
-    // Hidden and beside the output, so the final rename stays on one file system.
-    const QFileInfo output(outputFile);
-    return QDir(output.absolutePath())
-        .filePath(QStringLiteral(".%1.%2.part")
-                      .arg(output.fileName())
-                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 void VelmoraConvertTask::startProcess(const ConvertJob& job)

@@ -39,9 +39,6 @@ public:
     // Waits (at most about five seconds) for the worker to stop, so the state is final on return.
     void syncCancel() override;
 
-    // The hidden file beside `outputFile` a run writes before it is renamed into place.
-    static QString temporaryFileFor(const QString& outputFile);
-
 private:
     enum class Message { Start, Progress, WillPause, FinishOneFile, End, Canceled };
 

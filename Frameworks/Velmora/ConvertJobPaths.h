@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Names of the files a conversion writes before they are put in place.
+namespace ConvertJobPaths {
+
+// A hidden, randomly named file beside `finalPath` (".<name>.<8 hex>.part"): on the same file
+// system, so the final rename is one step, and unlike any other run's.
+QString temporaryFor(const QString& finalPath);
+
+} // namespace ConvertJobPaths
