@@ -98,18 +98,6 @@ QString subtitleEncoderFor(uint32_t containerFourCC)
     return {};
 }
 
-// The path with every link and "..", so two spellings of one file compare equal; also for a file
-// that does not exist yet in a folder that does.
-QString canonicalPath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
-}
-
 const VideoStreamInfo* selectedVideo(const IM_MediaItem& item)
 {
     const auto program = item.programInfo();
@@ -479,9 +467,9 @@ bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* 
     if (output.isDir()) {
         return fail(error, QStringLiteral("The output \"%1\" is a folder, not a file.").arg(outputFile));
     }
-    const QString target = canonicalPath(outputFile);
+    const QString target = ConvertJobPaths::resolved(outputFile);
     for (const QString& input : inputs) {
-        if (!input.isEmpty() && QFileInfo::exists(input) && canonicalPath(input) == target) {
+        if (!input.isEmpty() && QFileInfo::exists(input) && ConvertJobPaths::resolved(input) == target) {
             return fail(error, QStringLiteral("The output file cannot be the source file."));
         }
     }

@@ -14,4 +14,14 @@ QString temporaryFor(const QString& finalPath)
                                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
+QString resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        return info.canonicalFilePath();
+    }
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
+}
+
 } // namespace ConvertJobPaths

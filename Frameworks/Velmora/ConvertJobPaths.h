@@ -9,4 +9,8 @@ namespace ConvertJobPaths {
 // system, so the final rename is one step, and unlike any other run's.
 QString temporaryFor(const QString& finalPath);
 
+// The path a file has or would have, with links and dot segments resolved, so two spellings of
+// one file compare equal; also for a file not made yet in a folder that exists.
+QString resolved(const QString& path);
+
 } // namespace ConvertJobPaths

@@ -64,18 +64,6 @@ QString writeError(int code)
     return QStringLiteral("The output file could not be written (%1).").arg(errorText(code));
 }
 
-// The path a file has or would have, with links and dot segments resolved, so two spellings of
-// one file compare equal.
-QString resolvedPath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
-}
-
 // The output file, closed with its context and removed unless the run succeeded.
 struct OutputFile {
     AVFormatContext* context = nullptr;
@@ -290,14 +278,14 @@ private:
                 }
             }
         }
-        const QString output = resolvedPath(m_job.outputFile);
-        const QString temporary = resolvedPath(m_job.temporaryFile);
+        const QString output = ConvertJobPaths::resolved(m_job.outputFile);
+        const QString temporary = ConvertJobPaths::resolved(m_job.temporaryFile);
         if (temporary == output) { // an existing output stays intact until the finished file replaces it
             return fail(QStringLiteral("The temporary file cannot be the output file."));
         }
         QStringList others{m_job.replacementAudioPath, m_job.artworkPath};
         for (const ConvertJobSource& source : m_job.sources) {
-            const QString path = resolvedPath(source.path);
+            const QString path = ConvertJobPaths::resolved(source.path);
             if (path == output || path == temporary) {
                 return fail(QStringLiteral("The output file cannot be the source file."));
             }
@@ -309,7 +297,8 @@ private:
             }
         }
         for (const QString& other : others) {
-            if (!other.isEmpty() && (resolvedPath(other) == output || resolvedPath(other) == temporary)) {
+            if (!other.isEmpty() &&
+                (ConvertJobPaths::resolved(other) == output || ConvertJobPaths::resolved(other) == temporary)) {
                 return fail(QStringLiteral("The output file cannot be one of the files it is made from."));
             }
         }
@@ -533,7 +522,8 @@ private:
     int subtitleInput(size_t sourceIndex, const ConvertJobSubtitle& entry, FormatContext* external)
     {
         AVFormatContext* context = m_sources[sourceIndex].context.get();
-        if (!entry.path.isEmpty() && resolvedPath(entry.path) != resolvedPath(m_job.sources[sourceIndex].path)) {
+        if (!entry.path.isEmpty() &&
+            ConvertJobPaths::resolved(entry.path) != ConvertJobPaths::resolved(m_job.sources[sourceIndex].path)) {
             QString ignored;
             *external = openInput(entry.path, &m_interrupt, nullptr, &ignored);
             if (!*external || avformat_find_stream_info(external->get(), nullptr) < 0) {
@@ -726,7 +716,7 @@ private:
         QStringList resolved;
         for (const QString& path : paths) {
             if (!path.isEmpty()) {
-                resolved << resolvedPath(path);
+                resolved << ConvertJobPaths::resolved(path);
             }
         }
         return resolved;
@@ -741,7 +731,7 @@ private:
             const QString path = stem + (n == 0 ? QString() : QStringLiteral(".%1").arg(n)) + QStringLiteral(".srt");
             const QFileInfo info(path);
             if (!m_exportNames.contains(path) && !info.exists() && !info.isSymLink() &&
-                !used.contains(resolvedPath(path))) {
+                !used.contains(ConvertJobPaths::resolved(path))) {
                 return path;
             }
         }
