@@ -7,6 +7,7 @@
 #include "Questrel/QVEditGraph.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVIFOFileInfo.h"
+#include "Questrel/QVMediaFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
@@ -15,6 +16,7 @@
 #include "Velmora/Velmora.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -457,6 +459,19 @@ bool fail(QString* error, const QString& sentence)
     return false;
 }
 
+// The source's attached picture as a file of the job's folder; empty with a sentence on failure.
+QString writeSourceArtwork(const QByteArray& data, const QString& folder, QString* error)
+{
+    const bool png = data.startsWith("\x89PNG");
+    const QString path = folder + (png ? QStringLiteral("/cover.png") : QStringLiteral("/cover.jpg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.flush()) {
+        fail(error, QStringLiteral("The cover picture of the source cannot be prepared: %1.").arg(file.errorString()));
+        return {};
+    }
+    return path;
+}
+
 // Checks the output path against the sources; the folder must exist and take a new file.
 bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* error)
 {
@@ -726,6 +741,16 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
         const QString picture = item.id3Info()->picturePath;
         if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
             job.artworkPath = picture;
+        } else if (const auto info = first.mediaFileInfo(); info && !info->artworkData().isEmpty()) {
+            // The source's own cover, carried over like its text tags.
+            const QString folderPath = jobFolder();
+            if (folderPath.isEmpty()) {
+                return std::nullopt;
+            }
+            job.artworkPath = writeSourceArtwork(info->artworkData(), folderPath, error);
+            if (job.artworkPath.isEmpty()) {
+                return std::nullopt;
+            }
         }
     }
     job.writeChapters = container && container->chapters &&

@@ -4,6 +4,7 @@
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
+#include "Velmora/ConvertOutputClaims.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
@@ -38,6 +39,7 @@ VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const
 
 VelmoraConvertTask::~VelmoraConvertTask()
 {
+    ConvertOutputClaims::forget(static_cast<IM_ConvertTask*>(this));
     if (m_process) {
         // A run cut short by the task's end leaves no temporary file. The worker's QProcess
         // belongs to the GUI thread; it is stopped there.
@@ -85,6 +87,15 @@ void VelmoraConvertTask::start()
         // Paused while still queued: resumed, it now starts.
     }
     if (m_state.load() != ConvertTaskStateNotStarted) {
+        return;
+    }
+    if (!ConvertOutputClaims::start(static_cast<IM_ConvertTask*>(this), m_outputFile)) {
+        const QString clash = QStringLiteral("Another conversion in the queue writes this file.");
+        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
+                                    qUtf8Printable(clash));
+        m_state = ConvertTaskStateWaiting;
+        post(Message::Start);
+        finish(ConvertTaskStateFailed, clash);
         return;
     }
     // The item is read here, once; later edits do not reach the running task.
@@ -327,6 +338,7 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 
 void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
+    ConvertOutputClaims::finish(static_cast<IM_ConvertTask*>(this), state == ConvertTaskStateSucceeded);
     if (m_counted.exchange(false)) {
         --g_running;
     }

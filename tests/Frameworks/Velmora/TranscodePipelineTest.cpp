@@ -27,6 +27,7 @@ extern "C" {
 
 #include <cmath>
 
+using ConvertTestSupport::ffmpeg;
 using ConvertTestSupport::ffprobe;
 
 namespace {
@@ -148,14 +149,6 @@ std::pair<int, qint64> packets(const QString& path, const QString& selector)
         }
     }
     return {count, bytes};
-}
-
-bool ffmpeg(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} << arguments);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
 // Mean absolute difference of two pictures' grey levels over `area` (0-255).
