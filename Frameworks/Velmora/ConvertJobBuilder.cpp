@@ -756,6 +756,13 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     job.writeChapters = container && container->chapters &&
                         Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
     job.fastStart = options.httpMp4Repair && isMp4Family(job.muxer);
+    // Woven fields survive only a picture left as it is; any resize, crop or turn mixes them.
+    const tagMediaInfo& firstInfo = *first.mediaInfo();
+    const VideoStreamInfo* firstVideo = selectedVideo(first);
+    job.keepFields = wantVideo && inputs.size() == 1 && firstInfo.effect.deinterlace == 0 &&
+                     size == QSize(firstInfo.srcWidth, firstInfo.srcHeight) && !cropApplies(firstInfo) &&
+                     firstInfo.rotation.isIdentity() && firstInfo.encodeParam.bUse2Dto3D == 0 && firstVideo &&
+                     firstVideo->GetSrcRotate() == 0;
 
     // Spherical and stereo side data: only the "mp4" muxer writes them.
     const bool vrFormat = format && format->isVR();

@@ -964,6 +964,23 @@ private:
         return true;
     }
 
+    // A picture of woven fields that is not deinterlaced is coded as fields, in the source's order,
+    // so players still know to deinterlace it.
+    void keepFields(AVCodecContext* encoder, const AVCodec* codec) const
+    {
+        const SourceInput& source = m_sources.front();
+        if (!m_job.keepFields || source.videoIndex < 0 ||
+            (codec->id != AV_CODEC_ID_H264 && codec->id != AV_CODEC_ID_MPEG2VIDEO)) {
+            return;
+        }
+        const AVFieldOrder order = source.context->streams[source.videoIndex]->codecpar->field_order;
+        if (order == AV_FIELD_UNKNOWN || order == AV_FIELD_PROGRESSIVE) {
+            return;
+        }
+        encoder->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        encoder->field_order = order == AV_FIELD_TT || order == AV_FIELD_TB ? AV_FIELD_TT : AV_FIELD_BB;
+    }
+
     bool openVideoEncoder(const AVCodec* codec, int width, int height, AVRational rate, bool hardware)
     {
         CodecContext encoder(avcodec_alloc_context3(codec));
@@ -981,6 +998,7 @@ private:
         Dictionary options;
         VelmoraEncoders::prepareVideo(encoder.get(), codec, m_job.encodeParam.video, m_job.pixelFormat, m_job.threads,
                                       &options.dict);
+        keepFields(encoder.get(), codec);
         if (hardware) {
             BufferRef frames(av_hwframe_ctx_alloc(m_hwDevice.get()));
             if (!frames) {

@@ -292,3 +292,98 @@ TEST_P(OneOutput, TwoTasksToOneFileGiveOneSuccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, OneOutput, ::testing::Values(1, 2));
+
+namespace {
+
+// How much the rows of a picture disagree with the rows around them: high where two fields of
+// different moments are woven together.
+double combing(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0.0;
+    for (int y = 1; y + 1 < grey.height(); ++y) {
+        const uchar* above = grey.constScanLine(y - 1);
+        const uchar* row = grey.constScanLine(y);
+        const uchar* below = grey.constScanLine(y + 1);
+        for (int x = 0; x < grey.width(); ++x) {
+            sum += std::abs(2.0 * row[x] - above[x] - below[x]) / 2.0;
+        }
+    }
+    return sum / (double(grey.width()) * (grey.height() - 2));
+}
+
+struct InterlacedCase {
+    const char* name;
+    int32_t deinterlace;    // the item's choice; 0: none
+    const char* fieldOrder; // what the output says of its fields
+};
+
+class InterlacedSource : public ::testing::TestWithParam<InterlacedCase> {};
+
+} // namespace
+
+// A flagged interlaced transport stream is deinterlaced when the item asks for it; otherwise the
+// output still says which field comes first, so a player can deinterlace it.
+TEST_P(InterlacedSource, FieldsAreHandledAsTheItemAsks)
+{
+    const InterlacedCase& c = GetParam();
+    const QString source = folder() + QStringLiteral("/interlaced.ts");
+    // A bar crossing the picture fast: its edges comb wherever two fields are woven together.
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        "color=c=white:size=320x240:rate=50:duration=2[bg];color=c=black:size=40x240:rate=50[bar];"
+                        "[bg][bar]overlay=x='mod(t*800,280)':y=0:shortest=1,tinterlace=interleave_top,fieldorder=tff",
+                        "-f", "lavfi", "-i", "sine=duration=2", "-flags", "+ilme+ildct", "-top", "1", "-c:v",
+                        "mpeg2video", "-b:v", "4M", "-c:a", "mp2", source}));
+    auto item = probed(source);
+    ASSERT_TRUE(item);
+    const tagEncodeParamEx param = mp4Record(320, 240);
+    item->setEncodeParam(&param);
+    item->effect()->deinterlace = c.deinterlace;
+    const QString output = folder() + QStringLiteral("/%1.mp4").arg(QLatin1String(c.name));
+    QString error;
+    ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
+    const QJsonObject video = streamOfType(ffprobe(output), QStringLiteral("video"));
+    EXPECT_EQ(video.value(QStringLiteral("field_order")).toString().toStdString(), c.fieldOrder);
+    const QImage before = QVFrameGrabber::grab(source, 1.0);
+    const QImage after = QVFrameGrabber::grab(output, 1.0);
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    const double combed = combing(before);
+    const double result = combing(after);
+    if (c.deinterlace != 0) {
+        EXPECT_LT(result, combed / 2) << "source " << combed << ", output " << result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, InterlacedSource,
+                         ::testing::Values(InterlacedCase{"Deinterlaced", 1, "progressive"},
+                                           InterlacedCase{"KeptInterlaced", 0, "tt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pause of a few seconds in the middle of a conversion leaves picture and sound in step.
+TEST(ConvertRealSources, PauseAndResumeKeepPictureAndSoundInStep)
+{
+    const QString source = folder() + QStringLiteral("/long.mp4");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=15", "-f", "lavfi", "-i",
+                        "sine=duration=15", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source}));
+    auto item = probed(source);
+    ASSERT_TRUE(item);
+    const tagEncodeParamEx param = mp4Record(320, 240);
+    item->setEncodeParam(&param);
+    const QString output = folder() + QStringLiteral("/paused.mp4");
+    auto outcomes = std::make_shared<Outcomes>();
+    auto task = Velmora::createConvertTask(item, output, outcomes, true);
+    task->start();
+    ASSERT_TRUE(TestWait::until([&] { return task->state() == ConvertTaskStateConverting; }, 30000));
+    task->pause();
+    TestWait::until([] { return false; }, 2500);
+    EXPECT_EQ(task->state(), ConvertTaskStatePaused);
+    task->resume();
+    ASSERT_TRUE(TestWait::until([&] { return outcomes->ended > 0; }, 60000));
+    ASSERT_EQ(task->state(), ConvertTaskStateSucceeded) << qPrintable(task->errorText());
+
+    const QJsonObject probe = ffprobe(output);
+    const double video = duration(streamOfType(probe, QStringLiteral("video")));
+    const double audio = duration(streamOfType(probe, QStringLiteral("audio")));
+    EXPECT_NEAR(video, 15.0, 0.1);
+    EXPECT_NEAR(audio, video, 0.05);
+}
