@@ -266,29 +266,26 @@ void recordFailure(const QString& logFileId, const QString& url)
     }
 }
 
-struct Answer {
-    int status = 0;
-    QString finalUrl;
-};
+} // namespace
 
-// One synchronous GET on the calling (worker) thread.
-Answer requestFinalUrl(const QUrl& url)
+GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutMs)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(timeoutMs);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->url().toString(QUrl::FullyEncoded)};
+    FinalUrlAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.finalUrl = reply->url().toString(QUrl::FullyEncoded);
+    answer.connectionRefused = reply->error() == QNetworkReply::ConnectionRefusedError;
+    return answer;
 }
-
-} // namespace
 
 QString GolobFun::speed(int64_t bytesPerSecond)
 {
@@ -509,12 +506,12 @@ void GolobFun::krnResponstString(const QString& url, std::function<void(const QS
             block(GolobFun::kResponseErrorText);
             return;
         }
-        const Answer first = requestFinalUrl(target);
+        const FinalUrlAnswer first = requestFinalUrl(target, 30000);
         QString result;
         if (first.status == 200) {
             result = first.finalUrl;
         } else {
-            const Answer second = requestFinalUrl(target);
+            const FinalUrlAnswer second = requestFinalUrl(target, 30000);
             result = second.status == 200 ? second.finalUrl : GolobFun::kResponseErrorText;
         }
         qCInfo(lcGolobFun, "%d  %s", first.status, qUtf8Printable(first.finalUrl));
