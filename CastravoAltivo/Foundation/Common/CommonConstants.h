@@ -12,6 +12,8 @@ inline const QString kInfoPlistRiskState = QStringLiteral("RiskState");
 inline const QString kInfoPlistAvoidPatentRiskURL = QStringLiteral("AvoidPatentRiskURL");
 // The host a patent-risk switch address redirects to when the switch is on.
 inline const QString kInfoPlistSwitchMarkerHost = QStringLiteral("SwitchMarkerHost");
+// Seconds a switch request may take; when missing, 30 for the download switch and 20 for the others.
+inline const QString kInfoPlistSwitchRequestTimeout = QStringLiteral("SwitchRequestTimeout");
 // The usage statistics: the tracker's property id and the service's https address (scheme and
 // host); empty in the shipped file, so nothing is sent until both are set.
 inline const QString kInfoPlistGAPropertyID = QStringLiteral("GAPropertyID");

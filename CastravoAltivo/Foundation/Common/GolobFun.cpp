@@ -287,6 +287,20 @@ GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutM
     return answer;
 }
 
+bool GolobFun::isSecureOrLoopback(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        return true;
+    }
+    const QString host = url.host().toLower();
+    return scheme == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+}
+
 QString GolobFun::speed(int64_t bytesPerSecond)
 {
     const int64_t bytes = bytesPerSecond < 0 ? 0 : bytesPerSecond;

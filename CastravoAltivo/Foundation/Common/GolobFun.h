@@ -71,6 +71,9 @@ public:
         bool connectionRefused = false;
     };
     static FinalUrlAnswer requestFinalUrl(const QUrl& url, int timeoutMs);
+    // Whether an address of the maker's services may be asked: https, or plain http to this
+    // machine only (tests).
+    static bool isSecureOrLoopback(const QUrl& url);
 
     // The text of the request failure answer of krnResponstString.
     static inline const QString kResponseErrorText = QStringLiteral("___RError____RError__RError");

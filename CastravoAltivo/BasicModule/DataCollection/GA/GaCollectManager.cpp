@@ -3,6 +3,7 @@
 #include "BasicModule/DataCollection/GA/GaSender.h"
 #include "Basterra/IM_Logger.h"
 #include "Foundation/Common/CommonConstants.h"
+#include "Foundation/Common/GolobFun.h"
 #include "Foundation/Common/InfoPlist.h"
 #include "Foundation/GlobalDefine/AppPathConfiger.h"
 #include "Platform/PropertyList.h"
@@ -21,21 +22,6 @@ QString encoded(const QString& value)
 {
     // Letters, digits and "-._~" stay; everything else is a %XX of its UTF-8 bytes.
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-// https anywhere; plain http only to this machine, for tests.
-bool acceptableHost(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return true;
-    }
-    const QString host = url.host().toLower();
-    return scheme == QLatin1String("http") &&
-           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
 }
 
 } // namespace
@@ -58,7 +44,7 @@ GaCollectManager::GaCollectManager(const QString& gaId, const QString& host)
     m_linePrefix = QStringLiteral("v=1&tid=%1&cid=%2&cd1=Buy&cd2=%3&cd3=%4&t=event")
                        .arg(encoded(m_gaId), encoded(m_clientId), encoded(version),
                             encoded(productId.isEmpty() ? kDefaultProductId : productId));
-    m_canSend = !m_gaId.isEmpty() && acceptableHost(QUrl(m_host));
+    m_canSend = !m_gaId.isEmpty() && GolobFun::isSecureOrLoopback(QUrl(m_host));
     if (!m_canSend && !m_host.isEmpty()) {
         IM_Logger::share().logInfo("Usage statistics are off: the service address is not https.");
     }
