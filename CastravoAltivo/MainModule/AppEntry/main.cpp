@@ -8,6 +8,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int main(int argc, char* argv[])
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+
+    // Conversions of a copy that was killed left their private job folders behind.
+    ConvertJobFolders::removeOrphans();
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {
