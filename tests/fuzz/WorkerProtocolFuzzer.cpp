@@ -4,6 +4,7 @@
 #include "Velmora/WorkerProtocol.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>

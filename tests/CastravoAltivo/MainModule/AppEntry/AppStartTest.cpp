@@ -7,44 +7,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(AppStart, StartsOffscreenAndLogsItsVersion)
+namespace {
+
+void startOffscreen(QProcess& app)
 {
-    QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(CASTRAVO_APP_PATH), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-
-    const QString log =
-        TestHome::path() + QStringLiteral("/.local/state/Ostrelle/CastravoAltivo/logs/CastravoAltivo.log");
-    const QByteArray expected = "Castravo Altivo version " + AppIdentity::version().toUtf8() + " started";
-    QByteArray content;
-    for (int i = 0; i < 100 && !content.contains(expected); ++i) {
-        app.waitForFinished(100);
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly)) {
-            content = file.readAll();
-        }
-    }
-    EXPECT_TRUE(content.contains(expected)) << content.constData();
-    // The format catalogue loads at start.
-    for (int i = 0; i < 100 && !content.contains("load format items cost"); ++i) {
-        app.waitForFinished(100);
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly)) {
-            content = file.readAll();
-        }
-    }
-    EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
-    EXPECT_FALSE(content.contains("format catalogue not loaded")) << content.constData();
-    EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
-    app.terminate();
-    app.waitForFinished(5000);
 }
 
-namespace {
-
+// The application's log once it holds `wanted`, or after 15 s.
 QByteArray waitForLog(QProcess& app, const QByteArray& wanted)
 {
     const QString log =
@@ -62,6 +35,25 @@ QByteArray waitForLog(QProcess& app, const QByteArray& wanted)
 
 } // namespace
 
+TEST(AppStart, StartsOffscreenAndLogsItsVersion)
+{
+    QProcess app;
+    startOffscreen(app);
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    const QByteArray expected = "Castravo Altivo version " + AppIdentity::version().toUtf8() + " started";
+    QByteArray content = waitForLog(app, expected);
+    EXPECT_TRUE(content.contains(expected)) << content.constData();
+    // The format catalogue loads at start.
+    content = waitForLog(app, "load format items cost");
+    EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
+    EXPECT_FALSE(content.contains("format catalogue not loaded")) << content.constData();
+    EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+    app.terminate();
+    app.waitForFinished(5000);
+}
+
+
 // A damaged settings file is kept aside at start, before any window; SIGTERM (the session
 // ending) quits through the quit steps: the settings saved and the quit logged.
 TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
@@ -73,10 +65,7 @@ TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
     TestHome::writeFile(settings, damaged);
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(CASTRAVO_APP_PATH), {});
+    startOffscreen(app);
     ASSERT_TRUE(app.waitForStarted(10000));
     QByteArray content = waitForLog(app, "load format items cost");
     EXPECT_TRUE(content.contains("is unreadable; kept as")) << content.constData();
