@@ -688,11 +688,13 @@ private:
                 return fail(noMemory());
             }
             lane.exportStream->time_base = {1, 1000};
-            const int opened = avio_open2(&lane.exported->context->pb, QFile::encodeName(temporary).constData(),
-                                          AVIO_FLAG_WRITE, nullptr, nullptr);
+            lane.exported->writer = std::make_unique<TranscodeWriteBehind>(TranscodeWriteBehind::Mode::Direct);
+            const int opened = lane.exported->writer->open(temporary);
             if (opened < 0) {
+                lane.exported->writer.reset();
                 return fail(writeError(opened));
             }
+            lane.exported->context->pb = lane.exported->writer->context();
             lane.exported->path = temporary;
             const int header = avformat_write_header(lane.exported->context, nullptr);
             if (header < 0) {
@@ -744,6 +746,10 @@ private:
     bool placeExport(SubtitleLane& lane)
     {
         const QByteArray from = QFile::encodeName(lane.exported->path);
+        struct stat written;
+        if (lstat(from.constData(), &written) != 0 || !S_ISREG(written.st_mode)) {
+            return false; // not the file written here any more
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray to = QFile::encodeName(lane.exportPath);
             if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
@@ -942,7 +948,8 @@ private:
             AVFormatContext* context = lane->exported->context;
             const int trailer = av_write_trailer(context);
             const int flushed = context->pb->error;
-            const int closed = avio_closep(&context->pb);
+            const int closed = lane->exported->writer->close();
+            context->pb = nullptr;
             if (trailer < 0 || flushed < 0 || closed < 0) {
                 return fail(writeError(trailer < 0 ? trailer : flushed < 0 ? flushed : closed));
             }
@@ -1306,17 +1313,13 @@ private:
         m_output.context->interrupt_callback.callback = &InterruptState::callback;
         m_output.context->interrupt_callback.opaque = &m_interrupt;
         if (!(m_format->flags & AVFMT_NOFILE)) {
-            int opened = 0;
-            if (m_job.fastStart) {
-                // Its second pass reads the file back while writing, so every write must be done.
-                opened = avio_open2(&m_output.context->pb, QFile::encodeName(m_job.temporaryFile).constData(),
-                                    AVIO_FLAG_WRITE, &m_output.context->interrupt_callback, nullptr);
-            } else {
-                // The file system's time goes to a thread of its own, beside demuxing and muxing.
-                m_output.writer = std::make_unique<TranscodeWriteBehind>();
-                opened = m_output.writer->open(m_job.temporaryFile);
-                m_output.context->pb = m_output.writer->context();
-            }
+            // The file system's time goes to a thread of its own, beside demuxing and muxing, except
+            // for fast start: its second pass reads the file back while writing, so every write
+            // must be done.
+            m_output.writer = std::make_unique<TranscodeWriteBehind>(
+                m_job.fastStart ? TranscodeWriteBehind::Mode::Direct : TranscodeWriteBehind::Mode::Queued);
+            const int opened = m_output.writer->open(m_job.temporaryFile);
+            m_output.context->pb = m_output.writer->context();
             if (opened < 0) {
                 m_output.writer.reset();
                 return fail(writeError(opened));
