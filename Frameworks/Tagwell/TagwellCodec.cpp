@@ -39,6 +39,7 @@ using namespace TagLib;
 
 const QStringList kMp4{QStringLiteral("m4a"), QStringLiteral("m4r"), QStringLiteral("m4b"), QStringLiteral("m4p"),
                        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov")};
+const QStringList kModules{QStringLiteral("it"), QStringLiteral("xm"), QStringLiteral("s3m"), QStringLiteral("mod")};
 const QStringList kMatroska{QStringLiteral("mkv"), QStringLiteral("mka"), QStringLiteral("webm")};
 
 QString extensionOf(const QString& path)
@@ -253,6 +254,12 @@ std::optional<TagwellFileInfo> read(const QString& path, TagwellFailure* failure
     info.hasTags = !info.tags.fields.isEmpty() || !info.tags.artwork.isEmpty();
     QString probeError;
     if (!TagwellContainers::probe(path, info, &probeError)) {
+        // TagLib's readers are lenient (an empty or random file can pass); libavformat must find
+        // media too. Tracker modules are the exception: libavformat may lack their reader.
+        if (!kModules.contains(extension)) {
+            fail(failure, TagwellStatus::Unsupported, QStringLiteral("%1 holds no media: %2").arg(path, probeError));
+            return std::nullopt;
+        }
         IM_Logger::share().logInfo("Tagwell: %s; %s is taken for audio", qUtf8Printable(probeError), qUtf8Printable(path));
     }
     return info;

@@ -1,6 +1,7 @@
 // Matroska through libavformat. Tags are the segment's simple tags (libavformat's names, which
-// its muxer writes in upper case); people are one tag per name; the cover is an attachment
-// named "cover.<ext>".
+// its muxer writes in upper case); the cover is an attachment named "cover.<ext>". libavformat
+// keeps one value per tag name, so the names of one kind of people share one tag, joined by
+// "; ".
 
 #include "Tagwell/TagwellContainers.h"
 
@@ -23,6 +24,8 @@ namespace TagwellContainers {
 namespace {
 
 using QuestrelFF::errorText;
+
+const QString kNameSeparator = QStringLiteral("; ");
 
 const QList<std::pair<QString, const char*>>& keys()
 {
@@ -174,9 +177,12 @@ bool fail(QString* error, const QString& sentence)
     return false;
 }
 
+// Opened inputs keep a pointer to their interrupt state: one that never interrupts.
+QuestrelFF::InterruptState kNoInterrupt;
+
 QuestrelFF::FormatContext openWithStreams(const QString& path, QString* error)
 {
-    QuestrelFF::FormatContext input = QuestrelFF::openInput(path, nullptr, nullptr, error);
+    QuestrelFF::FormatContext input = QuestrelFF::openInput(path, &kNoInterrupt, nullptr, error);
     if (input && avformat_find_stream_info(input.get(), nullptr) < 0) {
         fail(error, QStringLiteral("The streams of %1 could not be read.").arg(path));
         return nullptr;
@@ -194,12 +200,9 @@ void applyTags(AVDictionary** dict, const TagwellTags& tags)
         }
         const QByteArray key = keyOf(field);
         if (TagwellField::isList(field)) {
-            removeAll(dict, key.constData());
-            for (const QString& value : it.value().toStringList()) {
-                if (!value.isEmpty()) {
-                    av_dict_set(dict, key.constData(), value.toUtf8().constData(), AV_DICT_MULTIKEY);
-                }
-            }
+            QStringList names = it.value().toStringList();
+            names.removeAll(QString());
+            setValue(dict, key.constData(), names.join(kNameSeparator));
         } else if (TagwellField::isNumber(field)) {
             setValue(dict, key.constData(), it.value().toInt() > 0 ? QString::number(it.value().toInt()) : QString());
         } else {
@@ -297,7 +300,7 @@ bool readMatroska(const QString& path, TagwellFileInfo& info, QString* error)
             tags.putPair(TagwellField::discNumber, TagwellField::discCount, value);
         } else if (const QString field = fieldOf(entry->key); !field.isEmpty()) {
             if (TagwellField::isList(field)) {
-                tags.fields.insert(field, tags.list(field) << value);
+                tags.fields.insert(field, value.split(kNameSeparator, Qt::SkipEmptyParts));
             } else {
                 tags.fields.insert(field, TagwellField::typed(field, {value}));
             }
