@@ -42,7 +42,8 @@ QByteArray headerText(const QString& text)
     if (isPlainAscii(bytes)) {
         return bytes;
     }
-    constexpr qsizetype kBytesPerWord = 45;
+    // 36 bytes make 60 characters: the first word still fits on the "Subject:" line.
+    constexpr qsizetype kBytesPerWord = 36;
     QByteArray encoded;
     qsizetype start = 0;
     while (start < bytes.size()) {

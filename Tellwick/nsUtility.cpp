@@ -1,6 +1,7 @@
 #include "nsUtility.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,10 @@ constexpr const char* kWideCharset = std::endian::native == std::endian::little 
 bool convert(const char* to, const char* from, const char* inBytes, std::size_t inSize, std::size_t outCapacity,
              std::vector<char>& output)
 {
+    if (inSize == 0) {
+        output.clear(); // iconv wants a real output buffer even when nothing is to be written
+        return true;
+    }
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return false;
@@ -42,6 +47,14 @@ namespace nsUtility {
 
 void wstring_to_utf8string(const std::wstring& in, std::string& out)
 {
+    // glibc's converter writes values beyond Unicode as long byte sequences no UTF-8 reader takes;
+    // they are conversion errors here, as surrogates are.
+    for (const wchar_t c : in) {
+        const auto value = static_cast<uint32_t>(c);
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return;
+        }
+    }
     std::vector<char> converted;
     // No UTF-8 form of one code point takes more than 4 bytes.
     if (convert("UTF-8", kWideCharset, reinterpret_cast<const char*>(in.data()), in.size() * sizeof(wchar_t),
