@@ -100,6 +100,19 @@ const xmlNode* firstChildElement(const xmlNode* parent, const char* name)
     return nullptr;
 }
 
+// UTF-8 to a string byte for byte: a leading U+FEFF is text here, not a mark to drop. Nothing
+// when the bytes are not UTF-8.
+std::optional<QString> exactUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<QString> GetKeyValue(const _xmlNode* root, const char* name, const std::wstring& mailSettingsKey)
@@ -121,7 +134,8 @@ std::optional<QString> GetKeyValue(const _xmlNode* root, const char* name, const
     }
     std::string utf8;
     nsUtility::wstring_to_utf8string(std::wstring(decoded.get()), utf8);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // Decode answers valid UTF-8 or nothing at all.
+    return exactUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))).value_or(QString());
 }
 
 std::optional<QVariantMap> GetAccountsInfo(const QString& url, const QString& mailSettingsKey, const QString& caFile)
@@ -136,10 +150,13 @@ std::optional<QVariantMap> GetAccountsInfo(const QString& url, const QString& ma
     if (!body) {
         return std::nullopt;
     }
+    // The parser sets up its globals once, before any thread parses.
+    static std::once_flag xmlInit;
+    std::call_once(xmlInit, [] { xmlInitParser(); });
     // Lenient about ill-formed markup, and never reaches out for anything the document names.
-    const XmlDocument document(xmlReadMemory(body->constData(), static_cast<int>(body->size()), nullptr, nullptr,
-                                             XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                 XML_PARSE_NOWARNING));
+    const XmlDocument document(
+        xmlReadMemory(body->constData(), static_cast<int>(body->size()), nullptr, nullptr,
+                      XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (!root) {
         qCWarning(lcTellwick, "error:the mail settings reply (%lld bytes) is not an XML document",
@@ -169,7 +186,8 @@ std::optional<QString> decodeString(const QString& base64)
     if (!decoded) {
         return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(*decoded);
     if (utf8.hasError()) {
         return std::nullopt;

@@ -66,13 +66,14 @@ char* duplicate(const QByteArray& bytes)
     return strdup(bytes.constData());
 }
 
-TWEtpan::MailboxList mailboxList(const QList<TWMailAddress>& addresses)
+// A mailbox or address list of libetpan holding `addresses`; null when one cannot be added.
+template <typename List, auto NewEmpty, auto AddMailbox> List buildList(const QList<TWMailAddress>& addresses)
 {
-    TWEtpan::MailboxList list(mailimf_mailbox_list_new_empty());
+    List list(NewEmpty());
     for (const TWMailAddress& address : addresses) {
         char* name = address.displayName.isEmpty() ? nullptr : duplicate(headerText(address.displayName));
         char* email = duplicate(singleLine(address.email));
-        if (!list || mailimf_mailbox_list_add_mb(list.get(), name, email) != MAILIMF_NO_ERROR) {
+        if (!list || AddMailbox(list.get(), name, email) != MAILIMF_NO_ERROR) {
             std::free(name);
             std::free(email);
             return nullptr;
@@ -81,19 +82,14 @@ TWEtpan::MailboxList mailboxList(const QList<TWMailAddress>& addresses)
     return list;
 }
 
+TWEtpan::MailboxList mailboxList(const QList<TWMailAddress>& addresses)
+{
+    return buildList<TWEtpan::MailboxList, mailimf_mailbox_list_new_empty, mailimf_mailbox_list_add_mb>(addresses);
+}
+
 TWEtpan::AddressList addressList(const QList<TWMailAddress>& addresses)
 {
-    TWEtpan::AddressList list(mailimf_address_list_new_empty());
-    for (const TWMailAddress& address : addresses) {
-        char* name = address.displayName.isEmpty() ? nullptr : duplicate(headerText(address.displayName));
-        char* email = duplicate(singleLine(address.email));
-        if (!list || mailimf_address_list_add_mb(list.get(), name, email) != MAILIMF_NO_ERROR) {
-            std::free(name);
-            std::free(email);
-            return nullptr;
-        }
-    }
-    return list;
+    return buildList<TWEtpan::AddressList, mailimf_address_list_new_empty, mailimf_address_list_add_mb>(addresses);
 }
 
 // A leaf part whose body points into `data`, which must outlive the part.
@@ -118,13 +114,13 @@ TWEtpan::Mime leafPart(const char* contentType, TWEtpan::MimeFields fields, cons
 
 TWEtpan::Mime textPart(const QByteArray& utf8)
 {
-    TWEtpan::Mime part =
-        leafPart("text/plain", TWEtpan::MimeFields(mailmime_fields_new_encoding(MAILMIME_MECHANISM_QUOTED_PRINTABLE)),
-                 utf8);
+    TWEtpan::Mime part = leafPart(
+        "text/plain", TWEtpan::MimeFields(mailmime_fields_new_encoding(MAILMIME_MECHANISM_QUOTED_PRINTABLE)), utf8);
     if (!part) {
         return nullptr;
     }
-    mailmime_parameter* charset = mailmime_param_new_with_data(const_cast<char*>("charset"), const_cast<char*>("UTF-8"));
+    mailmime_parameter* charset =
+        mailmime_param_new_with_data(const_cast<char*>("charset"), const_cast<char*>("UTF-8"));
     if (!charset || clist_append(part->mm_content_type->ct_parameters, charset) != 0) {
         if (charset) {
             mailmime_parameter_free(charset);

@@ -105,8 +105,8 @@ std::optional<TWMailError> Attempt::run()
         return fail("session", MAILSMTP_ERROR_MEMORY);
     }
     mailsmtp_set_timeout(m_smtp.get(), TWSmtpSender::kTimeoutSeconds);
-    for (auto step : {&Attempt::connect, &Attempt::greet, &Attempt::startTls, &Attempt::authenticate,
-                      &Attempt::transfer}) {
+    for (auto step :
+         {&Attempt::connect, &Attempt::greet, &Attempt::startTls, &Attempt::authenticate, &Attempt::transfer}) {
         if (std::optional<TWMailError> error = (this->*step)()) {
             return error;
         }
@@ -126,7 +126,8 @@ std::optional<TWMailError> Attempt::connect()
     m_host = m_account.server.toUtf8();
     const auto port = static_cast<uint16_t>(m_account.port);
     if (m_account.connectionType == TWSmtpConnectionType::Tls) {
-        const int r = mailsmtp_ssl_connect_with_callback(m_smtp.get(), m_host.constData(), port, setServerName, &m_host);
+        const int r =
+            mailsmtp_ssl_connect_with_callback(m_smtp.get(), m_host.constData(), port, setServerName, &m_host);
         if (r != MAILSMTP_NO_ERROR) {
             return fail("TLS connect", r);
         }
@@ -190,12 +191,11 @@ std::optional<TWMailError> Attempt::authenticate()
         return std::nullopt;
     }
     const int offered = m_smtp->auth;
-    const char* mechanism =
-        (offered & MAILSMTP_AUTH_LOGIN) && !(offered & MAILSMTP_AUTH_PLAIN) ? "LOGIN" : "PLAIN";
+    const char* mechanism = (offered & MAILSMTP_AUTH_LOGIN) && !(offered & MAILSMTP_AUTH_PLAIN) ? "LOGIN" : "PLAIN";
     const QByteArray user = m_account.username.toUtf8();
     const QByteArray password = m_account.password.toUtf8();
-    const int r = mailesmtp_auth_sasl(m_smtp.get(), mechanism, m_host.constData(), nullptr, nullptr,
-                                      user.constData(), user.constData(), password.constData(), nullptr);
+    const int r = mailesmtp_auth_sasl(m_smtp.get(), mechanism, m_host.constData(), nullptr, nullptr, user.constData(),
+                                      user.constData(), password.constData(), nullptr);
     if (r != MAILSMTP_NO_ERROR) {
         return fail(mechanism, r);
     }

@@ -83,9 +83,8 @@ std::optional<QString> TWTlsPeerCheck(_mailstream* stream, const QString& host, 
     purpose.type = GNUTLS_DT_KEY_PURPOSE_OID;
     purpose.data = reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER));
     unsigned status = 0;
-    result = gnutls_x509_trust_list_verify_crt2(trust.get(), certificates.data(),
-                                                static_cast<unsigned>(certificates.size()), &purpose, 1, 0, &status,
-                                                nullptr);
+    result = gnutls_x509_trust_list_verify_crt2(
+        trust.get(), certificates.data(), static_cast<unsigned>(certificates.size()), &purpose, 1, 0, &status, nullptr);
     if (result != GNUTLS_E_SUCCESS) {
         return QStringLiteral("the server's certificate could not be verified: %1").arg(gnutlsText(result));
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -95,6 +96,20 @@ QByteArray trimmed(QByteArray text)
     return text;
 }
 
+struct TextValue {
+    const char* name;
+    QString TellwickConfig::*field;
+};
+const TextValue kTextValues[] = {
+    {"settings_url", &TellwickConfig::settingsUrl},
+    {"mail_settings_key", &TellwickConfig::mailSettingsKey},
+    {"support_recipient", &TellwickConfig::supportRecipient},
+    {"fallback_host", &TellwickConfig::fallbackHost},
+    {"fallback_address", &TellwickConfig::fallbackAddress},
+    {"fallback_password", &TellwickConfig::fallbackPasswordBase64},
+    {"ca_file", &TellwickConfig::caFile},
+};
+
 } // namespace
 
 QString TellwickConfig::defaultPath()
@@ -109,9 +124,13 @@ std::optional<TellwickConfig> TellwickConfig::load(const QString& path)
     if (!data) {
         return std::nullopt;
     }
+    QByteArray text = *data;
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text.remove(0, 3); // an editor's byte order mark is no part of the first name
+    }
     TellwickConfig config;
     int lineNumber = 0;
-    for (const QByteArray& rawLine : data->split('\n')) {
+    for (const QByteArray& rawLine : text.split('\n')) {
         ++lineNumber;
         const QByteArray line = trimmed(rawLine);
         if (line.isEmpty() || line.startsWith('#')) {
@@ -124,15 +143,7 @@ std::optional<TellwickConfig> TellwickConfig::load(const QString& path)
         }
         const QByteArray name = trimmed(line.left(equals));
         const QString value = QString::fromUtf8(trimmed(line.mid(equals + 1)));
-        if (name == "settings_url") {
-            config.settingsUrl = value;
-        } else if (name == "mail_settings_key") {
-            config.mailSettingsKey = value;
-        } else if (name == "support_recipient") {
-            config.supportRecipient = value;
-        } else if (name == "fallback_host") {
-            config.fallbackHost = value;
-        } else if (name == "fallback_port") {
+        if (name == "fallback_port") {
             bool ok = false;
             const uint port = value.toUInt(&ok);
             if (ok && port > 0 && port <= 65535) {
@@ -140,15 +151,15 @@ std::optional<TellwickConfig> TellwickConfig::load(const QString& path)
             } else {
                 qCWarning(lcTellwick, "feedback configuration: fallback_port is not a port; 587 stays");
             }
-        } else if (name == "fallback_address") {
-            config.fallbackAddress = value;
-        } else if (name == "fallback_password") {
-            config.fallbackPasswordBase64 = value;
-        } else if (name == "ca_file") {
-            config.caFile = value;
-        } else {
-            qCWarning(lcTellwick, "feedback configuration: unknown name \"%s\" is skipped", name.constData());
+            continue;
         }
+        const auto text = std::find_if(std::begin(kTextValues), std::end(kTextValues),
+                                       [&](const TextValue& known) { return name == known.name; });
+        if (text == std::end(kTextValues)) {
+            qCWarning(lcTellwick, "feedback configuration: unknown name \"%s\" is skipped", name.constData());
+            continue;
+        }
+        config.*(text->field) = value;
     }
     return config;
 }

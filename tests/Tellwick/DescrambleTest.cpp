@@ -28,13 +28,8 @@ QString decoded(const QString& value, const QString& key = QString::fromLatin1(k
 TEST(DescrambleTest, ScrambledValuesComeBack)
 {
     const QByteArray key = kMailSettingsKey;
-    // A value as long as the key plus one: its 12th byte uses the key's 1st byte again.
+    // Longer than the 11-byte key: its 12th byte uses the key's 1st byte again.
     const QByteArray longer = "mail.example.com:587";
-    QByteArray wrongReuse = longer;
-    for (qsizetype i = 0; i < wrongReuse.size(); ++i) {
-        wrongReuse[i] = static_cast<char>(wrongReuse[i] ^ key[i % key.size()] ^ key[std::min<qsizetype>(i, 10)]);
-    }
-    ASSERT_NE(wrongReuse, longer);
 
     struct Case {
         const char* what;
@@ -42,8 +37,7 @@ TEST(DescrambleTest, ScrambledValuesComeBack)
         QString expected;
     };
     const Case cases[] = {
-        {"the port 25", scramble("25"), QStringLiteral("25")},
-        {"padding left out (3 characters)", scramble("25"), QStringLiteral("25")},
+        {"the port 25, padding left out", scramble("25"), QStringLiteral("25")},
         {"padding present", scramble("25") + "=", QStringLiteral("25")},
         {"\"*\" read as \"+\"", scramble("00I0"), QStringLiteral("00I0")},
         {"longer than the key", scramble(longer), QString::fromLatin1(longer)},
@@ -77,11 +71,11 @@ TEST(DescrambleTest, DecodeBase64Groups)
         {"QUJD", "ABC"},
         {"QUI=", "AB"},
         {"QQ==", "A"},
-        {"QUJ", "AB"},                // the missing character reads as "="
-        {"QUJD\r\nREVG", "ABCDEF"},   // line breaks between groups are skipped
+        {"QUJ", "AB"},              // the missing character reads as "="
+        {"QUJD\r\nREVG", "ABCDEF"}, // line breaks between groups are skipped
         {"\nQUJD", "ABC"},
         {"QU\r\nJD", QByteArray("A@\x00$", 4)}, // inside a group they count 0 and are not "="
-        {"Q!==", "@"},                 // "!" counts 0 instead of "Q"'s 16
+        {"Q!==", "@"},                          // "!" counts 0 instead of "Q"'s 16
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -134,11 +128,12 @@ TEST(DescrambleTest, FallbackPasswordIsStrictBase64OfUtf8)
     };
     const Case cases[] = {
         {QStringLiteral("cMOkc3M="), QStringLiteral("päss")},
+        {QStringLiteral("77u/cA=="), QString(QChar(0xFEFF)) + "p"},
         {QString(), std::nullopt},
         {QStringLiteral("cMOkc3M"), std::nullopt},  // unpadded
         {QStringLiteral("cMOk*3M="), std::nullopt}, // outside the alphabet
         {QStringLiteral("cMOkc3M=\n"), std::nullopt},
-        {QStringLiteral("/w=="), std::nullopt},     // 0xFF is not UTF-8
+        {QStringLiteral("/w=="), std::nullopt}, // 0xFF is not UTF-8
         {QStringLiteral("éé=="), std::nullopt},
     };
     for (const Case& c : cases) {

@@ -67,11 +67,12 @@ TEST_F(FeedbackMailSenderTest, FetchedAccountSendsTheReport)
 {
     QByteArray document = "<smtpinfo>";
     for (const auto& [name, value] : settings(kPassword).toStdMap()) {
-        document += "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" +
-                    name.toLatin1() + ">";
+        document +=
+            "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" + name.toLatin1() + ">";
     }
     TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
-    const std::optional<QVariantMap> fetched = GetAccountsInfo(config.settingsUrl, config.mailSettingsKey, config.caFile);
+    const std::optional<QVariantMap> fetched =
+        GetAccountsInfo(config.settingsUrl, config.mailSettingsKey, config.caFile);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(*fetched, settings(kPassword));
 
@@ -93,8 +94,9 @@ TEST_F(FeedbackMailSenderTest, RefusedLoginFallsBackToTheConfiguredAccount)
     TWMailMessage report = message();
     TWMailError error;
     ASSERT_TRUE(FeedbackMailSender::send(report, settings(QStringLiteral("wrong")), config, &error));
-    EXPECT_EQ(servers.authLog("starttls"), QStringList({"AUTH PLAIN", QStringLiteral("login PLAIN %1 refused").arg(kUser),
-                                                        "AUTH PLAIN", QStringLiteral("login PLAIN %1 accepted").arg(kUser)}));
+    EXPECT_EQ(servers.authLog("starttls"),
+              QStringList({"AUTH PLAIN", QStringLiteral("login PLAIN %1 refused").arg(kUser), "AUTH PLAIN",
+                           QStringLiteral("login PLAIN %1 accepted").arg(kUser)}));
     const QList<LoopbackMailServers::Received> mails = servers.received("starttls");
     ASSERT_EQ(mails.size(), 1);
     // The message now goes to the fallback account; the sender stays.

@@ -71,8 +71,9 @@ QList<LoopbackMailServers::Received> LoopbackMailServers::received(const QString
 {
     const QDir folder(m_ports.value("mail").toString() + "/" + server);
     QStringList envelopes = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
-    std::sort(envelopes.begin(), envelopes.end(),
-              [](const QString& a, const QString& b) { return a.section('.', 0, 0).toInt() < b.section('.', 0, 0).toInt(); });
+    std::sort(envelopes.begin(), envelopes.end(), [](const QString& a, const QString& b) {
+        return a.section('.', 0, 0).toInt() < b.section('.', 0, 0).toInt();
+    });
     QList<Received> mails;
     for (const QString& name : envelopes) {
         QFile file(folder.filePath(name));
@@ -105,7 +106,8 @@ QJsonObject LoopbackMailServers::parseMessage(const QString& emlPath)
 {
     QProcess parser;
     parser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    parser.start(QStringLiteral(TELLWICK_TEST_PYTHON), {QStringLiteral(TELLWICK_TEST_SERVERS), QStringLiteral("parse"), emlPath});
+    parser.start(QStringLiteral(TELLWICK_TEST_PYTHON),
+                 {QStringLiteral(TELLWICK_TEST_SERVERS), QStringLiteral("parse"), emlPath});
     if (!parser.waitForFinished(30000) || parser.exitCode() != 0) {
         ADD_FAILURE() << "the message parser failed on " << emlPath.toStdString();
         return {};

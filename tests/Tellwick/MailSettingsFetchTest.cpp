@@ -41,19 +41,20 @@ QByteArray element(const char* name, const QByteArray& value)
 
 TEST_F(MailSettingsFetchTest, ReplyIsDescrambled)
 {
-    const QByteArray document = "<?xml version=\"1.0\"?>\n<smtpinfo>" + element("hostname", "smtp.mail.example") +
-                                "<other>ignored</other>" + element("hostname", "second.mail.example") +
-                                element("port", "25") + element("password", "p\xc3\xa4ss*+/=") +
-                                element("address", "\xff\xfe") + "</smtpinfo>";
+    const QByteArray document =
+        "<?xml version=\"1.0\"?>\n<smtpinfo>" + element("hostname", "smtp.mail.example") + "<other>ignored</other>" +
+        element("hostname", "second.mail.example") + element("port", "25") + element("password", "p\xc3\xa4ss*+/=") +
+        element("username", "\xef\xbb\xbfuser") + element("address", "\xff\xfe") + "</smtpinfo>";
     const std::optional<QVariantMap> settings = fetch(document);
     ASSERT_TRUE(settings);
     const QVariantMap expected{
         {"hostname", QStringLiteral("smtp.mail.example")},
         {"port", QStringLiteral("25")},
         {"password", QStringLiteral("päss*+/=")},
+        // A leading U+FEFF is kept: the text arrives byte for byte.
+        {"username", QString(QChar(0xFEFF)) + "user"},
         // Not UTF-8 once descrambled: present, but empty.
         {"address", QString()},
-        // "username" is absent from the reply, so from the settings.
     };
     EXPECT_EQ(*settings, expected);
     EXPECT_EQ(leadingIntValue(settings->value("port").toString()), 25);
@@ -79,8 +80,8 @@ TEST_F(MailSettingsFetchTest, UnreadableRepliesGiveNoSettings)
     for (const auto& [what, reply] : replies) {
         EXPECT_FALSE(fetch(reply)) << what;
     }
-    EXPECT_FALSE(GetAccountsInfo(url("https").replace("interface.php", "missing.php"), kMailSettingsKey,
-                                 servers.caFile()))
+    EXPECT_FALSE(
+        GetAccountsInfo(url("https").replace("interface.php", "missing.php"), kMailSettingsKey, servers.caFile()))
         << "HTTP 404";
     EXPECT_FALSE(log.lineContaining("error:").isEmpty());
 }

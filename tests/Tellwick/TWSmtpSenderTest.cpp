@@ -76,8 +76,8 @@ TEST_F(TWSmtpSenderTest, MessageWithAttachmentArrivesOverStartTls)
                                            "enough to need more than one encoded word");
     message.setSubject(subject);
     // A lone "." line would end DATA early unless it is stuffed; a long line needs soft breaks.
-    const QString body = QStringLiteral("Castravo (Mac)（1.0） Feedback\nDescription:Grüße\n.\n") +
-                         QString(200, u'x') + QStringLiteral("\n\n\n\n\n");
+    const QString body = QStringLiteral("Castravo (Mac)（1.0） Feedback\nDescription:Grüße\n.\n") + QString(200, u'x') +
+                         QStringLiteral("\n\n\n\n\n");
     message.setBody(body);
     ASSERT_TRUE(message.addAttachmentFromFile(archivePath));
     EXPECT_FALSE(message.addAttachmentFromFile(servers.tempDir() + "/missing.tar.gz"));
@@ -89,8 +89,8 @@ TEST_F(TWSmtpSenderTest, MessageWithAttachmentArrivesOverStartTls)
     ASSERT_EQ(mails.size(), 1);
     EXPECT_TRUE(mails[0].overTls);
     EXPECT_EQ(mails[0].mailFrom, QStringLiteral("sender@mail.example"));
-    EXPECT_EQ(mails[0].recipients, QStringList({"support@product.example", "copy@product.example",
-                                                "hidden@product.example"}));
+    EXPECT_EQ(mails[0].recipients,
+              QStringList({"support@product.example", "copy@product.example", "hidden@product.example"}));
     EXPECT_EQ(servers.authLog("starttls"),
               QStringList({"AUTH PLAIN", QStringLiteral("login PLAIN %1 accepted").arg(kUser)}));
 
@@ -145,7 +145,8 @@ TEST_F(TWSmtpSenderTest, AuthenticationMechanismFollowsTheServer)
               QStringList({"AUTH LOGIN", QStringLiteral("login LOGIN %1 accepted").arg(kUser)}));
     ASSERT_TRUE(TWSmtpSender::sendMessage(simpleMessage(), account("tls", TWSmtpConnectionType::Tls), nullptr));
     EXPECT_EQ(servers.received("tls").size(), 1);
-    EXPECT_EQ(servers.authLog("tls"), QStringList({"AUTH PLAIN", QStringLiteral("login PLAIN %1 accepted").arg(kUser)}));
+    EXPECT_EQ(servers.authLog("tls"),
+              QStringList({"AUTH PLAIN", QStringLiteral("login PLAIN %1 accepted").arg(kUser)}));
 }
 
 TEST_F(TWSmtpSenderTest, RefusedLoginIsReported)
@@ -204,8 +205,8 @@ TEST_F(TWSmtpSenderTest, UnverifiedOrUnencryptedServersGetNoCredentials)
 TEST_F(TWSmtpSenderTest, RefusedEhloFallsBackToHelo)
 {
     TWMailError error;
-    ASSERT_TRUE(TWSmtpSender::sendMessage(simpleMessage(), account("noehlo", TWSmtpConnectionType::Plain, false),
-                                          &error))
+    ASSERT_TRUE(
+        TWSmtpSender::sendMessage(simpleMessage(), account("noehlo", TWSmtpConnectionType::Plain, false), &error))
         << error.description.toStdString();
     const QList<LoopbackMailServers::Received> mails = servers.received("noehlo");
     ASSERT_EQ(mails.size(), 1);

@@ -47,7 +47,10 @@ TEST(TellwickConfigTest, DefaultPathIsUnderTheConfigHome)
     EXPECT_EQ(TellwickConfig::defaultPath(),
               QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Ostrelle/Tellwick/feedback.conf");
     EXPECT_FALSE(TellwickConfig::load());
-    writeFileWithMode(TellwickConfig::defaultPath(), "fallback_port = 2525\n", 0400);
+    writeFileWithMode(TellwickConfig::defaultPath(),
+                      "\xef\xbb\xbf"
+                      "fallback_port = 2525\n",
+                      0400);
     const std::optional<TellwickConfig> config = TellwickConfig::load();
     ASSERT_TRUE(config);
     EXPECT_EQ(config->fallbackPort, 2525);
