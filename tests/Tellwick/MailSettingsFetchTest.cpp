@@ -99,6 +99,8 @@ TEST_F(MailSettingsFetchTest, OnlyVerifiedHttpsIsFetched)
 TEST_F(MailSettingsFetchTest, EmptyKeyIsRefusedBeforeFetching)
 {
     MailTestHelpers::LogCapture log;
-    EXPECT_FALSE(fetch("<r>" + element("hostname", "smtp.mail.example") + "</r>", QStringLiteral("https"), QString()));
-    EXPECT_FALSE(log.lineContaining("no mail-settings key").isEmpty());
+    // Fetching would fail on its own here (nothing listens on port 1) and say so in another line.
+    EXPECT_FALSE(GetAccountsInfo(QStringLiteral("https://127.0.0.1:1/interface.php?m=smtpinfo"), QString(),
+                                 servers.caFile()));
+    EXPECT_EQ(log.lines().filter("error:"), QStringList({"error:no mail-settings key is configured"}));
 }
