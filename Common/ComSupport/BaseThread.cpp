@@ -4,7 +4,7 @@
 #include "ComSupport/SyncEvent.h"
 
 #include <chrono>
-#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -56,9 +56,8 @@ int BaseThread::Start()
     // Running before the thread exists, so that a body that returns at once leaves state 3.
     m_suspendCount.store(0);
     m_state.store(kRunning);
-    try {
-        m_thread = std::make_unique<std::thread>(&BaseThread::thread_func, this);
-    } catch (const std::system_error&) {
+    m_thread = std::make_unique<pthread_t>();
+    if (pthread_create(m_thread.get(), nullptr, &BaseThread::thread_func, this) != 0) {
         m_thread.reset();
         m_state.store(state);
         return 0;
@@ -103,8 +102,8 @@ int BaseThread::Wait(unsigned int milliseconds)
 
 void BaseThread::JoinThread()
 {
-    if (m_thread && m_thread->joinable()) {
-        m_thread->join();
+    if (m_thread) {
+        pthread_join(*m_thread, nullptr);
+        m_thread.reset();
     }
-    m_thread.reset();
 }

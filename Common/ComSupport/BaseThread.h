@@ -1,9 +1,10 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 class SyncEvent;
 
@@ -43,7 +44,7 @@ protected:
 private:
     void JoinThread();
 
-    std::unique_ptr<std::thread> m_thread;
+    std::unique_ptr<pthread_t> m_thread; // null when no thread is left to join
     std::unique_ptr<SyncEvent> m_stopEvent;
     std::unique_ptr<SyncEvent> m_exitEvent;
     std::atomic<int32_t> m_suspendCount{0};
