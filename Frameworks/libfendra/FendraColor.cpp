@@ -1,15 +1,16 @@
 #include "libfendra/FendraColor.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 namespace {
 
-// BT.601 limited range in 1/1024 steps of a 10-bit channel:
-// Y = 16 + (66 R + 129 G + 25 B) / 1024, U = 128 + (-38 R - 74 G + 112 B) / 1024,
-// V = 128 + (112 R - 94 G - 18 B) / 1024, rounded to nearest.
+// BT.601 limited range from full-scale 10-bit channels (0 to 1023): each table holds a
+// coefficient times the channel value, in 1/1024 steps. Y = 16 + 65.481 R + 128.553 G + 24.966 B,
+// U = 128 - 37.797 R - 74.203 G + 112 B, V = 128 + 112 R - 93.786 G - 18.214 B (R, G, B from 0 to 1).
 struct Tables {
     std::array<int32_t, 1024> yr, yg, yb, ur, ug, ub, vr, vg, vb;
 };
@@ -17,19 +18,24 @@ struct Tables {
 Tables g_tables;
 std::once_flag g_tablesOnce;
 
-void fillTables()
+void fill(std::array<int32_t, 1024>& table, double coefficient)
 {
     for (int32_t c = 0; c < 1024; ++c) {
-        g_tables.yr[c] = 66 * c;
-        g_tables.yg[c] = 129 * c;
-        g_tables.yb[c] = 25 * c;
-        g_tables.ur[c] = -38 * c;
-        g_tables.ug[c] = -74 * c;
-        g_tables.ub[c] = 112 * c;
-        g_tables.vr[c] = 112 * c;
-        g_tables.vg[c] = -94 * c;
-        g_tables.vb[c] = -18 * c;
+        table[std::size_t(c)] = int32_t(std::lround(coefficient * 1024.0 * c / 1023.0));
     }
+}
+
+void fillTables()
+{
+    fill(g_tables.yr, 65.481);
+    fill(g_tables.yg, 128.553);
+    fill(g_tables.yb, 24.966);
+    fill(g_tables.ur, -37.797);
+    fill(g_tables.ug, -74.203);
+    fill(g_tables.ub, 112.0);
+    fill(g_tables.vr, 112.0);
+    fill(g_tables.vg, -93.786);
+    fill(g_tables.vb, -18.214);
 }
 
 uint8_t clampByte(int32_t v)
