@@ -15,11 +15,7 @@ constexpr int32_t kEnded = 3;
 
 } // namespace
 
-BaseThread::BaseThread()
-    : m_stopEvent(std::make_unique<SyncEvent>())
-    , m_exitEvent(std::make_unique<SyncEvent>())
-{
-}
+BaseThread::BaseThread() : m_stopEvent(std::make_unique<SyncEvent>()), m_exitEvent(std::make_unique<SyncEvent>()) {}
 
 BaseThread::~BaseThread()
 {
@@ -83,7 +79,9 @@ int BaseThread::Abort()
     }
     m_stopEvent->Set();
     m_suspendCount.store(0);
-    m_state.store(kRunning);
+    // Suspended becomes running; a body that has ended meanwhile keeps its state 3.
+    int32_t suspended = kSuspended;
+    m_state.compare_exchange_strong(suspended, kRunning);
     return 1;
 }
 

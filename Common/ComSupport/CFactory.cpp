@@ -6,10 +6,7 @@
 int32_t CFactory::s_cServerLocks = 0;
 void* CFactory::s_hModule = nullptr;
 
-CFactory::CFactory(const CFactoryTemplate* factoryTemplate)
-    : m_pTemplate(factoryTemplate)
-{
-}
+CFactory::CFactory(const CFactoryTemplate* factoryTemplate) : m_pTemplate(factoryTemplate) {}
 
 HRESULT CFactory::QueryInterface(const _GUID& iid, void** out)
 {

@@ -7,11 +7,7 @@
 // Scoped lock of a CCritical: locks on construction, unlocks on destruction when still locked.
 class CSingleLock {
 public:
-    explicit CSingleLock(CCritical* critical)
-        : m_pCritical(critical)
-    {
-        Lock();
-    }
+    explicit CSingleLock(CCritical* critical) : m_pCritical(critical) { Lock(); }
     ~CSingleLock() { Unlock(); }
     CSingleLock(const CSingleLock&) = delete;
     CSingleLock& operator=(const CSingleLock&) = delete;

@@ -4,15 +4,9 @@
 
 namespace scombase {
 
-CUnknown::CUnknown(IUnknown* outer)
-    : m_pUnk(outer ? outer : NonDelegatingUnknown())
-{
-}
+CUnknown::CUnknown(IUnknown* outer) : m_pUnk(outer ? outer : NonDelegatingUnknown()) {}
 
-CUnknown::CUnknown(IUnknown* outer, int* /*result*/)
-    : CUnknown(outer)
-{
-}
+CUnknown::CUnknown(IUnknown* outer, int* /*result*/) : CUnknown(outer) {}
 
 HRESULT CUnknown::NonDelegatingQueryInterface(const _GUID& iid, void** out)
 {

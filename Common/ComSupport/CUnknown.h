@@ -51,16 +51,16 @@ bool IsEqualObject(IUnknown* first, IUnknown* second);
 
 // The IUnknown of a component class: forwards to slots 0 to 2 of the owner, so an aggregated object
 // answers through its outer object and any other through its own non-delegating operations.
-#define DECLARE_IUNKNOWN                                                                                         \
-    HRESULT QueryInterface(const _GUID& iid, void** out) override                                                \
-    {                                                                                                            \
-        return GetOwner()->QueryInterface(iid, out);                                                             \
-    }                                                                                                            \
-    ULONG AddRef() override                                                                                      \
-    {                                                                                                            \
-        return GetOwner()->AddRef();                                                                             \
-    }                                                                                                            \
-    ULONG Release() override                                                                                     \
-    {                                                                                                            \
-        return GetOwner()->Release();                                                                            \
+#define DECLARE_IUNKNOWN                                                                                               \
+    HRESULT QueryInterface(const _GUID& iid, void** out) override                                                      \
+    {                                                                                                                  \
+        return GetOwner()->QueryInterface(iid, out);                                                                   \
+    }                                                                                                                  \
+    ULONG AddRef() override                                                                                            \
+    {                                                                                                                  \
+        return GetOwner()->AddRef();                                                                                   \
+    }                                                                                                                  \
+    ULONG Release() override                                                                                           \
+    {                                                                                                                  \
+        return GetOwner()->Release();                                                                                  \
     }

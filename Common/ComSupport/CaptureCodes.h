@@ -64,11 +64,11 @@ enum : uint32_t {
 
 // Frame forms of a video MEDIA_FRAME (field at byte 8).
 enum : uint32_t {
-    FRAME_FORM_RGB = 0,     // RGB with a bitmap header
-    FRAME_FORM_YUV = 1,     // planar or packed YUV
-    FRAME_FORM_ENCODED = 2, // encoded data
+    FRAME_FORM_RGB = 0,          // RGB with a bitmap header
+    FRAME_FORM_YUV = 1,          // planar or packed YUV
+    FRAME_FORM_ENCODED = 2,      // encoded data
     FRAME_FORM_PIXEL_BUFFER = 3, // a platform pixel-buffer reference, or H.264 data from a camera
-    FRAME_FORM_MJPEG = 4,   // MJPEG data from a camera
+    FRAME_FORM_MJPEG = 4,        // MJPEG data from a camera
 };
 
 // YUV layouts of a frame of form 1 (field at byte 16); camera layouts add their own.
@@ -106,15 +106,15 @@ static_assert(sizeof(CaptureStreamPropertyEnum) == 4);
 // Codes of ICaptureStreamControl::Control (code, value). Receivers answer 0 for codes they do not
 // handle.
 enum : int {
-    CAPTURE_CONTROL_STOP = 1,                 // none: stop producing, release what is held
-    CAPTURE_CONTROL_CROP_RECT = 0x10002,      // tagRECT*: crop rectangle in source coordinates
-    CAPTURE_CONTROL_REINIT = 0x10005,         // none: re-initialise the source
-    CAPTURE_CONTROL_OUTPUT_FOURCC = 0x10006,  // uint32_t*: "YV12" or "YUV2"
-    CAPTURE_CONTROL_FRAME_RATE = 0x10007,     // double*
-    CAPTURE_CONTROL_ON_DEMAND = 0x10009,      // one byte: frames on demand (1) or latest frame (0)
-    CAPTURE_CONTROL_PUSH_SETTING = 0x1000A,   // the setting's crop rectangle, for a "UREG" push source
-    CAPTURE_CONTROL_DISPLAY_INDEX = 0x1000B,  // int32_t*
-    CAPTURE_CONTROL_SCALE_FACTOR = 0x1000C,   // float*
+    CAPTURE_CONTROL_STOP = 1,                // none: stop producing, release what is held
+    CAPTURE_CONTROL_CROP_RECT = 0x10002,     // tagRECT*: crop rectangle in source coordinates
+    CAPTURE_CONTROL_REINIT = 0x10005,        // none: re-initialise the source
+    CAPTURE_CONTROL_OUTPUT_FOURCC = 0x10006, // uint32_t*: "YV12" or "YUV2"
+    CAPTURE_CONTROL_FRAME_RATE = 0x10007,    // double*
+    CAPTURE_CONTROL_ON_DEMAND = 0x10009,     // one byte: frames on demand (1) or latest frame (0)
+    CAPTURE_CONTROL_PUSH_SETTING = 0x1000A,  // the setting's crop rectangle, for a "UREG" push source
+    CAPTURE_CONTROL_DISPLAY_INDEX = 0x1000B, // int32_t*
+    CAPTURE_CONTROL_SCALE_FACTOR = 0x1000C,  // float*
 };
 
 // The engine's callback message: elapsed recording time in milliseconds (0 when a stage starts).

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct Capture_Info {
-    int32_t kind;  // 0: 1 for cameras
-    int32_t index; // 4: within the provider's list
+    int32_t kind;          // 0: 1 for cameras
+    int32_t index;         // 4: within the provider's list
     wchar_t name[256];     // 8: localised name
     wchar_t uniqueId[256]; // 1032
 };

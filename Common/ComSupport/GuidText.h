@@ -10,8 +10,7 @@
 
 namespace ComGuidText {
 
-template <class Char>
-constexpr int hexValue(Char c)
+template <class Char> constexpr int hexValue(Char c)
 {
     if (c >= Char('0') && c <= Char('9')) {
         return int(c - Char('0'));
@@ -27,8 +26,7 @@ constexpr int hexValue(Char c)
 
 // Parses the `length` characters at `text`. False, with `out` untouched, for anything but the
 // 36-character form or the same inside one pair of braces.
-template <class Char>
-constexpr bool parse(const Char* text, std::size_t length, _GUID& out)
+template <class Char> constexpr bool parse(const Char* text, std::size_t length, _GUID& out)
 {
     if (length == 38 && text[0] == Char('{') && text[37] == Char('}')) {
         ++text;
@@ -67,8 +65,7 @@ constexpr bool parse(const Char* text, std::size_t length, _GUID& out)
 }
 
 // A compile-time identifier from a 36-character literal; a malformed literal does not compile.
-template <std::size_t N>
-consteval _GUID fromLiteral(const char (&text)[N])
+template <std::size_t N> consteval _GUID fromLiteral(const char (&text)[N])
 {
     _GUID guid{};
     if (!parse(text, N - 1, guid)) {

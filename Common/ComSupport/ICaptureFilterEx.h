@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/ICaptureStreamEx.h"
+#include "ComSupport/IUnknown.h"
 
 // A stage between a source and an encode filter, itself a source. Operations in slot order after IUnknown's.
 class ICaptureFilterEx : public IUnknown {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/Capture_Info.h"
+#include "ComSupport/IUnknown.h"
 
 // The camera capture manager. SetCallback takes the user pointer first, then a callback of (user pointer, event,
 // two integers). Operations in slot order after IUnknown's.

@@ -9,7 +9,8 @@ class ICaptureESStream;
 // The muxer: one elementary stream writer per encoded stream. Operations in slot order after IUnknown's.
 class ICaptureMultiplexer : public IUnknown {
 public:
-    virtual HRESULT NewESStream(_StreamEncodeSetting* setting, _EncoderExtradata* extradata, ICaptureESStream** stream) = 0;
+    virtual HRESULT NewESStream(_StreamEncodeSetting* setting, _EncoderExtradata* extradata,
+                                ICaptureESStream** stream) = 0;
     virtual HRESULT GetFileFormat(unsigned int* format) = 0;
     virtual HRESULT Open() = 0;
     virtual HRESULT Close() = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/CaptureCodes.h"
+#include "ComSupport/IUnknown.h"
 #include "ComSupport/_CaptureStreamProperty.h"
 
 // Properties of a source (CaptureStreamPropertyEnum). Operations in slot order after IUnknown's.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/ICaptureStreamPushFrameHandler.h"
+#include "ComSupport/IUnknown.h"
 
 // A source that pushes its frames to a registered handler. Operations in slot order after IUnknown's.
 class ICaptureStreamPushFrameRegister : public IUnknown {

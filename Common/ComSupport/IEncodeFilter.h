@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/CaptureCodes.h"
+#include "ComSupport/IUnknown.h"
 #include "ComSupport/_EncoderExtradata.h"
 #include "ComSupport/_StreamEncodeSetting.h"
 #include "ComSupport/tagRECT.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComSupport/IUnknown.h"
 #include "ComSupport/ICaptureMultiplexer.h"
+#include "ComSupport/IUnknown.h"
 #include "ComSupport/_StreamEncodeSetting.h"
 
 // Makes the muxer of a local output file. Operations in slot order after IUnknown's.

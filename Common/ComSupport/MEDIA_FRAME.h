@@ -14,9 +14,9 @@
 struct MEDIA_BITMAP_HEADER {
     uint32_t biSize; // 40
     int32_t biWidth;
-    int32_t biHeight; // negative for top-down rows
-    uint16_t biPlanes;   // 1
-    uint16_t biBitCount; // 24 or 32
+    int32_t biHeight;       // negative for top-down rows
+    uint16_t biPlanes;      // 1
+    uint16_t biBitCount;    // 24 or 32
     uint32_t biCompression; // 0
     uint32_t biSizeImage;   // image size in bytes
     int32_t biXPelsPerMeter;
@@ -44,9 +44,9 @@ struct MEDIA_FRAME_RGB {
 
 // Encoded data (form 2, also forms 3 and 4 from cameras) and event records, from byte 16.
 struct MEDIA_FRAME_DATA {
-    uint8_t* data;       // 16
-    int32_t size;        // 24
-    int32_t bufferSize;  // 28: equal to size where the producer has no other value; an event record's capacity
+    uint8_t* data;      // 16
+    int32_t size;       // 24
+    int32_t bufferSize; // 28: equal to size where the producer has no other value; an event record's capacity
     uint8_t reserved32[48];
     int32_t keyFrame; // 80: encoded video
 };

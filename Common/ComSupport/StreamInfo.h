@@ -9,8 +9,8 @@ struct StreamInfo {
     int32_t mediaType; // 0: 0 event stream, 2 video, 3 audio
     int32_t preset4;   // 4: -1 as prepared by a caller
     int32_t reserved8;
-    uint32_t fourcc;  // 12: pixel format, event kind or audio format
-    int32_t preset16; // 16: -1 as prepared
+    uint32_t fourcc;        // 12: pixel format, event kind or audio format
+    int32_t preset16;       // 16: -1 as prepared
     wchar_t name[64];       // 20: the screen source writes its FourCC reversed as text
     wchar_t secondName[64]; // 276
     uint8_t reserved532[1064 - 532];

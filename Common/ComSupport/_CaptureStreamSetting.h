@@ -12,11 +12,11 @@
 
 struct _CaptureStreamSetting {
     _StreamEncodeSetting encodeSetting; // 0
-    tagRECT cropRect;   // 6256: right and bottom inclusive; also the record of control 0x1000A
-    int32_t displayIndex; // 6272: screen sources
-    float scaleFactor;    // 6276
-    CaptureQuality quality; // 6280
-    int32_t keepOddSize;    // 6284: non-zero: an odd crop width or height is not made even
+    tagRECT cropRect;                   // 6256: right and bottom inclusive; also the record of control 0x1000A
+    int32_t displayIndex;               // 6272: screen sources
+    float scaleFactor;                  // 6276
+    CaptureQuality quality;             // 6280
+    int32_t keepOddSize;                // 6284: non-zero: an odd crop width or height is not made even
     uint8_t reserved6288[10352 - 6288];
 };
 

@@ -15,13 +15,13 @@ enum : int32_t {
 };
 
 struct _EncoderExtradata {
-    int32_t kind; // 0
+    int32_t kind;                            // 0
     VAVScreenRecordingStreamType recordType; // 4: carried into the event side file
-    uint8_t* buffer1;   // 8: SPS, or the single buffer
-    int32_t length1;    // 16
+    uint8_t* buffer1;                        // 8: SPS, or the single buffer
+    int32_t length1;                         // 16
     int32_t reserved20;
-    uint8_t* buffer2;   // 24: PPS
-    int32_t length2;    // 32
+    uint8_t* buffer2; // 24: PPS
+    int32_t length2;  // 32
     uint8_t reserved36[4104 - 36];
 };
 

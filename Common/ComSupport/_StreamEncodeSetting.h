@@ -37,5 +37,6 @@ static_assert(offsetof(_StreamEncodeSetting, videoBitRate) == 32);
 
 // The part copied into the encoder parameter block: from the codec on, 6248 bytes.
 inline constexpr std::size_t kStreamEncodeSettingCopyOffset = offsetof(_StreamEncodeSetting, codec);
-inline constexpr std::size_t kStreamEncodeSettingCopySize = sizeof(_StreamEncodeSetting) - kStreamEncodeSettingCopyOffset;
+inline constexpr std::size_t kStreamEncodeSettingCopySize =
+    sizeof(_StreamEncodeSetting) - kStreamEncodeSettingCopyOffset;
 static_assert(kStreamEncodeSettingCopySize == 6248);

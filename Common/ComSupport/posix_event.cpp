@@ -5,8 +5,7 @@
 #include <ctime>
 
 posix_event::posix_event(int initiallySignalled, int manualReset)
-    : m_manualReset(manualReset ? 1 : 0)
-    , m_signalled(initiallySignalled ? 1 : 0)
+    : m_manualReset(manualReset ? 1 : 0), m_signalled(initiallySignalled ? 1 : 0)
 {
     pthread_condattr_t attributes;
     m_condResult = pthread_condattr_init(&attributes);

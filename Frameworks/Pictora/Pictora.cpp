@@ -27,8 +27,8 @@ IppStatus ippRGB32ToYUV420(unsigned char* source, unsigned char* destination, in
 }
 
 IppStatus qv_ippiResize_8u_C1R(const uint8_t* source, IppiSize sourceSize, int sourceStride, IppiRect sourceRegion,
-                               uint8_t* destination, int destinationStride, IppiSize destinationSize,
-                               double xFactor, double yFactor, int interpolation)
+                               uint8_t* destination, int destinationStride, IppiSize destinationSize, double xFactor,
+                               double yFactor, int interpolation)
 {
     if (!source || !destination) {
         return ippStsNullPtrErr;

@@ -36,5 +36,5 @@ IppStatus ippRGB32ToYUV420(unsigned char* source, unsigned char* destination, in
 // region is clipped to the plane. The factors are implied by the two sizes and only checked to be
 // positive. Interpolation 1 is nearest neighbour, 2 bilinear.
 IppStatus qv_ippiResize_8u_C1R(const uint8_t* source, IppiSize sourceSize, int sourceStride, IppiRect sourceRegion,
-                               uint8_t* destination, int destinationStride, IppiSize destinationSize,
-                               double xFactor, double yFactor, int interpolation);
+                               uint8_t* destination, int destinationStride, IppiSize destinationSize, double xFactor,
+                               double yFactor, int interpolation);

@@ -14,7 +14,7 @@ std::unique_ptr<AVAudioEncoder> AVAudioEncoder::create(uint32_t codec, const Enc
     if (audio.sampleRate <= 0 || audio.channels <= 0 || audio.channels > 8) {
         return nullptr;
     }
-    const AVCodec* encoder = codec == FourCC::AAC ? avcodec_find_encoder_by_name("aac")
+    const AVCodec* encoder = codec == FourCC::AAC   ? avcodec_find_encoder_by_name("aac")
                              : codec == FourCC::MP3 ? avcodec_find_encoder_by_name("libmp3lame")
                                                     : nullptr;
     if (!encoder) {

@@ -34,9 +34,12 @@ struct EncodeSettingCopy {
     uint8_t reserved28[6248 - 28];
 };
 static_assert(sizeof(EncodeSettingCopy) == kStreamEncodeSettingCopySize);
-static_assert(offsetof(EncodeSettingCopy, codec) == offsetof(_StreamEncodeSetting, codec) - kStreamEncodeSettingCopyOffset);
-static_assert(offsetof(EncodeSettingCopy, width) == offsetof(_StreamEncodeSetting, width) - kStreamEncodeSettingCopyOffset);
-static_assert(offsetof(EncodeSettingCopy, height) == offsetof(_StreamEncodeSetting, height) - kStreamEncodeSettingCopyOffset);
+static_assert(offsetof(EncodeSettingCopy, codec) ==
+              offsetof(_StreamEncodeSetting, codec) - kStreamEncodeSettingCopyOffset);
+static_assert(offsetof(EncodeSettingCopy, width) ==
+              offsetof(_StreamEncodeSetting, width) - kStreamEncodeSettingCopyOffset);
+static_assert(offsetof(EncodeSettingCopy, height) ==
+              offsetof(_StreamEncodeSetting, height) - kStreamEncodeSettingCopyOffset);
 static_assert(offsetof(EncodeSettingCopy, audioBitRate) ==
               offsetof(_StreamEncodeSetting, audioBitRate) - kStreamEncodeSettingCopyOffset);
 static_assert(offsetof(EncodeSettingCopy, frameRate) ==

@@ -119,18 +119,9 @@ constexpr EncoderInfo hardwareInfo(const char (&fourcc)[5])
 
 // Constant data: ready before any static initialiser of a caller runs.
 constexpr EncoderInfo kEncoders[] = {
-    x264Info(),
-    audioInfo("AAC ", "AAC"),
-    audioInfo("MP3 ", "MP3"),
-    pcmInfo(),
-    hardwareInfo("VTHW"),
-    hardwareInfo("VT64"),
-    hardwareInfo("E264"),
-    hardwareInfo("I264"),
-    hardwareInfo("N264"),
-    hardwareInfo("AAVC"),
-    hardwareInfo("CAMF"),
-    hardwareInfo("IXBX"),
+    x264Info(),           audioInfo("AAC ", "AAC"), audioInfo("MP3 ", "MP3"), pcmInfo(),
+    hardwareInfo("VTHW"), hardwareInfo("VT64"),     hardwareInfo("E264"),     hardwareInfo("I264"),
+    hardwareInfo("N264"), hardwareInfo("AAVC"),     hardwareInfo("CAMF"),     hardwareInfo("IXBX"),
 };
 
 } // namespace

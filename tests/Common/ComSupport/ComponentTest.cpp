@@ -65,8 +65,9 @@ TEST(ComponentFactory, CreateInstanceHandsOutExactlyOneReference)
     IClassFactory* classFactory = factory();
     ASSERT_NE(classFactory, nullptr);
     ITestProbe* probe = nullptr;
-    ASSERT_EQ(classFactory->CreateInstance(nullptr, uuidof_class<ITestProbe>::get_guid(), reinterpret_cast<void**>(&probe)),
-              S_OK);
+    ASSERT_EQ(
+        classFactory->CreateInstance(nullptr, uuidof_class<ITestProbe>::get_guid(), reinterpret_cast<void**>(&probe)),
+        S_OK);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->Marker(), 1);
     EXPECT_EQ(CTestComponent::LiveObjects(), 1);

@@ -16,9 +16,8 @@ static_assert(noVirtualDestructor<IUnknown, IClassFactory, ICaptureEngineEx, IEn
                                   ICaptureStream, ICaptureStreamPushFrameHandler, ICaptureStreamPushFrameRegister,
                                   ICaptureStreamSetting, ICaptureStreamControl, ICaptureStreamProperty,
                                   ICaptureFilterEx, IColorConverterFilter, ICaptureMultiplexer, ICaptureESStream,
-                                  IESStreamPropertySetting, ILocalFileMuxerMgr, ICaptureMuxerPlugin,
-                                  ICaptureAudioMixer, IAudioVolumeSetting, ICaptureMgr, IVideoStreamCtrl,
-                                  ICaptureLossConverter>);
+                                  IESStreamPropertySetting, ILocalFileMuxerMgr, ICaptureMuxerPlugin, ICaptureAudioMixer,
+                                  IAudioVolumeSetting, ICaptureMgr, IVideoStreamCtrl, ICaptureLossConverter>);
 
 namespace {
 

@@ -22,8 +22,7 @@ CFactoryTemplate g_Templates[] = {
 int32_t g_cTemplates = 1;
 }
 
-CTestComponent::CTestComponent(IUnknown* outer)
-    : CUnknown(outer)
+CTestComponent::CTestComponent(IUnknown* outer) : CUnknown(outer)
 {
     ++g_live;
 }

@@ -51,9 +51,9 @@ TEST(qv_ippiResize_8u_C1R, ResizesTheRegionOnly)
         }
     }
     std::vector<uint8_t> out(5 * 4, 1);
-    ASSERT_EQ(qv_ippiResize_8u_C1R(plane.data(), {6, 4}, 8, {3, 1, 2, 2}, out.data(), 5, {4, 4}, 2.0, 2.0,
-                                   IPPI_INTER_LINEAR),
-              ippStsNoErr);
+    ASSERT_EQ(
+        qv_ippiResize_8u_C1R(plane.data(), {6, 4}, 8, {3, 1, 2, 2}, out.data(), 5, {4, 4}, 2.0, 2.0, IPPI_INTER_LINEAR),
+        ippStsNoErr);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(out[std::size_t(y * 5 + x)], x < 4 ? 200 : 1) << x << ", " << y;

@@ -113,6 +113,10 @@ TEST(WideText, Utf8BothWays)
     EXPECT_EQ(Scribbal::WideToUtf8(nullptr), "");
     // Values that are no characters become U+FFFD.
     const wchar_t invalid[] = {wchar_t(0x110000), wchar_t(0xD800), L'a', 0};
-    EXPECT_EQ(Scribbal::WideToUtf8(invalid), "\xef\xbf\xbd\xef\xbf\xbd" "a");
-    EXPECT_EQ(Scribbal::Utf8ToWide("a\xff" "b\xc0\xaf" "c\xe2\x82"), L"a\ufffdb\ufffd\ufffdc\ufffd\ufffd");
+    EXPECT_EQ(Scribbal::WideToUtf8(invalid), "\xef\xbf\xbd\xef\xbf\xbd"
+                                             "a");
+    EXPECT_EQ(Scribbal::Utf8ToWide("a\xff"
+                                   "b\xc0\xaf"
+                                   "c\xe2\x82"),
+              L"a\ufffdb\ufffd\ufffdc\ufffd\ufffd");
 }

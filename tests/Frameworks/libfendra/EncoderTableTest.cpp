@@ -51,8 +51,7 @@ struct Encoder {
     const EncoderInfo* info = nullptr;
     void* handle = nullptr;
     Encoder(uint32_t codec, EncodeParamBlock* block)
-        : info(FindEncoderInfo(codec))
-        , handle(info ? info->create(codec, block) : nullptr)
+        : info(FindEncoderInfo(codec)), handle(info ? info->create(codec, block) : nullptr)
     {
     }
     ~Encoder()
@@ -69,9 +68,8 @@ struct Picture {
     MEDIA_FRAME frame{};
 
     Picture(uint32_t layout, int width, int height, uint8_t luma, uint8_t cb, uint8_t cr)
-        : y(std::size_t(width * height), luma)
-        , u(std::size_t(width * height / 4), cb)
-        , v(std::size_t(width * height / 4), cr)
+        : y(std::size_t(width * height), luma), u(std::size_t(width * height / 4), cb),
+          v(std::size_t(width * height / 4), cr)
     {
         frame.mediaType = MEDIA_KIND_VIDEO;
         frame.frameForm = FRAME_FORM_YUV;
@@ -220,7 +218,8 @@ TEST_P(SoftwareH264, EncodesFramesIntoDecodableAnnexBPackets)
     EXPECT_NEAR(decoded.v, 170, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SoftwareH264, ::testing::Values(uint32_t(YUV_LAYOUT_YV12), uint32_t(YUV_LAYOUT_NV12)));
+INSTANTIATE_TEST_SUITE_P(Layouts, SoftwareH264,
+                         ::testing::Values(uint32_t(YUV_LAYOUT_YV12), uint32_t(YUV_LAYOUT_NV12)));
 
 TEST(SoftwareH264Refusals, UnusableSizesAndFrames)
 {
@@ -340,7 +339,8 @@ TEST_P(AudioEncoders, EncodeOneSecondIntoDecodablePackets)
     const AVCodec* decoder = avcodec_find_decoder(codec == FourCC::AAC ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
     CodecContext context(avcodec_alloc_context3(decoder));
     if (configLength > 0) {
-        context->extradata = static_cast<uint8_t*>(av_mallocz(std::size_t(configLength) + AV_INPUT_BUFFER_PADDING_SIZE));
+        context->extradata =
+            static_cast<uint8_t*>(av_mallocz(std::size_t(configLength) + AV_INPUT_BUFFER_PADDING_SIZE));
         std::memcpy(context->extradata, config, std::size_t(configLength));
         context->extradata_size = configLength;
     }

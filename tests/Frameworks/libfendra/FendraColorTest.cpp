@@ -19,11 +19,10 @@ constexpr uint32_t pixel(uint32_t r, uint32_t g, uint32_t b)
 TEST(FendraColor, TenBitRgbToPlanarYuvOnAnOddPicture)
 {
     table_init();
-    constexpr uint32_t W = pixel(1023, 1023, 1023), R = pixel(1023, 0, 0), G = pixel(0, 1023, 0),
-                       B = pixel(0, 0, 1023);
+    constexpr uint32_t W = pixel(1023, 1023, 1023), R = pixel(1023, 0, 0), G = pixel(0, 1023, 0), B = pixel(0, 0, 1023);
     // Each 2 x 2 chroma block (cut at the right and bottom edges) holds one colour.
-    const uint32_t source[9] = {W, W, R,  //
-                                W, W, R,  //
+    const uint32_t source[9] = {W, W, R, //
+                                W, W, R, //
                                 G, G, B};
     std::array<unsigned char, 9 + 4 + 4 + 1> destination;
     destination.fill(0xEE);

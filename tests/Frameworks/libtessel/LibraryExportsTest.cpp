@@ -24,8 +24,8 @@ TEST(LibraryExports, ComponentExportsTheEntryPointsTemplatesAndIdentifiers)
     if (skipped) {
         GTEST_SKIP() << "nm is not available to list the exports";
     }
-    QStringList expected{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
-                         "g_Templates",     "g_cTemplates"};
+    QStringList expected{"DllCanUnloadNow",     "DllGetClassObject", "DllRegisterServer",
+                         "DllUnregisterServer", "g_Templates",       "g_cTemplates"};
 #define EXPECTED_NAME(name, text) expected.append(QStringLiteral(#name));
 #define EXPECTED_CLASS(name, text, file) expected.append(QStringLiteral(#name));
     COM_INTERFACE_GUIDS(EXPECTED_NAME)

@@ -62,9 +62,9 @@ TEST(QVCreateInstance, RefusesUnregisteredClassesAndMissingLibraries)
     ASSERT_TRUE(tessel.isComplete()) << qPrintable(tessel.error);
 
     void* out = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(tessel.createInstance(ComGuidText::fromLiteral(ComGuidText::CLSID_CCaptureEngine), nullptr, 1, kProbe,
-                                    &out),
-              CLASS_E_CLASSNOTAVAILABLE)
+    EXPECT_EQ(
+        tessel.createInstance(ComGuidText::fromLiteral(ComGuidText::CLSID_CCaptureEngine), nullptr, 1, kProbe, &out),
+        CLASS_E_CLASSNOTAVAILABLE)
         << "declared but not registered";
     EXPECT_EQ(out, nullptr);
 
@@ -82,8 +82,9 @@ TEST(QVCreateInstance, NeverUsesASameNamedLibraryElsewhere)
     // Another libbraidel.so, already loaded in the process and in the working folder.
     const QString elsewhere = folder("elsewhere");
     ASSERT_TRUE(copyLibrary(QStringLiteral(TEST_COMPONENT_B), elsewhere, QStringLiteral("libbraidel.so")));
-    ASSERT_NE(dlopen(QFile::encodeName(elsewhere + QStringLiteral("/libbraidel.so")).constData(), RTLD_NOW | RTLD_GLOBAL),
-              nullptr)
+    ASSERT_NE(
+        dlopen(QFile::encodeName(elsewhere + QStringLiteral("/libbraidel.so")).constData(), RTLD_NOW | RTLD_GLOBAL),
+        nullptr)
         << dlerror();
     ASSERT_EQ(chdir(QFile::encodeName(elsewhere).constData()), 0);
 

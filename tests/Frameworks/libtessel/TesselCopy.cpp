@@ -22,7 +22,8 @@ TesselCopy TesselCopy::load(const QString& folder)
         copy.error = QStringLiteral("cannot copy libtessel.so into ") + folder;
         return copy;
     }
-    copy.handle = dlopen(QFile::encodeName(folder + QStringLiteral("/libtessel.so")).constData(), RTLD_NOW | RTLD_LOCAL);
+    copy.handle =
+        dlopen(QFile::encodeName(folder + QStringLiteral("/libtessel.so")).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!copy.handle) {
         copy.error = QString::fromLocal8Bit(dlerror());
         return copy;
@@ -40,7 +41,8 @@ TesselCopy TesselCopy::load(const QString& folder)
 QStringList exportedNames(const QString& library, bool* skipped)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-j"), library});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-j"), library});
     if (!nm.waitForFinished(30000) || nm.exitCode() != 0) {
         *skipped = true;
         return {};
