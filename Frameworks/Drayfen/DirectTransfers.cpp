@@ -406,8 +406,10 @@ void DirectTransfers::begin(const std::shared_ptr<Transfer>& transfer)
     }
 }
 
-void DirectTransfers::finish(const std::shared_ptr<Transfer>& transfer, bool ok, bool stopped, const QString& error)
+void DirectTransfers::finish(const std::shared_ptr<Transfer>& running, bool ok, bool stopped, const QString& error)
 {
+    // The caller's reference may be the map's own entry, erased below.
+    const std::shared_ptr<Transfer> transfer = running;
     for (const auto& connection : transfer->connections) {
         curl_multi_remove_handle(m_multi, connection->easy.get());
     }

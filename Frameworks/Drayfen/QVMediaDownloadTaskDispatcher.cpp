@@ -187,13 +187,6 @@ struct QVMediaDownloadTaskDispatcher::Work {
     }
 };
 
-namespace {
-
-// Background jobs (preparing and finishing runs) not yet back on the GUI thread.
-std::atomic<int> g_activeJobs{0};
-
-} // namespace
-
 // Wraps a handler of a process signal so that it runs only while the dispatcher, the task and
 // the run that started the process still exist.
 struct QVMediaDownloadTaskDispatcher::Guard {
@@ -436,6 +429,7 @@ void QVMediaDownloadTaskDispatcher::snifferTaskStartDownload(const TaskPtr& task
     }
     internals.params = params;
     internals.params.remove(kParamCookies);
+    applyChoice(task);
     if (task->m_downloadStatus == MediaDownloadTaskAnalysisCancelled ||
         task->m_downloadStatus == MediaDownloadTaskAnalysisFailed) {
         setStatus(task, MediaDownloadTaskWaitingForAnalysis);
@@ -745,7 +739,8 @@ void QVMediaDownloadTaskDispatcher::prepare(const TaskPtr& task, bool probe,
     const bool storedCookies = task->m_internals->hasCookies && knownCookies.isEmpty();
     std::weak_ptr<QVMediaDownloadTaskDispatcher> weakSelf = weak_from_this();
     std::weak_ptr<QVMediaDownloadTask> weakTask = task;
-    ++g_activeJobs;
+    const std::shared_ptr<std::atomic<int>> jobs = m_jobs;
+    ++*jobs;
     QThreadPool::globalInstance()->start([=] {
         Prepared prepared;
         prepared.cookies = storedCookies ? AccountSource::taskCookies(guid) : knownCookies;
@@ -754,8 +749,8 @@ void QVMediaDownloadTaskDispatcher::prepare(const TaskPtr& task, bool probe,
         }
         prepared.account = AccountSource::accountForHost(bundleId, hostOf(url));
         prepared.browser = resolveBrowser(browser);
+        --*jobs;
         MainQueue::async([=] {
-            --g_activeJobs;
             const auto self = weakSelf.lock();
             const auto task = weakTask.lock();
             if (!self || !task || self->m_synchronized || self->m_work.count(task.get()) == 0) {
@@ -939,29 +934,37 @@ void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int ex
     completeAnalysis(task);
 }
 
+void QVMediaDownloadTaskDispatcher::applyChoice(const TaskPtr& task)
+{
+    if (!task->m_sniffingResult) {
+        return;
+    }
+    const DrayfenTaskInternals& internals = *task->m_internals;
+    // What the chosen quality will fetch: the best candidate at or below it.
+    const int32_t wanted =
+        task->m_expectMediaQuality != kNoExpectMediaQuality ? task->m_expectMediaQuality : m_desiredResolution;
+    const QVMediaSniffingCandidate* best = nullptr;
+    for (const QVMediaSniffingCandidate& candidate : task->m_sniffingResult->candidateMedias()) {
+        if (candidate.mediaQuality() <= wanted && (!best || candidate.mediaQuality() > best->mediaQuality())) {
+            best = &candidate;
+        }
+    }
+    if (best != nullptr) {
+        task->m_mediaQuality = best->mediaQuality();
+        if (best->fileSize() > 0) {
+            task->m_mediaSize = best->fileSize();
+        }
+    }
+    task->m_matchSubtitle = (task->m_downloadContent & kContentSubtitle) != 0 && !internals.subtitleCode.isEmpty() &&
+                            internals.subtitleCode != kSubtitleNone &&
+                            task->m_sniffingResult->candidateSubtitles().contains(internals.subtitleCode);
+}
+
 void QVMediaDownloadTaskDispatcher::completeAnalysis(const TaskPtr& task)
 {
     workOf(task.get()).kind = Work::Kind::None;
-    DrayfenTaskInternals& internals = *task->m_internals;
-    if (task->m_sniffingResult) {
-        // What the chosen quality will fetch: the best candidate at or below it.
-        const int32_t wanted =
-            task->m_expectMediaQuality != kNoExpectMediaQuality ? task->m_expectMediaQuality : m_desiredResolution;
-        const QVMediaSniffingCandidate* best = nullptr;
-        for (const QVMediaSniffingCandidate& candidate : task->m_sniffingResult->candidateMedias()) {
-            if (candidate.mediaQuality() <= wanted && (!best || candidate.mediaQuality() > best->mediaQuality())) {
-                best = &candidate;
-            }
-        }
-        if (best != nullptr) {
-            task->m_mediaQuality = best->mediaQuality();
-            if (best->fileSize() > 0) {
-                task->m_mediaSize = best->fileSize();
-            }
-        }
-        task->m_matchSubtitle = !internals.subtitleCode.isEmpty() && internals.subtitleCode != kSubtitleNone &&
-                                task->m_sniffingResult->candidateSubtitles().contains(internals.subtitleCode);
-    }
+    const DrayfenTaskInternals& internals = *task->m_internals;
+    applyChoice(task);
     setStatus(task, MediaDownloadTaskWaitingForDownload);
     logLine(task, QStringLiteral("Analysis done: \"%1\".").arg(task->m_mediaTitle));
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingInProgress(t, 100); });
@@ -1369,7 +1372,8 @@ void QVMediaDownloadTaskDispatcher::finishDownload(const TaskPtr& task, const QS
     const QUrl page(task->m_pageUrl);
     std::weak_ptr<QVMediaDownloadTaskDispatcher> weakSelf = weak_from_this();
     std::weak_ptr<QVMediaDownloadTask> weakTask = task;
-    ++g_activeJobs;
+    const std::shared_ptr<std::atomic<int>> jobs = m_jobs;
+    ++*jobs;
     QThreadPool::globalInstance()->start([=] {
         struct Result {
             QString error;
@@ -1419,8 +1423,8 @@ void QVMediaDownloadTaskDispatcher::finishDownload(const TaskPtr& task, const QS
                 }
             }
         }
+        --*jobs;
         MainQueue::async([=] {
-            --g_activeJobs;
             const auto self = weakSelf.lock();
             const auto task = weakTask.lock();
             if (!self || !task || self->m_synchronized || self->m_work.count(task.get()) == 0 ||
@@ -1645,7 +1649,7 @@ void QVMediaDownloadTaskDispatcher::synchronize()
     for (const TaskPtr& task : m_tasks) {
         saveRow(task, true);
     }
-    while (g_activeJobs.load() > 0 && !deadline.hasExpired()) {
+    while (m_jobs->load() > 0 && !deadline.hasExpired()) {
         QThread::msleep(5);
     }
     if (m_store) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +16,6 @@
 class DirectTransfers;
 class DownloadingStore;
 class MediaDownloadTaskObserver;
-class QThreadPool;
 class QVMediaDownloadTask;
 class QVMediaDownloadTaskDispatcherDelegate;
 struct DownloadingRow;
@@ -112,6 +113,8 @@ private:
     void analyseWithTool(const TaskPtr& task, const Prepared& prepared);
     void analysisFinished(const TaskPtr& task, int exitCode, bool crashed);
     void completeAnalysis(const TaskPtr& task);
+    // The quality, size and subtitle match the analysis gives for what the task asks.
+    void applyChoice(const TaskPtr& task);
     void failAnalysis(const TaskPtr& task, const QString& error);
     void splitPlaylist(const TaskPtr& task, const QString& playlistTitle, const QList<QVariantMap>& entries);
     void downloadDirect(const TaskPtr& task, const Prepared& prepared);
@@ -154,6 +157,7 @@ private:
     std::map<const QVMediaDownloadTask*, std::unique_ptr<Work>> m_work;
     std::unique_ptr<DownloadingStore> m_store;
     std::unique_ptr<DirectTransfers> m_direct;
-    std::unique_ptr<QThreadPool> m_pool;
+    // Background jobs (preparing and finishing runs) still working.
+    std::shared_ptr<std::atomic<int>> m_jobs = std::make_shared<std::atomic<int>>(0);
     bool m_synchronized = false;
 };
