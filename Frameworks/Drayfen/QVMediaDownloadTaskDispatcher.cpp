@@ -50,6 +50,7 @@ constexpr int kHeadTimeoutMs = 15000;
 constexpr int kSmallFileTimeoutMs = 10000;
 constexpr int64_t kMaxImageBytes = 10 * 1024 * 1024;
 constexpr int kSynchronizeMs = 5000;
+constexpr int kFlushReserveMs = 1000;
 constexpr int kLoginCheckMs = 30000;
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 constexpr int kSpeedupConnections = 4;
@@ -1649,7 +1650,8 @@ void QVMediaDownloadTaskDispatcher::synchronize()
     for (const TaskPtr& task : m_tasks) {
         saveRow(task, true);
     }
-    while (m_jobs->load() > 0 && !deadline.hasExpired()) {
+    // The last second is kept for writing the rows.
+    while (m_jobs->load() > 0 && deadline.remainingTime() > kFlushReserveMs) {
         QThread::msleep(5);
     }
     if (m_store) {

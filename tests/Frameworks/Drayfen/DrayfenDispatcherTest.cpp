@@ -161,11 +161,16 @@ TEST_F(DrayfenDispatcher, DirectFileDownloadsWithProgressPauseAndResume)
     EXPECT_TRUE(recorder.allOnGuiThread());
     EXPECT_FALSE(DrayfenTest::hasPartialFolder(downloads));
     EXPECT_TRUE(dispatcher->tasks().isEmpty());
-    bool resumedWithRange = false;
+    // The second GET asks for the rest only, from no further than where the pause left it.
+    qint64 resumedFrom = 0;
     for (const auto& request : server.requests()) {
-        resumedWithRange = resumedWithRange || request.headers.value("range").startsWith("bytes=" + QByteArray::number(pausedAt).left(1));
+        const QByteArray range = request.headers.value("range");
+        if (request.method == "GET" && range.startsWith("bytes=")) {
+            resumedFrom = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        }
     }
-    EXPECT_TRUE(resumedWithRange);
+    EXPECT_GT(resumedFrom, 0);
+    EXPECT_LE(resumedFrom, pausedAt);
 }
 
 TEST_F(DrayfenDispatcher, SpeedupFetchesFourRangesIntoTheSameFile)
@@ -630,4 +635,31 @@ TEST_F(DrayfenDispatcher, LoginCheckAnswers)
     EXPECT_TRUE(arguments.contains(QVMediaDownloadTaskDispatcher::loginTestPage(2).toUtf8()));
     EXPECT_FALSE(arguments.contains("pw-secret"));
     EXPECT_TRUE(QDir(TestHome::path() + QStringLiteral("/.runtime/drayfen")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DrayfenDispatcher, AnObserverRemovedDuringADeliveryIsNotCalled)
+{
+    struct Remover : EngineRecorder {
+        MediaDownloadTaskObserver* victim = nullptr;
+        void mediaDownloadSniffingDidStarted(QVMediaDownloadTask* task) override
+        {
+            EngineRecorder::mediaDownloadSniffingDidStarted(task);
+            task->removeObserver(victim);
+        }
+    };
+    server.serve("/ok", LoopbackHttpServer::page("page"));
+    auto dispatcher = make({{kPrefNimbrel, standIn()}});
+    recorder.observeAdded = false;
+    const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/ok"), {});
+    Remover first;
+    EngineRecorder second;
+    first.victim = &second;
+    task->addObserver(&first);
+    task->addObserver(&second);
+    task->addObserver(&first);
+    EXPECT_EQ(task->observers().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return recorder.finished.contains(task); }));
+    EXPECT_EQ(first.count("sniffingStarted"), 1);
+    EXPECT_EQ(first.count("finished"), 1);
+    EXPECT_TRUE(second.events.isEmpty());
 }
