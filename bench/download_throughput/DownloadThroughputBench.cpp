@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    // A client that closes early must not end the server with SIGPIPE from sendfile.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     Options options;
     const QStringList arguments = app.arguments();
