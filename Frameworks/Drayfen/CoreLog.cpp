@@ -46,6 +46,21 @@ QString CoreLog::redact(const QString& text, const QStringList& secrets)
     return clean;
 }
 
+QStringList CoreLog::cookieSecrets(const QString& cookies)
+{
+    if (cookies.isEmpty()) {
+        return {};
+    }
+    QStringList secrets{cookies};
+    for (const QString& pair : cookies.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString value = pair.section(QLatin1Char('='), 1).trimmed();
+        if (!value.isEmpty()) {
+            secrets.append(value);
+        }
+    }
+    return secrets;
+}
+
 void CoreLog::append(const QString& line)
 {
     QMutexLocker lock(&m_mutex);

@@ -20,6 +20,9 @@ public:
     // `text` without the given secrets, cookie and authorization values or credentials in URLs.
     static QString redact(const QString& text, const QStringList& secrets);
 
+    // A cookie header ("a=b; c=d") and each of its values: none of them may reach a log.
+    static QStringList cookieSecrets(const QString& cookies);
+
     QString path() const { return m_path; }
 
 private:

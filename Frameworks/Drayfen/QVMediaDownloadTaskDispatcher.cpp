@@ -10,7 +10,7 @@
 #include "Drayfen/MediaDownloadTaskObserver.h"
 #include "Drayfen/QVMediaDownloadTask.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcherDelegate.h"
-#include "Drayfen/SecretFile.h"
+#include "Drayfen/ToolRun.h"
 #include "Drayfen/YtdlpCommand.h"
 #include "Drayfen/YtdlpOutput.h"
 
@@ -60,22 +60,6 @@ const QString kPartialPrefix = QStringLiteral(".drayfen-");
 QString hostOf(const QString& url)
 {
     return QUrl(url).host();
-}
-
-// The cookie header and each of its values: none of them may reach a log.
-QStringList cookieSecrets(const QString& cookies)
-{
-    if (cookies.isEmpty()) {
-        return {};
-    }
-    QStringList secrets{cookies};
-    for (const QString& pair : cookies.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString value = pair.section(QLatin1Char('='), 1).trimmed();
-        if (!value.isEmpty()) {
-            secrets.append(value);
-        }
-    }
-    return secrets;
 }
 
 // "safari" stands for the desktop's default browser; the download tool reads the cookies of a
@@ -155,37 +139,15 @@ struct QVMediaDownloadTaskDispatcher::Work {
     // Raised whenever work is stopped or replaced, so late results of older work are dropped.
     uint64_t session = 0;
     int stopping = StopNone;
-    QProcess* process = nullptr;
+    std::unique_ptr<ToolRun> tool;
     QByteArray output;
-    QStringList errorLines;
     int transferId = 0;
     std::shared_ptr<DirectShared> direct;
-    std::unique_ptr<SecretFile> cookieFile;
-    std::unique_ptr<SecretFile> configFile;
+    // What may not reach a log for this run.
     QStringList secrets;
     int64_t partsDone = 0;
     QString finishedFile;
     std::chrono::steady_clock::time_point lastProgress;
-
-    ~Work()
-    {
-        if (process != nullptr) {
-            process->disconnect();
-            process->kill();
-            process->waitForFinished(1000);
-            delete process;
-        }
-    }
-    void releaseProcess()
-    {
-        if (process != nullptr) {
-            process->disconnect();
-            process->deleteLater();
-            process = nullptr;
-        }
-        cookieFile.reset();
-        configFile.reset();
-    }
 };
 
 // Wraps a handler of a process signal so that it runs only while the dispatcher, the task and
@@ -606,19 +568,11 @@ void QVMediaDownloadTaskDispatcher::stopWork(const TaskPtr& task, int reason)
     switch (work.kind) {
     case Work::Kind::Analysis:
         // An analysis keeps nothing: it ends at once.
-        work.process->kill();
+        work.tool->kill();
         return;
-    case Work::Kind::ToolDownload: {
-        // SIGTERM first, so the tool closes its partial files; SIGKILL if it does not end.
-        work.process->terminate();
-        QPointer<QProcess> process = work.process;
-        QTimer::singleShot(kKillAfterMs, process, [process] {
-            if (process && process->state() != QProcess::NotRunning) {
-                process->kill();
-            }
-        });
+    case Work::Kind::ToolDownload:
+        work.tool->terminate(kKillAfterMs);
         return;
-    }
     case Work::Kind::DirectDownload:
         m_direct->stop(work.transferId);
         return;
@@ -639,7 +593,7 @@ void QVMediaDownloadTaskDispatcher::workStopped(const TaskPtr& task)
     work.stopping = StopNone;
     work.kind = Work::Kind::None;
     ++work.session;
-    work.releaseProcess();
+    work.tool.reset();
     task->m_downloadSpeed = 0;
     const MediaDownloadTaskStatus status = task->m_downloadStatus;
     const bool analysing = status == MediaDownloadTaskWaitingForAnalysis || status == MediaDownloadTaskAnalysing ||
@@ -825,78 +779,68 @@ void QVMediaDownloadTaskDispatcher::analyseWithTool(const TaskPtr& task, const P
         failAnalysis(task, refusal + QStringLiteral(" Only links to media files can be downloaded without it."));
         return;
     }
-    Work& work = workOf(task.get());
-    YtdlpCommand::Credentials credentials;
-    work.secrets = cookieSecrets(prepared.cookies);
-    if (!prepared.cookies.isEmpty()) {
-        work.cookieFile = std::make_unique<SecretFile>();
-        if (work.cookieFile->write(SecretFile::cookieFileContent(prepared.cookies, hostOf(task->m_pageUrl)))) {
-            credentials.cookieFile = work.cookieFile->path();
-        } else {
-            logLine(task, QStringLiteral("The cookies are not used: no private runtime folder to hand them over."));
-        }
-    }
-    if (prepared.account) {
-        work.secrets << prepared.account->password;
-        work.configFile = std::make_unique<SecretFile>();
-        if (work.configFile->write(SecretFile::accountConfigContent(prepared.account->user, prepared.account->password))) {
-            credentials.configFile = work.configFile->path();
-        }
-    }
-    credentials.browser = prepared.browser;
     const bool playlist = (task->m_downloadContent & kContentPlaylist) != 0;
-    const QStringList arguments = YtdlpCommand::analysisArguments(task->m_pageUrl, playlist, credentials);
+    runTool(task, prepared, int(Work::Kind::Analysis), [playlist](const TaskPtr& task, const YtdlpCommand::Credentials& credentials) {
+        return YtdlpCommand::analysisArguments(task->m_pageUrl, playlist, credentials);
+    });
+}
 
-    work.kind = Work::Kind::Analysis;
+void QVMediaDownloadTaskDispatcher::runTool(const TaskPtr& task, const Prepared& prepared, int kind,
+                                            const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments)
+{
+    Work& work = workOf(task.get());
+    work.kind = Work::Kind(kind);
     work.output.clear();
-    work.errorLines.clear();
-    work.process = new QProcess;
-    QProcess* process = work.process;
+    work.tool = std::make_unique<ToolRun>(task->m_logFileID);
+    QStringList notes;
+    const YtdlpCommand::Credentials credentials =
+        work.tool->handOver(prepared.cookies, hostOf(task->m_pageUrl), prepared.account, prepared.browser, &notes);
+    work.secrets = work.tool->secrets();
+    for (const QString& note : notes) {
+        logLine(task, note);
+    }
+    const QStringList list = arguments(task, credentials);
+    logLine(task, QStringLiteral("Running %1 %2").arg(m_nimbrel, list.join(QLatin1Char(' '))));
     const Guard guard{weak_from_this(), task, work.session};
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
-                     guard.call([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task) {
-                         Work& work = self.workOf(task.get());
-                         work.output += work.process->readAllStandardOutput();
-                     }));
-    QObject::connect(process, &QProcess::readyReadStandardError, process,
-                     guard.call([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task) {
-                         Work& work = self.workOf(task.get());
-                         const QByteArray text = work.process->readAllStandardError();
-                         CoreLog log(task->m_logFileID);
-                         log.setSecrets(work.secrets);
-                         log.appendOutput(text);
-                         for (const QByteArray& line : text.split('\n')) {
-                             if (!line.trimmed().isEmpty()) {
-                                 work.errorLines.append(CoreLog::redact(QString::fromUtf8(line).trimmed(), work.secrets));
-                             }
-                         }
-                     }));
-    QObject::connect(process, &QProcess::finished, process,
-                     guard.with([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, int code, QProcess::ExitStatus status) {
-                         self.analysisFinished(task, code, status == QProcess::CrashExit);
-                     }));
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     guard.with([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) {
-                             Work& work = self.workOf(task.get());
-                             const QString reason = work.process->errorString();
-                             work.releaseProcess();
-                             work.kind = Work::Kind::None;
-                             self.failAnalysis(task, QStringLiteral("The download tool %1 cannot be started: %2.")
-                                                         .arg(self.m_nimbrel, reason));
-                         }
-                     }));
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(m_nimbrel, arguments);
+    const bool analysis = work.kind == Work::Kind::Analysis;
+    ToolRun::Handlers handlers;
+    handlers.output = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QByteArray& chunk) {
+        self.workOf(task.get()).output += chunk;
+        if (!analysis) {
+            self.toolOutput(task);
+        }
+    });
+    handlers.finished = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, int code, bool crashed) {
+        if (analysis) {
+            self.analysisFinished(task, code, crashed);
+        } else {
+            self.downloadFinished(task, code, crashed);
+        }
+    });
+    handlers.failedToStart = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QString& reason) {
+        Work& work = self.workOf(task.get());
+        work.tool.reset();
+        work.kind = Work::Kind::None;
+        if (work.stopping != StopNone) {
+            self.workStopped(task);
+            return;
+        }
+        const QString sentence = QStringLiteral("The download tool %1 cannot be started: %2.").arg(self.m_nimbrel, reason);
+        if (analysis) {
+            self.failAnalysis(task, sentence);
+        } else {
+            self.failDownload(task, sentence);
+        }
+    });
+    work.tool->start(m_nimbrel, list, handlers);
 }
 
 void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int exitCode, bool crashed)
 {
     Work& work = workOf(task.get());
-    work.output += work.process->readAllStandardOutput();
     const QByteArray output = work.output;
-    const QStringList errors = work.errorLines;
-    work.releaseProcess();
+    const QStringList errors = work.tool->errorLines();
+    work.tool.reset();
     if (work.stopping != StopNone) {
         workStopped(task);
         return;
@@ -1100,7 +1044,7 @@ void QVMediaDownloadTaskDispatcher::downloadDirect(const TaskPtr& task, const Pr
     }
     Work& work = workOf(task.get());
     work.kind = Work::Kind::DirectDownload;
-    work.secrets = cookieSecrets(prepared.cookies);
+    work.secrets = CoreLog::cookieSecrets(prepared.cookies);
     work.direct = std::make_shared<DirectShared>();
     const uint64_t session = work.session;
     DirectTransfers::Job job;
@@ -1180,7 +1124,6 @@ void QVMediaDownloadTaskDispatcher::downloadWithTool(const TaskPtr& task, const 
         return;
     }
     DrayfenTaskInternals& internals = *task->m_internals;
-    Work& work = workOf(task.get());
     const int32_t quality =
         task->m_expectMediaQuality != kNoExpectMediaQuality && task->m_expectMediaQuality > 0 ? task->m_expectMediaQuality
                                                                                               : m_desiredResolution;
@@ -1196,73 +1139,17 @@ void QVMediaDownloadTaskDispatcher::downloadWithTool(const TaskPtr& task, const 
     request.automaticCaptions = m_subtitleCaptions;
     request.speedup = m_speedup;
     request.resume = true;
-    work.secrets = cookieSecrets(prepared.cookies);
-    if (!prepared.cookies.isEmpty()) {
-        work.cookieFile = std::make_unique<SecretFile>();
-        if (work.cookieFile->write(SecretFile::cookieFileContent(prepared.cookies, hostOf(task->m_pageUrl)))) {
-            request.credentials.cookieFile = work.cookieFile->path();
-        } else {
-            logLine(task, QStringLiteral("The cookies are not used: no private runtime folder to hand them over."));
-        }
-    }
-    if (prepared.account) {
-        work.secrets << prepared.account->password;
-        work.configFile = std::make_unique<SecretFile>();
-        if (work.configFile->write(SecretFile::accountConfigContent(prepared.account->user, prepared.account->password))) {
-            request.credentials.configFile = work.configFile->path();
-        }
-    }
-    request.credentials.browser = prepared.browser;
-    const QStringList arguments = YtdlpCommand::downloadArguments(request);
-    logLine(task, QStringLiteral("Downloading with %1 %2").arg(m_nimbrel, arguments.join(QLatin1Char(' '))));
-
-    work.kind = Work::Kind::ToolDownload;
-    work.output.clear();
-    work.errorLines.clear();
-    work.process = new QProcess;
-    QProcess* process = work.process;
-    const Guard guard{weak_from_this(), task, work.session};
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
-                     guard.call([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task) { self.toolOutput(task); }));
-    QObject::connect(process, &QProcess::readyReadStandardError, process,
-                     guard.call([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task) {
-                         Work& work = self.workOf(task.get());
-                         const QByteArray text = work.process->readAllStandardError();
-                         CoreLog log(task->m_logFileID);
-                         log.setSecrets(work.secrets);
-                         log.appendOutput(text);
-                         for (const QByteArray& line : text.split('\n')) {
-                             if (!line.trimmed().isEmpty()) {
-                                 work.errorLines.append(CoreLog::redact(QString::fromUtf8(line).trimmed(), work.secrets));
-                             }
-                         }
-                     }));
-    QObject::connect(process, &QProcess::finished, process,
-                     guard.with([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, int code, QProcess::ExitStatus status) {
-                         self.downloadFinished(task, code, status == QProcess::CrashExit);
-                     }));
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     guard.with([](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) {
-                             Work& work = self.workOf(task.get());
-                             const QString reason = work.process->errorString();
-                             work.releaseProcess();
-                             work.kind = Work::Kind::None;
-                             if (work.stopping != StopNone) {
-                                 self.workStopped(task);
-                                 return;
-                             }
-                             self.failDownload(task, QStringLiteral("The download tool %1 cannot be started: %2.")
-                                                         .arg(self.m_nimbrel, reason));
-                         }
-                     }));
-    process->start(m_nimbrel, arguments);
+    runTool(task, prepared, int(Work::Kind::ToolDownload),
+            [request](const TaskPtr&, const YtdlpCommand::Credentials& credentials) {
+                YtdlpCommand::DownloadRequest withCredentials = request;
+                withCredentials.credentials = credentials;
+                return YtdlpCommand::downloadArguments(withCredentials);
+            });
 }
 
 void QVMediaDownloadTaskDispatcher::toolOutput(const TaskPtr& task)
 {
     Work& work = workOf(task.get());
-    work.output += work.process->readAllStandardOutput();
     qsizetype end = 0;
     while ((end = work.output.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(work.output.left(end)).trimmed();
@@ -1310,11 +1197,12 @@ void QVMediaDownloadTaskDispatcher::progress(const TaskPtr& task, int64_t downlo
 
 void QVMediaDownloadTaskDispatcher::downloadFinished(const TaskPtr& task, int exitCode, bool crashed)
 {
-    toolOutput(task);
     Work& work = workOf(task.get());
-    const QStringList errors = work.errorLines;
+    work.output += '\n';
+    toolOutput(task);
+    const QStringList errors = work.tool->errorLines();
     QString file = work.finishedFile;
-    work.releaseProcess();
+    work.tool.reset();
     if (work.stopping != StopNone) {
         workStopped(task);
         return;
@@ -1522,7 +1410,7 @@ void QVMediaDownloadTaskDispatcher::saveRow(const TaskPtr& task, bool urgent)
 void QVMediaDownloadTaskDispatcher::logLine(const TaskPtr& task, const QString& line)
 {
     CoreLog log(task->m_logFileID);
-    QStringList secrets = cookieSecrets(task->m_internals->cookies);
+    QStringList secrets = CoreLog::cookieSecrets(task->m_internals->cookies);
     if (m_work.count(task.get()) != 0) {
         secrets += m_work.at(task.get())->secrets;
     }
@@ -1615,23 +1503,20 @@ void QVMediaDownloadTaskDispatcher::synchronize()
     IM_LOG_ENTER_LEAVE();
     m_synchronized = true;
     const QDeadlineTimer deadline(kSynchronizeMs);
-    std::vector<QProcess*> processes;
     for (auto& [task, work] : m_work) {
         ++work->session;
         work->stopping = StopShutdown;
-        if (work->process != nullptr) {
+        if (work->tool) {
             if (work->kind == Work::Kind::ToolDownload) {
-                work->process->terminate();
+                work->tool->terminate(kKillAfterMs);
             } else {
-                work->process->kill();
+                work->tool->kill();
             }
-            processes.push_back(work->process);
         }
     }
-    for (QProcess* process : processes) {
-        if (!process->waitForFinished(int(std::max<qint64>(deadline.remainingTime() - 500, 1)))) {
-            process->kill();
-            process->waitForFinished(500);
+    for (auto& [task, work] : m_work) {
+        if (work->tool) {
+            work->tool->waitForFinished(int(std::max<qint64>(deadline.remainingTime() - kFlushReserveMs, 1)));
         }
     }
     // Joins the transfer thread; every transfer reports where its ranges stopped first.

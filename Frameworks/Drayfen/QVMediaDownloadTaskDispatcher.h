@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ class MediaDownloadTaskObserver;
 class QVMediaDownloadTask;
 class QVMediaDownloadTaskDispatcherDelegate;
 struct DownloadingRow;
+namespace YtdlpCommand {
+struct Credentials;
+}
 
 // The queue of download tasks. Pages are analysed and fetched by the download tool (run as a
 // separate process with an argument list, never through a shell), media files directly with
@@ -111,6 +115,10 @@ private:
     void startDownload(const TaskPtr& task);
     void prepare(const TaskPtr& task, bool probe, std::function<void(const TaskPtr&, Prepared)> then);
     void analyseWithTool(const TaskPtr& task, const Prepared& prepared);
+    // Starts the download tool for an analysis or a download (a Work::Kind), with the secrets
+    // handed over in private files and `arguments` built around them.
+    void runTool(const TaskPtr& task, const Prepared& prepared, int kind,
+                 const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments);
     void analysisFinished(const TaskPtr& task, int exitCode, bool crashed);
     void completeAnalysis(const TaskPtr& task);
     // The quality, size and subtitle match the analysis gives for what the task asks.
