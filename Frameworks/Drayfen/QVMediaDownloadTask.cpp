@@ -39,53 +39,35 @@ void QVMediaDownloadTask::removeObserver(MediaDownloadTaskObserver* observer)
     m_observers.removeAll(observer);
 }
 
-namespace {
-
-template <class Command> void forward(QVMediaDownloadTask* task, const std::weak_ptr<QVMediaDownloadTaskDispatcher>& owner,
-                                      Command command)
+void QVMediaDownloadTask::ask(void (QVMediaDownloadTaskDispatcher::*command)(const std::shared_ptr<QVMediaDownloadTask>&))
 {
-    const std::shared_ptr<QVMediaDownloadTaskDispatcher> dispatcher = owner.lock();
-    if (dispatcher) {
-        command(*dispatcher, task);
+    const std::shared_ptr<QVMediaDownloadTaskDispatcher> dispatcher = m_dispatcher.lock();
+    if (!dispatcher) {
+        return;
+    }
+    if (const std::shared_ptr<QVMediaDownloadTask> self = dispatcher->findTask(this)) {
+        ((*dispatcher).*command)(self);
     }
 }
 
-} // namespace
-
 void QVMediaDownloadTask::pause()
 {
-    forward(this, m_dispatcher, [](QVMediaDownloadTaskDispatcher& d, QVMediaDownloadTask* t) {
-        if (auto task = d.findTask(t)) {
-            d.pauseTask(task);
-        }
-    });
+    ask(&QVMediaDownloadTaskDispatcher::pauseTask);
 }
 
 void QVMediaDownloadTask::resume()
 {
-    forward(this, m_dispatcher, [](QVMediaDownloadTaskDispatcher& d, QVMediaDownloadTask* t) {
-        if (auto task = d.findTask(t)) {
-            d.resumeTask(task);
-        }
-    });
+    ask(&QVMediaDownloadTaskDispatcher::resumeTask);
 }
 
 void QVMediaDownloadTask::retry()
 {
-    forward(this, m_dispatcher, [](QVMediaDownloadTaskDispatcher& d, QVMediaDownloadTask* t) {
-        if (auto task = d.findTask(t)) {
-            d.retryTask(task);
-        }
-    });
+    ask(&QVMediaDownloadTaskDispatcher::retryTask);
 }
 
 void QVMediaDownloadTask::cancel()
 {
-    forward(this, m_dispatcher, [](QVMediaDownloadTaskDispatcher& d, QVMediaDownloadTask* t) {
-        if (auto task = d.findTask(t)) {
-            d.cancelTask(task);
-        }
-    });
+    ask(&QVMediaDownloadTaskDispatcher::cancelTask);
 }
 
 void QVMediaDownloadTask::setBrowser(const QString& browser)

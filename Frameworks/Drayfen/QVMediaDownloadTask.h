@@ -80,6 +80,8 @@ public:
 private:
     friend class QVMediaDownloadTaskDispatcher;
     QVMediaDownloadTask();
+    // Hands the command to the dispatcher that made the task, while it lives and holds it.
+    void ask(void (QVMediaDownloadTaskDispatcher::*command)(const std::shared_ptr<QVMediaDownloadTask>&));
 
     std::weak_ptr<QVMediaDownloadTaskDispatcher> m_dispatcher;
     QString m_pageUrl;

@@ -520,25 +520,21 @@ void QVMediaDownloadTaskDispatcher::pauseTask(const TaskPtr& task)
 
 void QVMediaDownloadTaskDispatcher::resumeTask(const TaskPtr& task)
 {
-    const MediaDownloadTaskStatus status = task->m_downloadStatus;
-    if (status != MediaDownloadTaskAnalysisCancelled && status != MediaDownloadTaskPaused) {
-        return;
-    }
-    setStatus(task, status == MediaDownloadTaskPaused ? MediaDownloadTaskWaitingForDownload
-                                                      : MediaDownloadTaskWaitingForAnalysis);
-    notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidReset(t); });
-    saveRow(task, true);
-    schedule();
+    requeue(task, MediaDownloadTaskAnalysisCancelled, MediaDownloadTaskPaused);
 }
 
 void QVMediaDownloadTaskDispatcher::retryTask(const TaskPtr& task)
 {
-    const MediaDownloadTaskStatus status = task->m_downloadStatus;
-    if (status != MediaDownloadTaskAnalysisFailed && status != MediaDownloadTaskDownloadFailed) {
+    requeue(task, MediaDownloadTaskAnalysisFailed, MediaDownloadTaskDownloadFailed);
+}
+
+void QVMediaDownloadTaskDispatcher::requeue(const TaskPtr& task, int32_t analysisState, int32_t downloadState)
+{
+    const int32_t status = task->m_downloadStatus;
+    if (status != analysisState && status != downloadState) {
         return;
     }
-    setStatus(task, status == MediaDownloadTaskDownloadFailed ? MediaDownloadTaskWaitingForDownload
-                                                              : MediaDownloadTaskWaitingForAnalysis);
+    setStatus(task, status == downloadState ? MediaDownloadTaskWaitingForDownload : MediaDownloadTaskWaitingForAnalysis);
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidReset(t); });
     saveRow(task, true);
     schedule();

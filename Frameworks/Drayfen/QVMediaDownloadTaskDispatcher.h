@@ -109,6 +109,9 @@ private:
     void resumeTask(const TaskPtr& task);
     void retryTask(const TaskPtr& task);
     void cancelTask(const TaskPtr& task);
+    // A task in `analysisState` waits for its analysis again, one in `downloadState` for its
+    // download.
+    void requeue(const TaskPtr& task, int32_t analysisState, int32_t downloadState);
 
     void schedule();
     void startAnalysis(const TaskPtr& task);
