@@ -50,6 +50,9 @@ class DrayfenDispatcher : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No keyring here (the keyring tests start their own): cookies must never reach the
+        // desktop's real one from a test.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + TestHome::path() + "/no-bus"));
         media = DrayfenTest::readFile(mediaPath());
         ASSERT_GT(media.size(), 100000);
         // About three seconds for the whole file.
@@ -662,4 +665,20 @@ TEST_F(DrayfenDispatcher, AnObserverRemovedDuringADeliveryIsNotCalled)
     EXPECT_EQ(first.count("sniffingStarted"), 1);
     EXPECT_EQ(first.count("finished"), 1);
     EXPECT_TRUE(second.events.isEmpty());
+}
+
+TEST_F(DrayfenDispatcher, ABrowserIsPassedOnlyWhenItsCookiesCanBeRead)
+{
+    server.serve("/ok", LoopbackHttpServer::page("page"));
+    const QString record = DrayfenTest::folder(QStringLiteral("record")) + QStringLiteral("/browser");
+    auto dispatcher = make({{kPrefNimbrel, standIn(record)}});
+    const TaskPtr without = dispatcher->addMediaDownloadTask(server.url("/ok"), {{kParamBrowser, "firefox"}});
+    ASSERT_TRUE(finishes(without));
+    EXPECT_FALSE(DrayfenTest::readFile(record).contains("--cookies-from-browser"));
+
+    QDir().mkpath(TestHome::path() + QStringLiteral("/.mozilla/firefox"));
+    const TaskPtr with = dispatcher->addMediaDownloadTask(server.url("/ok?again"), {});
+    with->setBrowser(QStringLiteral("firefox"));
+    ASSERT_TRUE(finishes(with));
+    EXPECT_TRUE(DrayfenTest::readFile(record).contains("--cookies-from-browser\nfirefox\n"));
 }
