@@ -42,8 +42,8 @@ void initialiseCurl()
 
 const QStringList& mediaExtensions()
 {
-    static const QStringList list = {"mp4", "m4v", "mov", "mkv", "webm", "flv", "avi", "wmv", "mpg", "mpeg", "ts",
-                                     "3gp", "mp3", "m4a", "aac", "ogg", "oga", "ogv", "opus", "wav", "flac"};
+    static const QStringList list = {"mp4", "m4v", "mov", "mkv", "webm", "flv", "avi", "wmv",  "mpg", "mpeg", "ts",
+                                     "3gp", "mp3", "m4a", "aac", "ogg",  "oga", "ogv", "opus", "wav", "flac"};
     return list;
 }
 
@@ -328,7 +328,8 @@ size_t DirectTransfers::onWrite(char* data, size_t size, size_t count, void* use
         const ssize_t n = ::pwrite(transfer.fd, data + written, length - written,
                                    off_t(segment.start + segment.done + int64_t(written)));
         if (n <= 0) {
-            transfer.writeError = QStringLiteral("The file cannot be written: %1.").arg(QString::fromLocal8Bit(strerror(errno)));
+            transfer.writeError =
+                QStringLiteral("The file cannot be written: %1.").arg(QString::fromLocal8Bit(strerror(errno)));
             return 0;
         }
         written += size_t(n);
@@ -468,9 +469,9 @@ void DirectTransfers::run()
             DirectSegment& segment = transfer->job.segments[connection->index];
             QString error;
             if (code != CURLE_OK) {
-                error = !transfer->writeError.isEmpty()
-                            ? transfer->writeError
-                            : QStringLiteral("The download of %1 failed: %2.").arg(transfer->job.url, failure(code, connection->error));
+                error = !transfer->writeError.isEmpty() ? transfer->writeError
+                                                        : QStringLiteral("The download of %1 failed: %2.")
+                                                              .arg(transfer->job.url, failure(code, connection->error));
             } else if (segment.end >= 0 && segment.done != segment.end - segment.start) {
                 error = QStringLiteral("The server ended the file early (%1 of %2 bytes).")
                             .arg(segment.done)

@@ -37,9 +37,8 @@ const char* const kUpdate =
     "ResumeData = ?, Status = ?, Size = ?, DownloadSize = ?, AddDate = ?, Resolution = ?, URLType = ?, "
     "SubtitlePath = ?, OnlyAudio = ?, GUID = ?, Cookie = NULL WHERE DownloadID = ?";
 const char* const kDelete = "DELETE FROM Downloading WHERE DownloadID = ?";
-const char* const kHighest =
-    "SELECT MAX(COALESCE((SELECT MAX(DownloadID) FROM Downloading), 0), "
-    "COALESCE((SELECT MAX(DownloadID) FROM Downloaded), 0))";
+const char* const kHighest = "SELECT MAX(COALESCE((SELECT MAX(DownloadID) FROM Downloading), 0), "
+                             "COALESCE((SELECT MAX(DownloadID) FROM Downloaded), 0))";
 const char* const kHighestDownloadingOnly = "SELECT COALESCE(MAX(DownloadID), 0) FROM Downloading";
 
 Statement prepare(sqlite3* connection, const char* sql)

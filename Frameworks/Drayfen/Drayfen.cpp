@@ -21,8 +21,8 @@ constexpr int64_t kAudioKbps = 128;
 
 } // namespace
 
-std::shared_ptr<QVMediaDownloadTaskDispatcher> Drayfen::createMediaDownloadTaskDispatcherWithPreference(
-    const QVariantMap& preference)
+std::shared_ptr<QVMediaDownloadTaskDispatcher>
+Drayfen::createMediaDownloadTaskDispatcherWithPreference(const QVariantMap& preference)
 {
     return std::shared_ptr<QVMediaDownloadTaskDispatcher>(new QVMediaDownloadTaskDispatcher(preference));
 }

@@ -88,11 +88,16 @@ DrayfenTaskInternals::fromResumeData(const QByteArray& data)
         const char* key;
         QString* field;
     } texts[] = {
-        {"partialFolder", &internals.partialFolder}, {"formatSelector", &internals.formatSelector},
-        {"subtitleCode", &internals.subtitleCode},   {"container", &internals.container},
-        {"downloadUrl", &internals.downloadUrl},     {"etag", &internals.etag},
-        {"lastModified", &internals.lastModified},   {"thumbnailUrl", &internals.thumbnailUrl},
-        {"mediaExtension", &internals.mediaExtension}, {"playlistName", &playlist.name},
+        {"partialFolder", &internals.partialFolder},
+        {"formatSelector", &internals.formatSelector},
+        {"subtitleCode", &internals.subtitleCode},
+        {"container", &internals.container},
+        {"downloadUrl", &internals.downloadUrl},
+        {"etag", &internals.etag},
+        {"lastModified", &internals.lastModified},
+        {"thumbnailUrl", &internals.thumbnailUrl},
+        {"mediaExtension", &internals.mediaExtension},
+        {"playlistName", &playlist.name},
         {"playlistUUID", &playlist.uuid},
     };
     for (const auto& text : texts) {

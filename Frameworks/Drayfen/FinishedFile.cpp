@@ -1,15 +1,26 @@
 #include "Drayfen/FinishedFile.h"
 
+#include "Drayfen/DirectTransfers.h"
 #include "Drayfen/DrayfenPaths.h"
+
+#include "Platform/AppPaths.h"
 
 #include "Questrel/FFmpegHandles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+namespace {
+
+constexpr int kSmallFileTimeoutMs = 10000;
+constexpr int64_t kMaxImageBytes = 10 * 1024 * 1024;
+
+} // namespace
 
 namespace FinishedFile {
 
@@ -62,6 +73,58 @@ Placed moveToFreeName(const QString& source, const QString& folder, const QStrin
                                .arg(folder, QString::fromLocal8Bit(strerror(errno)))};
     }
     return {QString(), QStringLiteral("No free file name was found in %1.").arg(folder)};
+}
+
+Result place(const Request& request)
+{
+    Result result;
+    result.error = mediaRefusal(request.file);
+    if (result.error.isEmpty()) {
+        const Placed placed = moveToFreeName(request.file, request.folder, request.name, request.extension);
+        result.error = placed.error;
+        result.path = placed.path;
+    }
+    if (!result.error.isEmpty()) {
+        result.path.clear();
+        return result;
+    }
+    const QString placedName = QFileInfo(result.path).completeBaseName();
+    const QStringList subtitles =
+        QDir(request.partialFolder)
+            .entryList({QStringLiteral("*.vtt"), QStringLiteral("*.srt"), QStringLiteral("*.ass")}, QDir::Files,
+                       QDir::Name);
+    for (const QString& subtitle : subtitles) {
+        // "media.en.vtt" becomes "<name>.en.vtt".
+        const QFileInfo info(subtitle);
+        const QString language = info.completeBaseName().section(QLatin1Char('.'), 1);
+        const Placed moved =
+            moveToFreeName(request.partialFolder + QLatin1Char('/') + subtitle, request.folder,
+                           language.isEmpty() ? placedName : placedName + QLatin1Char('.') + language, info.suffix());
+        if (result.subtitle.isEmpty()) {
+            result.subtitle = moved.path;
+        }
+    }
+    if (!request.thumbnailUrl.isEmpty() && AppPaths::makePrivateFolder(DrayfenPaths::thumbnailFolder())) {
+        const QString suffix = QFileInfo(QUrl(request.thumbnailUrl).fileName()).suffix().toLower();
+        const QString path = DrayfenPaths::thumbnailFolder() + QLatin1Char('/') + request.logFileID + QLatin1Char('.') +
+                             (suffix.isEmpty() || suffix.size() > 5 ? QStringLiteral("jpg") : suffix);
+        if (DirectTransfers::fetchSmallFile(request.thumbnailUrl, path, kSmallFileTimeoutMs, kMaxImageBytes)) {
+            result.thumbnail = path;
+        }
+    }
+    const QString host = request.pageUrl.host();
+    if (!host.isEmpty() && AppPaths::makePrivateFolder(DrayfenPaths::iconFolder())) {
+        const QString path = DrayfenPaths::iconFolder() + QLatin1Char('/') + host + QStringLiteral(".ico");
+        QUrl icon = request.pageUrl;
+        icon.setPath(QStringLiteral("/favicon.ico"));
+        icon.setQuery(QString());
+        icon.setFragment(QString());
+        if (QFileInfo::exists(path) ||
+            DirectTransfers::fetchSmallFile(icon.toString(), path, kSmallFileTimeoutMs, kMaxImageBytes)) {
+            result.icon = path;
+        }
+    }
+    return result;
 }
 
 } // namespace FinishedFile

@@ -39,7 +39,8 @@ void QVMediaDownloadTask::removeObserver(MediaDownloadTaskObserver* observer)
     m_observers.removeAll(observer);
 }
 
-void QVMediaDownloadTask::ask(void (QVMediaDownloadTaskDispatcher::*command)(const std::shared_ptr<QVMediaDownloadTask>&))
+void QVMediaDownloadTask::ask(
+    void (QVMediaDownloadTaskDispatcher::*command)(const std::shared_ptr<QVMediaDownloadTask>&))
 {
     const std::shared_ptr<QVMediaDownloadTaskDispatcher> dispatcher = m_dispatcher.lock();
     if (!dispatcher) {

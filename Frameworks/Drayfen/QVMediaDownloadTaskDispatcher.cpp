@@ -47,8 +47,6 @@ enum StopReason { StopNone = 0, StopPause, StopCancel, StopRemove, StopShutdown 
 // A stopped download tool gets this long to leave its partial files in order before it is killed.
 constexpr int kKillAfterMs = 5000;
 constexpr int kHeadTimeoutMs = 15000;
-constexpr int kSmallFileTimeoutMs = 10000;
-constexpr int64_t kMaxImageBytes = 10 * 1024 * 1024;
 constexpr int kSynchronizeMs = 5000;
 constexpr int kFlushReserveMs = 1000;
 constexpr int kLoginCheckMs = 30000;
@@ -73,7 +71,8 @@ QString resolveBrowser(const QString& asked)
     if (name == QLatin1String("safari")) {
         QProcess settings;
         settings.start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-        const QString desktop = settings.waitForFinished(3000) ? QString::fromUtf8(settings.readAllStandardOutput()) : QString();
+        const QString desktop =
+            settings.waitForFinished(3000) ? QString::fromUtf8(settings.readAllStandardOutput()) : QString();
         if (desktop.contains(QLatin1String("firefox"))) {
             name = QStringLiteral("firefox");
         } else if (desktop.contains(QLatin1String("chromium"))) {
@@ -181,8 +180,8 @@ struct QVMediaDownloadTaskDispatcher::Guard {
 QVMediaDownloadTaskDispatcher::QVMediaDownloadTaskDispatcher(const QVariantMap& preference)
     : m_maxTasks(kDefaultMaxTasks), m_desiredResolution(kDefaultResolution)
 {
-    const QString beside = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
-                                                                    : QDir::currentPath();
+    const QString beside =
+        QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     m_nimbrel = preference.value(kPrefNimbrel).toString();
     if (m_nimbrel.isEmpty()) {
         m_nimbrel = beside + QStringLiteral("/NimbrelCmd");
@@ -257,7 +256,7 @@ QString QVMediaDownloadTaskDispatcher::toolRefusal() const
 // ---- the queue ----
 
 QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::makeTask(const QString& url,
-                                                                             const QVariantMap& params)
+                                                                               const QVariantMap& params)
 {
     TaskPtr task(new QVMediaDownloadTask);
     task->m_dispatcher = weak_from_this();
@@ -305,7 +304,7 @@ QVMediaDownloadTaskDispatcher::Work& QVMediaDownloadTaskDispatcher::workOf(const
 }
 
 QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::addMediaDownloadTask(const QString& url,
-                                                                                         const QVariantMap& params)
+                                                                                           const QVariantMap& params)
 {
     IM_LOG_ENTER_LEAVE();
     if (userSelectedContentOfURL(url) == 0 || m_synchronized) {
@@ -323,8 +322,9 @@ QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::addMediaDo
     return task;
 }
 
-QVMediaDownloadTaskDispatcher::TaskList QVMediaDownloadTaskDispatcher::addMediaDownloadTasks(
-    const QList<QVariantMap>& entries, const QString& pageUrl, const QVariantMap& params)
+QVMediaDownloadTaskDispatcher::TaskList
+QVMediaDownloadTaskDispatcher::addMediaDownloadTasks(const QList<QVariantMap>& entries, const QString& pageUrl,
+                                                     const QVariantMap& params)
 {
     IM_LOG_ENTER_LEAVE();
     TaskList added;
@@ -354,8 +354,9 @@ QVMediaDownloadTaskDispatcher::TaskList QVMediaDownloadTaskDispatcher::addMediaD
     return added;
 }
 
-QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::addMediaSnifferTask(
-    const QString& url, const QString& browser, const QList<MediaDownloadTaskObserver*>& observers)
+QVMediaDownloadTaskDispatcher::TaskPtr
+QVMediaDownloadTaskDispatcher::addMediaSnifferTask(const QString& url, const QString& browser,
+                                                   const QList<MediaDownloadTaskObserver*>& observers)
 {
     IM_LOG_ENTER_LEAVE();
     if (userSelectedContentOfURL(url) == 0 || m_synchronized) {
@@ -510,7 +511,8 @@ void QVMediaDownloadTaskDispatcher::pauseTask(const TaskPtr& task)
         break;
     case MediaDownloadTaskWaitingForDownload:
     case MediaDownloadTaskDownloading:
-        notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadWillPause(t); });
+        notify(task,
+               [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadWillPause(t); });
         stopWork(task, StopPause);
         break;
     default:
@@ -534,7 +536,8 @@ void QVMediaDownloadTaskDispatcher::requeue(const TaskPtr& task, int32_t analysi
     if (status != analysisState && status != downloadState) {
         return;
     }
-    setStatus(task, status == downloadState ? MediaDownloadTaskWaitingForDownload : MediaDownloadTaskWaitingForAnalysis);
+    setStatus(task,
+              status == downloadState ? MediaDownloadTaskWaitingForDownload : MediaDownloadTaskWaitingForAnalysis);
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidReset(t); });
     saveRow(task, true);
     schedule();
@@ -598,17 +601,22 @@ void QVMediaDownloadTaskDispatcher::workStopped(const TaskPtr& task)
         if (analysing) {
             setStatus(task, MediaDownloadTaskAnalysisCancelled);
             logLine(task, QStringLiteral("Analysis cancelled."));
-            notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingDidCanceled(t); });
+            notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+                o->mediaDownloadSniffingDidCanceled(t);
+            });
         } else if (reason == StopPause) {
             setStatus(task, MediaDownloadTaskPaused);
             logLine(task, QStringLiteral("Paused at %1 bytes.").arg(task->m_downloadedSize));
-            notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidPaused(t); });
+            notify(task,
+                   [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidPaused(t); });
         } else {
             dropPartialFiles(task);
             task->m_downloadedSize = 0;
             setStatus(task, MediaDownloadTaskPaused);
             logLine(task, QStringLiteral("Download cancelled; the partial files were removed."));
-            notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidCanceled(t); });
+            notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+                o->mediaDownloadDownloadDidCanceled(t);
+            });
         }
         if (!task->m_internals->analysisOnly) {
             saveRow(task, true);
@@ -633,6 +641,8 @@ void QVMediaDownloadTaskDispatcher::removeTasks(const std::optional<TaskList>& t
         if (work.kind == Work::Kind::DirectDownload) {
             m_direct->stop(work.transferId);
         }
+        // The tool ends first, so it cannot write into the folder once it is gone.
+        work.tool.reset();
         dropPartialFiles(task);
         if (task->m_internals->hasCookies) {
             const QString guid = task->m_logFileID;
@@ -657,7 +667,8 @@ void QVMediaDownloadTaskDispatcher::dropTask(const TaskPtr& task)
 void QVMediaDownloadTaskDispatcher::dropPartialFiles(const TaskPtr& task)
 {
     DrayfenTaskInternals& internals = *task->m_internals;
-    if (!internals.partialFolder.isEmpty() && QFileInfo(internals.partialFolder).fileName().startsWith(kPartialPrefix)) {
+    if (!internals.partialFolder.isEmpty() &&
+        QFileInfo(internals.partialFolder).fileName().startsWith(kPartialPrefix)) {
         QDir(internals.partialFolder).removeRecursively();
     }
     internals.segments.clear();
@@ -725,7 +736,8 @@ void QVMediaDownloadTaskDispatcher::startAnalysis(const TaskPtr& task)
 {
     setStatus(task, MediaDownloadTaskAnalysing);
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingDidStarted(t); });
-    notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingInProgress(t, 0); });
+    notify(task,
+           [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingInProgress(t, 0); });
     if (!task->m_internals->analysisOnly) {
         saveRow(task, true);
     }
@@ -740,7 +752,8 @@ void QVMediaDownloadTaskDispatcher::startAnalysis(const TaskPtr& task)
             internals.acceptsRanges = headers.acceptsRanges;
             internals.etag = headers.etag;
             internals.lastModified = headers.lastModified;
-            const QString name = !headers.fileName.isEmpty() ? headers.fileName : QUrl(internals.downloadUrl).fileName();
+            const QString name =
+                !headers.fileName.isEmpty() ? headers.fileName : QUrl(internals.downloadUrl).fileName();
             const QFileInfo file(name);
             internals.mediaExtension = file.suffix().toLower();
             if (task->m_mediaTitle.isEmpty()) {
@@ -776,13 +789,15 @@ void QVMediaDownloadTaskDispatcher::analyseWithTool(const TaskPtr& task, const P
         return;
     }
     const bool playlist = (task->m_downloadContent & kContentPlaylist) != 0;
-    runTool(task, prepared, int(Work::Kind::Analysis), [playlist](const TaskPtr& task, const YtdlpCommand::Credentials& credentials) {
-        return YtdlpCommand::analysisArguments(task->m_pageUrl, playlist, credentials);
-    });
+    runTool(task, prepared, int(Work::Kind::Analysis),
+            [playlist](const TaskPtr& task, const YtdlpCommand::Credentials& credentials) {
+                return YtdlpCommand::analysisArguments(task->m_pageUrl, playlist, credentials);
+            });
 }
 
-void QVMediaDownloadTaskDispatcher::runTool(const TaskPtr& task, const Prepared& prepared, int kind,
-                                            const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments)
+void QVMediaDownloadTaskDispatcher::runTool(
+    const TaskPtr& task, const Prepared& prepared, int kind,
+    const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments)
 {
     Work& work = workOf(task.get());
     work.kind = Work::Kind(kind);
@@ -800,34 +815,38 @@ void QVMediaDownloadTaskDispatcher::runTool(const TaskPtr& task, const Prepared&
     const Guard guard{weak_from_this(), task, work.session};
     const bool analysis = work.kind == Work::Kind::Analysis;
     ToolRun::Handlers handlers;
-    handlers.output = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QByteArray& chunk) {
-        self.workOf(task.get()).output += chunk;
-        if (!analysis) {
-            self.toolOutput(task);
-        }
-    });
-    handlers.finished = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, int code, bool crashed) {
-        if (analysis) {
-            self.analysisFinished(task, code, crashed);
-        } else {
-            self.downloadFinished(task, code, crashed);
-        }
-    });
-    handlers.failedToStart = guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QString& reason) {
-        Work& work = self.workOf(task.get());
-        work.tool.reset();
-        work.kind = Work::Kind::None;
-        if (work.stopping != StopNone) {
-            self.workStopped(task);
-            return;
-        }
-        const QString sentence = QStringLiteral("The download tool %1 cannot be started: %2.").arg(self.m_nimbrel, reason);
-        if (analysis) {
-            self.failAnalysis(task, sentence);
-        } else {
-            self.failDownload(task, sentence);
-        }
-    });
+    handlers.output =
+        guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QByteArray& chunk) {
+            self.workOf(task.get()).output += chunk;
+            if (!analysis) {
+                self.toolOutput(task);
+            }
+        });
+    handlers.finished =
+        guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, int code, bool crashed) {
+            if (analysis) {
+                self.analysisFinished(task, code, crashed);
+            } else {
+                self.downloadFinished(task, code, crashed);
+            }
+        });
+    handlers.failedToStart =
+        guard.with([analysis](QVMediaDownloadTaskDispatcher& self, const TaskPtr& task, const QString& reason) {
+            Work& work = self.workOf(task.get());
+            work.tool.reset();
+            work.kind = Work::Kind::None;
+            if (work.stopping != StopNone) {
+                self.workStopped(task);
+                return;
+            }
+            const QString sentence =
+                QStringLiteral("The download tool %1 cannot be started: %2.").arg(self.m_nimbrel, reason);
+            if (analysis) {
+                self.failAnalysis(task, sentence);
+            } else {
+                self.failDownload(task, sentence);
+            }
+        });
     work.tool->start(m_nimbrel, list, handlers);
 }
 
@@ -844,13 +863,16 @@ void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int ex
     work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
         const QString detail = lastErrorLine(errors);
-        failAnalysis(task, detail.isEmpty() ? QStringLiteral("The page could not be analysed (the tool ended with %1).").arg(exitCode)
-                                            : QStringLiteral("The page could not be analysed: %1").arg(detail));
+        failAnalysis(task,
+                     detail.isEmpty()
+                         ? QStringLiteral("The page could not be analysed (the tool ended with %1).").arg(exitCode)
+                         : QStringLiteral("The page could not be analysed: %1").arg(detail));
         return;
     }
     const std::optional<YtdlpOutput::Analysis> analysis = YtdlpOutput::parseAnalysis(output, m_subtitleCaptions);
     if (!analysis) {
-        failAnalysis(task, QStringLiteral("The page could not be analysed: the download tool gave no readable answer."));
+        failAnalysis(task,
+                     QStringLiteral("The page could not be analysed: the download tool gave no readable answer."));
         return;
     }
     DrayfenTaskInternals& internals = *task->m_internals;
@@ -858,7 +880,9 @@ void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int ex
         !internals.analysisOnly) {
         QList<QVariantMap> entries;
         for (const YtdlpOutput::PlaylistEntry& entry : analysis->entries) {
-            entries.append({{kEntryTitle, entry.title}, {kEntryDuration, qlonglong(entry.duration)}, {kEntryPageUrl, entry.pageUrl}});
+            entries.append({{kEntryTitle, entry.title},
+                            {kEntryDuration, qlonglong(entry.duration)},
+                            {kEntryPageUrl, entry.pageUrl}});
         }
         splitPlaylist(task, analysis->playlistTitle, entries);
         return;
@@ -908,7 +932,8 @@ void QVMediaDownloadTaskDispatcher::completeAnalysis(const TaskPtr& task)
     applyChoice(task);
     setStatus(task, MediaDownloadTaskWaitingForDownload);
     logLine(task, QStringLiteral("Analysis done: \"%1\".").arg(task->m_mediaTitle));
-    notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingInProgress(t, 100); });
+    notify(task,
+           [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingInProgress(t, 100); });
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingDidCompleted(t); });
     if (!internals.analysisOnly) {
         saveRow(task, true);
@@ -922,7 +947,9 @@ void QVMediaDownloadTaskDispatcher::failAnalysis(const TaskPtr& task, const QStr
     setStatus(task, MediaDownloadTaskAnalysisFailed);
     logLine(task, QStringLiteral("Analysis failed: %1").arg(error));
     IM_Logger::share().logInfo("Drayfen: analysis failed (%s)", qUtf8Printable(task->m_logFileID));
-    notify(task, [error](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingDidFailed(t, error); });
+    notify(task, [error](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+        o->mediaDownloadSniffingDidFailed(t, error);
+    });
     if (!task->m_internals->analysisOnly) {
         saveRow(task, true);
     }
@@ -991,8 +1018,8 @@ void QVMediaDownloadTaskDispatcher::startDownload(const TaskPtr& task)
         if (prepared.headers && prepared.headers->reached) {
             internals.isDirect = DirectTransfers::isMediaFile(*prepared.headers, task->m_pageUrl);
             if (*internals.isDirect) {
-                internals.downloadUrl = prepared.headers->effectiveUrl.isEmpty() ? task->m_pageUrl
-                                                                                 : prepared.headers->effectiveUrl;
+                internals.downloadUrl =
+                    prepared.headers->effectiveUrl.isEmpty() ? task->m_pageUrl : prepared.headers->effectiveUrl;
                 internals.acceptsRanges = prepared.headers->acceptsRanges;
                 task->m_mediaSize = std::max<int64_t>(prepared.headers->length, 0);
             }
@@ -1033,7 +1060,8 @@ void QVMediaDownloadTaskDispatcher::downloadDirect(const TaskPtr& task, const Pr
     if (!internals.acceptsRanges) {
         for (DirectSegment& segment : internals.segments) {
             if (segment.done > 0) {
-                logLine(task, QStringLiteral("The server does not resume downloads: the file is fetched again from 0."));
+                logLine(task,
+                        QStringLiteral("The server does not resume downloads: the file is fetched again from 0."));
                 break;
             }
         }
@@ -1055,7 +1083,8 @@ void QVMediaDownloadTaskDispatcher::downloadDirect(const TaskPtr& task, const Pr
     std::weak_ptr<QVMediaDownloadTaskDispatcher> weakSelf = weak_from_this();
     std::weak_ptr<QVMediaDownloadTask> weakTask = task;
     const std::shared_ptr<DirectShared> shared = work.direct;
-    const auto current = [weakSelf, weakTask, session]() -> std::pair<std::shared_ptr<QVMediaDownloadTaskDispatcher>, TaskPtr> {
+    const auto current = [weakSelf, weakTask,
+                          session]() -> std::pair<std::shared_ptr<QVMediaDownloadTaskDispatcher>, TaskPtr> {
         auto self = weakSelf.lock();
         auto task = weakTask.lock();
         if (!self || !task || self->m_work.count(task.get()) == 0 || self->m_work.at(task.get())->session != session) {
@@ -1120,9 +1149,9 @@ void QVMediaDownloadTaskDispatcher::downloadWithTool(const TaskPtr& task, const 
         return;
     }
     DrayfenTaskInternals& internals = *task->m_internals;
-    const int32_t quality =
-        task->m_expectMediaQuality != kNoExpectMediaQuality && task->m_expectMediaQuality > 0 ? task->m_expectMediaQuality
-                                                                                              : m_desiredResolution;
+    const int32_t quality = task->m_expectMediaQuality != kNoExpectMediaQuality && task->m_expectMediaQuality > 0
+                                ? task->m_expectMediaQuality
+                                : m_desiredResolution;
     internals.formatSelector = YtdlpCommand::formatSelector(task->m_downloadContent, quality, internals.container);
     YtdlpCommand::DownloadRequest request;
     request.url = task->m_pageUrl;
@@ -1187,7 +1216,9 @@ void QVMediaDownloadTaskDispatcher::progress(const TaskPtr& task, int64_t downlo
         return;
     }
     work.lastProgress = now;
-    notify(task, [speed](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadingWithSpeed(t, speed); });
+    notify(task, [speed](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+        o->mediaDownloadDownloadingWithSpeed(t, speed);
+    });
     saveRow(task, false);
 }
 
@@ -1206,9 +1237,11 @@ void QVMediaDownloadTaskDispatcher::downloadFinished(const TaskPtr& task, int ex
     work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
         const QString detail = lastErrorLine(errors);
-        failDownload(task, detail.isEmpty()
-                               ? QStringLiteral("The download tool ended with %1; the partial files are kept for Retry.").arg(exitCode)
-                               : QStringLiteral("The download failed: %1 The partial files are kept for Retry.").arg(detail));
+        failDownload(
+            task,
+            detail.isEmpty()
+                ? QStringLiteral("The download tool ended with %1; the partial files are kept for Retry.").arg(exitCode)
+                : QStringLiteral("The download failed: %1 The partial files are kept for Retry.").arg(detail));
         return;
     }
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -1225,7 +1258,9 @@ void QVMediaDownloadTaskDispatcher::failDownload(const TaskPtr& task, const QStr
     setStatus(task, MediaDownloadTaskDownloadFailed);
     logLine(task, QStringLiteral("Download failed: %1").arg(error));
     IM_Logger::share().logInfo("Drayfen: download failed (%s)", qUtf8Printable(task->m_logFileID));
-    notify(task, [error](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidFailed(t, error); });
+    notify(task, [error](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+        o->mediaDownloadDownloadDidFailed(t, error);
+    });
     saveRow(task, true);
     schedule();
 }
@@ -1245,69 +1280,24 @@ void QVMediaDownloadTaskDispatcher::finishDownload(const TaskPtr& task, const QS
     work.kind = Work::Kind::Finishing;
     const uint64_t session = ++work.session;
     const DrayfenTaskInternals& internals = *task->m_internals;
-    const QString folder = m_directory;
-    const QString partialFolder = internals.partialFolder;
-    const QString name = DrayfenPaths::fileNameFromTitle(task->m_mediaTitle);
-    QString extension = QFileInfo(file).suffix().toLower();
-    if (extension == QLatin1String("part")) {
-        extension = QFileInfo(QFileInfo(file).completeBaseName()).suffix().toLower();
+    FinishedFile::Request request;
+    request.file = file;
+    request.folder = m_directory;
+    request.partialFolder = internals.partialFolder;
+    request.name = DrayfenPaths::fileNameFromTitle(task->m_mediaTitle);
+    request.extension = QFileInfo(file).suffix().toLower();
+    if (request.extension == QLatin1String("part")) {
+        request.extension = QFileInfo(QFileInfo(file).completeBaseName()).suffix().toLower();
     }
-    const QString guid = task->m_logFileID;
-    const QString thumbnailUrl = internals.thumbnailUrl;
-    const QUrl page(task->m_pageUrl);
+    request.logFileID = task->m_logFileID;
+    request.thumbnailUrl = internals.thumbnailUrl;
+    request.pageUrl = QUrl(task->m_pageUrl);
     std::weak_ptr<QVMediaDownloadTaskDispatcher> weakSelf = weak_from_this();
     std::weak_ptr<QVMediaDownloadTask> weakTask = task;
     const std::shared_ptr<std::atomic<int>> jobs = m_jobs;
     ++*jobs;
     QThreadPool::globalInstance()->start([=] {
-        struct Result {
-            QString error;
-            QString path;
-            QString subtitle;
-            QString thumbnail;
-            QString icon;
-        } result;
-        result.error = FinishedFile::mediaRefusal(file);
-        if (result.error.isEmpty()) {
-            const FinishedFile::Placed placed = FinishedFile::moveToFreeName(file, folder, name, extension);
-            result.error = placed.error;
-            result.path = placed.path;
-        }
-        if (result.error.isEmpty()) {
-            const QString placedName = QFileInfo(result.path).completeBaseName();
-            const QStringList subtitles = QDir(partialFolder).entryList(
-                {QStringLiteral("*.vtt"), QStringLiteral("*.srt"), QStringLiteral("*.ass")}, QDir::Files, QDir::Name);
-            for (const QString& subtitle : subtitles) {
-                // "media.en.vtt" becomes "<name>.en.vtt".
-                const QFileInfo info(subtitle);
-                const QString language = info.completeBaseName().section(QLatin1Char('.'), 1);
-                const FinishedFile::Placed moved = FinishedFile::moveToFreeName(
-                    partialFolder + QLatin1Char('/') + subtitle, folder,
-                    language.isEmpty() ? placedName : placedName + QLatin1Char('.') + language, info.suffix());
-                if (result.subtitle.isEmpty()) {
-                    result.subtitle = moved.path;
-                }
-            }
-            if (!thumbnailUrl.isEmpty() && AppPaths::makePrivateFolder(DrayfenPaths::thumbnailFolder())) {
-                const QString suffix = QFileInfo(QUrl(thumbnailUrl).fileName()).suffix().toLower();
-                const QString path = DrayfenPaths::thumbnailFolder() + QLatin1Char('/') + guid + QLatin1Char('.') +
-                                     (suffix.isEmpty() || suffix.size() > 5 ? QStringLiteral("jpg") : suffix);
-                if (DirectTransfers::fetchSmallFile(thumbnailUrl, path, kSmallFileTimeoutMs, kMaxImageBytes)) {
-                    result.thumbnail = path;
-                }
-            }
-            if (!page.host().isEmpty() && AppPaths::makePrivateFolder(DrayfenPaths::iconFolder())) {
-                const QString path = DrayfenPaths::iconFolder() + QLatin1Char('/') + page.host() + QStringLiteral(".ico");
-                QUrl icon = page;
-                icon.setPath(QStringLiteral("/favicon.ico"));
-                icon.setQuery(QString());
-                icon.setFragment(QString());
-                if (QFileInfo::exists(path) ||
-                    DirectTransfers::fetchSmallFile(icon.toString(), path, kSmallFileTimeoutMs, kMaxImageBytes)) {
-                    result.icon = path;
-                }
-            }
-        }
+        const FinishedFile::Result result = FinishedFile::place(request);
         --*jobs;
         MainQueue::async([=] {
             const auto self = weakSelf.lock();
@@ -1331,7 +1321,9 @@ void QVMediaDownloadTaskDispatcher::finishDownload(const TaskPtr& task, const QS
             self->logLine(task, QStringLiteral("Finished: %1").arg(result.path));
             self->dropPartialFiles(task);
             self->dropTask(task);
-            self->notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidFinished(t); });
+            self->notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+                o->mediaDownloadDownloadDidFinished(t);
+            });
             // After the observers' message, so the list sees the row finished before it goes.
             MainQueue::async([weakSelf, task] {
                 const auto self = weakSelf.lock();
@@ -1419,6 +1411,10 @@ void QVMediaDownloadTaskDispatcher::logLine(const TaskPtr& task, const QString& 
 bool QVMediaDownloadTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(const QString& path)
 {
     IM_LOG_ENTER_LEAVE();
+    if (m_store) {
+        IM_Logger::share().logInfo("Drayfen: the download list is loaded already");
+        return true;
+    }
     QString error;
     m_store = DownloadingStore::open(path, &error);
     if (!m_store) {

@@ -33,7 +33,8 @@ YtdlpCommand::Credentials ToolRun::handOver(const QString& cookies, const QStrin
         if (m_cookieFile->write(SecretFile::cookieFileContent(cookies, host))) {
             credentials.cookieFile = m_cookieFile->path();
         } else {
-            notes->append(QStringLiteral("The cookies are not used: there is no private runtime folder to hand them over."));
+            notes->append(
+                QStringLiteral("The cookies are not used: there is no private runtime folder to hand them over."));
         }
     }
     if (account) {
@@ -42,8 +43,9 @@ YtdlpCommand::Credentials ToolRun::handOver(const QString& cookies, const QStrin
         if (m_configFile->write(SecretFile::accountConfigContent(account->user, account->password))) {
             credentials.configFile = m_configFile->path();
         } else {
-            notes->append(QStringLiteral("The stored account is not used: there is no private runtime folder to hand it "
-                                         "over."));
+            notes->append(
+                QStringLiteral("The stored account is not used: there is no private runtime folder to hand it "
+                               "over."));
         }
     }
     credentials.browser = browser;
@@ -55,9 +57,8 @@ void ToolRun::start(const QString& program, const QStringList& arguments, Handle
     m_process = new QProcess;
     QProcess* process = m_process;
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, handlers] {
-        handlers.output(m_process->readAllStandardOutput());
-    });
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process,
+                     [this, handlers] { handlers.output(m_process->readAllStandardOutput()); });
     QObject::connect(process, &QProcess::readyReadStandardError, process, [this] {
         const QByteArray text = m_process->readAllStandardError();
         CoreLog log(m_logFileID);

@@ -100,7 +100,8 @@ QStringList downloadArguments(const DownloadRequest& request)
               << QStringLiteral("download:") + kProgressMarker +
                      QStringLiteral(" %(progress.downloaded_bytes)s %(progress.total_bytes)s "
                                     "%(progress.total_bytes_estimate)s %(progress.speed)s %(progress.status)s")
-              << QStringLiteral("--print") << QStringLiteral("after_move:") + kFileMarker + QStringLiteral(" %(filepath)s");
+              << QStringLiteral("--print")
+              << QStringLiteral("after_move:") + kFileMarker + QStringLiteral(" %(filepath)s");
     addCredentials(arguments, request.credentials);
     arguments << QStringLiteral("--") << request.url;
     return arguments;

@@ -32,8 +32,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -161,9 +161,8 @@ QString makeMediaFile(int megabytes)
     }
     const QString piece = folder + QStringLiteral("/piece.ts");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t", "10", "-c:v", "mpeg2video",
-                  "-b:v", "40M", "-f", "mpegts", piece});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30",
+                                            "-t", "10", "-c:v", "mpeg2video", "-b:v", "40M", "-f", "mpegts", piece});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg could not make the clip: %s\n", ffmpeg.readAllStandardError().constData());
         return QString();
@@ -187,7 +186,10 @@ public:
     bool failed = false;
     QString error;
     void mediaDownloadTaskDidFinished(const std::shared_ptr<QVMediaDownloadTask>&) override { done = true; }
-    void mediaDownloadTaskDidAdded(const std::shared_ptr<QVMediaDownloadTask>& task) override { task->addObserver(this); }
+    void mediaDownloadTaskDidAdded(const std::shared_ptr<QVMediaDownloadTask>& task) override
+    {
+        task->addObserver(this);
+    }
     void mediaDownloadDownloadDidFailed(QVMediaDownloadTask*, const QString& text) override
     {
         failed = true;
@@ -289,8 +291,9 @@ int main(int argc, char** argv)
                         engine.back(), curl.back());
             std::fflush(stdout);
         }
-        std::printf("%s: engine %.3f s, curl -o %.3f s, ratio %.3f\n", speedup ? "speed-up (4 ranges)" : "one connection",
-                    median(engine), median(curl), median(engine) / median(curl));
+        std::printf("%s: engine %.3f s, curl -o %.3f s, ratio %.3f\n",
+                    speedup ? "speed-up (4 ranges)" : "one connection", median(engine), median(curl),
+                    median(engine) / median(curl));
     }
     return 0;
 }

@@ -88,9 +88,8 @@ protected:
 
     bool midway(const TaskPtr& task)
     {
-        return waitFor([&] {
-            return task->downloadStatus() == MediaDownloadTaskDownloading && task->downloadedSize() > 0;
-        });
+        return waitFor(
+            [&] { return task->downloadStatus() == MediaDownloadTaskDownloading && task->downloadedSize() > 0; });
     }
 
     // A stand-in download tool whose behaviour follows the link: "anahang" never ends an analysis,
@@ -158,8 +157,8 @@ TEST_F(DrayfenDispatcher, DirectFileDownloadsWithProgressPauseAndResume)
     EXPECT_EQ(QFileInfo(task->targetFileName()).absolutePath(), downloads);
     EXPECT_EQ(task->downloadStatus(), MediaDownloadTaskFinished);
     EXPECT_EQ(recorder.names(task.get()),
-              (QStringList{"didAdded", "sniffingStarted", "sniffingCompleted", "started", "willPause", "paused", "reset",
-                           "started", "completed", "finished", "didFinished"}));
+              (QStringList{"didAdded", "sniffingStarted", "sniffingCompleted", "started", "willPause", "paused",
+                           "reset", "started", "completed", "finished", "didFinished"}));
     EXPECT_GT(recorder.count("downloading", task.get()), 1);
     EXPECT_TRUE(recorder.allOnGuiThread());
     EXPECT_FALSE(DrayfenTest::hasPartialFolder(downloads));
@@ -207,8 +206,9 @@ TEST_F(DrayfenDispatcher, ServerWithoutRangesStartsOverAndTheLogSaysSo)
 TEST_F(DrayfenDispatcher, PageVideoThroughTheToolWithPauseAndResume)
 {
     serveMedia("/video.mp4", slow);
-    server.serve("/page.html", LoopbackHttpServer::page("<html><head><title>Loopback clip</title></head><body><video src=\"/video.mp4\">"
-                                "</video></body></html>"));
+    server.serve("/page.html", LoopbackHttpServer::page(
+                                   "<html><head><title>Loopback clip</title></head><body><video src=\"/video.mp4\">"
+                                   "</video></body></html>"));
     auto dispatcher = make();
     const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/page.html"), {});
     ASSERT_TRUE(midway(task)) << qPrintable(DrayfenTest::coreLogText(*task));
@@ -228,8 +228,9 @@ TEST_F(DrayfenDispatcher, TwoVideoPageBecomesAPlaylistOfTwoTasks)
 {
     serveMedia("/a.mp4");
     serveMedia("/b.mp4");
-    server.serve("/two.html", LoopbackHttpServer::page("<html><head><title>Two clips</title></head><body><video src=\"/a.mp4\"></video>"
-                               "<video src=\"/b.mp4\"></video></body></html>"));
+    server.serve("/two.html", LoopbackHttpServer::page(
+                                  "<html><head><title>Two clips</title></head><body><video src=\"/a.mp4\"></video>"
+                                  "<video src=\"/b.mp4\"></video></body></html>"));
     auto dispatcher = make();
     const QString url = server.url("/two.html?list=both");
     ASSERT_EQ(QVMediaDownloadTaskDispatcher::userSelectedContentOfURL(url), kContentPlaylist);
@@ -310,7 +311,8 @@ TEST_F(DrayfenDispatcher, AtMostMaxTasksRunAndRearrangeSetsTheOrder)
             startOrder.append(event.task);
         }
     }
-    EXPECT_EQ(startOrder, (QList<QVMediaDownloadTask*>{tasks[0].get(), tasks[1].get(), tasks[3].get(), tasks[2].get()}));
+    EXPECT_EQ(startOrder,
+              (QList<QVMediaDownloadTask*>{tasks[0].get(), tasks[1].get(), tasks[3].get(), tasks[2].get()}));
 }
 
 TEST_F(DrayfenDispatcher, RemovedTasksLeaveNoPartialFolderAndNoRow)
@@ -345,18 +347,28 @@ TEST_F(DrayfenDispatcher, StatusMoves)
         MediaDownloadTaskStatus expected;
         const char* message;
     } cases[] = {
-        {"pause waiting", Reach::Waiting, &QVMediaDownloadTask::pause, MediaDownloadTaskAnalysisCancelled, "sniffingCanceled"},
-        {"pause analysing", Reach::Analysing, &QVMediaDownloadTask::pause, MediaDownloadTaskAnalysisCancelled, "sniffingCanceled"},
-        {"cancel analysing", Reach::Analysing, &QVMediaDownloadTask::cancel, MediaDownloadTaskAnalysisCancelled, "sniffingCanceled"},
-        {"retry analysis", Reach::AnalysisFailed, &QVMediaDownloadTask::retry, MediaDownloadTaskWaitingForAnalysis, "reset"},
-        {"cancel failed analysis", Reach::AnalysisFailed, &QVMediaDownloadTask::cancel, MediaDownloadTaskAnalysisCancelled, "sniffingCanceled"},
-        {"pause waiting download", Reach::WaitingDownload, &QVMediaDownloadTask::pause, MediaDownloadTaskPaused, "paused"},
+        {"pause waiting", Reach::Waiting, &QVMediaDownloadTask::pause, MediaDownloadTaskAnalysisCancelled,
+         "sniffingCanceled"},
+        {"pause analysing", Reach::Analysing, &QVMediaDownloadTask::pause, MediaDownloadTaskAnalysisCancelled,
+         "sniffingCanceled"},
+        {"cancel analysing", Reach::Analysing, &QVMediaDownloadTask::cancel, MediaDownloadTaskAnalysisCancelled,
+         "sniffingCanceled"},
+        {"retry analysis", Reach::AnalysisFailed, &QVMediaDownloadTask::retry, MediaDownloadTaskWaitingForAnalysis,
+         "reset"},
+        {"cancel failed analysis", Reach::AnalysisFailed, &QVMediaDownloadTask::cancel,
+         MediaDownloadTaskAnalysisCancelled, "sniffingCanceled"},
+        {"pause waiting download", Reach::WaitingDownload, &QVMediaDownloadTask::pause, MediaDownloadTaskPaused,
+         "paused"},
         {"pause downloading", Reach::Downloading, &QVMediaDownloadTask::pause, MediaDownloadTaskPaused, "paused"},
         {"cancel downloading", Reach::Downloading, &QVMediaDownloadTask::cancel, MediaDownloadTaskPaused, "canceled"},
-        {"retry download", Reach::DownloadFailed, &QVMediaDownloadTask::retry, MediaDownloadTaskWaitingForDownload, "reset"},
-        {"cancel failed download", Reach::DownloadFailed, &QVMediaDownloadTask::cancel, MediaDownloadTaskPaused, "canceled"},
-        {"resume a running download", Reach::Downloading, &QVMediaDownloadTask::resume, MediaDownloadTaskDownloading, nullptr},
-        {"retry a running analysis", Reach::Analysing, &QVMediaDownloadTask::retry, MediaDownloadTaskAnalysing, nullptr},
+        {"retry download", Reach::DownloadFailed, &QVMediaDownloadTask::retry, MediaDownloadTaskWaitingForDownload,
+         "reset"},
+        {"cancel failed download", Reach::DownloadFailed, &QVMediaDownloadTask::cancel, MediaDownloadTaskPaused,
+         "canceled"},
+        {"resume a running download", Reach::Downloading, &QVMediaDownloadTask::resume, MediaDownloadTaskDownloading,
+         nullptr},
+        {"retry a running analysis", Reach::Analysing, &QVMediaDownloadTask::retry, MediaDownloadTaskAnalysing,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,8 +443,8 @@ TEST_F(DrayfenDispatcher, AnalysisOnlyTaskJoinsTheQueueWhenAsked)
     EXPECT_EQ(task->sniffingResult()->candidateMedias().value(0).mediaQuality(), 240);
     EXPECT_EQ(task->sniffingResult()->candidateSubtitles(), QStringList{"en"});
     task->removeObserver(&dialog);
-    dispatcher->snifferTaskStartDownload(task, {{kParamContents, kContentVideo | kContentSubtitle}, {kParamQuality, 240},
-                                                {kParamSubtitleCode, "en"}});
+    dispatcher->snifferTaskStartDownload(
+        task, {{kParamContents, kContentVideo | kContentSubtitle}, {kParamQuality, 240}, {kParamSubtitleCode, "en"}});
     EXPECT_EQ(recorder.added, QList<TaskPtr>{task});
     ASSERT_TRUE(finishes(task));
     EXPECT_TRUE(task->matchSubtitle());
@@ -465,8 +477,8 @@ TEST_F(DrayfenDispatcher, SecretsStayOutOfArgumentsLogsAndTheTable)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT Cookie IS NULL, CAST(ResumeData AS TEXT) FROM Downloading", -1, &statement,
-                                 nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT Cookie IS NULL, CAST(ResumeData AS TEXT) FROM Downloading", -1,
+                                 &statement, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
@@ -478,7 +490,8 @@ TEST_F(DrayfenDispatcher, DirectLinksGetTheirCookiesInTheRequestOnly)
 {
     serveMedia("/clip.mp4");
     auto dispatcher = make();
-    const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/clip.mp4"), {{kParamCookies, "sid=directsecret"}});
+    const TaskPtr task =
+        dispatcher->addMediaDownloadTask(server.url("/clip.mp4"), {{kParamCookies, "sid=directsecret"}});
     ASSERT_TRUE(finishes(task));
     bool sent = false;
     for (const auto& request : server.requests()) {
@@ -527,7 +540,8 @@ TEST_F(DrayfenDispatcher, TinyOrUnreadableFilesFailInsteadOfFinishing)
         const TaskPtr task = dispatcher->addMediaDownloadTask(server.url(QString::fromLatin1(c.path)), {});
         ASSERT_TRUE(reaches(task, MediaDownloadTaskDownloadFailed)) << c.path;
         ASSERT_EQ(recorder.count("failed", task.get()), 1);
-        EXPECT_TRUE(recorder.events.last().text.contains(QLatin1String(c.sentence))) << qPrintable(recorder.events.last().text);
+        EXPECT_TRUE(recorder.events.last().text.contains(QLatin1String(c.sentence)))
+            << qPrintable(recorder.events.last().text);
         EXPECT_EQ(recorder.count("finished", task.get()), 0);
     }
     EXPECT_TRUE(QDir(downloads).entryList(QDir::Files).isEmpty());
@@ -546,7 +560,8 @@ TEST_F(DrayfenDispatcher, ToolFailuresAreNeverSuccess)
     for (const auto& c : cases) {
         const TaskPtr task = dispatcher->addMediaDownloadTask(server.url(QString::fromLatin1(c.path)), {});
         ASSERT_TRUE(reaches(task, MediaDownloadTaskDownloadFailed)) << c.path;
-        EXPECT_TRUE(recorder.events.last().text.contains(QLatin1String(c.sentence))) << qPrintable(recorder.events.last().text);
+        EXPECT_TRUE(recorder.events.last().text.contains(QLatin1String(c.sentence)))
+            << qPrintable(recorder.events.last().text);
         EXPECT_EQ(recorder.count("finished", task.get()), 0);
     }
 }
@@ -573,13 +588,14 @@ TEST_F(DrayfenDispatcher, IdentifiersStayUniqueAcrossBothTables)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    ASSERT_EQ(sqlite3_exec(db.get(),
-                           "CREATE TABLE IF NOT EXISTS Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
-                           "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT NULL,"
-                           "CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle varchar NULL,"
-                           "PlaylistUID varchar NULL,PlaylistIndex int);"
-                           "INSERT INTO Downloaded (DownloadID, AddDate) VALUES (40, '2026-01-01 00:00:00 +0000');",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db.get(),
+                  "CREATE TABLE IF NOT EXISTS Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
+                  "ThumbnailPath varchar,Time BIGINT,Size BIGINT,Status int,Resolution int,AddDate vachar NOT NULL,"
+                  "CovertedPath varchar,WebIconPath varchar NULL,SubtitlePath varchar NULL,PlaylistTitle varchar NULL,"
+                  "PlaylistUID varchar NULL,PlaylistIndex int);"
+                  "INSERT INTO Downloaded (DownloadID, AddDate) VALUES (40, '2026-01-01 00:00:00 +0000');",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     server.serve("/ok", LoopbackHttpServer::page("page"));
     auto dispatcher = make({{kPrefNimbrel, standIn()}, {kPrefMaxTasks, 1}});
@@ -587,7 +603,8 @@ TEST_F(DrayfenDispatcher, IdentifiersStayUniqueAcrossBothTables)
     const TaskPtr first = dispatcher->addMediaDownloadTask(server.url("/x/anahang"), {});
     // The application's store takes 42 before the engine's second row.
     dispatcher->synchronize();
-    ASSERT_EQ(sqlite3_exec(db.get(), "INSERT INTO Downloaded (DownloadID, AddDate) VALUES (42, 'x')", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db.get(), "INSERT INTO Downloaded (DownloadID, AddDate) VALUES (42, 'x')", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
     dispatcher.reset();
     auto again = make({{kPrefNimbrel, standIn()}, {kPrefMaxTasks, 1}});
@@ -595,8 +612,9 @@ TEST_F(DrayfenDispatcher, IdentifiersStayUniqueAcrossBothTables)
     again->addMediaDownloadTask(server.url("/x/anahang"), {});
     again->synchronize();
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT DownloadID FROM Downloading ORDER BY DownloadID", -1, &statement, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db.get(), "SELECT DownloadID FROM Downloading ORDER BY DownloadID", -1, &statement, nullptr),
+        SQLITE_OK);
     QList<int> identifiers;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         identifiers.append(sqlite3_column_int(statement, 0));
@@ -615,13 +633,15 @@ TEST_F(DrayfenDispatcher, LoginCheckAnswers)
         int32_t answer;
     } cases[] = {
         {"accepted", DrayfenTest::fakeTool(QStringLiteral("exit 0"), record), kAccountAccepted},
-        {"refused", DrayfenTest::fakeTool(QStringLiteral("echo 'ERROR: Unable to download webpage: HTTP Error 401: "
-                                                         "Unauthorized' >&2; exit 1")),
+        {"refused",
+         DrayfenTest::fakeTool(QStringLiteral("echo 'ERROR: Unable to download webpage: HTTP Error 401: "
+                                              "Unauthorized' >&2; exit 1")),
          kAccountRefused},
         {"refused without detail", DrayfenTest::fakeTool(QStringLiteral("echo 'ERROR: login failed' >&2; exit 1")),
          kAccountRefused},
-        {"network", DrayfenTest::fakeTool(QStringLiteral("echo 'ERROR: Unable to download webpage: <urlopen error "
-                                                         "[Errno 111] Connection refused>' >&2; exit 1")),
+        {"network",
+         DrayfenTest::fakeTool(QStringLiteral("echo 'ERROR: Unable to download webpage: <urlopen error "
+                                              "[Errno 111] Connection refused>' >&2; exit 1")),
          kAccountNetworkFailure},
         {"missing", QStringLiteral("/nonexistent/NimbrelCmd"), kAccountToolMissing},
     };

@@ -40,14 +40,16 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         keyring.setProcessEnvironment(environment);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        keyring.start(
+            QStringLiteral("gnome-keyring-daemon"),
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         ASSERT_TRUE(keyring.waitForStarted(10000));
         // An empty password makes the login keyring, unlocked.
         keyring.write("\n");
         keyring.closeWriteChannel();
         ASSERT_TRUE(TestWait::until([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.secrets"));
         }));
     }
     void TearDown() override
@@ -125,7 +127,8 @@ prev=""; for a in "$@"; do
   prev="$a"
 done
 echo "ERROR: stop here" >&2
-exit 1)").arg(seen),
+exit 1)")
+                                                   .arg(seen),
                                                record);
     server.serve("/page", LoopbackHttpServer::page("page"));
     auto dispatcher = DrayfenTest::dispatcher(recorder, {{kPrefNimbrel, tool}, {kPrefClientBundleId, kBundleId}});

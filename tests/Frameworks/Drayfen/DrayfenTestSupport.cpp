@@ -27,7 +27,8 @@ QStringList EngineRecorder::names(const QVMediaDownloadTask* task) const
 {
     QStringList list;
     for (const Event& event : events) {
-        if (event.task == task && event.name != QLatin1String("downloading") && event.name != QLatin1String("sniffing")) {
+        if (event.task == task && event.name != QLatin1String("downloading") &&
+            event.name != QLatin1String("sniffing")) {
             list.append(event.name);
         }
     }
@@ -173,9 +174,9 @@ bool hasPartialFolder(const QString& path)
 int probeStreams(const QString& path)
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=index"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                                            path});
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=index"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
         return 0;
     }

@@ -55,10 +55,14 @@ TEST(DrayfenValues, SitesMatchHostsAndDotSuffixesOnly)
         const char* domain;
         bool match;
     } cases[] = {
-        {"youtube.com", "youtube.com", true},      {"www.youtube.com", "youtube.com", true},
-        {"m.WWW.YouTube.com", "youtube.com", true}, {"notyoutube.com", "youtube.com", false},
-        {"youtube.com.evil.net", "youtube.com", false}, {"youtube.com", ".youtube.com", true},
-        {"com", "youtube.com", false},             {"youtube.com", "", false},
+        {"youtube.com", "youtube.com", true},
+        {"www.youtube.com", "youtube.com", true},
+        {"m.WWW.YouTube.com", "youtube.com", true},
+        {"notyoutube.com", "youtube.com", false},
+        {"youtube.com.evil.net", "youtube.com", false},
+        {"youtube.com", ".youtube.com", true},
+        {"com", "youtube.com", false},
+        {"youtube.com", "", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QVMediaDownloadTask::isHostOfSite(QString::fromUtf8(c.host), QString::fromUtf8(c.domain)), c.match)
@@ -74,13 +78,19 @@ TEST(DrayfenValues, FormatSelectorFollowsContentsQualityAndFormat)
         const char* format;
         const char* selector;
     } cases[] = {
-        {kContentVideo, 720, "mp4 ", "bv*[height<=?720][ext=mp4]+ba/b[height<=?720][ext=mp4]/bv*[height<=?720]+ba/b[height<=?720]/b"},
-        {kContentVideo | kContentSubtitle, 1080, "webm", "bv*[height<=?1080][ext=webm]+ba/b[height<=?1080][ext=webm]/bv*[height<=?1080]+ba/b[height<=?1080]/b"},
-        {kContentVideo, 0, "", "bv*[height<=?720][ext=mp4]+ba/b[height<=?720][ext=mp4]/bv*[height<=?720]+ba/b[height<=?720]/b"},
-        {kContentVideo, 480, "mp4v", "bv*[height<=?480][ext=mp4]+ba/b[height<=?480][ext=mp4]/bv*[height<=?480]+ba/b[height<=?480]/b"},
-        {kContentVideo, 360, "exe; rm", "bv*[height<=?360][ext=mp4]+ba/b[height<=?360][ext=mp4]/bv*[height<=?360]+ba/b[height<=?360]/b"},
+        {kContentVideo, 720, "mp4 ",
+         "bv*[height<=?720][ext=mp4]+ba/b[height<=?720][ext=mp4]/bv*[height<=?720]+ba/b[height<=?720]/b"},
+        {kContentVideo | kContentSubtitle, 1080, "webm",
+         "bv*[height<=?1080][ext=webm]+ba/b[height<=?1080][ext=webm]/bv*[height<=?1080]+ba/b[height<=?1080]/b"},
+        {kContentVideo, 0, "",
+         "bv*[height<=?720][ext=mp4]+ba/b[height<=?720][ext=mp4]/bv*[height<=?720]+ba/b[height<=?720]/b"},
+        {kContentVideo, 480, "mp4v",
+         "bv*[height<=?480][ext=mp4]+ba/b[height<=?480][ext=mp4]/bv*[height<=?480]+ba/b[height<=?480]/b"},
+        {kContentVideo, 360, "exe; rm",
+         "bv*[height<=?360][ext=mp4]+ba/b[height<=?360][ext=mp4]/bv*[height<=?360]+ba/b[height<=?360]/b"},
         {kContentAudio, 720, "mp3", "ba/b"},
-        {kContentAudio | kContentVideo, 240, "mp4", "bv*[height<=?240][ext=mp4]+ba/b[height<=?240][ext=mp4]/bv*[height<=?240]+ba/b[height<=?240]/b"},
+        {kContentAudio | kContentVideo, 240, "mp4",
+         "bv*[height<=?240][ext=mp4]+ba/b[height<=?240][ext=mp4]/bv*[height<=?240]+ba/b[height<=?240]/b"},
     };
     for (const auto& c : cases) {
         const QString container = YtdlpCommand::containerFromFormat(QString::fromUtf8(c.format));
@@ -159,8 +169,9 @@ TEST(DrayfenValues, EveryOptionPassedExistsInTheInstalledTool)
         return set;
     }();
     for (const QString& option : options) {
-        const QRegularExpression listed(QStringLiteral("(^|[\\s,])%1([\\s,=]|$)").arg(QRegularExpression::escape(option)),
-                                        QRegularExpression::MultilineOption);
+        const QRegularExpression listed(
+            QStringLiteral("(^|[\\s,])%1([\\s,=]|$)").arg(QRegularExpression::escape(option)),
+            QRegularExpression::MultilineOption);
         EXPECT_TRUE(listed.match(text).hasMatch()) << qPrintable(option);
     }
 }
@@ -209,7 +220,8 @@ TEST(DrayfenValues, ProgressLines)
     EXPECT_FALSE(step->finished);
     EXPECT_TRUE(YtdlpOutput::parseProgress(QStringLiteral("DRAYFEN-PROGRESS 4 4 NA NA finished"))->finished);
     EXPECT_FALSE(YtdlpOutput::parseProgress(QStringLiteral("[download] 10%")));
-    EXPECT_EQ(YtdlpOutput::parseFinishedFile(QStringLiteral("DRAYFEN-FILE /a b/media.mp4")), QStringLiteral("/a b/media.mp4"));
+    EXPECT_EQ(YtdlpOutput::parseFinishedFile(QStringLiteral("DRAYFEN-FILE /a b/media.mp4")),
+              QStringLiteral("/a b/media.mp4"));
 }
 
 TEST(DrayfenValues, SniffingResultMapsRoundTripAndBadMapsGiveNothing)
@@ -282,7 +294,8 @@ TEST(DrayfenValues, ToolsOthersMayChangeAreRefused)
     const QString link = DrayfenTest::folder(QStringLiteral("links")) + QStringLiteral("/NimbrelCmd");
     QFile::link(inOpen, link);
     EXPECT_FALSE(DrayfenPaths::toolRefusal(link).isEmpty());
-    EXPECT_TRUE(DrayfenPaths::toolRefusal(QStringLiteral("/nonexistent/NimbrelCmd")).contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(DrayfenPaths::toolRefusal(QStringLiteral("/nonexistent/NimbrelCmd"))
+                    .contains(QStringLiteral("does not exist")));
 }
 
 TEST(DrayfenValues, ResumeDataRoundTripsAndRefusesDamage)
@@ -303,18 +316,18 @@ TEST(DrayfenValues, ResumeDataRoundTripsAndRefusesDamage)
     EXPECT_TRUE(back->first.hasCookies);
     EXPECT_EQ(back->second.index, 2);
     EXPECT_EQ(back->second.name, QStringLiteral("List"));
-    for (const QByteArray& damaged : {QByteArray("{"), QByteArray("{\"version\":2}"), QByteArray(),
-                                      QByteArray("{\"version\":1,\"etag\":5}"),
-                                      QByteArray("{\"version\":1,\"segments\":[[0,10,20]]}"),
-                                      QByteArray("{\"version\":1,\"queuePosition\":-1}")}) {
+    for (const QByteArray& damaged :
+         {QByteArray("{"), QByteArray("{\"version\":2}"), QByteArray(), QByteArray("{\"version\":1,\"etag\":5}"),
+          QByteArray("{\"version\":1,\"segments\":[[0,10,20]]}"), QByteArray("{\"version\":1,\"queuePosition\":-1}")}) {
         EXPECT_FALSE(DrayfenTaskInternals::fromResumeData(damaged)) << damaged.constData();
     }
 }
 
 TEST(DrayfenValues, SecretsAreRedactedAndHandedOverInPrivateFiles)
 {
-    const QString line = QStringLiteral("Cookie: sid=abc123; Authorization: Bearer xyz https://u:pw@h/ --password hunter22 "
-                                        "mysecretvalue");
+    const QString line =
+        QStringLiteral("Cookie: sid=abc123; Authorization: Bearer xyz https://u:pw@h/ --password hunter22 "
+                       "mysecretvalue");
     const QString clean = CoreLog::redact(line, {QStringLiteral("mysecretvalue")});
     for (const char* secret : {"abc123", "xyz", "u:pw", "hunter22", "mysecretvalue"}) {
         EXPECT_FALSE(clean.contains(QLatin1String(secret))) << secret << " in " << qPrintable(clean);
