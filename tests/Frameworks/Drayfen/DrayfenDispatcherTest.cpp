@@ -3,7 +3,7 @@
 // "Downloading" table across restarts, limits, secrets and failures.
 
 #include "DrayfenTestSupport.h"
-#include "LoopbackHttpServer.h"
+#include "MediaRangeServer.h"
 
 #include "Drayfen/Drayfen.h"
 #include "Drayfen/DrayfenConstants.h"
@@ -62,7 +62,7 @@ protected:
 
     void serveMedia(const QByteArray& path, int rate = 0, bool ranges = true)
     {
-        LoopbackHttpServer::Resource resource;
+        MediaRangeServer::Resource resource;
         resource.body = media;
         resource.contentType = "video/mp4";
         resource.bytesPerSecond = rate;
@@ -128,7 +128,7 @@ echo "DRAYFEN-FILE $folder/media.mp4"
         return DrayfenTest::fakeTool(body, recordFile);
     }
 
-    LoopbackHttpServer server;
+    MediaRangeServer server;
     EngineRecorder recorder;
     QByteArray media;
     int slow = 0;
@@ -206,7 +206,7 @@ TEST_F(DrayfenDispatcher, ServerWithoutRangesStartsOverAndTheLogSaysSo)
 TEST_F(DrayfenDispatcher, PageVideoThroughTheToolWithPauseAndResume)
 {
     serveMedia("/video.mp4", slow);
-    server.serve("/page.html", LoopbackHttpServer::page(
+    server.serve("/page.html", MediaRangeServer::page(
                                    "<html><head><title>Loopback clip</title></head><body><video src=\"/video.mp4\">"
                                    "</video></body></html>"));
     auto dispatcher = make();
@@ -228,7 +228,7 @@ TEST_F(DrayfenDispatcher, TwoVideoPageBecomesAPlaylistOfTwoTasks)
 {
     serveMedia("/a.mp4");
     serveMedia("/b.mp4");
-    server.serve("/two.html", LoopbackHttpServer::page(
+    server.serve("/two.html", MediaRangeServer::page(
                                   "<html><head><title>Two clips</title></head><body><video src=\"/a.mp4\"></video>"
                                   "<video src=\"/b.mp4\"></video></body></html>"));
     auto dispatcher = make();
@@ -338,7 +338,7 @@ TEST_F(DrayfenDispatcher, RemovedTasksLeaveNoPartialFolderAndNoRow)
 TEST_F(DrayfenDispatcher, StatusMoves)
 {
     const QString tool = standIn();
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     enum class Reach { Waiting, Analysing, AnalysisFailed, WaitingDownload, Downloading, DownloadFailed };
     const struct {
         const char* name;
@@ -430,7 +430,7 @@ TEST_F(DrayfenDispatcher, StatusMoves)
 
 TEST_F(DrayfenDispatcher, AnalysisOnlyTaskJoinsTheQueueWhenAsked)
 {
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     auto dispatcher = make({{kPrefNimbrel, standIn()}});
     EngineRecorder dialog;
     const TaskPtr task = dispatcher->addMediaSnifferTask(server.url("/ok"), QString(), {&dialog});
@@ -454,7 +454,7 @@ TEST_F(DrayfenDispatcher, AnalysisOnlyTaskJoinsTheQueueWhenAsked)
 
 TEST_F(DrayfenDispatcher, SecretsStayOutOfArgumentsLogsAndTheTable)
 {
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     const QString record = DrayfenTest::folder(QStringLiteral("record")) + QStringLiteral("/arguments");
     auto dispatcher = make({{kPrefNimbrel, standIn(record)}});
     const QString store = DrayfenTest::databasePath();
@@ -529,8 +529,8 @@ TEST_F(DrayfenDispatcher, ADamagedRowLoadsAsFailedAndIsKept)
 
 TEST_F(DrayfenDispatcher, TinyOrUnreadableFilesFailInsteadOfFinishing)
 {
-    server.serve("/tiny.mp4", LoopbackHttpServer::page(media.left(500), "video/mp4"));
-    server.serve("/junk.mp4", LoopbackHttpServer::page(DrayfenTest::randomBytes(50000), "video/mp4"));
+    server.serve("/tiny.mp4", MediaRangeServer::page(media.left(500), "video/mp4"));
+    server.serve("/junk.mp4", MediaRangeServer::page(DrayfenTest::randomBytes(50000), "video/mp4"));
     auto dispatcher = make();
     const struct {
         const char* path;
@@ -551,7 +551,7 @@ TEST_F(DrayfenDispatcher, TinyOrUnreadableFilesFailInsteadOfFinishing)
 
 TEST_F(DrayfenDispatcher, ToolFailuresAreNeverSuccess)
 {
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     auto dispatcher = make({{kPrefNimbrel, standIn()}});
     const struct {
         const char* path;
@@ -569,7 +569,7 @@ TEST_F(DrayfenDispatcher, ToolFailuresAreNeverSuccess)
 TEST_F(DrayfenDispatcher, WithoutTheToolPagesFailAndDirectLinksStillWork)
 {
     serveMedia("/clip.mp4");
-    server.serve("/page.html", LoopbackHttpServer::page("<video src=\"/clip.mp4\"></video>"));
+    server.serve("/page.html", MediaRangeServer::page("<video src=\"/clip.mp4\"></video>"));
     auto dispatcher = make({{kPrefNimbrel, QStringLiteral("/nonexistent/NimbrelCmd")}});
     const TaskPtr page = dispatcher->addMediaDownloadTask(server.url("/page.html"), {});
     ASSERT_TRUE(reaches(page, MediaDownloadTaskAnalysisFailed));
@@ -597,7 +597,7 @@ TEST_F(DrayfenDispatcher, IdentifiersStayUniqueAcrossBothTables)
                   "INSERT INTO Downloaded (DownloadID, AddDate) VALUES (40, '2026-01-01 00:00:00 +0000');",
                   nullptr, nullptr, nullptr),
               SQLITE_OK);
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     auto dispatcher = make({{kPrefNimbrel, standIn()}, {kPrefMaxTasks, 1}});
     ASSERT_TRUE(dispatcher->loadMediaDownloadTasksCompatibleDatabase(store));
     const TaskPtr first = dispatcher->addMediaDownloadTask(server.url("/x/anahang"), {});
@@ -670,7 +670,7 @@ TEST_F(DrayfenDispatcher, AnObserverRemovedDuringADeliveryIsNotCalled)
             task->removeObserver(victim);
         }
     };
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     auto dispatcher = make({{kPrefNimbrel, standIn()}});
     recorder.observeAdded = false;
     const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/ok"), {});
@@ -689,7 +689,7 @@ TEST_F(DrayfenDispatcher, AnObserverRemovedDuringADeliveryIsNotCalled)
 
 TEST_F(DrayfenDispatcher, ABrowserIsPassedOnlyWhenItsCookiesCanBeRead)
 {
-    server.serve("/ok", LoopbackHttpServer::page("page"));
+    server.serve("/ok", MediaRangeServer::page("page"));
     const QString record = DrayfenTest::folder(QStringLiteral("record")) + QStringLiteral("/browser");
     auto dispatcher = make({{kPrefNimbrel, standIn(record)}});
     const TaskPtr without = dispatcher->addMediaDownloadTask(server.url("/ok"), {{kParamBrowser, "firefox"}});

@@ -2,7 +2,7 @@
 // of this test's own, so nothing real is touched.
 
 #include "DrayfenTestSupport.h"
-#include "LoopbackHttpServer.h"
+#include "MediaRangeServer.h"
 
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"
@@ -60,7 +60,7 @@ protected:
 
     PrivateSessionBus bus;
     QProcess keyring;
-    LoopbackHttpServer server;
+    MediaRangeServer server;
     EngineRecorder recorder;
 };
 
@@ -69,7 +69,7 @@ protected:
 TEST_F(DrayfenKeyring, ATasksCookiesComeBackAfterARestartFromTheKeyringOnly)
 {
     const QByteArray media = DrayfenTest::readFile(MediaFixtures::videoWithAudio({320, 240}, 3.0));
-    LoopbackHttpServer::Resource resource = LoopbackHttpServer::page(media, "video/mp4");
+    MediaRangeServer::Resource resource = MediaRangeServer::page(media, "video/mp4");
     resource.bytesPerSecond = int(media.size() / 3);
     server.serve("/clip.mp4", resource);
     const QString store = DrayfenTest::databasePath();
@@ -130,7 +130,7 @@ echo "ERROR: stop here" >&2
 exit 1)")
                                                    .arg(seen),
                                                record);
-    server.serve("/page", LoopbackHttpServer::page("page"));
+    server.serve("/page", MediaRangeServer::page("page"));
     auto dispatcher = DrayfenTest::dispatcher(recorder, {{kPrefNimbrel, tool}, {kPrefClientBundleId, kBundleId}});
     const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/page"), {});
     ASSERT_TRUE(TestWait::until([&] { return task->downloadStatus() == MediaDownloadTaskAnalysisFailed; }, 30000));

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "MediaRangeServer.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -8,18 +8,18 @@
 
 #include <memory>
 
-LoopbackHttpServer::LoopbackHttpServer()
+MediaRangeServer::MediaRangeServer()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, &MediaRangeServer::onConnection);
 }
 
-QString LoopbackHttpServer::url(const QString& path) const
+QString MediaRangeServer::url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
 }
 
-void LoopbackHttpServer::onConnection()
+void MediaRangeServer::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
@@ -35,7 +35,7 @@ void LoopbackHttpServer::onConnection()
     }
 }
 
-void LoopbackHttpServer::handle(QTcpSocket* socket, const QByteArray& head)
+void MediaRangeServer::handle(QTcpSocket* socket, const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');

@@ -8,10 +8,11 @@
 #include <QString>
 #include <QTcpServer>
 
-// A small HTTP/1.1 server on 127.0.0.1 for the engine's tests, run by the test's event loop:
-// HEAD and GET, byte ranges (206 with Content-Range, If-Range against the ETag), an optional
-// rate limit so a pause lands mid-file, and a record of every request.
-class LoopbackHttpServer : public QObject {
+// A media server on 127.0.0.1 for the engine's tests, run by the test's event loop: HEAD and
+// GET of fixed resources, byte ranges (206 with Content-Range, If-Range against the ETag), a rate
+// limit per resource so a pause lands mid-file, and a record of every request. (The shared
+// LoopbackHttpServer answers whole responses at once, which cannot stop mid-file.)
+class MediaRangeServer : public QObject {
     Q_OBJECT
 public:
     struct Resource {
@@ -29,7 +30,7 @@ public:
         QMap<QByteArray, QByteArray> headers;
     };
 
-    LoopbackHttpServer();
+    MediaRangeServer();
     static Resource page(const QByteArray& body, const QByteArray& contentType = "text/html")
     {
         Resource resource;
