@@ -282,6 +282,29 @@ QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::makeTask(c
     return task;
 }
 
+QVMediaDownloadTaskDispatcher::TaskList
+QVMediaDownloadTaskDispatcher::makePlaylistTasks(const QList<QVariantMap>& entries, const QString& playlistName,
+                                                 const QVariantMap& params)
+{
+    TaskList tasks;
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int32_t index = 0;
+    for (const QVariantMap& entry : entries) {
+        const QString url = entry.value(kEntryPageUrl).toString();
+        if (userSelectedContentOfURL(url) == 0) {
+            continue;
+        }
+        TaskPtr task = makeTask(url, params);
+        task->m_mediaTitle = entry.value(kEntryTitle).toString();
+        task->m_internals->duration = entry.value(kEntryDuration).toLongLong();
+        task->m_playlistName = playlistName;
+        task->m_playlistUUID = uuid;
+        task->m_indexInPlaylist = ++index;
+        tasks.append(task);
+    }
+    return tasks;
+}
+
 QVMediaDownloadTaskDispatcher::TaskPtr QVMediaDownloadTaskDispatcher::findTask(const QVMediaDownloadTask* task) const
 {
     for (const TaskList* list : {&m_tasks, &m_sniffers}) {
@@ -327,25 +350,12 @@ QVMediaDownloadTaskDispatcher::addMediaDownloadTasks(const QList<QVariantMap>& e
                                                      const QVariantMap& params)
 {
     IM_LOG_ENTER_LEAVE();
-    TaskList added;
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QVariantMap entryParams = params;
     entryParams[kParamContents] = normalisedContents(params.value(kParamContents).toInt() & ~kContentPlaylist);
-    int32_t index = 0;
-    for (const QVariantMap& entry : entries) {
-        const QString url = entry.value(kEntryPageUrl).toString();
-        if (userSelectedContentOfURL(url) == 0) {
-            continue;
-        }
-        TaskPtr task = makeTask(url, entryParams);
-        task->m_mediaTitle = entry.value(kEntryTitle).toString();
-        task->m_internals->duration = entry.value(kEntryDuration).toLongLong();
-        task->m_playlistName = pageUrl;
-        task->m_playlistUUID = uuid;
-        task->m_indexInPlaylist = ++index;
+    const TaskList added = makePlaylistTasks(entries, pageUrl, entryParams);
+    for (const TaskPtr& task : added) {
         m_tasks.append(task);
         saveRow(task, true);
-        added.append(task);
     }
     if (!added.isEmpty() && m_delegate != nullptr) {
         m_delegate->mediaDownloadTasksDidAdd(added);
@@ -969,23 +979,11 @@ void QVMediaDownloadTaskDispatcher::splitPlaylist(const TaskPtr& task, const QSt
     if (!task->m_internals->cookies.isEmpty()) {
         entryParams[kParamCookies] = task->m_internals->cookies;
     }
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qsizetype position = m_tasks.indexOf(task);
-    TaskList added;
-    int32_t index = 0;
-    for (const QVariantMap& entry : entries) {
-        const QString url = entry.value(kEntryPageUrl).toString();
-        if (userSelectedContentOfURL(url) == 0) {
-            continue;
-        }
-        TaskPtr member = makeTask(url, entryParams);
-        member->m_mediaTitle = entry.value(kEntryTitle).toString();
-        member->m_internals->duration = entry.value(kEntryDuration).toLongLong();
-        member->m_playlistName = playlistTitle.isEmpty() ? task->m_pageUrl : playlistTitle;
-        member->m_playlistUUID = uuid;
-        member->m_indexInPlaylist = ++index;
+    const TaskList added =
+        makePlaylistTasks(entries, playlistTitle.isEmpty() ? task->m_pageUrl : playlistTitle, entryParams);
+    for (const TaskPtr& member : added) {
         member->m_browser = task->m_browser;
-        added.append(member);
     }
     logLine(task, QStringLiteral("A playlist of %1 videos.").arg(added.size()));
     if (m_delegate != nullptr) {

@@ -101,6 +101,9 @@ private:
     explicit QVMediaDownloadTaskDispatcher(const QVariantMap& preference);
 
     TaskPtr makeTask(const QString& url, const QVariantMap& params);
+    // One task per entry with a link, numbered from 1, sharing a new playlist identifier.
+    TaskList makePlaylistTasks(const QList<QVariantMap>& entries, const QString& playlistName,
+                               const QVariantMap& params);
     TaskPtr findTask(const QVMediaDownloadTask* task) const;
     Work& workOf(const QVMediaDownloadTask* task);
 
