@@ -1,6 +1,7 @@
 #include "Groundel/MacOSXManager.h"
 
 #include "support/PrivateSessionBus.h"
+#include "support/TestWait.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QMutex>
@@ -91,16 +92,16 @@ TEST(MacOSXManager, OneInhibitorTakenOnceAndGivenBack)
 
         power.setPowersaveEnabled(true);
         EXPECT_FALSE(power.isPowersaveDisabled());
-        EXPECT_FALSE(logind.lockHeld());
+        // The bus library lets go of the reply's copy of the descriptor a moment later.
+        EXPECT_TRUE(TestWait::until([&] { return !logind.lockHeld(); }, 3000));
         power.setPowersaveEnabled(true);
         power.setPowersaveEnabled(false);
         EXPECT_EQ(logind.calls().size(), 2);
         EXPECT_TRUE(logind.lockHeld());
     }
-    EXPECT_FALSE(logind.lockHeld()); // the manager's end gave it back
+    EXPECT_TRUE(TestWait::until([&] { return !logind.lockHeld(); }, 3000)); // the manager's end gave it back
     serviceThread.quit();
     serviceThread.wait();
-    logind.moveToThread(QThread::currentThread());
 }
 
 #include "MacOSXManagerTest.moc"

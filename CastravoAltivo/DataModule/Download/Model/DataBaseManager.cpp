@@ -363,12 +363,19 @@ int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
         qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_prepare failed");
         return -1;
     }
-    // The download engine adds rows through its own connection: the tables are asked again, so
-    // an identifier it took meanwhile is never handed out. A failed insert gives its number back
-    // by not raising the highest one seen.
+    // The download engine adds rows through its own connection: the tables are asked again
+    // inside one write transaction (IMMEDIATE takes the write lock first), so it cannot take the
+    // same number between the question and the insert. A failed insert gives its number back by
+    // not raising the highest one seen.
+    if (!execute(m_connection.get(), "BEGIN IMMEDIATE")) {
+        qCWarning(lcLibrary, "==>>insertDownloadedItem: the store is busy: %s", sqlite3_errmsg(m_connection.get()));
+        return -1;
+    }
+    const auto rollback = [this] { execute(m_connection.get(), "ROLLBACK"); };
     const std::optional<int32_t> stored = highestIdentifierInBothTables(m_connection.get());
     if (!stored) {
         qCWarning(lcLibrary, "==>>insertDownloadedItem: the highest DownloadID cannot be read");
+        rollback();
         return -1;
     }
     const int32_t identifier = std::max(m_highestIdentifier, *stored) + 1;
@@ -398,6 +405,14 @@ int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
     if (result != SQLITE_DONE) {
         qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_step failed: %d (%s)", result,
                   sqlite3_errmsg(m_connection.get()));
+        statement.reset();
+        rollback();
+        return -1;
+    }
+    statement.reset();
+    if (!execute(m_connection.get(), "COMMIT")) {
+        qCWarning(lcLibrary, "==>>insertDownloadedItem: commit failed: %s", sqlite3_errmsg(m_connection.get()));
+        rollback();
         return -1;
     }
     m_highestIdentifier = identifier;
