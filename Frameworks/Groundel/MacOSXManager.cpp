@@ -1,0 +1,6 @@
+#include "Groundel/MacOSXManager.h"
+
+bool MacOSXManager::isOsGreaterthanOrEqual(const QString&)
+{
+    return true;
+}
