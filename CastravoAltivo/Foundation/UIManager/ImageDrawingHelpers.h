@@ -28,3 +28,9 @@ bool ItemReadable(const QString& path);
 // "HH:MM:SS:FF" time code of a duration in milliseconds. `fps` 0 means 25; other rates are held
 // to 1..1000 and negative durations count as 0, so no field divides by zero or goes negative.
 QString timeFormatEx(int64_t milliseconds, int32_t fps);
+
+// Draws three images across `rect` as one horizontal strip: the left and right caps at their own
+// widths, the middle stretched between them; every piece spans the full height. Null pieces count
+// as zero wide.
+void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& left, const QImage& middle,
+                        const QImage& right);
