@@ -179,3 +179,18 @@ void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& lef
         painter.drawImage(QRectF(rect.right() - rw, rect.y(), rw, rect.height()), right);
     }
 }
+
+void drawImagePieces(QPainter& painter, const QImage& image, const ImagePieces& pieces)
+{
+    if (image.isNull()) {
+        return;
+    }
+    const qreal scale = image.devicePixelRatio();
+    for (const auto& [source, destination] : pieces) {
+        if (destination.width() > 0 && destination.height() > 0 && source.width() > 0 && source.height() > 0) {
+            painter.drawImage(destination, image,
+                              QRectF(source.x() * scale, source.y() * scale, source.width() * scale,
+                                     source.height() * scale));
+        }
+    }
+}

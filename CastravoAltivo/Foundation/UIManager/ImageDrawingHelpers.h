@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -34,3 +36,9 @@ QString timeFormatEx(int64_t milliseconds, int32_t fps);
 // as zero wide.
 void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& left, const QImage& middle,
                         const QImage& right);
+
+// Pieces of an image drawing: each source rectangle (in image points) stretched into its
+// destination.
+using ImagePieces = QList<QPair<QRectF, QRectF>>;
+// Draws the pieces of `image`; pieces with an empty source or destination are skipped.
+void drawImagePieces(QPainter& painter, const QImage& image, const ImagePieces& pieces);

@@ -30,18 +30,6 @@ qreal halfCap(qreal length)
     return std::trunc((length - 1) / 2);
 }
 
-void drawPieces(QPainter& painter, const QImage& image, const CustomizeScroller::Pieces& pieces)
-{
-    const qreal scale = image.devicePixelRatio();
-    for (const auto& [source, destination] : pieces) {
-        if (destination.width() > 0 && destination.height() > 0 && source.width() > 0 && source.height() > 0) {
-            painter.drawImage(destination, image,
-                              QRectF(source.x() * scale, source.y() * scale, source.width() * scale,
-                                     source.height() * scale));
-        }
-    }
-}
-
 } // namespace
 
 CustomizeScroller::CustomizeScroller(Qt::Orientation orientation, QWidget* parent)
@@ -147,7 +135,7 @@ void CustomizeScroller::drawKnobSlot(QPainter& painter) const
         return;
     }
     if (!m_bkImage.isNull() && S.width() != 0 && S.height() != 0) {
-        drawPieces(painter, m_bkImage,
+        drawImagePieces(painter, m_bkImage,
                    slotPieces(orientation(), S, m_bkImage.deviceIndependentSize(), partRect(ScrollerKnob).width()));
         return;
     }
@@ -185,5 +173,5 @@ void CustomizeScroller::drawKnob(QPainter& painter) const
     if (m_knobImage.isNull() || image.isNull()) {
         return;
     }
-    drawPieces(painter, image, knobPieces(orientation(), partRect(ScrollerKnob), image.deviceIndependentSize()));
+    drawImagePieces(painter, image, knobPieces(orientation(), partRect(ScrollerKnob), image.deviceIndependentSize()));
 }

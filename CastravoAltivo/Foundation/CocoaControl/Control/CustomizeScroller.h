@@ -2,10 +2,9 @@
 
 #include "Foundation/CocoaControl/Control/CustomDrawnScroller.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/UIManager/ImageDrawingHelpers.h"
 
 #include <QImage>
-#include <QList>
-#include <QPair>
 
 // A scroller whose slot is a flat colour or a three-part slice image, and whose knob is a
 // three-part slice image that lights up while the pointer is over the scroller, or the style's
@@ -45,8 +44,7 @@ public:
     void setDecreaseImage(const QImage& image) { m_decreaseImage = image; }
     void setDecreaseHightlightImage(const QImage& image) { m_decreaseHightlightImage = image; }
 
-    // (source, destination) pieces, source in image points.
-    using Pieces = QList<QPair<QRectF, QRectF>>;
+    using Pieces = ImagePieces;
     // The slot image over slot rectangle S, placed from the scroller's origin; a horizontal slot
     // with no knob shows only the stretched middle.
     static Pieces slotPieces(Qt::Orientation orientation, const QRectF& slot, const QSizeF& image, qreal knobWidth);
