@@ -47,9 +47,9 @@ QList<QWidget*> checkRow(int style)
         int state;
         bool enabled, over, down;
     } states[] = {
-        {"Off", 0, true, false, false},      {"On", 1, true, false, false},
-        {"Mixed", -1, true, false, false},   {"Hovered", 0, true, true, false},
-        {"Pressed", 0, true, false, true},   {"Pressed on", 1, true, false, true},
+        {"Off", 0, true, false, false},       {"On", 1, true, false, false},
+        {"Mixed", -1, true, false, false},    {"Hovered", 0, true, true, false},
+        {"Pressed", 0, true, false, true},    {"Pressed on", 1, true, false, true},
         {"Disabled", 0, false, false, false}, {"Disabled on", 1, false, false, false},
     };
     QList<QWidget*> row;
@@ -87,8 +87,9 @@ void buildButtonsPage(QWidget&, QGridLayout* grid)
     link->setFixedSize(200, 24);
     addRow(grid, QStringLiteral("hand button"), {link});
 
-    addRow(grid, QStringLiteral("image cell"),
-           {new ImageCellView(UIManager::sliceNamed(QStringLiteral("illustration-36_"), QStringLiteral("illustration")))});
+    addRow(
+        grid, QStringLiteral("image cell"),
+        {new ImageCellView(UIManager::sliceNamed(QStringLiteral("illustration-36_"), QStringLiteral("illustration")))});
 
     QList<QWidget*> backgrounds;
     for (bool enabled : {true, false}) {

@@ -51,7 +51,8 @@ MGProgressIndicator* indicator(double value, const QMarginsF& margins = {})
 
 void buildProgressPage(QWidget&, QGridLayout* grid)
 {
-    addRow(grid, QStringLiteral("indicator 0, 25, 50, 99.2"), {indicator(0), indicator(25), indicator(50), indicator(99.2)});
+    addRow(grid, QStringLiteral("indicator 0, 25, 50, 99.2"),
+           {indicator(0), indicator(25), indicator(50), indicator(99.2)});
     auto* waiting = indicator(0);
     waiting->startAnimation(nullptr);
     addRow(grid, QStringLiteral("margins 20 | 20 at 50; waiting"), {indicator(50, QMarginsF(20, 0, 20, 0)), waiting});

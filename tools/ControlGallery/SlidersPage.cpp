@@ -37,8 +37,7 @@ protected:
     }
 };
 
-template <typename Cell>
-QList<QWidget*> sliders()
+template <typename Cell> QList<QWidget*> sliders()
 {
     QList<QWidget*> row;
     for (int variant = 0; variant < 3; ++variant) {

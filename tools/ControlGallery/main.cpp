@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     AppIdentity::apply();
     if (argc == 3) {
         UIManager::reloadConfigs();
-        const int result = GalleryPages::renderGalleryPage(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        const int result =
+            GalleryPages::renderGalleryPage(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
         if (result == 2) {
             std::fprintf(stderr, "ControlGallery: no page %s (%s)\n", argv[1], qPrintable(GalleryPages::pageNames()));
         }

@@ -188,9 +188,9 @@ void drawImagePieces(QPainter& painter, const QImage& image, const ImagePieces& 
     const qreal scale = image.devicePixelRatio();
     for (const auto& [source, destination] : pieces) {
         if (destination.width() > 0 && destination.height() > 0 && source.width() > 0 && source.height() > 0) {
-            painter.drawImage(destination, image,
-                              QRectF(source.x() * scale, source.y() * scale, source.width() * scale,
-                                     source.height() * scale));
+            painter.drawImage(
+                destination, image,
+                QRectF(source.x() * scale, source.y() * scale, source.width() * scale, source.height() * scale));
         }
     }
 }

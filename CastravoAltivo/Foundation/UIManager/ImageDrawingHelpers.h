@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QList>
-#include <QPair>
 #include <QPainter>
+#include <QPair>
 #include <QRectF>
 #include <QString>
 #include <QVariant>

@@ -121,8 +121,7 @@ bool MGCheckBoxCell::drawWithFrame(QPainter& painter, const QRectF& frame, const
     return true;
 }
 
-QRectF MGCheckBoxCell::drawTitle(QPainter& painter, const QString& title, const QFont& font,
-                                 const QRectF& frame) const
+QRectF MGCheckBoxCell::drawTitle(QPainter& painter, const QString& title, const QFont& font, const QRectF& frame) const
 {
     const QFontMetricsF metrics(font);
     const qreal room = frame.width() > 4 ? frame.width() - 4 : frame.width();

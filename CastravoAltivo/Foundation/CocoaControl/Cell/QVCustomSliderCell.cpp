@@ -136,8 +136,8 @@ SliderCell::Pieces QVCustomSliderCell::fillPieces(const SliderGeometry& g, const
                 {QRectF(0, c, pw, 1), QRectF(F.x(), centre, pw, bottom - c - centre)}};
     }
     const qreal e = horizontalEnd(g, s);
-    const qreal y = isOsGreaterthanOrEqualOSX12() ? nearest((g.cellSize.height() - ph) / 2)
-                                                  : T.y() + (T.height() - ph) / 2;
+    const qreal y =
+        isOsGreaterthanOrEqualOSX12() ? nearest((g.cellSize.height() - ph) / 2) : T.y() + (T.height() - ph) / 2;
     const qreal x = T.x() + e;
     const qreal W = K.x() + K.width() / 2 - x;
     if (W <= 0) {

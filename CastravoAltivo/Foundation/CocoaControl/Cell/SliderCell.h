@@ -10,9 +10,9 @@
 // What a slider cell draws from: the slider's state and its style's rectangles, in the slider's
 // own coordinates (top-left origin).
 struct SliderGeometry {
-    QRectF bounds;  // the rectangle the bar is drawn in (the slider's rectangle)
-    QRectF track;   // the style's groove rectangle
-    QRectF knob;    // the style's handle rectangle
+    QRectF bounds; // the rectangle the bar is drawn in (the slider's rectangle)
+    QRectF track;  // the style's groove rectangle
+    QRectF knob;   // the style's handle rectangle
     QSizeF cellSize;
     Qt::Orientation orientation = Qt::Horizontal;
     bool enabled = true;

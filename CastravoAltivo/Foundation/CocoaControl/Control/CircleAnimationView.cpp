@@ -1,30 +1,12 @@
 #include "Foundation/CocoaControl/Control/CircleAnimationView.h"
 
-#include "Basterra/IM_Logger.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-CircleAnimationView::CircleAnimationView(QWidget* parent) : QWidget(parent)
+CircleAnimationView::CircleAnimationView(QWidget* parent) : QWidget(parent), m_rotation(3000, QEasingCurve::InOutQuad)
 {
-    m_rotation.setStartValue(0.0);
-    m_rotation.setEndValue(360.0);
-    m_rotation.setDuration(3000);
-    m_rotation.setEasingCurve(QEasingCurve::InOutQuad);
-    m_rotation.setLoopCount(-1);
-    connect(&m_rotation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_angle = value.toReal();
-        update();
-    });
-    connect(&m_rotation, &QAbstractAnimation::stateChanged, this,
-            [](QAbstractAnimation::State now, QAbstractAnimation::State before) {
-                if (now == QAbstractAnimation::Running) {
-                    IM_Logger::share().logInfo("animationDidStart");
-                } else if (now == QAbstractAnimation::Stopped && before == QAbstractAnimation::Running) {
-                    IM_Logger::share().logInfo("animationDidStop");
-                }
-            });
+    connect(&m_rotation, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void CircleAnimationView::setBgImage(const QImage& image)
@@ -55,7 +37,6 @@ void CircleAnimationView::stopAnimating()
         hide();
     }
     m_rotation.stop();
-    m_angle = 0;
     update();
 }
 
@@ -68,7 +49,7 @@ void CircleAnimationView::paintEvent(QPaintEvent*)
     }
     if (m_circleShown && !m_circleImage.isNull()) {
         painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(-m_angle);
+        painter.rotate(-m_rotation.angle());
         painter.drawImage(QRectF(-width() / 2.0, -height() / 2.0, width(), height()), m_circleImage);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Foundation/CocoaControl/Control/RotationAnimation.h"
+
 #include <QImage>
-#include <QVariantAnimation>
 #include <QWidget>
 
 // A circle image turning counter-clockwise over a background image, once every 3 s, easing in and
@@ -21,10 +22,10 @@ public:
 
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return m_rotation.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return m_rotation.isRunning(); }
     bool isCircleShown() const { return m_circleShown; }
     // Degrees, counter-clockwise.
-    qreal angle() const { return m_angle; }
+    qreal angle() const { return m_rotation.angle(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +39,5 @@ private:
     QImage m_circleImage;
     bool m_hidesWhenStopped = false;
     bool m_circleShown = false;
-    QVariantAnimation m_rotation;
-    qreal m_angle = 0;
+    RotationAnimation m_rotation;
 };

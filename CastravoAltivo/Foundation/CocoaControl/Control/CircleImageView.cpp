@@ -1,7 +1,5 @@
 #include "Foundation/CocoaControl/Control/CircleImageView.h"
 
-#include "Basterra/IM_Logger.h"
-
 #include <QPainter>
 
 namespace {
@@ -23,24 +21,9 @@ void drawTurned(QPainter& painter, const QImage& image, const QSizeF& view, qrea
 
 } // namespace
 
-CircleImageView::CircleImageView(QWidget* parent) : QWidget(parent)
+CircleImageView::CircleImageView(QWidget* parent) : QWidget(parent), m_rotation(1000, QEasingCurve::Linear)
 {
-    m_rotation.setStartValue(0.0);
-    m_rotation.setEndValue(360.0);
-    m_rotation.setDuration(1000);
-    m_rotation.setLoopCount(-1);
-    connect(&m_rotation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_angle = value.toReal();
-        update();
-    });
-    connect(&m_rotation, &QAbstractAnimation::stateChanged, this,
-            [](QAbstractAnimation::State now, QAbstractAnimation::State before) {
-                if (now == QAbstractAnimation::Running) {
-                    IM_Logger::share().logInfo("animationDidStart");
-                } else if (now == QAbstractAnimation::Stopped && before == QAbstractAnimation::Running) {
-                    IM_Logger::share().logInfo("animationDidStop");
-                }
-            });
+    connect(&m_rotation, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void CircleImageView::setImage(const QImage& image)
@@ -62,11 +45,10 @@ void CircleImageView::stopAnimating()
 {
     hide();
     m_rotation.stop();
-    m_angle = 0;
 }
 
 void CircleImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawTurned(painter, m_image, size(), m_angle);
+    drawTurned(painter, m_image, size(), m_rotation.angle());
 }

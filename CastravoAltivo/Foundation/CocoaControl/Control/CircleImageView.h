@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Foundation/CocoaControl/Control/RotationAnimation.h"
+
 #include <QImage>
-#include <QVariantAnimation>
 #include <QWidget>
 
 // A picture that turns clockwise, once a second, while the view is busy. A stop hides the view; a
@@ -16,15 +17,14 @@ public:
 
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return m_rotation.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return m_rotation.isRunning(); }
     // Degrees, clockwise.
-    qreal angle() const { return m_angle; }
+    qreal angle() const { return m_rotation.angle(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage m_image;
-    QVariantAnimation m_rotation;
-    qreal m_angle = 0;
+    RotationAnimation m_rotation;
 };

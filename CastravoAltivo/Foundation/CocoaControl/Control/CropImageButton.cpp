@@ -45,9 +45,9 @@ CropImageButton::Layout CropImageButton::layout(Qt::Alignment alignment, const Q
 {
     if (alignment & Qt::AlignRight) {
         const qreal x = (bounds.width() - icon.width() - caption.width() - 10) / 2;
-        return {QRectF(x, (bounds.height() - icon.height()) / 2, icon.width(), icon.height()),
-                QRectF(x + icon.width() + 10, (bounds.height() - caption.height()) / 2, caption.width(),
-                       caption.height())};
+        return {
+            QRectF(x, (bounds.height() - icon.height()) / 2, icon.width(), icon.height()),
+            QRectF(x + icon.width() + 10, (bounds.height() - caption.height()) / 2, caption.width(), caption.height())};
     }
     return {QRectF(0, 0, icon.width() + 1, icon.height()),
             QRectF((icon.width() - 5.0 * captionLength) / 2 - 0.5, 5, icon.width(), icon.height() * 0.3)};

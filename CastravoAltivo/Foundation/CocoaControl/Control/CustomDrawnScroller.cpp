@@ -46,7 +46,7 @@ ScrollerPart CustomDrawnScroller::hitPart() const
         }
     }
     return (option.activeSubControls & (QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage)) ? ScrollerKnobSlot
-                                                                                                   : ScrollerNoPart;
+                                                                                                    : ScrollerNoPart;
 }
 
 void CustomDrawnScroller::drawPlatformParts(QPainter& painter, QStyle::SubControls parts) const

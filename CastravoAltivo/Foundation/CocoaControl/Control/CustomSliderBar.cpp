@@ -157,9 +157,8 @@ void CustomSliderBar::drawPlayerProgressPoint(QPainter& painter) const
         return;
     }
     const QSizeF size = knob.deviceIndependentSize();
-    painter.drawImage(QRectF(m_curPointX - size.width() / 2, (height() - size.height()) / 2, size.width(),
-                             size.height()),
-                      knob);
+    painter.drawImage(
+        QRectF(m_curPointX - size.width() / 2, (height() - size.height()) / 2, size.width(), size.height()), knob);
 }
 
 void CustomSliderBar::resizeEvent(QResizeEvent* event)

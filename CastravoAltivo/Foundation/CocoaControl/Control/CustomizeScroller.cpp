@@ -135,8 +135,9 @@ void CustomizeScroller::drawKnobSlot(QPainter& painter) const
         return;
     }
     if (!m_bkImage.isNull() && S.width() != 0 && S.height() != 0) {
-        drawImagePieces(painter, m_bkImage,
-                   slotPieces(orientation(), S, m_bkImage.deviceIndependentSize(), partRect(ScrollerKnob).width()));
+        drawImagePieces(
+            painter, m_bkImage,
+            slotPieces(orientation(), S, m_bkImage.deviceIndependentSize(), partRect(ScrollerKnob).width()));
         return;
     }
     drawPlatformParts(painter, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);

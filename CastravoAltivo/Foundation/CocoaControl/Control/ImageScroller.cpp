@@ -29,9 +29,7 @@ const std::array<QImage, ImageScroller::ImageCount>& classImages(Qt::Orientation
 
 } // namespace
 
-ImageScroller::ImageScroller(Qt::Orientation orientation, QWidget* parent) : CustomDrawnScroller(orientation, parent)
-{
-}
+ImageScroller::ImageScroller(Qt::Orientation orientation, QWidget* parent) : CustomDrawnScroller(orientation, parent) {}
 
 void ImageScroller::setImage(Image which, const QImage& image)
 {
@@ -49,10 +47,18 @@ void ImageScroller::initImage()
 QString ImageScroller::resourceName(Image which, Qt::Orientation orientation)
 {
     static const char* const names[ImageCount] = {
-        "TogetherIncrement",          "TogetherIncrementHighlight",    "TogetherDecrement",
-        "TogetherDecrementHighlight", "KnobMiddle",                    "KnobLeft",
-        "KnobRight",                  "Background",                    "NotTogetherIncrement",
-        "NotTogetherIncrementHighlight", "NotTogetherDecrement",       "NotTogetherDecrementHighlight",
+        "TogetherIncrement",
+        "TogetherIncrementHighlight",
+        "TogetherDecrement",
+        "TogetherDecrementHighlight",
+        "KnobMiddle",
+        "KnobLeft",
+        "KnobRight",
+        "Background",
+        "NotTogetherIncrement",
+        "NotTogetherIncrementHighlight",
+        "NotTogetherDecrement",
+        "NotTogetherDecrementHighlight",
         "ArrowOtherSideEndPart",
     };
     return QLatin1String(orientation == Qt::Horizontal ? "HScrollBarV" : "ScrollBarV") + QLatin1String(names[which]) +
@@ -97,7 +103,8 @@ QRectF ImageScroller::incrementArrowRect(Qt::Orientation orientation, bool toget
 
 QRectF ImageScroller::farEndCapRect(Qt::Orientation orientation, const QRectF& R, const QSizeF& cap)
 {
-    return orientation == Qt::Horizontal ? QRectF(0, 0, cap.width(), R.height()) : QRectF(0, 0, R.width(), cap.height());
+    return orientation == Qt::Horizontal ? QRectF(0, 0, cap.width(), R.height())
+                                         : QRectF(0, 0, R.width(), cap.height());
 }
 
 std::array<QRectF, 3> ImageScroller::knobPieceRects(Qt::Orientation orientation, bool together, const QRectF& knob,
@@ -130,7 +137,8 @@ void ImageScroller::paintEvent(QPaintEvent*)
     if (!m_images[Background].isNull()) {
         painter.drawImage(slot, m_images[Background]);
     } else {
-        drawPlatformParts(painter, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
+        drawPlatformParts(painter,
+                          QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
     }
     drawArrow(painter, false);
     drawArrow(painter, true);
@@ -173,7 +181,8 @@ void ImageScroller::drawKnob(QPainter& painter) const
         drawPlatformParts(painter, QStyle::SC_ScrollBarSlider);
         return;
     }
-    const bool together = isArrowTogether(partRect(ScrollerDecrementLine), partRect(ScrollerIncrementLine), orientation());
+    const bool together =
+        isArrowTogether(partRect(ScrollerDecrementLine), partRect(ScrollerIncrementLine), orientation());
     const Image pieces[3] = {KnobLeftImage, KnobMidImage, KnobRightImage};
     const auto rects = knobPieceRects(orientation(), together, K, sizeOf(m_images[KnobLeftImage]),
                                       sizeOf(m_images[KnobMidImage]), sizeOf(m_images[KnobRightImage]));

@@ -69,15 +69,15 @@ void MGCheckButton::setCheckBoxStyle(int style)
     }
     const char* names[8];
     if (style == MGCheckBoxStyleCheckBox) {
-        const char* box[] = {"Slice-picture-109_", "Slice-picture-115_", "Slice-picture-111_", "Slice-picture-117_",
-                             "Slice-picture-113_", "Slice-picture-113_", "Slice-picture-111_",
-                             "CheckBox_Checked_Disabled"};
+        const char* box[] = {"Slice-picture-109_", "Slice-picture-115_",       "Slice-picture-111_",
+                             "Slice-picture-117_", "Slice-picture-113_",       "Slice-picture-113_",
+                             "Slice-picture-111_", "CheckBox_Checked_Disabled"};
         std::copy(std::begin(box), std::end(box), names);
     } else if (style == MGCheckBoxStyleRadio) {
         // The pressed images show the state the click leads to.
-        const char* radio[] = {"Radio_Unchecked_Normal", "Radio_Unchecked_Hover",   "Radio_Checked_Normal",
-                               "Radio_Unchecked_Disabled", "Radio_Checked_Normal", "Radio_Checked_Normal",
-                               "Radio_Unchecked_Normal", "Radio_Checked_Disabled"};
+        const char* radio[] = {"Radio_Unchecked_Normal",   "Radio_Unchecked_Hover", "Radio_Checked_Normal",
+                               "Radio_Unchecked_Disabled", "Radio_Checked_Normal",  "Radio_Checked_Normal",
+                               "Radio_Unchecked_Normal",   "Radio_Checked_Disabled"};
         std::copy(std::begin(radio), std::end(radio), names);
     } else {
         return;
@@ -161,7 +161,7 @@ void MGCheckButton::paintEvent(QPaintEvent*)
     option.initFrom(this);
     option.text = text();
     const int current = state();
-    option.state |= current == MGCheckButtonStateOn    ? QStyle::State_On
+    option.state |= current == MGCheckButtonStateOn      ? QStyle::State_On
                     : current == MGCheckButtonStateMixed ? QStyle::State_NoChange
                                                          : QStyle::State_Off;
     if (isDown()) {

@@ -157,7 +157,7 @@ void MGProgressIndicator::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), fill);
         return;
     }
-    painter.fillRect(QRectF(m_fillMargins.left(), m_fillMargins.top(), *W,
-                            height() - m_fillMargins.top() - m_fillMargins.bottom()),
-                     fill);
+    painter.fillRect(
+        QRectF(m_fillMargins.left(), m_fillMargins.top(), *W, height() - m_fillMargins.top() - m_fillMargins.bottom()),
+        fill);
 }

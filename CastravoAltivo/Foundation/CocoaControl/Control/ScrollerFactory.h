@@ -10,6 +10,5 @@ class QWidget;
 // media-browser plug-in asks for "CustomizeScroller"). Null for a name it does not know.
 class ScrollerFactory {
 public:
-    static QScrollBar* createScroller(const QString& className, Qt::Orientation orientation,
-                                      QWidget* parent = nullptr);
+    static QScrollBar* createScroller(const QString& className, Qt::Orientation orientation, QWidget* parent = nullptr);
 };

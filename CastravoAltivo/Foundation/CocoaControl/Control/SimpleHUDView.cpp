@@ -64,8 +64,7 @@ QLabel* SimpleHUDView::label()
     // 8 points under the spinner, as wide as the rounded square's inside.
     const int s = progressIndicator()->side();
     const qreal spinnerY = (height() - s) / 2.0; // the same either way up
-    m_label->setGeometry(
-        Geometry::flipped(QRectF(roundRect().x() + 8, spinnerY - 42, 112, 34), height()).toRect());
+    m_label->setGeometry(Geometry::flipped(QRectF(roundRect().x() + 8, spinnerY - 42, 112, 34), height()).toRect());
     return m_label;
 }
 

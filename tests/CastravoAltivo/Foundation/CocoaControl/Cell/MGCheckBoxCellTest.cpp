@@ -64,7 +64,8 @@ TEST(MGCheckBoxCell, DrawingFillsTheBackgroundAndElidesTheTitle)
     QFont font;
     font.setPixelSize(12);
     ASSERT_TRUE(cell.drawWithFrame(painter, QRectF(0, 0, 60, 20), QStringLiteral("A very long title indeed"), font));
-    const QRectF used = cell.drawTitle(painter, QStringLiteral("A very long title indeed"), font, QRectF(15, 0, 45, 20));
+    const QRectF used =
+        cell.drawTitle(painter, QStringLiteral("A very long title indeed"), font, QRectF(15, 0, 45, 20));
     painter.end();
     EXPECT_EQ(canvas.pixelColor(7, 10), QColor(Qt::green));
     EXPECT_EQ(canvas.pixelColor(59, 0), QColor(Qt::blue));

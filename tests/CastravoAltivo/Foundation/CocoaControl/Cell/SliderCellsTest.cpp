@@ -27,10 +27,9 @@ TEST(QVCustomSliderCell, TrackFillAndKnobOfAHorizontalSlider)
     EXPECT_TRUE(QVCustomSliderCell::isOsGreaterthanOrEqualOSX12());
     const SliderGeometry g = horizontal(0);
     // e = (15 − 12) / 2 truncated = 1; centred at the image's height: y = 6; caps of 5.
-    EXPECT_EQ(QVCustomSliderCell::trackPieces(g, kSizes),
-              (Pieces{{QRectF(0, 0, 5, 3), QRectF(1, 6, 5, 3)},
-                      {QRectF(5, 0, 1, 3), QRectF(6, 6, 188, 3)},
-                      {QRectF(6, 0, 6, 3), QRectF(194, 6, 5, 3)}}));
+    EXPECT_EQ(QVCustomSliderCell::trackPieces(g, kSizes), (Pieces{{QRectF(0, 0, 5, 3), QRectF(1, 6, 5, 3)},
+                                                                  {QRectF(5, 0, 1, 3), QRectF(6, 6, 188, 3)},
+                                                                  {QRectF(6, 0, 6, 3), QRectF(194, 6, 5, 3)}}));
     // At the minimum the fill runs to the knob's centre: 6.5 wide, under half a knob.
     const QRectF knob = QVCustomSliderCell::knobRectFlipped(g, true);
     EXPECT_EQ(QVCustomSliderCell::fillPieces(g, knob, kSizes),
@@ -55,7 +54,8 @@ TEST(QVCustomSliderCell, TickMarksAndDisabledDrawNoFill)
     EXPECT_TRUE(QVCustomSliderCell::fillPieces(ticks, ticks.knob, kSizes).isEmpty());
     const SliderGeometry disabled = horizontal(50, false, false);
     EXPECT_TRUE(QVCustomSliderCell::fillPieces(disabled, disabled.knob, kSizes).isEmpty());
-    EXPECT_EQ(QVCustomSliderCell::trackPieces(disabled, kSizes), QVCustomSliderCell::trackPieces(horizontal(50), kSizes));
+    EXPECT_EQ(QVCustomSliderCell::trackPieces(disabled, kSizes),
+              QVCustomSliderCell::trackPieces(horizontal(50), kSizes));
 }
 
 TEST(QVCustomSliderCell, VerticalSliderStopsHalfAKnobShort)
@@ -73,7 +73,7 @@ TEST(QVCustomSliderCell, VerticalSliderStopsHalfAKnobShort)
     EXPECT_EQ(track[2].second, QRectF(6, 89, 3, 5));
     const auto fill = QVCustomSliderCell::fillPieces(g, g.knob, {{3, 12}, {3, 12}, {12, 12}, {12, 12}});
     ASSERT_EQ(fill.size(), 2);
-    EXPECT_EQ(fill[0].second, QRectF(6, 89, 3, 5));               // end cap at the bottom
+    EXPECT_EQ(fill[0].second, QRectF(6, 89, 3, 5));  // end cap at the bottom
     EXPECT_EQ(fill[1].second, QRectF(6, 47, 3, 42)); // body up to the knob image's centre (41 + 6)
 }
 
@@ -87,12 +87,9 @@ TEST(CustomSliderCell, KnobBarAndFill)
         double value, minimum, maximum;
         qreal x;
     } rows[] = {
-        {0, 0, 100, 0},
-        {50, 0, 100, 94},
-        {100, 0, 100, 188}, // the control width less 12
-        {15, 10, 20, 94},
-        {5, 5, 5, 0},  // empty range: the start
-        {7, 10, 2, 0}, // reversed range: the start
+        {0, 0, 100, 0},   {50, 0, 100, 94}, {100, 0, 100, 188}, // the control width less 12
+        {15, 10, 20, 94}, {5, 5, 5, 0},                         // empty range: the start
+        {7, 10, 2, 0},                                          // reversed range: the start
     };
     for (const auto& row : rows) {
         g.value = row.value;

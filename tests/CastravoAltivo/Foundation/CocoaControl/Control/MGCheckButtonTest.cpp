@@ -33,8 +33,8 @@ protected:
             const QColor colour(10 + i * 15, 200 - i * 10, 30 + i * 5);
             slices.append({kImageNames[i], {14, 14}, colour, {}, colour});
         }
-        SlicesManager::defaultManager().addConfigFile(
-            SliceSheetFixture::write(TestHome::path() + QStringLiteral("/checksheet"), QStringLiteral("MainSlice"), slices));
+        SlicesManager::defaultManager().addConfigFile(SliceSheetFixture::write(
+            TestHome::path() + QStringLiteral("/checksheet"), QStringLiteral("MainSlice"), slices));
     }
     void TearDown() override { UIManager::reloadConfigs(); }
 
@@ -71,7 +71,7 @@ TEST_F(CheckButtonSheet, CurrentImageOverStyleEnabledMouseAndState)
         {0, true, false, true, 0, "Slice-picture-111_"},
         {0, true, false, true, 1, "Slice-picture-111_"},
         {0, true, false, true, -1, "mainform-289"},
-        {0, true, true, true, 0, "Slice-picture-115_"}, // hover wins over pressed
+        {0, true, true, true, 0, "Slice-picture-115_"},   // hover wins over pressed
         {0, false, true, false, 0, "Slice-picture-117_"}, // disabled wins over hover
         {0, false, false, false, 1, "CheckBox_Checked_Disabled"},
         {0, false, false, false, -1, "mainform-290"},

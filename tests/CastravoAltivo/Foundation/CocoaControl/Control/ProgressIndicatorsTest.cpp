@@ -84,7 +84,7 @@ TEST_F(DarkSheets, WaitingAnimationRunsOnItsTimer)
     indicator.resize(200, 12);
     ASSERT_EQ(indicator.frameCount(), 12);
     EXPECT_EQ(indicator.frameInterval(), 42); // 0.5 s a cycle
-    indicator.stopAnimation(nullptr); // without a start: only the value
+    indicator.stopAnimation(nullptr);         // without a start: only the value
     EXPECT_FALSE(indicator.isAnimating());
 
     indicator.setDoubleValue(40);
@@ -116,8 +116,9 @@ TEST_F(DarkSheets, WaitingAnimationRunsOnItsTimer)
 TEST(MGProgressIndicator, ColourModeAndTheAnimationFramesOfAnotherSheet)
 {
     // A main sheet without the bar's slices, and two frames of "Animation4".
-    SlicesManager::defaultManager().addConfigFile(SliceSheetFixture::write(
-        TestHome::path() + QStringLiteral("/progress"), QStringLiteral("MainSlice"), {{QStringLiteral("x"), {2, 2}, Qt::red, {}}}));
+    SlicesManager::defaultManager().addConfigFile(
+        SliceSheetFixture::write(TestHome::path() + QStringLiteral("/progress"), QStringLiteral("MainSlice"),
+                                 {{QStringLiteral("x"), {2, 2}, Qt::red, {}}}));
     SlicesManager::defaultManager().addConfigFile(
         SliceSheetFixture::write(TestHome::path() + QStringLiteral("/progress"), QStringLiteral("Animation4"),
                                  {{QStringLiteral("a"), {4, 4}, Qt::green, {}, Qt::green},

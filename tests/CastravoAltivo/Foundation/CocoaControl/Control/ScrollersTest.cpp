@@ -72,8 +72,8 @@ TEST(ImageScroller, KnobPieces)
     const auto noEnd = ImageScroller::knobPieceRects(Qt::Vertical, false, K, {14, 6}, {14, 4}, {0, 0});
     EXPECT_EQ(noEnd[1], QRectF(0, 22, 14, 30));
     // Horizontal knobs are not trimmed.
-    const auto horizontal = ImageScroller::knobPieceRects(Qt::Horizontal, false, QRectF(14, 0, 40, 14), {6, 14},
-                                                          {4, 14}, {6, 14});
+    const auto horizontal =
+        ImageScroller::knobPieceRects(Qt::Horizontal, false, QRectF(14, 0, 40, 14), {6, 14}, {4, 14}, {6, 14});
     EXPECT_EQ(horizontal[0], QRectF(14, 0, 6, 14));
     EXPECT_EQ(horizontal[1], QRectF(20, 0, 28, 14));
     EXPECT_EQ(horizontal[2], QRectF(48, 0, 6, 14));
@@ -126,7 +126,8 @@ TEST(MGScroller, KnobInsetsAndWidth)
 
 TEST(ScrollerFactory, MakesScrollersByClassName)
 {
-    std::unique_ptr<QScrollBar> made(ScrollerFactory::createScroller(QStringLiteral("CustomizeScroller"), Qt::Horizontal));
+    std::unique_ptr<QScrollBar> made(
+        ScrollerFactory::createScroller(QStringLiteral("CustomizeScroller"), Qt::Horizontal));
     ASSERT_NE(qobject_cast<CustomizeScroller*>(made.get()), nullptr);
     EXPECT_EQ(made->orientation(), Qt::Horizontal);
     std::unique_ptr<QScrollBar> thin(ScrollerFactory::createScroller(QStringLiteral("MGScroller"), Qt::Vertical));
@@ -142,8 +143,7 @@ protected:
         UIManager::reloadConfigs();
     }
 
-    template <typename Scroller>
-    Scroller* place(Scroller* scroller)
+    template <typename Scroller> Scroller* place(Scroller* scroller)
     {
         scroller->setParent(&window);
         scroller->setRange(0, 100);

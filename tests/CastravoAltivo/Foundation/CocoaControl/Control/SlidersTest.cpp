@@ -127,9 +127,9 @@ TEST_F(SliderBarWindow, PressesBeyondTheEndsAreClamped)
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(114, 10));
     QTest::mouseMove(bar, QPoint(400, 10));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(400, 10));
-    EXPECT_EQ(recorder.log, (QStringList{QStringLiteral("pos 0"), QStringLiteral("pos 1000"),
-                                         QStringLiteral("start 500"), QStringLiteral("pos 1000"),
-                                         QStringLiteral("end 1000")}));
+    EXPECT_EQ(recorder.log,
+              (QStringList{QStringLiteral("pos 0"), QStringLiteral("pos 1000"), QStringLiteral("start 500"),
+                           QStringLiteral("pos 1000"), QStringLiteral("end 1000")}));
 
     // Disabled: presses do nothing.
     bar->setEnabled(false);
