@@ -1,5 +1,6 @@
 #include "Foundation/CocoaControl/Control/CustomDrawnScroller.h"
 
+#include <QMouseEvent>
 #include <QStyleOptionSlider>
 
 namespace {
@@ -35,18 +36,58 @@ QRectF CustomDrawnScroller::partRect(ScrollerPart part) const
 
 ScrollerPart CustomDrawnScroller::hitPart() const
 {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    if (!(option.state & QStyle::State_Sunken)) {
+    if (m_pointerOutside) {
         return ScrollerNoPart;
     }
-    for (ScrollerPart part : {ScrollerKnob, ScrollerDecrementLine, ScrollerIncrementLine}) {
-        if (option.activeSubControls & subControl(part)) {
-            return part;
-        }
+    switch (m_pressed) {
+    case QStyle::SC_ScrollBarSlider:
+        return ScrollerKnob;
+    case QStyle::SC_ScrollBarSubLine:
+        return ScrollerDecrementLine;
+    case QStyle::SC_ScrollBarAddLine:
+        return ScrollerIncrementLine;
+    case QStyle::SC_ScrollBarAddPage:
+    case QStyle::SC_ScrollBarSubPage:
+        return ScrollerKnobSlot;
+    default:
+        return ScrollerNoPart;
     }
-    return (option.activeSubControls & (QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage)) ? ScrollerKnobSlot
-                                                                                                    : ScrollerNoPart;
+}
+
+QStyle::SubControl CustomDrawnScroller::hitTest(const QPoint& point) const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
+}
+
+void CustomDrawnScroller::mousePressEvent(QMouseEvent* event)
+{
+    // Only a lone left button starts tracking, as in QScrollBar.
+    if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton && maximum() != minimum()) {
+        m_pressed = hitTest(event->position().toPoint());
+        m_pointerOutside = false;
+    }
+    QScrollBar::mousePressEvent(event);
+}
+
+void CustomDrawnScroller::mouseMoveEvent(QMouseEvent* event)
+{
+    // A dragged knob stays pressed wherever the pointer goes; an arrow only while under it.
+    if (m_pressed != QStyle::SC_None && m_pressed != QStyle::SC_ScrollBarSlider) {
+        m_pointerOutside = hitTest(event->position().toPoint()) != m_pressed;
+    }
+    QScrollBar::mouseMoveEvent(event);
+}
+
+void CustomDrawnScroller::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = QStyle::SC_None;
+        m_pointerOutside = false;
+    }
+    QScrollBar::mouseReleaseEvent(event);
+    update();
 }
 
 void CustomDrawnScroller::drawPlatformParts(QPainter& painter, QStyle::SubControls parts) const

@@ -31,4 +31,15 @@ public:
 protected:
     // The style's own drawing of some parts only (the platform's slot, arrows or knob).
     void drawPlatformParts(QPainter& painter, QStyle::SubControls parts) const;
+
+    // Follow the press for hitPart; QScrollBar keeps its pressed part to itself.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QStyle::SubControl hitTest(const QPoint& point) const;
+
+    QStyle::SubControl m_pressed = QStyle::SC_None;
+    bool m_pointerOutside = false;
 };

@@ -190,6 +190,19 @@ TEST_F(ScrollerWindow, ImageScrollerDrawsItsResourceImages)
     const QPoint knobCentre = scroller->partRect(ScrollerKnob).center().toPoint();
     EXPECT_EQ(drawn.pixelColor(knobCentre), ThemeColor::color_7F7F7F().color());
     EXPECT_EQ(drawn.pixelColor(7, 150), ThemeColor::slotColor().color());
+    // The pressed arrow shows its highlight image while the style reports it as the hit part.
+    const QRectF increment = scroller->partRect(ScrollerIncrementLine);
+    const QPoint corner = increment.topLeft().toPoint() + QPoint(1, 1);
+    EXPECT_EQ(drawn.pixelColor(corner), ThemeColor::slotColor().color());
+    QTest::mousePress(scroller, Qt::LeftButton, {}, increment.center().toPoint());
+    EXPECT_EQ(scroller->hitPart(), ScrollerIncrementLine);
+    EXPECT_EQ(scroller->grab().toImage().pixelColor(corner), ThemeColor::color_7F7F7F().color());
+    QTest::mouseMove(scroller, QPoint(7, 120)); // off the arrow: no longer pressed
+    EXPECT_EQ(scroller->hitPart(), ScrollerNoPart);
+    QTest::mouseMove(scroller, increment.center().toPoint());
+    EXPECT_EQ(scroller->hitPart(), ScrollerIncrementLine);
+    QTest::mouseRelease(scroller, Qt::LeftButton, {}, increment.center().toPoint());
+    EXPECT_EQ(scroller->hitPart(), ScrollerNoPart);
     // A null knob start cap gives the knob back to the style.
     scroller->setImage(ImageScroller::KnobLeftImage, QImage());
     EXPECT_NE(scroller->grab().toImage().pixelColor(knobCentre), ThemeColor::color_7F7F7F().color());
