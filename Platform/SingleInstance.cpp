@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcSingleInstance, "castravo.instance")
 
 namespace {
@@ -44,12 +46,13 @@ bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_lock.tryLock(0)) {
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            qCWarning(lcSingleInstance) << "cannot take the instance lock; starting anyway";
+        if (m_lock.error() == QLockFile::PermissionError) {
+            qCWarning(lcSingleInstance) << "cannot write the instance lock; starting unguarded";
             break;
         }
-        // Another copy runs: hand over. It may still be starting, so try again until the time is up.
-        if (handOver(arguments, 500)) {
+        // Another copy holds the lock. It may still be starting: once connected, its answer is
+        // awaited, never sent twice; before that, the connection is tried again.
+        if (handOver(arguments, deadline)) {
             return false;
         }
         if (deadline.hasExpired()) {
@@ -69,50 +72,55 @@ bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxMessage) {
-                        socket->abort();
-                    }
-                    return;
-                }
-                const QJsonDocument message = QJsonDocument::fromJson(socket->readLine(kMaxMessage));
-                socket->write("ok\n");
-                socket->flush();
-                socket->disconnectFromServer();
-                if (!message.isArray()) {
-                    qCWarning(lcSingleInstance) << "a later copy sent something unreadable";
-                    return;
-                }
-                QStringList received;
-                for (const QJsonValue& value : message.array()) {
-                    if (value.isString()) {
-                        received << value.toString();
-                    }
-                }
-                emit argumentsReceived(received);
-            });
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readHandOver(socket); });
+            // What arrived before this copy's event loop ran signals nothing more.
+            readHandOver(socket);
         }
     });
     return true;
 }
 
-bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs)
+void SingleInstance::readHandOver(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessage) {
+            socket->abort();
+        }
+        return;
+    }
+    const QJsonDocument message = QJsonDocument::fromJson(socket->readLine(kMaxMessage));
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!message.isArray()) {
+        qCWarning(lcSingleInstance) << "a later copy sent something unreadable";
+        return;
+    }
+    QStringList received;
+    for (const QJsonValue& value : message.array()) {
+        if (value.isString()) {
+            received << value.toString();
+        }
+    }
+    emit argumentsReceived(received);
+}
+
+bool SingleInstance::handOver(const QStringList& arguments, const QDeadlineTimer& deadline)
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs)) {
+    if (!socket.waitForConnected(200)) {
         return false;
     }
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs)) {
-        return false;
+    // Connected: the links are on their way, so this copy leaves whatever the answer; the first
+    // copy answers once its event loop runs.
+    socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 100)));
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
     }
-    // The answer says the first copy took it; without one the hand-over is tried again.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) {
-            return false;
-        }
+    if (socket.readLine().trimmed() != "ok") {
+        qCWarning(lcSingleInstance) << "the running copy did not confirm the hand-over";
     }
-    return socket.readLine().trimmed() == "ok";
+    return true;
 }

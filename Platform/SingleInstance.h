@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running copy per user. The first copy holds a lock file and listens on a local socket in
 // the private runtime folder; a later copy hands its arguments to the first and is told to leave.
@@ -22,7 +24,7 @@ public:
 
     // True: this is the first copy, now listening. False: `arguments` were handed to the first
     // copy (or it could not be reached within `timeoutMs`); this copy should exit.
-    bool start(const QStringList& arguments, int timeoutMs = 5000);
+    bool start(const QStringList& arguments, int timeoutMs = 15000);
 
     QString socketPath() const { return m_socketPath; }
 
@@ -31,7 +33,9 @@ signals:
     void argumentsReceived(const QStringList& arguments);
 
 private:
-    bool handOver(const QStringList& arguments, int timeoutMs);
+    void readHandOver(QLocalSocket* socket);
+    // False when no copy listens yet; true once the arguments were sent.
+    bool handOver(const QStringList& arguments, const QDeadlineTimer& deadline);
 
     QString m_socketPath;
     QLockFile m_lock;

@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+bool MacOSXManager::isOsGreaterthanOrEqual(const QString&)
+{
+    return true;
+}
+
 MacOSXManager& MacOSXManager::shared()
 {
     static MacOSXManager* shared = new MacOSXManager(QDBusConnection::sessionBus(), QDBusConnection::systemBus());

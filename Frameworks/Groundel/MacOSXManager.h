@@ -9,9 +9,14 @@
 
 // The process-wide power-save switch: while it is off, the computer stays awake (the conversion
 // queue, the after-tasks count-down, playback). One inhibitor for the whole process, so callers
-// may switch it as often as they like. Any thread; the D-Bus calls block for a moment.
+// may switch it as often as they like. Any thread; the D-Bus calls block for a moment. Also the
+// version tests of the running system.
 class MacOSXManager {
 public:
+    // True when the running system is at least `version` ("10.12.0"). Every release the
+    // application asks about predates the systems this build runs on, so every test passes.
+    static bool isOsGreaterthanOrEqual(const QString& version);
+
     // On the session and system buses; made on first use, never destroyed (the buses drop the
     // inhibitor when the process ends).
     static MacOSXManager& shared();

@@ -1,6 +1,9 @@
-// Usage: ControlGallery <output.png>
-// Hover buttons in every display preset (rows) and state (columns: normal, hover, pressed,
-// disabled, red dot), drawn with the built slice sheets of the dark theme.
+// Usage: ControlGallery [page] <output.png>
+// Without a page: hover buttons in every display preset (rows) and state (columns: normal, hover,
+// pressed, disabled, red dot), drawn with the built slice sheets of the dark theme. The other
+// pages are in GalleryPages.
+
+#include "GalleryPages.h"
 
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -18,8 +21,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
+    if (argc == 3) {
+        UIManager::reloadConfigs();
+        const int result =
+            GalleryPages::renderGalleryPage(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        if (result == 2) {
+            std::fprintf(stderr, "ControlGallery: no page %s (%s)\n", argv[1], qPrintable(GalleryPages::pageNames()));
+        }
+        return result;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: ControlGallery <output.png>\n");
+        std::fprintf(stderr, "usage: ControlGallery [page] <output.png>\n");
         return 2;
     }
     UIManager::reloadConfigs();

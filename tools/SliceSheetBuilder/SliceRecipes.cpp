@@ -250,6 +250,30 @@ void line(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const
     }
 }
 
+// One piece of a scroller knob cut in three along the scroller: the rounded start or end, or
+// the plain middle. The knob is `inset` thinner than the piece on each side across.
+void knobpart(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const bool vertical = e.value(QLatin1String("vertical")).toBool();
+    const QString part = e.value(QLatin1String("part")).toString();
+    const qreal inset = e.value(QLatin1String("inset")).toDouble(3);
+    QRectF body = vertical ? r.adjusted(inset, 0, -inset, 0) : r.adjusted(0, inset, 0, -inset);
+    const qreal radius = (vertical ? body.width() : body.height()) / 2;
+    // The rounded ends are drawn over twice the length and cut by the piece.
+    if (part == QLatin1String("start")) {
+        body = vertical ? body.adjusted(0, 1, 0, body.height()) : body.adjusted(1, 0, body.width(), 0);
+    } else if (part == QLatin1String("end")) {
+        body = vertical ? body.adjusted(0, -body.height(), 0, -1) : body.adjusted(-body.width(), 0, -1, 0);
+    }
+    QPainterPath path;
+    if (part == QLatin1String("middle")) {
+        path.addRect(body);
+    } else {
+        path.addRoundedRect(body, radius, radius);
+    }
+    painter.fillPath(path, c.color(e.value(QLatin1String("fill")), Qt::gray));
+}
+
 } // namespace
 
 QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QString* error)
@@ -283,6 +307,8 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         knob(painter, entry, context, r);
     } else if (recipe == QLatin1String("line")) {
         line(painter, entry, context, r);
+    } else if (recipe == QLatin1String("knobpart")) {
+        knobpart(painter, entry, context, r);
     } else if (recipe == QLatin1String("solid")) {
         painter.fillRect(r, context.color(entry.value(QLatin1String("fill")), Qt::transparent));
     } else {

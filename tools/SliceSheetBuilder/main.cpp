@@ -1,11 +1,14 @@
 // Usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names (scss)>
-// Writes one "<sheet>.png" and "<sheet>.xml" per sheet of the catalogue. Fails on any entry it
-// cannot paint, so a broken catalogue fails the build.
+// Writes one "<sheet>.png" and "<sheet>.xml" per sheet of the catalogue, and each entry of its
+// "images" section as "<name>.png" in the output folder's parent (the resource folder, where
+// plain images are looked up by file name). Fails on any entry it cannot paint, so a broken
+// catalogue fails the build.
 
 #include "SliceRecipes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -143,6 +146,19 @@ int main(int argc, char* argv[])
         const QString base = output + QLatin1Char('/') + sheet.key();
         if (!picture.save(base + QStringLiteral(".png")) || !writeText(base + QStringLiteral(".xml"), xml.toUtf8())) {
             std::fprintf(stderr, "SliceSheetBuilder: cannot write %s\n", qUtf8Printable(base));
+            ++failures;
+        }
+    }
+    const QString imageFolder = QFileInfo(output).absolutePath();
+    for (const QJsonValue& value : document.object().value(QLatin1String("images")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry.value(QLatin1String("name")).toString();
+        QString error;
+        const QImage image = paintSlice(entry, context, &error);
+        if (image.isNull() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+            !image.save(imageFolder + QLatin1Char('/') + name + QStringLiteral(".png"))) {
+            std::fprintf(stderr, "SliceSheetBuilder: image %s: %s\n", qUtf8Printable(name),
+                         qUtf8Printable(error.isEmpty() ? QStringLiteral("cannot write it") : error));
             ++failures;
         }
     }

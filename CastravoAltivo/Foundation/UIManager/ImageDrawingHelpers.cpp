@@ -162,3 +162,35 @@ QString timeFormatEx(int64_t milliseconds, int32_t fps)
     return field(hours) + QLatin1Char(':') + field(minutes) + QLatin1Char(':') + field(seconds) + QLatin1Char(':') +
            field(frames);
 }
+
+void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& left, const QImage& middle,
+                        const QImage& right)
+{
+    auto width = [](const QImage& image) { return image.isNull() ? 0.0 : image.width() / image.devicePixelRatio(); };
+    const qreal lw = width(left);
+    const qreal rw = width(right);
+    if (!left.isNull()) {
+        painter.drawImage(QRectF(rect.x(), rect.y(), lw, rect.height()), left);
+    }
+    if (!middle.isNull() && rect.width() - lw - rw > 0) {
+        painter.drawImage(QRectF(rect.x() + lw, rect.y(), rect.width() - lw - rw, rect.height()), middle);
+    }
+    if (!right.isNull()) {
+        painter.drawImage(QRectF(rect.right() - rw, rect.y(), rw, rect.height()), right);
+    }
+}
+
+void drawImagePieces(QPainter& painter, const QImage& image, const ImagePieces& pieces)
+{
+    if (image.isNull()) {
+        return;
+    }
+    const qreal scale = image.devicePixelRatio();
+    for (const auto& [source, destination] : pieces) {
+        if (destination.width() > 0 && destination.height() > 0 && source.width() > 0 && source.height() > 0) {
+            painter.drawImage(
+                destination, image,
+                QRectF(source.x() * scale, source.y() * scale, source.width() * scale, source.height() * scale));
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPair>
 #include <QRectF>
 #include <QString>
 #include <QVariant>
@@ -28,3 +30,15 @@ bool ItemReadable(const QString& path);
 // "HH:MM:SS:FF" time code of a duration in milliseconds. `fps` 0 means 25; other rates are held
 // to 1..1000 and negative durations count as 0, so no field divides by zero or goes negative.
 QString timeFormatEx(int64_t milliseconds, int32_t fps);
+
+// Draws three images across `rect` as one horizontal strip: the left and right caps at their own
+// widths, the middle stretched between them; every piece spans the full height. Null pieces count
+// as zero wide.
+void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& left, const QImage& middle,
+                        const QImage& right);
+
+// Pieces of an image drawing: each source rectangle (in image points) stretched into its
+// destination.
+using ImagePieces = QList<QPair<QRectF, QRectF>>;
+// Draws the pieces of `image`; pieces with an empty source or destination are skipped.
+void drawImagePieces(QPainter& painter, const QImage& image, const ImagePieces& pieces);

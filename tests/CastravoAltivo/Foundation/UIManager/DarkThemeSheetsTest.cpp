@@ -1,3 +1,5 @@
+#include "Foundation/CocoaControl/Control/ImageScroller.h"
+#include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "Groundel/SlicesManager.h"
@@ -156,4 +158,18 @@ TEST(DarkThemeSheets, EverySheetAndSliceIsBuilt)
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-313_")).width(), 12);
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-565_")).size(),
               UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-567_")).size());
+}
+
+// The plain images of the catalogue, built beside the sheets where createImageWithName finds them.
+TEST(DarkThemeSheets, ScrollerImagesAreBuilt)
+{
+    for (Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        for (int i = 0; i < ImageScroller::ImageCount; ++i) {
+            const QString name = ImageScroller::resourceName(ImageScroller::Image(i), orientation);
+            const QImage image = createImageWithName(name);
+            ASSERT_FALSE(image.isNull()) << qPrintable(name);
+            // Sized for the style's 14-point scroller.
+            EXPECT_EQ(orientation == Qt::Vertical ? image.width() : image.height(), 14) << qPrintable(name);
+        }
+    }
 }

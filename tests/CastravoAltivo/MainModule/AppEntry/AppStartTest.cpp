@@ -115,14 +115,16 @@ TEST(AppStart, OneFirstCopyAndNoStaleLock)
     ASSERT_TRUE(a.waitForStarted(10000));
     ASSERT_TRUE(b.waitForStarted(10000));
     QProcess* left = nullptr;
+    // A process's end is seen only while it is waited for: wait for each in turn.
     for (int i = 0; i < 150 && !left; ++i) {
-        a.waitForFinished(100);
+        a.waitForFinished(50);
+        b.waitForFinished(50);
         left = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
     }
     ASSERT_TRUE(left) << "both copies are still running";
     EXPECT_EQ(left->exitCode(), 0);
     QProcess* kept = left == &a ? &b : &a;
-    b.waitForFinished(300);
+    kept->waitForFinished(300);
     EXPECT_EQ(kept->state(), QProcess::Running);
 
     kept->kill(); // no quit steps: the lock and the socket stay behind

@@ -1,0 +1,3 @@
+#include "Foundation/CocoaControl/Control/MGCustomScroller.h"
+
+MGCustomScroller::MGCustomScroller(Qt::Orientation orientation, QWidget* parent) : ImageScroller(orientation, parent) {}
