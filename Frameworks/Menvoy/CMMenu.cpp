@@ -1,6 +1,8 @@
 #include "Menvoy/CMMenu.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
@@ -153,6 +155,9 @@ QMenu* CMMenu::buildMenu()
             continue;
         }
         QAction* action = menu->addAction(item->title());
+        if (!item->image().isNull()) {
+            action->setIcon(QIcon(QPixmap::fromImage(item->image())));
+        }
         const bool valid = !m_delegate || m_delegate->validateCMMenuItem(item.get());
         action->setEnabled(item->isEnabled() && valid);
         if (item->state() != CMMenuItem::OffState) {

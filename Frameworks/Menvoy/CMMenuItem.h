@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     int state() const { return m_state; }
     void setState(int state) { m_state = state; }
     bool isSeparatorItem() const { return m_separator; }
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image) { m_image = image; }
 
     // Not owned. An action whose target was set and has gone away is not sent.
     QObject* target() const { return m_target; }
@@ -59,6 +62,7 @@ private:
     bool m_enabled = true;
     int m_state = OffState;
     bool m_separator = false;
+    QImage m_image;
     bool m_hasTarget = false;
     QPointer<QObject> m_target;
     Action m_action;

@@ -53,6 +53,22 @@ void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& hea
     painter.drawImage(QRectF(rect.right() - tailWidth, rect.y(), tailWidth, rect.height()), tail);
 }
 
+QImage drawThreePartBezel(QPainter& painter, const QRectF& frame, const QImage& left, const QImage& middle,
+                          const QImage& right, const QImage& fallbackLeft, const QImage& fallbackMiddle,
+                          const QImage& fallbackRight)
+{
+    const bool own = !left.isNull() && !middle.isNull() && !right.isNull();
+    const QImage& l = own ? left : fallbackLeft;
+    const QImage& m = own ? middle : fallbackMiddle;
+    const QImage& r = own ? right : fallbackRight;
+    if (l.isNull() || m.isNull() || r.isNull()) {
+        return {};
+    }
+    drawThreePartImage(painter, QRectF(frame.x(), frame.y(), frame.width(), imagePointSize(l).height()), l, m, r,
+                       false);
+    return l;
+}
+
 void drawImage3PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& image, bool horizontal,
                                              const QRectF& visibleRect, const QRectF& viewBounds)
 {

@@ -17,6 +17,14 @@ QSizeF imagePointSize(const QImage& image);
 void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& head, const QImage& body,
                         const QImage& tail, bool vertical);
 
+// A pop-up bezel: the own left, middle and right images drawn as one horizontal three-part image
+// over the frame's x, y and width at the left image's height; the fallback set when one of the
+// own images is missing; nothing when the fallback set is incomplete too. Answers the left image
+// used (null when nothing was drawn).
+QImage drawThreePartBezel(QPainter& painter, const QRectF& frame, const QImage& left, const QImage& middle,
+                          const QImage& right, const QImage& fallbackLeft, const QImage& fallbackMiddle,
+                          const QImage& fallbackRight);
+
 // Draws `image` across the view as three parts (caps of about half the image each side, the
 // middle stretched), touching only what the visible rectangle needs: the caps are drawn whole
 // when they meet it, the middle only where it does. `horizontal` false stacks the parts from the
