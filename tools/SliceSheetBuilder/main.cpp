@@ -1,5 +1,7 @@
-// Usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names (scss)>
-// Writes one "<sheet>.png" and "<sheet>.xml" per sheet of the catalogue. Fails on any entry it
+// Usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names (scss)> [<images folder>]
+// Writes one "<sheet>.png" and "<sheet>.xml" per sheet of the catalogue, and each entry of its
+// "images" list as "<name>.png" into the images folder (the resource folder the images are
+// looked up in by name). Fails on any entry it
 // cannot paint, so a broken catalogue fails the build.
 
 #include "SliceRecipes.h"
@@ -49,8 +51,9 @@ bool writeText(const QString& path, const QByteArray& data)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names>\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names> [<images>]\n");
         return 2;
     }
     QFile catalogueFile(QString::fromLocal8Bit(argv[1]));
@@ -144,6 +147,27 @@ int main(int argc, char* argv[])
         if (!picture.save(base + QStringLiteral(".png")) || !writeText(base + QStringLiteral(".xml"), xml.toUtf8())) {
             std::fprintf(stderr, "SliceSheetBuilder: cannot write %s\n", qUtf8Printable(base));
             ++failures;
+        }
+    }
+    const QJsonArray images = document.object().value(QLatin1String("images")).toArray();
+    if (!images.isEmpty() && argc != 6) {
+        std::fprintf(stderr, "SliceSheetBuilder: the catalogue has images but no images folder was given\n");
+        return 1;
+    }
+    if (argc == 6) {
+        const QString imagesFolder = QString::fromLocal8Bit(argv[5]);
+        QDir().mkpath(imagesFolder);
+        for (const QJsonValue& value : images) {
+            const QJsonObject entry = value.toObject();
+            QString error;
+            const QImage image = paintSlice(entry, context, &error);
+            const QString name = entry.value(QLatin1String("name")).toString();
+            const QString path = imagesFolder + QLatin1Char('/') + name + QStringLiteral(".png");
+            if (image.isNull() || name.isEmpty() || !image.save(path)) {
+                std::fprintf(stderr, "SliceSheetBuilder: image %s: %s\n", qUtf8Printable(name),
+                             qUtf8Printable(error.isEmpty() ? QStringLiteral("cannot write it") : error));
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;
