@@ -4,7 +4,6 @@
 
 // The row container of a fixed-size EditMenu: a plain view whose coordinates run top-down.
 class BoxView : public QWidget {
-    Q_OBJECT
 public:
     using QWidget::QWidget;
 };

@@ -284,7 +284,10 @@ void EditMenu::popUpAtPoint(const QPointF& point)
 
 void EditMenu::hideMenu()
 {
+    // Hiding deactivates the window; that is not a second close.
+    m_hiding = true;
     hide();
+    m_hiding = false;
     if (m_delegate) {
         m_delegate->editMenuWillClose(this);
     }
@@ -329,7 +332,7 @@ void EditMenu::mouseDraggedAt(const QPointF& point)
 bool EditMenu::event(QEvent* event)
 {
     // Losing activation is the window resigning key.
-    if (event->type() == QEvent::WindowDeactivate && m_build != Build::View && isVisible()) {
+    if (event->type() == QEvent::WindowDeactivate && m_build != Build::View && isVisible() && !m_hiding) {
         hideMenu();
     }
     return QWidget::event(event);

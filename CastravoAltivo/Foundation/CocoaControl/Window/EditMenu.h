@@ -113,4 +113,5 @@ private:
     BoxView* m_container = nullptr;
     QScrollArea* m_scrollView = nullptr;
     EditMenuDelegate* m_delegate = nullptr;
+    bool m_hiding = false;
 };
