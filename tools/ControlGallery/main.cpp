@@ -1,6 +1,9 @@
-// Usage: ControlGallery <output.png>
-// Hover buttons in every display preset (rows) and state (columns: normal, hover, pressed,
-// disabled, red dot), drawn with the built slice sheets of the dark theme.
+// Usage: ControlGallery [<page>] <output.png>
+// Pages: "buttons" (the default): hover buttons in every display preset (rows) and state
+// (columns: normal, hover, pressed, disabled, red dot); "menus": tab bars, pull-downs, split
+// buttons, menus and menu rows. Drawn with the built slice sheets of the dark theme.
+
+#include "MenusPage.h"
 
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -14,16 +17,10 @@
 
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    AppIdentity::apply();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ControlGallery <output.png>\n");
-        return 2;
-    }
-    UIManager::reloadConfigs();
+namespace {
 
+QImage renderButtonsPage()
+{
     QWidget window;
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
@@ -62,6 +59,30 @@ int main(int argc, char* argv[])
     window.adjustSize();
     window.show();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    return saved ? 0 : 1;
+    return window.grab().toImage();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    AppIdentity::apply();
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: ControlGallery [buttons|menus] <output.png>\n");
+        return 2;
+    }
+    const QString page = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("buttons");
+    UIManager::reloadConfigs();
+
+    QImage image;
+    if (page == QLatin1String("buttons")) {
+        image = renderButtonsPage();
+    } else if (page == QLatin1String("menus")) {
+        image = renderMenusPage();
+    } else {
+        std::fprintf(stderr, "ControlGallery: unknown page %s\n", argv[1]);
+        return 2;
+    }
+    return image.save(QString::fromLocal8Bit(argv[argc - 1])) ? 0 : 1;
 }
