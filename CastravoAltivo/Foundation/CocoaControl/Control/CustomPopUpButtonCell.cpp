@@ -10,47 +10,26 @@ constexpr qreal kPlatformArrowRoom = 22;
 
 } // namespace
 
+CustomPopUpButtonCell::CustomPopUpButtonCell() : ThreeImagePopUpCell(defaultImages()) {}
+
+const ThreeImagePopUpCell::Defaults& CustomPopUpButtonCell::defaultImages()
+{
+    static const Defaults defaults{imageNamed(QStringLiteral("Big_PopUpLeft")),
+                                   imageNamed(QStringLiteral("Big_PopUpMiddle")),
+                                   imageNamed(QStringLiteral("Big_PopUpRight"))};
+    return defaults;
+}
+
 void CustomPopUpButtonCell::setTitleAttribute(const QFont& font, const QColor& color)
 {
     m_titleFont = font;
     m_titleColor = color;
 }
 
-const QImage& CustomPopUpButtonCell::defaultLeftImage()
-{
-    static const QImage image = imageNamed(QStringLiteral("Big_PopUpLeft"));
-    return image;
-}
-
-const QImage& CustomPopUpButtonCell::defaultMiddleImage()
-{
-    static const QImage image = imageNamed(QStringLiteral("Big_PopUpMiddle"));
-    return image;
-}
-
-const QImage& CustomPopUpButtonCell::defaultRightImage()
-{
-    static const QImage image = imageNamed(QStringLiteral("Big_PopUpRight"));
-    return image;
-}
-
-QImage CustomPopUpButtonCell::bezelLeftImage() const
-{
-    if (!m_leftImage.isNull() && !m_middleImage.isNull() && !m_rightImage.isNull()) {
-        return m_leftImage;
-    }
-    const bool defaults = !defaultLeftImage().isNull() && !defaultMiddleImage().isNull() && !defaultRightImage().isNull();
-    return defaults ? defaultLeftImage() : QImage();
-}
-
 QRectF CustomPopUpButtonCell::titleRectForBounds(const QRectF& bounds) const
 {
-    QRectF platform(bounds.x() + 10, bounds.y() + 1, bounds.width() - 10 - kPlatformArrowRoom, bounds.height());
-    if (!m_titleImage.isNull()) {
-        platform.setX(bounds.x() + imagePointSize(m_titleImage).width() + 7);
-        platform.setWidth(platform.width() - 10);
-    }
-    return platform;
+    const QRectF platform(bounds.x() + 10, bounds.y() + 1, bounds.width() - 10 - kPlatformArrowRoom, bounds.height());
+    return ThreeImagePopUpCell::titleRectForBounds(bounds, platform);
 }
 
 QPointF CustomPopUpButtonCell::itemImageOrigin(const QRectF& frame) const
@@ -63,15 +42,10 @@ void CustomPopUpButtonCell::drawWithFrame(QPainter& painter, const QRectF& frame
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage left = drawThreePartBezel(painter, frame, m_leftImage, m_middleImage, m_rightImage,
-                                           defaultLeftImage(), defaultMiddleImage(), defaultRightImage());
-    // The interior takes the bezel's height.
-    QRectF interior = frame;
-    if (!left.isNull()) {
-        interior.setHeight(imagePointSize(left).height());
-    }
-    if (!m_titleImage.isNull()) {
-        painter.drawImage(QRectF(QPointF(5, 0), imagePointSize(m_titleImage)), m_titleImage);
+    drawBezelWithFrame(painter, frame);
+    const QRectF interior = interiorFrame(frame);
+    if (!titleImage().isNull()) {
+        painter.drawImage(QRectF(QPointF(5, 0), imagePointSize(titleImage())), titleImage());
     } else if (!itemImage.isNull()) {
         painter.drawImage(QRectF(itemImageOrigin(interior), imagePointSize(itemImage)), itemImage);
     }

@@ -1,6 +1,12 @@
+#include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
+#include "Foundation/CocoaControl/Control/KnobOnlyScroller.h"
+#include "Foundation/CocoaControl/Control/MGComboBoxCell.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "Foundation/ThemeKit/ThemeKitConstants.h"
 
+#include <QAbstractItemView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,4 +222,28 @@ TEST(MGPullDownButtonCell, ComponentFrames)
     cell.setShowArrow(false);
     EXPECT_EQ(cell.frameForComponents(MGPullDownComponentTitle, frame).right(), 198);
     EXPECT_EQ(cell.frameForComponents(3, frame), QRectF());
+}
+
+TEST(CMMenuTheme, MenusTakeThePaletteAndFollowThemeChanges)
+{
+    CMMenu::setDefaultAppearance(CMMenuAppearance());
+    CMMenuTheme::registerThemeChangeNotifications();
+    const CMMenuAppearance now = CMMenu::defaultAppearance();
+    EXPECT_EQ(now.backgroundColor, ThemeColor::menuBackgroundColor().color());
+    EXPECT_EQ(now.selectedItemColor, ThemeColor::memuSeleteItemColor().color());
+    EXPECT_EQ(now.separatorColor, ThemeColor::menuSeparatorColor().color());
+
+    CMMenu::setDefaultAppearance(CMMenuAppearance());
+    NotificationCenter::defaultCenter().postNotification(kAppThemeDidChange);
+    EXPECT_EQ(CMMenu::defaultAppearance(), CMMenuTheme::currentAppearance());
+}
+
+TEST(MGComboBoxCell, ListScrollsWithTheKnobOnlyScroller)
+{
+    MGComboBoxCell combo;
+    EXPECT_TRUE(combo.isEditable());
+    EXPECT_EQ(combo.view()->verticalScrollBar(), combo.listScroller());
+    EXPECT_EQ(combo.listScroller()->backgroundColor().themeColorSelector(), QStringLiteral("metadataWndBGColor"));
+    EXPECT_EQ(combo.pullDownCell().currentBackgroundSliceName(), QStringLiteral("Slice-picture-613_"));
+    EXPECT_EQ(combo.pullDownCell().drawMode(), 2);
 }

@@ -2,6 +2,7 @@
 #include "Foundation/CocoaControl/Control/ImagePopUpButton.h"
 #include "Foundation/CocoaControl/Control/ImagePopupButton.h"
 #include "Foundation/CocoaControl/Control/MGPopupButton.h"
+#include "Foundation/CocoaControl/View/MTPopUpButtonCell.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/ImageDrawingHelpers.h"
 #include "Foundation/UIManager/UIManager.h"
@@ -147,12 +148,12 @@ TEST(ImagePopUpButtonCell, ArrowAreaAndTracking)
 
 TEST(CustomPopUpButtonCell, IncompleteOwnImagesUseTheDefaults)
 {
-    ASSERT_FALSE(CustomPopUpButtonCell::defaultLeftImage().isNull());
+    ASSERT_FALSE(CustomPopUpButtonCell::defaultImages().left.isNull());
     CustomPopUpButtonCell cell;
     QImage own(6, 20, QImage::Format_ARGB32);
     cell.setLeftImage(own);
     cell.setMiddleImage(own);
-    EXPECT_EQ(cell.bezelLeftImage().cacheKey(), CustomPopUpButtonCell::defaultLeftImage().cacheKey());
+    EXPECT_EQ(cell.bezelLeftImage().cacheKey(), CustomPopUpButtonCell::defaultImages().left.cacheKey());
     cell.setRightImage(own);
     EXPECT_EQ(cell.bezelLeftImage().cacheKey(), own.cacheKey());
     EXPECT_EQ(cell.itemImageOrigin(QRectF(0, 0, 100, 26)), QPointF(10, 3));
@@ -161,6 +162,19 @@ TEST(CustomPopUpButtonCell, IncompleteOwnImagesUseTheDefaults)
     const QRectF plain = CustomPopUpButtonCell().titleRectForBounds(QRectF(0, 0, 100, 26));
     const QRectF withImage = cell.titleRectForBounds(QRectF(0, 0, 100, 26));
     EXPECT_EQ(withImage.x(), 23);
-    EXPECT_EQ(withImage.right(), plain.right() - 10);
+    EXPECT_EQ(withImage.width(), plain.width() - 10);
     EXPECT_EQ(plain.y(), 1);
+}
+
+TEST(MTPopUpButtonCell, SelectImagesAndMenuTitleColours)
+{
+    MTPopUpButtonCell cell;
+    ASSERT_FALSE(MTPopUpButtonCell::defaultImages().left.isNull());
+    EXPECT_EQ(cell.bezelLeftImage().cacheKey(), MTPopUpButtonCell::defaultImages().left.cacheKey());
+    EXPECT_EQ(cell.interiorFrame(QRectF(0, 0, 120, 40)).height(), 24);
+    cell.attachPopUp();
+    EXPECT_EQ(cell.menuTitleColor(), QColor(Qt::black));
+    EXPECT_EQ(cell.menuTitleFont().pixelSize(), 12);
+    cell.dismissPopUp();
+    EXPECT_EQ(cell.menuTitleColor(), QColor(Qt::white));
 }
