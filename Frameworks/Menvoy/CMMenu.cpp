@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPixmap>
 #include <QWidget>
 
 namespace {

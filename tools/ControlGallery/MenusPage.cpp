@@ -77,7 +77,8 @@ QImage renderMenusPage()
     modules->addItem(moduleTab(QStringLiteral("convert"), QStringLiteral("Convert"), 0, QStringLiteral("device-186_")));
     modules->addItem(
         moduleTab(QStringLiteral("download"), QStringLiteral("Download"), 1, QStringLiteral("device-186184_")));
-    modules->addItem(moduleTab(QStringLiteral("toolbox"), QStringLiteral("Toolbox"), 2, QStringLiteral("device-186185_")));
+    modules->addItem(
+        moduleTab(QStringLiteral("toolbox"), QStringLiteral("Toolbox"), 2, QStringLiteral("device-186185_")));
     modules->selectItemWithTag(0);
     modules->toolBarItemWithTag(1)->setMouseOver(true);
     modules->toolBarItemWithTag(2)->setNewOrHot(true);
@@ -104,8 +105,9 @@ QImage renderMenusPage()
 
     // Pull-downs.
     caption(&page, QStringLiteral("pull-downs: preset 4, preset 5, disabled"), 20, 185);
-    MGPullDownButton* format = pullDown(&page, 4, {QStringLiteral("MP4 Video"), QStringLiteral("MKV Video"),
-                                                   QStringLiteral("MOV Video"), QStringLiteral("WebM Video")},
+    MGPullDownButton* format = pullDown(&page, 4,
+                                        {QStringLiteral("MP4 Video"), QStringLiteral("MKV Video"),
+                                         QStringLiteral("MOV Video"), QStringLiteral("WebM Video")},
                                         QRect(20, 205, 180, 24));
     pullDown(&page, 5, {QStringLiteral("1920 x 1080")}, QRect(215, 205, 160, 24));
     pullDown(&page, 4, {QStringLiteral("Auto")}, QRect(390, 205, 140, 24))->setEnabled(false);

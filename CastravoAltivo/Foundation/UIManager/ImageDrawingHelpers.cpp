@@ -41,15 +41,16 @@ void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& hea
         const qreal headHeight = std::min(h.height(), rect.height());
         const qreal tailHeight = std::min(t.height(), rect.height() - headHeight);
         painter.drawImage(QRectF(rect.x(), rect.y(), rect.width(), headHeight), head);
-        painter.drawImage(QRectF(rect.x(), rect.y() + headHeight, rect.width(), rect.height() - headHeight - tailHeight),
-                          body);
+        painter.drawImage(
+            QRectF(rect.x(), rect.y() + headHeight, rect.width(), rect.height() - headHeight - tailHeight), body);
         painter.drawImage(QRectF(rect.x(), rect.bottom() - tailHeight, rect.width(), tailHeight), tail);
         return;
     }
     const qreal headWidth = std::min(h.width(), rect.width());
     const qreal tailWidth = std::min(t.width(), rect.width() - headWidth);
     painter.drawImage(QRectF(rect.x(), rect.y(), headWidth, rect.height()), head);
-    painter.drawImage(QRectF(rect.x() + headWidth, rect.y(), rect.width() - headWidth - tailWidth, rect.height()), body);
+    painter.drawImage(QRectF(rect.x() + headWidth, rect.y(), rect.width() - headWidth - tailWidth, rect.height()),
+                      body);
     painter.drawImage(QRectF(rect.right() - tailWidth, rect.y(), tailWidth, rect.height()), tail);
 }
 

@@ -1,5 +1,6 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
+#include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/Theme.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+    // The themed menus take the palette's menu colours, now and after every theme change.
+    CMMenuTheme::registerThemeChangeNotifications();
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {

@@ -76,8 +76,8 @@ TEST(CMMenu, PickTellsTheOwnerBeforeTheActionAndSkipsDeadTargets)
     owner.log = &log;
     CMMenu menu;
     menu.setOwner(&owner);
-    auto a = CMMenuItem::menuItemWithTitle(QStringLiteral("A"),
-                                           [&log](CMMenuItem* sender) { log.append(QStringLiteral("action:") + sender->title()); });
+    auto a = CMMenuItem::menuItemWithTitle(
+        QStringLiteral("A"), [&log](CMMenuItem* sender) { log.append(QStringLiteral("action:") + sender->title()); });
     menu.addItem(a);
     menu.performActionForItem(a);
     EXPECT_EQ(log, (QStringList{QStringLiteral("owner:A"), QStringLiteral("action:A")}));
@@ -125,9 +125,11 @@ TEST(CMMenu, ShownMenuAsksTheDelegateAndPicksThroughQMenu)
     EXPECT_TRUE(actionTitled(shown, QStringLiteral("C"))->isChecked());
 
     // A click on the greyed item does nothing; a click on C picks it and closes the menu.
-    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(actionTitled(shown, QStringLiteral("B"))).center());
+    QTest::mouseClick(shown, Qt::LeftButton, {},
+                      shown->actionGeometry(actionTitled(shown, QStringLiteral("B"))).center());
     EXPECT_TRUE(log.isEmpty());
-    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(actionTitled(shown, QStringLiteral("C"))).center());
+    QTest::mouseClick(shown, Qt::LeftButton, {},
+                      shown->actionGeometry(actionTitled(shown, QStringLiteral("C"))).center());
     EXPECT_EQ(log, (QStringList{QStringLiteral("owner:C"), QStringLiteral("action:C")}));
     EXPECT_FALSE(menu.isOpen());
 }

@@ -1,7 +1,7 @@
 #include "Foundation/CocoaControl/Control/KnobOnlyScroller.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionSlider>
 
 KnobOnlyScroller::KnobOnlyScroller(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}

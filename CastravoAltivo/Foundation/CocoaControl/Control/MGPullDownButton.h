@@ -15,7 +15,8 @@ class MGPullDownButton;
 // The not-found index of the item queries.
 inline constexpr int64_t MGPullDownNotFound = std::numeric_limits<int64_t>::max();
 // Name of the notification handed to the delegate (never posted).
-inline const QString PullDownButtonTitleDidChangeNotification = QStringLiteral("PullDownButtonTitleDidChangeNotification");
+inline const QString PullDownButtonTitleDidChangeNotification =
+    QStringLiteral("PullDownButtonTitleDidChangeNotification");
 
 // Told on the GUI thread when the button's title changes.
 class MGPullDownButtonDelegate {

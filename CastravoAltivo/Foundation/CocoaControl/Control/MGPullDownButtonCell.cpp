@@ -140,7 +140,7 @@ ThemeColor MGPullDownButtonCell::disabledTitleColor() const
 
 QImage MGPullDownButtonCell::currentIconImage() const
 {
-    const QString name = !m_enabled        ? disabledIconSliceName()
+    const QString name = !m_enabled      ? disabledIconSliceName()
                          : m_highlighted ? highlightIconSliceName()
                          : m_hovered     ? hoveredIconSliceName()
                                          : normalIconSliceName();
@@ -149,7 +149,7 @@ QImage MGPullDownButtonCell::currentIconImage() const
 
 QImage MGPullDownButtonCell::currentArrowImage() const
 {
-    const QString name = !m_enabled        ? disabledArrowSliceName()
+    const QString name = !m_enabled      ? disabledArrowSliceName()
                          : m_highlighted ? highlightArrowSliceName()
                          : m_hovered     ? hoveredArrowSliceName()
                                          : normalArrowSliceName();
@@ -158,7 +158,7 @@ QImage MGPullDownButtonCell::currentArrowImage() const
 
 QString MGPullDownButtonCell::currentBackgroundSliceName() const
 {
-    return !m_enabled        ? disabledBGImageSliceName()
+    return !m_enabled      ? disabledBGImageSliceName()
            : m_highlighted ? highlightBGImageSliceName()
            : m_hovered     ? hoveredBGImageSliceName()
                            : normalBGImageSliceName();
@@ -191,7 +191,7 @@ QRectF MGPullDownButtonCell::frameForComponents(int component, const QRectF& cel
 }
 
 void MGPullDownButtonCell::drawBackgroundWithSliceName(QPainter& painter, const QString& name, const QString& sheet,
-                                                        const QRectF& frame) const
+                                                       const QRectF& frame) const
 {
     if (name.isEmpty()) {
         return;

@@ -1,8 +1,8 @@
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 
+#include "Foundation/CocoaControl/Cell/CellTextField.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarDelegate.h"
 #include "Foundation/CocoaControl/ToolBar/ToolBarGeometry.h"
-#include "Foundation/CocoaControl/Cell/CellTextField.h"
 #include "Foundation/CocoaControl/Window/ShowTipMessage.h"
 #include "Foundation/UIManager/ImageDrawingHelpers.h"
 #include "Foundation/UIManager/UIManager.h"
@@ -237,9 +237,12 @@ void QVToolBar::drawItem(QPainter& painter, QVToolBarItem* item, const QRectF& R
     const ToolBarGeometry::ItemMetrics metrics = metricsOf(item, labelSizeForItem(item));
     QString groupSlice;
     if (metrics.position == ToolBarGeometry::ImageAboveLabelGroup) {
-        groupSlice = item->isSelected() ? item->downSliceName() : item->isMouseOver() ? item->hoverSliceName() : QString();
+        groupSlice = item->isSelected()    ? item->downSliceName()
+                     : item->isMouseOver() ? item->hoverSliceName()
+                                           : QString();
     }
-    const ToolBarGeometry::ItemDrawPlan plan = ToolBarGeometry::drawPlan(metrics, R, item->isNewOrHot(), !groupSlice.isEmpty());
+    const ToolBarGeometry::ItemDrawPlan plan =
+        ToolBarGeometry::drawPlan(metrics, R, item->isNewOrHot(), !groupSlice.isEmpty());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -3,10 +3,8 @@
 #include "Foundation/CocoaAdditions/FontExtension.h"
 
 QVToolBarItem::QVToolBarItem(const QString& itemIdentifier)
-    : m_itemIdentifier(itemIdentifier),
-      m_labelColor(ThemeColor::plainColor(QColor(189, 188, 189))),
-      m_labelFont(FontExtension::systemFontOfSize(13)),
-      m_selectedFont(FontExtension::systemFontOfSize(13)),
+    : m_itemIdentifier(itemIdentifier), m_labelColor(ThemeColor::plainColor(QColor(189, 188, 189))),
+      m_labelFont(FontExtension::systemFontOfSize(13)), m_selectedFont(FontExtension::systemFontOfSize(13)),
       m_selectedLabelColor(ThemeColor::plainColor(Qt::white))
 {
 }

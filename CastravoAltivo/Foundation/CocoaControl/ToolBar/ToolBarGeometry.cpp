@@ -93,8 +93,8 @@ ItemDrawPlan drawPlan(const ItemMetrics& item, const QRectF& R, bool newOrHot, b
         break;
     case ImageTop: {
         if (hasC) {
-            plan.image = QRectF(R.x() + (R.width() - C.width()) / 2, R.y() + R.height() - m - C.height(), C.width(),
-                                C.height());
+            plan.image =
+                QRectF(R.x() + (R.width() - C.width()) / 2, R.y() + R.height() - m - C.height(), C.width(), C.height());
             plan.anchor = plan.image;
         }
         if (item.hasLabel) {

@@ -38,8 +38,7 @@ QImage MenuItemView::currentIcon() const
 QRectF MenuItemView::titleRect() const
 {
     const QFont font = FontExtension::systemFontOfSize(11);
-    const QSizeF text =
-        QFontMetricsF(font).boundingRect(QRectF(0, 0, 200, 26), Qt::TextSingleLine, m_title).size();
+    const QSizeF text = QFontMetricsF(font).boundingRect(QRectF(0, 0, 200, 26), Qt::TextSingleLine, m_title).size();
     return {imagePointSize(m_icon).width() + 6 + 10, (height() - text.height()) / 2, text.width(), text.height()};
 }
 

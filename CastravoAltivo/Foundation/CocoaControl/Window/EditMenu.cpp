@@ -43,7 +43,8 @@ QColor colorWithHexString(const QString& text)
     return QColor::fromRgbF(float(pair(0)) / 255.0f, float(pair(2)) / 255.0f, float(pair(4)) / 255.0f, 1.0f);
 }
 
-EditMenu::EditMenu(Build build, const QSizeF& size) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_build(build)
+EditMenu::EditMenu(Build build, const QSizeF& size)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_build(build)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);

@@ -162,6 +162,8 @@ TEST(DarkThemeSheets, EverySheetAndSliceIsBuilt)
 // The plain resource images the pop views and pop-up cells load by name.
 TEST(DarkThemeSheets, PlainImagesAreBuilt)
 {
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
     for (const char* name : {"findlist_t", "findlist_m", "findlist_b", "select_l", "select_m", "select_r",
                              "Big_PopUpLeft", "Big_PopUpMiddle", "Big_PopUpRight"}) {
         EXPECT_FALSE(createImageWithName(QLatin1String(name) + QStringLiteral(".png")).isNull()) << name;

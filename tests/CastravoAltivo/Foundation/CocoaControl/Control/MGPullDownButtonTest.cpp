@@ -1,7 +1,7 @@
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/CocoaControl/Control/KnobOnlyScroller.h"
 #include "Foundation/CocoaControl/Control/MGComboBoxCell.h"
-#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 
 #include <QAbstractItemView>
@@ -89,7 +89,8 @@ TEST(MGPullDownButton, ListSemanticsAndTitleNotices)
     EXPECT_EQ(button.indexOfSelectedItem(), 0);
     EXPECT_FALSE(button.selectItemWithTag(99));
     EXPECT_EQ(button.indexOfSelectedItem(), 0);
-    EXPECT_EQ(log.titles, (QStringList{QStringLiteral("MP4"), QString(), QStringLiteral("MKV"), QStringLiteral("MP4")}));
+    EXPECT_EQ(log.titles,
+              (QStringList{QStringLiteral("MP4"), QString(), QStringLiteral("MKV"), QStringLiteral("MP4")}));
 
     button.removeAllItems();
     EXPECT_EQ(button.numberOfItems(), 0);
@@ -152,14 +153,25 @@ TEST(MGPullDownButtonCell, PresetTable)
     } rows[] = {
         {0, "own|own-icon|own-hi-icon|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-darrow", 7,
          ""},
-        {1, "DeviceSlice|device-186_|device-186189_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-darrow", 7, ""},
-        {2, "DeviceSlice|device-186184_|device-186190_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-darrow", 7, ""},
-        {3, "DeviceSlice|device-186185_|device-186191_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-darrow", 7, ""},
-        {4, "MainSlice|own-icon|own-hi-icon|Slice-picture-613_|Slice-picture-613_|Slice-picture-615_|Slice-picture-613_|"
-            "Slice-picture-296_|Slice-picture-296_|Slice-PullDownArrow02|Slice-PullDownArrow03",
+        {1,
+         "DeviceSlice|device-186_|device-186189_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-"
+         "darrow",
+         7, ""},
+        {2,
+         "DeviceSlice|device-186184_|device-186190_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-"
+         "darrow",
+         7, ""},
+        {3,
+         "DeviceSlice|device-186185_|device-186191_|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-"
+         "darrow",
+         7, ""},
+        {4,
+         "MainSlice|own-icon|own-hi-icon|Slice-picture-613_|Slice-picture-613_|Slice-picture-615_|Slice-picture-613_|"
+         "Slice-picture-296_|Slice-picture-296_|Slice-PullDownArrow02|Slice-PullDownArrow03",
          2, "hBStrokeNormalTextColor"},
-        {5, "own|own-icon|own-hi-icon|Screen-Recorder-152_|PullDownBtn_Hover|PullDownBtn_Hover|own-dbg|"
-            "Screen-Recorder-154_|Screen-Recorder-154_|Screen-Recorder-154_|own-darrow",
+        {5,
+         "own|own-icon|own-hi-icon|Screen-Recorder-152_|PullDownBtn_Hover|PullDownBtn_Hover|own-dbg|"
+         "Screen-Recorder-154_|Screen-Recorder-154_|Screen-Recorder-154_|own-darrow",
          2, "hBStrokeNormalTextColor"},
         {6, "own|own-icon|own-hi-icon|own-bg|own-hbg|own-pbg|own-dbg|own-arrow|own-harrow|own-parrow|own-darrow", 7,
          ""},

@@ -209,7 +209,8 @@ TEST(QVToolBarItem, StateResolution)
     EXPECT_EQ(item.labelColor().color(), QColor(189, 188, 189));
     EXPECT_EQ(item.imagePosition(), 2);
 
-    QImage normal(4, 4, QImage::Format_ARGB32), selected(5, 5, QImage::Format_ARGB32), over(6, 6, QImage::Format_ARGB32);
+    QImage normal(4, 4, QImage::Format_ARGB32), selected(5, 5, QImage::Format_ARGB32),
+        over(6, 6, QImage::Format_ARGB32);
     item.setImage(normal);
     item.setSelectedImage(selected);
     item.setAlternateImage(over);

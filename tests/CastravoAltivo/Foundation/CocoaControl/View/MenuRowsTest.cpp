@@ -37,7 +37,8 @@ TEST(MTArrowPopView, RowBandsAndReportedRows)
     view.addOneRowString(QStringLiteral("Show downloaded file"));
     view.addOneRowString(QString());
     view.addOneRowString(QStringLiteral("Show converted file"));
-    EXPECT_EQ(view.rowStrings(), (QStringList{QStringLiteral("Show converted file"), QStringLiteral("Show downloaded file")}));
+    EXPECT_EQ(view.rowStrings(),
+              (QStringList{QStringLiteral("Show converted file"), QStringLiteral("Show downloaded file")}));
 
     QTest::mouseClick(&view, Qt::LeftButton, {}, atHeight(view, 20));
     QTest::mouseClick(&view, Qt::LeftButton, {}, atHeight(view, 40));

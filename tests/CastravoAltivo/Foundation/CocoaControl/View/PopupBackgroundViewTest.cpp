@@ -1,5 +1,5 @@
-#include "Foundation/CocoaControl/View/ICameraDeviceSource.h"
 #include "Foundation/CocoaControl/View/PopupBackgroundView.h"
+#include "Foundation/CocoaControl/View/ICameraDeviceSource.h"
 
 #include <QLabel>
 #include <QTest>

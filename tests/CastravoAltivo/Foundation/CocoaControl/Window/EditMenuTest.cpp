@@ -1,5 +1,5 @@
-#include "Foundation/CocoaControl/Window/BoxView.h"
 #include "Foundation/CocoaControl/Window/EditMenu.h"
+#include "Foundation/CocoaControl/Window/BoxView.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,7 +69,8 @@ TEST(EditMenu, ReleaseClosesThenSendsAndEscCloses)
     });
     EXPECT_EQ(menu->addItemWithTitle(QString(), nullptr, {}), nullptr);
     menu->addSeparator();
-    EditMenuItem* off = menu->addItemWithTitle(QStringLiteral("Off"), nullptr, [&](EditMenuItem*) { sent.append("off"); });
+    EditMenuItem* off =
+        menu->addItemWithTitle(QStringLiteral("Off"), nullptr, [&](EditMenuItem*) { sent.append("off"); });
     off->setIsEnable(false);
     // Rows from the top: 4 points of margin, 30 each, the separator 1.
     EXPECT_EQ(open->geometry(), QRect(1, 4, 158, 30));
