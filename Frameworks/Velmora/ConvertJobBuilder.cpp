@@ -9,6 +9,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
@@ -655,10 +656,10 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     std::unique_ptr<QTemporaryDir> folder;
     auto jobFolder = [&folder, error]() -> QString {
         if (!folder) {
-            folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-job-XXXXXX"));
-            if (!folder->isValid()) {
-                fail(error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.")
-                                .arg(folder->errorString()));
+            QString why;
+            folder = ConvertJobFolders::create(&why);
+            if (!folder) {
+                fail(error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.").arg(why));
                 return {};
             }
         }

@@ -2,6 +2,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
+#include "Platform/PlacedFile.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
 #include "Velmora/ConvertOutputClaims.h"
@@ -311,11 +312,11 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 {
     const QByteArray temporary = QFile::encodeName(temporaryFile);
     if (result == TranscodePipeline::Result::Succeeded) {
-        // rename(2) replaces an existing output in one step; it stays intact until here.
-        if (std::rename(temporary.constData(),
-                        QFile::encodeName(QFileInfo(m_outputFile).absoluteFilePath()).constData()) != 0) {
-            error = QStringLiteral("The finished file could not be moved to its place (%1).")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        // One rename replaces an existing output, which stays intact until here, and only with the
+        // file the worker wrote: a link or another user's file swapped in at its name is refused.
+        QString why;
+        if (!PlacedFile::place(temporaryFile, QFileInfo(m_outputFile).absoluteFilePath(), &why)) {
+            error = QStringLiteral("The finished file could not be moved to its place (%1).").arg(why);
             result = TranscodePipeline::Result::Failed;
         }
     }

@@ -1,7 +1,9 @@
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainModule/AppEntry/QuitSignalHandler.h"
 
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
+#include "Foundation/Common/SecretRedaction.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -9,6 +11,9 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/UserDefaults.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
@@ -18,9 +23,24 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
+    // One copy per user: a later one hands its links to the first and leaves before any window.
+    SingleInstance instance(AppIdentity::kDesktopId);
+    if (!instance.start(QCoreApplication::arguments().mid(1))) {
+        return 0;
+    }
     IM_Logger::installQtMessageHandler();
+    // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
+    QuitSignalHandler quitOnSignal;
     IM_Logger::share().logInfo("%s version %s started", qUtf8Printable(AppIdentity::kDisplayName),
                                qUtf8Printable(AppIdentity::version()));
+
+    // The settings are read once now, so a damaged file is kept aside and logged before any window.
+    UserDefaults& settings = UserDefaults::standard();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] {
+        if (!settings.synchronize()) {
+            IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
+        }
+    });
 
     // The application runs in the dark theme; first use of the theme colours also makes the
     // accent the selection colour.
@@ -29,6 +49,9 @@ int main(int argc, char* argv[])
     ColorHookSystemColor::applySelectionColor();
     // The themed menus take the palette's menu colours, now and after every theme change.
     CMMenuTheme::registerThemeChangeNotifications();
+
+    // Conversions of a copy that was killed left their private job folders behind.
+    ConvertJobFolders::removeOrphans();
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {
@@ -48,6 +71,24 @@ int main(int argc, char* argv[])
     window.setWindowTitle(AppIdentity::kDisplayName);
     window.resize(1000, 680);
     window.show();
+
+    // Links from this copy's command line and from later copies; an empty hand-over brings the
+    // window to the front.
+    auto takeLinks = [&window](const QStringList& links) {
+        if (links.isEmpty()) {
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+            return;
+        }
+        for (const QString& link : links) {
+            IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, takeLinks);
+    if (QCoreApplication::arguments().size() > 1) {
+        takeLinks(QCoreApplication::arguments().mid(1));
+    }
 
     const int result = app.exec();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);

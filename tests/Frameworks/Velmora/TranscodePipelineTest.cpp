@@ -346,6 +346,29 @@ TEST(TranscodePipeline, StreamsThatCannotBeDecodedFailTheRun)
     }
 }
 
+// A link another user planted at the temporary name is never written through, queued or fast start.
+TEST(TranscodePipeline, APlantedLinkAtTheTemporaryNameIsNeverFollowed)
+{
+    const QString input = MediaFixtures::videoWithAudio({160, 120}, 1.0);
+    const QString where = folder(QStringLiteral("planted"));
+    const QString victim = where + QStringLiteral("/victim.txt");
+    TestHome::writeFile(victim, "not to be touched");
+    for (const bool fastStart : {false, true}) {
+        ConvertJob job = mp4Job(where, QStringLiteral("out.mp4"), 160, 120);
+        job.fastStart = fastStart;
+        job.sources.push_back(source(input, {cut(0.0, 1.0)}));
+        ASSERT_TRUE(QFile::link(victim, job.temporaryFile));
+        const Outcome outcome = run(job);
+        EXPECT_EQ(outcome.result, TranscodePipeline::Result::Failed);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("File exists"))) << qPrintable(outcome.error);
+        QFile untouched(victim);
+        ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+        EXPECT_EQ(untouched.readAll(), QByteArray("not to be touched"));
+        EXPECT_TRUE(QFileInfo(job.temporaryFile).isSymLink()) << "someone else's link is left alone";
+        QFile::remove(job.temporaryFile);
+    }
+}
+
 TEST(TranscodePipeline, CopiedStreamsKeepEveryPacketAndMixWithEncoding)
 {
     const QString input = MediaFixtures::videoWithAudio({160, 120}, 2.0);
