@@ -1,9 +1,11 @@
 // Usage: ControlGallery [page] <output.png>
 // Without a page: hover buttons in every display preset (rows) and state (columns: normal, hover,
-// pressed, disabled, red dot), drawn with the built slice sheets of the dark theme. The other
-// pages are in GalleryPages.
+// pressed, disabled, red dot), drawn with the built slice sheets of the dark theme. The "menus"
+// page (tab bars, pull-downs, split buttons, menus and menu rows) is in MenusPage, the others in
+// GalleryPages.
 
 #include "GalleryPages.h"
+#include "MenusPage.h"
 
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -21,6 +23,10 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
+    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("menus")) {
+        UIManager::reloadConfigs();
+        return renderMenusPage().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     if (argc == 3) {
         UIManager::reloadConfigs();
         const int result =

@@ -218,16 +218,51 @@ void stripes(QPainter& painter, const QJsonObject& e, const RecipeContext& c, co
 void splitface(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
 {
     const qreal strip = e.value(QLatin1String("strip")).toDouble(30);
+    // An inset body leaves the top and bottom rows clear, so the face can sit on another control's border.
+    const qreal inset = e.value(QLatin1String("inset")).toDouble(0);
     const QColor body = c.color(e.value(QLatin1String("fill")));
     if (body.isValid()) {
         QPainterPath path;
-        path.addRoundedRect(r, 4, 4);
+        path.addRoundedRect(r.adjusted(0, inset, 0, -inset), 4, 4);
         painter.fillPath(path, body);
     }
     painter.fillRect(QRectF(r.right() - strip, r.top() + 6, 1, r.height() - 12),
                      c.color(e.value(QLatin1String("divider")), QColor(47, 43, 44)));
     drawGlyph(painter, c, QStringLiteral("menu-down"), QRectF(r.right() - strip, r.top(), strip, r.height()),
               c.color(e.value(QLatin1String("arrow")), QColor(177, 177, 177)), 20, error);
+}
+
+// The middle of a horizontal bezel: the fill with a one-point border along the top and bottom.
+void edges(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    painter.fillRect(r, c.color(e.value(QLatin1String("fill")), Qt::transparent));
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    if (border.isValid()) {
+        painter.fillRect(QRectF(r.left(), r.top(), r.width(), 1), border);
+        painter.fillRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1), border);
+    }
+}
+
+// The right end of a pop-up bezel: rounded on the right, open on the left, with a down arrow.
+void popupcap(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const qreal radius = 4;
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + 0.5);
+    path.lineTo(r.right() - radius - 0.5, r.top() + 0.5);
+    path.arcTo(QRectF(r.right() - 2 * radius - 0.5, r.top() + 0.5, 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right() - 0.5, r.bottom() - radius - 0.5);
+    path.arcTo(QRectF(r.right() - 2 * radius - 0.5, r.bottom() - 2 * radius - 0.5, 2 * radius, 2 * radius), 0, -90);
+    path.lineTo(r.left(), r.bottom() - 0.5);
+    painter.fillPath(path, c.color(e.value(QLatin1String("fill")), Qt::transparent));
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    if (border.isValid()) {
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    drawGlyph(painter, c, QStringLiteral("menu-down"), r.adjusted(0, 0, -4, 0),
+              c.color(e.value(QLatin1String("arrow")), QColor(177, 177, 177)), 18, error);
 }
 
 void knob(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
@@ -303,6 +338,10 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         stripes(painter, entry, context, r);
     } else if (recipe == QLatin1String("splitface")) {
         splitface(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("edges")) {
+        edges(painter, entry, context, r);
+    } else if (recipe == QLatin1String("popupcap")) {
+        popupcap(painter, entry, context, r, error);
     } else if (recipe == QLatin1String("knob")) {
         knob(painter, entry, context, r);
     } else if (recipe == QLatin1String("line")) {

@@ -7,7 +7,16 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <algorithm>
+
 namespace FontExtension {
+
+QFont systemFontOfSize(qreal size)
+{
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(std::max(1, qRound(size)));
+    return font;
+}
 
 std::optional<QFont> customFontOfSize(float size)
 {

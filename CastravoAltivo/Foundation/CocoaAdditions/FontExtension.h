@@ -12,6 +12,8 @@ inline const QString kRegularFontName = QStringLiteral("NotoSans-Regular");
 inline const QString kBoldFontName = QStringLiteral("NotoSans-Bold");
 inline const QString kTrueTypeType = QStringLiteral("ttf");
 
+// The application's system font (the shipped face's family) at `size` points.
+QFont systemFontOfSize(qreal size);
 // The shipped regular or bold face at `size` points; none when the resource is missing.
 std::optional<QFont> customFontOfSize(float size);
 std::optional<QFont> customBoldFontOfSize(float size);

@@ -119,6 +119,12 @@ QImage createImageWithName(const QString& name)
     return image;
 }
 
+QImage imageNamed(const QString& name)
+{
+    return createImageWithName(QFileInfo(name).suffix().isEmpty() && !name.isEmpty() ? name + QStringLiteral(".png")
+                                                                                     : name);
+}
+
 bool isFolderAvailableAsOutputFolder()
 {
     return false;

@@ -29,6 +29,8 @@ QString convertSizeToStandardString(int64_t size);
 
 // The first image of the resource file of that name (with its extension); null when missing.
 QImage createImageWithName(const QString& name);
+// A resource image by name, ".png" assumed when the name has no extension; null when missing.
+QImage imageNamed(const QString& name);
 // Always false.
 bool isFolderAvailableAsOutputFolder();
 // True when a desktop application with that identifier is installed: a desktop entry

@@ -22,12 +22,53 @@ void drawUpright(QPainter& painter, const QImage& image, const QRectF& destinati
                       QRectF(src.x() * ratio, src.y() * ratio, src.width() * ratio, src.height() * ratio));
 }
 
-QSizeF pointSize(const QImage& image)
+} // namespace
+
+QSizeF imagePointSize(const QImage& image)
 {
     return QSizeF(image.width() / image.devicePixelRatio(), image.height() / image.devicePixelRatio());
 }
 
-} // namespace
+void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& head, const QImage& body,
+                        const QImage& tail, bool vertical)
+{
+    if (head.isNull() || body.isNull() || tail.isNull() || rect.isEmpty()) {
+        return;
+    }
+    const QSizeF h = imagePointSize(head);
+    const QSizeF t = imagePointSize(tail);
+    if (vertical) {
+        const qreal headHeight = std::min(h.height(), rect.height());
+        const qreal tailHeight = std::min(t.height(), rect.height() - headHeight);
+        painter.drawImage(QRectF(rect.x(), rect.y(), rect.width(), headHeight), head);
+        painter.drawImage(
+            QRectF(rect.x(), rect.y() + headHeight, rect.width(), rect.height() - headHeight - tailHeight), body);
+        painter.drawImage(QRectF(rect.x(), rect.bottom() - tailHeight, rect.width(), tailHeight), tail);
+        return;
+    }
+    const qreal headWidth = std::min(h.width(), rect.width());
+    const qreal tailWidth = std::min(t.width(), rect.width() - headWidth);
+    painter.drawImage(QRectF(rect.x(), rect.y(), headWidth, rect.height()), head);
+    painter.drawImage(QRectF(rect.x() + headWidth, rect.y(), rect.width() - headWidth - tailWidth, rect.height()),
+                      body);
+    painter.drawImage(QRectF(rect.right() - tailWidth, rect.y(), tailWidth, rect.height()), tail);
+}
+
+QImage drawThreePartBezel(QPainter& painter, const QRectF& frame, const QImage& left, const QImage& middle,
+                          const QImage& right, const QImage& fallbackLeft, const QImage& fallbackMiddle,
+                          const QImage& fallbackRight)
+{
+    const bool own = !left.isNull() && !middle.isNull() && !right.isNull();
+    const QImage& l = own ? left : fallbackLeft;
+    const QImage& m = own ? middle : fallbackMiddle;
+    const QImage& r = own ? right : fallbackRight;
+    if (l.isNull() || m.isNull() || r.isNull()) {
+        return {};
+    }
+    drawThreePartImage(painter, QRectF(frame.x(), frame.y(), frame.width(), imagePointSize(l).height()), l, m, r,
+                       false);
+    return l;
+}
 
 void drawImage3PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& image, bool horizontal,
                                              const QRectF& visibleRect, const QRectF& viewBounds)
@@ -37,7 +78,7 @@ void drawImage3PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& im
     }
     const int W = int(viewBounds.width());
     const int H = int(viewBounds.height());
-    const QSizeF size = pointSize(image);
+    const QSizeF size = imagePointSize(image);
     // The visible rectangle in the view's bottom-left coordinates.
     const QRectF visible = Geometry::flipped(visibleRect.translated(-viewBounds.topLeft()), H);
 
@@ -89,7 +130,7 @@ void drawImage9PartInVisibleRectOfViewBounds(QPainter& painter, const QImage& im
     }
     const int W = int(viewBounds.width());
     const int H = int(viewBounds.height());
-    const QSizeF size = pointSize(image);
+    const QSizeF size = imagePointSize(image);
     const int capW = int((size.width() - 1) * 0.5);
     const int capH = int((size.height() - 1) * 0.5);
     const qreal centreW = size.width() - 2 * capW;

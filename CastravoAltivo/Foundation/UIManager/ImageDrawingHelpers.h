@@ -10,6 +10,23 @@
 
 #include <cstdint>
 
+// The image's size in points: its pixels over its device pixel ratio.
+QSizeF imagePointSize(const QImage& image);
+
+// Three images drawn as one over `rect` (top-left coordinates): the head and the tail at their own
+// width (height when `vertical`, head at the top), the body stretched between them; every part
+// spans the rectangle's other side. Nothing is drawn unless all three images are there.
+void drawThreePartImage(QPainter& painter, const QRectF& rect, const QImage& head, const QImage& body,
+                        const QImage& tail, bool vertical);
+
+// A pop-up bezel: the own left, middle and right images drawn as one horizontal three-part image
+// over the frame's x, y and width at the left image's height; the fallback set when one of the
+// own images is missing; nothing when the fallback set is incomplete too. Answers the left image
+// used (null when nothing was drawn).
+QImage drawThreePartBezel(QPainter& painter, const QRectF& frame, const QImage& left, const QImage& middle,
+                          const QImage& right, const QImage& fallbackLeft, const QImage& fallbackMiddle,
+                          const QImage& fallbackRight);
+
 // Draws `image` across the view as three parts (caps of about half the image each side, the
 // middle stretched), touching only what the visible rectangle needs: the caps are drawn whole
 // when they meet it, the middle only where it does. `horizontal` false stacks the parts from the

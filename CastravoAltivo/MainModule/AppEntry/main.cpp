@@ -1,6 +1,7 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 
+#include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/SecretRedaction.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[])
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+    // The themed menus take the palette's menu colours, now and after every theme change.
+    CMMenuTheme::registerThemeChangeNotifications();
 
     // Conversions of a copy that was killed left their private job folders behind.
     ConvertJobFolders::removeOrphans();

@@ -173,3 +173,17 @@ TEST(DarkThemeSheets, ScrollerImagesAreBuilt)
         }
     }
 }
+
+// The plain resource images the pop views and pop-up cells load by name.
+TEST(DarkThemeSheets, PlainImagesAreBuilt)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    for (const char* name : {"findlist_t", "findlist_m", "findlist_b", "select_l", "select_m", "select_r",
+                             "Big_PopUpLeft", "Big_PopUpMiddle", "Big_PopUpRight"}) {
+        EXPECT_FALSE(createImageWithName(QLatin1String(name) + QStringLiteral(".png")).isNull()) << name;
+    }
+    // The split button's face and the pull-down's arrow share one slice: as tall as a pull-down.
+    EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-296_")).size(), QSize(33, 24));
+    EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-298_")).size(), QSize(33, 24));
+}
