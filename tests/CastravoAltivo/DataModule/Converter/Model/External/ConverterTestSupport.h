@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class EncFormatMgr;
+class IM_MediaItem;
+
+// What the item-logic tests share: the shipped catalogue and items of its formats.
+namespace ConverterTestSupport {
+
+inline constexpr int32_t kHTCViveFormatId = 0;
+inline constexpr int32_t kOculusRiftFormatId = 1;
+inline constexpr int32_t kMP4FormatId = 47;
+inline constexpr int32_t kMKVFormatId = 65;
+inline constexpr int32_t kDVPALFormatId = 109;
+inline constexpr int32_t kMXFFormatId = 111;
+inline constexpr int32_t kWAVFormatId = 212;
+inline constexpr int32_t kFLACFormatId = 213;
+inline constexpr int32_t kAIFFFormatId = 214;
+inline constexpr int32_t kAppleTV2FormatId = 521;
+
+// The shipped catalogue made the shared one, as the application does at start.
+EncFormatMgr* formats();
+// An unprobed item whose format is `formatId`, with that format's default record.
+std::shared_ptr<IM_MediaItem> itemWithFormat(int32_t formatId);
+// The item of a media file's first program, with its format's default record as the queue gives
+// it to a new row; null when the file cannot be probed.
+std::shared_ptr<IM_MediaItem> probedWithFormat(const QString& path, int32_t formatId);
+
+} // namespace ConverterTestSupport
