@@ -14,6 +14,7 @@
 
 class FormatItem;
 class IM_MediaItem;
+class ParameterRules;
 
 // What the application adds to the media items of the probing framework: the VR mode and its title
 // suffixes, the output format and path, size estimates and the compressor's bounds, source stream
@@ -114,6 +115,20 @@ void specialAdjustVRResolution(IM_MediaItem& item);
 
 uint32_t encAutoFlag(const IM_MediaItem& item);
 void setEncParam(IM_MediaItem& item, uint32_t mask, bool automatic);
+
+// ---- automatic parameters (Smart Fit)
+
+// The key of the item's format in the parameter rules: its formalTitle, else its title.
+QString autoFormatRuleKey(const IM_MediaItem& item);
+// A copy of the item's encoder record in which every field whose bit is in `mask` holds the
+// source's value: frame rate and size of the displayed picture (of the picture as stored with
+// `lossLess`), the selected streams' bit rates (0 when unknown), sample rate and channels.
+tagEncodeParamEx encParamByHandledAutoMask(const IM_MediaItem& item, uint32_t mask, bool lossLess = false);
+// Gives the fields whose bits are in `mask` the source's values fitted by the rules of the item's
+// format (the shipped rules unless others are given). A format without rules changes nothing; a
+// field whose rule is missing keeps the source's value.
+void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask);
+void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask, ParameterRules& rules);
 
 // ---- other
 

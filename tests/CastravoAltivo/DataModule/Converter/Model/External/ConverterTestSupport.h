@@ -14,7 +14,11 @@ namespace ConverterTestSupport {
 inline constexpr int32_t kHTCViveFormatId = 0;
 inline constexpr int32_t kOculusRiftFormatId = 1;
 inline constexpr int32_t kMP4FormatId = 47;
+inline constexpr int32_t kMOVFormatId = 60;
 inline constexpr int32_t kMKVFormatId = 65;
+inline constexpr int32_t kAVIFormatId = 71;
+inline constexpr int32_t kWMVFormatId = 76;
+inline constexpr int32_t kM4VFormatId = 80;
 inline constexpr int32_t kDVPALFormatId = 109;
 inline constexpr int32_t kMXFFormatId = 111;
 inline constexpr int32_t kWAVFormatId = 212;
