@@ -130,6 +130,24 @@ tagEncodeParamEx encParamByHandledAutoMask(const IM_MediaItem& item, uint32_t ma
 void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask);
 void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask, ParameterRules& rules);
 
+// ---- stream copy (lossless conversion)
+
+// True when the item's edits or state rule out copying a stream: no lossless try allowed, a turned
+// source picture, any internal subtitle chosen (index 0 is a real track) or an external one, a
+// crop, trimming other than one whole section, effects, a turn or flip, an edited picture mode, a
+// watermark, 2D-to-3D.
+bool isAffectLossless(const IM_MediaItem& item);
+// Frame rates just off the NTSC rates read as those rates (29.975 → 30000/1001); others unchanged.
+double losslessFrameRate(double rate);
+// Decides which streams are copied: writes the two copied flags and the output parameters (the
+// source's for a copied part, Smart Fit values for the rest) and answers whether the video is
+// copied. The format's hardware name goes to the engine's test.
+bool isMediaItemLossless(IM_MediaItem& item);
+// The same for the converting list and the VR converter: the format's device id goes to the engine
+// with `useAutoMatchfourCC`, a VR format re-encodes the video, and a device that needs its own audio
+// encoder (5.1 for the first Apple TVs) gets it.
+bool isMediaItemLosslessForList(IM_MediaItem& item, bool useAutoMatchfourCC);
+
 // ---- other
 
 QDateTime fileCreateDate(const IM_MediaItem& item);
