@@ -1,5 +1,7 @@
-#include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
+
+#include "DataModule/Converter/ConverterConstants.h"
+#include "DataModule/Converter/Model/External/ConverterNumbers.h"
 #include "DataModule/Converter/Model/External/ParameterRules.h"
 
 #include "Questrel/IM_MediaItem.h"
@@ -16,8 +18,7 @@ namespace {
 
 int32_t bitRateOf(const QVariantMap& streams, const QString& key)
 {
-    const double rate = streams.value(key).toDouble();
-    return std::isfinite(rate) ? int32_t(std::clamp(rate, 0.0, double(std::numeric_limits<int32_t>::max()))) : 0;
+    return std::max(0, ConverterNumbers::clampToInt32(streams.value(key).toDouble()));
 }
 
 } // namespace

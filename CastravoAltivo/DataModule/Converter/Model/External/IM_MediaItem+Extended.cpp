@@ -1,6 +1,7 @@
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 
 #include "DataModule/Converter/ConverterConstants.h"
+#include "DataModule/Converter/Model/External/ConverterNumbers.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
 
@@ -30,6 +31,9 @@ namespace MediaItemExtended {
 
 namespace {
 
+using ConverterNumbers::clampToInt32;
+using ConverterNumbers::clampToInt64;
+
 struct VRModeEntry {
     int32_t degrees;
     int32_t stereo;
@@ -38,7 +42,8 @@ struct VRModeEntry {
 };
 
 constexpr VRModeEntry kVRModes[] = {
-    {0, 0, 0, ""}, {360, 0, 1, "_360"}, {0, 1, 2, "_LR"}, {360, 1, 2, "_360_LR"}, {0, 2, 5, "_TB"}, {360, 2, 5, "_360_TB"},
+    {0, 0, 0, ""},          {360, 0, 1, "_360"}, {0, 1, 2, "_LR"},
+    {360, 1, 2, "_360_LR"}, {0, 2, 5, "_TB"},    {360, 2, 5, "_360_TB"},
 };
 
 bool isVRMode(int32_t mode)
@@ -62,24 +67,6 @@ constexpr AudioOutputRate kAudioOutputRates[] = {
 
 // 23040000 = 1280 × 720 × 25: the picture the formats' estimate rate is given for.
 constexpr double kEstimateBasePixelRate = 23040000.0;
-
-int32_t clampToInt32(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return int32_t(std::clamp(value, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
-}
-
-int64_t clampToInt64(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return int64_t(
-        std::clamp(value, double(std::numeric_limits<int64_t>::min()), double(std::numeric_limits<int64_t>::max())));
-}
 
 // The kept length in seconds; 0 when it is not a usable positive number.
 double keptLength(const IM_MediaItem& item)
@@ -110,28 +97,17 @@ double videoBits(const tagEncodeParamEx& param, double baseRate, double seconds)
     return seconds * (baseRate * pixels * param.video.frameRate / kEstimateBasePixelRate);
 }
 
-const VideoStreamInfo* selectedVideoStream(const IM_MediaItem& item)
+// The size at the format's estimate rate: picture and sound over `seconds`.
+int64_t fixedRateSize(const tagEncodeParamEx& param, double baseRate, double seconds)
 {
-    const auto program = item.programInfo();
-    if (!program) {
-        return nullptr;
-    }
-    for (const VideoStreamInfo& stream : program->videoStreamInfos) {
-        if (stream.ID == item.iDOfSelectedVideoStream()) {
-            return &stream;
-        }
-    }
-    return nullptr;
+    return clampToInt64((videoBits(param, baseRate, seconds) + audioBits(param, seconds)) / 8.0);
 }
 
-const AudioStreamInfo* selectedAudioStream(const IM_MediaItem& item)
+// The stream whose id is the selected one; none when no stream has it.
+template <class Info> const Info* streamWithID(const StreamInfoList<Info>& streams, int32_t id)
 {
-    const auto program = item.programInfo();
-    if (!program) {
-        return nullptr;
-    }
-    for (const AudioStreamInfo& stream : program->audioStreamInfos) {
-        if (stream.ID == item.iDOfSelectedAudioStream()) {
+    for (const Info& stream : streams) {
+        if (stream.ID == id) {
             return &stream;
         }
     }
@@ -152,8 +128,8 @@ QImage cachedThumbnail(const QString& path, QSize size)
         return {};
     }
     const QByteArray uri = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
-                         QStringLiteral(".png");
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
     struct Level {
         const char* folder;
         int side;
@@ -281,8 +257,7 @@ QString currentFormatName(const IM_MediaItem& item)
     if (category != 1 && category != 17 && category != 2) {
         return {};
     }
-    return FormatItem::normalizedFormatName(format->formalTitle().isEmpty() ? format->title()
-                                                                            : format->formalTitle());
+    return FormatItem::normalizedFormatName(format->formalTitle().isEmpty() ? format->title() : format->formalTitle());
 }
 
 // ---- output path
@@ -361,12 +336,8 @@ int64_t estimatedSize(const IM_MediaItem& item)
     const auto format = formatItem(item);
     const double baseRate = format ? format->baseEstimateBitrate() : 0.0;
     const tagEncodeParamEx& param = *item.encodeParam();
-    int64_t size = 0;
-    if (baseRate > 0) {
-        size = clampToInt64((videoBits(param, baseRate, seconds) + audioBits(param, seconds)) / 8.0);
-    } else {
-        size = IM_MediaItem::estimateMacOSDiskSpaceWithMediaInfo(item.mediaInfo(), seconds);
-    }
+    int64_t size = baseRate > 0 ? fixedRateSize(param, baseRate, seconds)
+                                : IM_MediaItem::estimateMacOSDiskSpaceWithMediaInfo(item.mediaInfo(), seconds);
     if (format) {
         for (const AudioOutputRate& rate : kAudioOutputRates) {
             if (format->title() == QLatin1String(rate.title)) {
@@ -387,7 +358,7 @@ int64_t estimatedFileSizeWithBitRate(const IM_MediaItem& item, int32_t bitRate)
     const double baseRate = format ? format->baseEstimateBitrate() : 0.0;
     const tagEncodeParamEx& param = *item.encodeParam();
     if (baseRate > 0) {
-        return clampToInt64((videoBits(param, baseRate, seconds) + audioBits(param, seconds)) * 0.125);
+        return fixedRateSize(param, baseRate, seconds);
     }
     int64_t audio = param.audio.bitRate != 0 ? param.audio.bitRate : 96000;
     int64_t video = bitRate;
@@ -469,13 +440,17 @@ bool supportVideoCompress(const IM_MediaItem& item)
 QVariantMap sourceMediaStreamInfo(const IM_MediaItem& item)
 {
     QVariantMap info;
-    if (const VideoStreamInfo* video = selectedVideoStream(item)) {
+    const auto program = item.programInfo();
+    if (!program) {
+        return info;
+    }
+    if (const VideoStreamInfo* video = streamWithID(program->videoStreamInfos, item.iDOfSelectedVideoStream())) {
         info.insert(kVideoStreamBitrateKey, double(video->bitRate));
         if (const QString text = FourCCToString(video->fourCC); !text.isEmpty()) {
             info.insert(kVideoEncoderDescriptionKey, text);
         }
     }
-    if (const AudioStreamInfo* audio = selectedAudioStream(item)) {
+    if (const AudioStreamInfo* audio = streamWithID(program->audioStreamInfos, item.iDOfSelectedAudioStream())) {
         info.insert(kAudioStreamBitrateKey, double(audio->bitRate));
         if (const QString text = FourCCToString(audio->fourCC); !text.isEmpty()) {
             info.insert(kAudioEncoderDescriptionKey, text);
@@ -564,7 +539,7 @@ QImage getImageWithMediaItemAndSize(IM_MediaItem& item, QSize size)
     }
     QImage thumbnail = cachedThumbnail(item.mediaPath(), size);
     if (thumbnail.isNull() && QFileInfo::exists(item.mediaPath()) && !size.isEmpty()) {
-        static QFileIconProvider provider;
+        const QFileIconProvider provider;
         thumbnail = provider.icon(QFileInfo(item.mediaPath())).pixmap(size).toImage();
     }
     if (thumbnail.isNull()) {

@@ -2,9 +2,9 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Velmora/FormatItem.h"
 #include "Velmora/IM_CheckEncodeParam.h"
 #include "Velmora/IM_ReadLossParams.h"
-#include "Velmora/FormatItem.h"
 
 #include <cmath>
 
@@ -24,8 +24,8 @@ bool decideLossless(IM_MediaItem& item, LosslessForm form, bool useAutoMatchfour
     info.bAudioCopied = 0;
     info.bEstimateFromSource = 0;
     const std::shared_ptr<FormatItem> format = formatItem(item);
-    const QString hardware = form == LosslessForm::List ? (format ? format->deviceId().toLower() : QString())
-                                                        : currentFormatName(item);
+    const QString hardware =
+        form == LosslessForm::List ? (format ? format->deviceId().toLower() : QString()) : currentFormatName(item);
     const IM_CheckEncodeParam& check = IM_CheckEncodeParam::defaultCheckEncodeParam();
 
     bool videoCopied = false;
@@ -86,7 +86,8 @@ bool isAffectLossless(const IM_MediaItem& item)
         return true;
     }
     if (const auto program = item.programInfo()) {
-        if (const VideoStreamInfo* video = program->videoStreamInfos.itemAtIndex(0); video && video->GetSrcRotate() != 0) {
+        if (const VideoStreamInfo* video = program->videoStreamInfos.itemAtIndex(0);
+            video && video->GetSrcRotate() != 0) {
             return true;
         }
     }

@@ -60,8 +60,8 @@ bool tokenize(const QString& text, QList<Token>* tokens, QString* error)
             tokens->append({c == QLatin1Char('(') ? Kind::Open : Kind::Close, QString(c)});
             ++i;
         } else {
-            static const char* const kSymbols[] = {"&&", "||", "<=", "=<", ">=", "=>", "==", "!=", "<>",
-                                                   "<",  ">",  "=",  "!"};
+            static const char* const kSymbols[] = {
+                "&&", "||", "<=", "=<", ">=", "=>", "==", "!=", "<>", "<", ">", "=", "!"};
             bool matched = false;
             for (const char* symbol : kSymbols) {
                 const QString s = QString::fromLatin1(symbol);

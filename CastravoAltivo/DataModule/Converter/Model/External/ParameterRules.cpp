@@ -1,6 +1,7 @@
 #include "DataModule/Converter/Model/External/ParameterRules.h"
 
 #include "DataModule/Converter/ConverterConstants.h"
+#include "DataModule/Converter/Model/External/ConverterNumbers.h"
 #include "DataModule/Converter/Model/External/EncodeParamWrapper.h"
 #include "DataModule/Converter/Model/External/IntelligentParameterExtension.h"
 #include "DataModule/Converter/Model/External/ParameterRuleCondition.h"
@@ -21,14 +22,7 @@
 
 namespace {
 
-int32_t clampToInt32(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return int32_t(std::clamp(value, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
-}
+using ConverterNumbers::clampToInt32;
 
 bool isWhole(double value)
 {
@@ -46,8 +40,7 @@ void logParameters(const char* when, const tagEncodeParamEx& p, const QString& v
     IM_Logger::share().logInfo("%s video parameters--%s %d*%d, %f fps, %d bps", when, qUtf8Printable(videoDescription),
                                p.video.width, p.video.height, p.video.frameRate, p.video.bitRate);
     IM_Logger::share().logInfo("%s audio parameters--%s %d channels, %d samplerate, %d bps", when,
-                               qUtf8Printable(audioDescription), p.audio.channels, p.audio.sampleRate,
-                               p.audio.bitRate);
+                               qUtf8Printable(audioDescription), p.audio.channels, p.audio.sampleRate, p.audio.bitRate);
 }
 
 // A multiple of 4 by the nearest step the encoders like: 1 and 2 down, 3 up.
@@ -107,8 +100,7 @@ void ParameterRules::logUnreadableCondition(const QString& condition, const QStr
     }
 }
 
-QString ParameterRules::matchedRuleValue(const EncodeParamWrapper& values, const QString& key,
-                                         const QVariantMap& rules)
+QString ParameterRules::matchedRuleValue(const EncodeParamWrapper& values, const QString& key, const QVariantMap& rules)
 {
     if (key.isEmpty() || rules.isEmpty()) {
         return {};
@@ -163,7 +155,9 @@ void ParameterRules::fitResolution(tagEncodeParamEx& param, const QString& value
     }
     const int32_t width = param.video.width;
     const int32_t height = param.video.height;
-    auto inside = [&](double x, double y) { return w.lower <= x && x < w.upper + 1 && h.lower <= y && y < h.upper + 1; };
+    auto inside = [&](double x, double y) {
+        return w.lower <= x && x < w.upper + 1 && h.lower <= y && y < h.upper + 1;
+    };
     if (!inside(width, height) && width > 0 && height > 0) {
         // The point of the area nearest to the source size among those that keep its shape.
         const double candidates[4][2] = {
@@ -189,8 +183,9 @@ void ParameterRules::fitResolution(tagEncodeParamEx& param, const QString& value
             }
         }
         if (!found) {
-            IM_Logger::share().logInfo("warning:can not find suitable point for (%d,%d) in area (%.2f,%.2f)~(%.2f,%.2f)",
-                                       width, height, w.lower, h.lower, w.upper, h.upper);
+            IM_Logger::share().logInfo(
+                "warning:can not find suitable point for (%d,%d) in area (%.2f,%.2f)~(%.2f,%.2f)", width, height,
+                w.lower, h.lower, w.upper, h.upper);
         }
     }
     param.video.width = toMultipleOfFour(param.video.width);
@@ -289,8 +284,8 @@ bool ParameterRules::fit(tagEncodeParamEx* param, uint32_t mask, const QString& 
 
     if (!video.isEmpty()) {
         if (IsAutomaticOfMask(mask, kEncAutoFrameRate) &&
-            IntelligentParameterExtension::parameterRange(
-                matchedRuleValue(values, QStringLiteral("FrameRates"), video), &range)) {
+            IntelligentParameterExtension::parameterRange(matchedRuleValue(values, QStringLiteral("FrameRates"), video),
+                                                          &range)) {
             p.video.frameRate = std::clamp(p.video.frameRate, range.lower, range.upper);
         }
         if (IsAutomaticOfMask(mask, kEncAutoSize)) {

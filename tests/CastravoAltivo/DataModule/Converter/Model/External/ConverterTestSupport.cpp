@@ -3,6 +3,7 @@
 #include "Platform/AppPaths.h"
 
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatItem.h"
@@ -32,6 +33,25 @@ void applyDefaults(IM_MediaItem& item, int32_t formatId)
 }
 
 } // namespace
+
+std::shared_ptr<ProgramInfo> sourceProgram(int32_t width, int32_t height, double frameRate, int64_t videoBitRate,
+                                           int64_t audioBitRate)
+{
+    auto program = std::make_shared<ProgramInfo>();
+    program->mediaLength = 10;
+    VideoStreamInfo video;
+    video.fourCC = QVFourCC("H264");
+    video.bitRate = videoBitRate;
+    video.videoSrcInfo = {width, height, frameRate};
+    program->videoStreamInfos.append(video);
+    AudioStreamInfo audio;
+    audio.ID = 1;
+    audio.fourCC = QVFourCC("AAC ");
+    audio.bitRate = audioBitRate;
+    audio.audioInfo = {48000, 2};
+    program->audioStreamInfos.append(audio);
+    return program;
+}
 
 std::shared_ptr<IM_MediaItem> itemWithFormat(int32_t formatId)
 {

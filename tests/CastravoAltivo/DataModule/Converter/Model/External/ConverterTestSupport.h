@@ -7,6 +7,7 @@
 
 class EncFormatMgr;
 class IM_MediaItem;
+struct ProgramInfo;
 
 // What the item-logic tests share: the shipped catalogue and items of its formats.
 namespace ConverterTestSupport {
@@ -28,6 +29,10 @@ inline constexpr int32_t kAppleTV2FormatId = 521;
 
 // The shipped catalogue made the shared one, as the application does at start.
 EncFormatMgr* formats();
+// A probed-looking program: one H.264 stream (id 0) of that picture and rate, one AAC stream (id 1)
+// of 48 kHz stereo; 10 s long.
+std::shared_ptr<ProgramInfo> sourceProgram(int32_t width, int32_t height, double frameRate, int64_t videoBitRate,
+                                           int64_t audioBitRate);
 // An unprobed item whose format is `formatId`, with that format's default record.
 std::shared_ptr<IM_MediaItem> itemWithFormat(int32_t formatId);
 // The item of a media file's first program, with its format's default record as the queue gives

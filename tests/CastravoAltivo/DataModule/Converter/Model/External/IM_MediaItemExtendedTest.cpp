@@ -53,7 +53,7 @@ TEST(MediaItemExtended, VRModeRoundTripAndTheHeadsetPair)
         const char* title;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, "clip"},         {1, 360, 0, 1, "clip_360"}, {2, 0, 1, 2, "clip_LR"},
+        {0, 0, 0, 0, "clip"},          {1, 360, 0, 1, "clip_360"}, {2, 0, 1, 2, "clip_LR"},
         {3, 360, 1, 2, "clip_360_LR"}, {4, 0, 2, 5, "clip_TB"},    {5, 360, 2, 5, "clip_360_TB"},
     };
     for (const Case& c : cases) {
@@ -90,8 +90,12 @@ TEST(MediaItemExtended, CurrentFormatNameIsTheHardwareNameOfDeviceFormats)
 {
     ASSERT_TRUE(formats());
     const std::pair<int32_t, const char*> cases[] = {
-        {kMP4FormatId, ""},          {306, "iphonexs-xsmax-xr"}, {kAppleTV2FormatId, "appletv2"},
-        {kHTCViveFormatId, "htcvive"}, {kWAVFormatId, ""},       {9999, ""},
+        {kMP4FormatId, ""},
+        {306, "iphonexs-xsmax-xr"},
+        {kAppleTV2FormatId, "appletv2"},
+        {kHTCViveFormatId, "htcvive"},
+        {kWAVFormatId, ""},
+        {9999, ""},
     };
     for (const auto& [id, name] : cases) {
         EXPECT_EQ(MediaItemExtended::currentFormatName(*itemWithFormat(id)), QString::fromLatin1(name)) << id;
@@ -127,8 +131,7 @@ TEST(MediaItemExtended, EstimatesCountTheSoundOverTheKeptLength)
     };
     const Case cases[] = {
         {kDVPALFormatId, [](IM_MediaItem&) {}, (640000000 + 15360000) / 8},
-        {kDVPALFormatId, [](IM_MediaItem& i) { i.encodeParam()->audio.bitRate = 128000; },
-         (640000000 + 1280000) / 8},
+        {kDVPALFormatId, [](IM_MediaItem& i) { i.encodeParam()->audio.bitRate = 128000; }, (640000000 + 1280000) / 8},
         {kDVPALFormatId, [](IM_MediaItem& i) { i.encodeParam()->VideoDisable = 1; }, 15360000 / 8},
         {kDVPALFormatId, [](IM_MediaItem& i) { i.encodeParam()->AudioDisable = 1; }, 640000000 / 8},
         {kDVPALFormatId, [](IM_MediaItem& i) { i.setLength(0); }, 0},
@@ -172,13 +175,8 @@ TEST(MediaItemExtended, CompressionBoundsTrimmedAndUntrimmed)
 {
     ASSERT_TRUE(formats());
     // An ISO image is sized from its stream: 100 s × 8 Mbit/s ÷ 8 × 0.7 = 70,000,000 bytes.
-    auto program = std::make_shared<ProgramInfo>();
+    const auto program = sourceProgram(1280, 720, 25, 8000000, 128000);
     program->mediaLength = 100;
-    VideoStreamInfo video;
-    video.fourCC = QVFourCC("H264");
-    video.bitRate = 8000000;
-    video.videoSrcInfo = {1280, 720, 25};
-    program->videoStreamInfos.append(video);
     auto item = std::make_shared<IM_MediaItem>(program, nullptr);
     item->setMediaPath(QStringLiteral("/discs/movie.iso"));
     item->setFormatId(kMP4FormatId);
@@ -209,7 +207,7 @@ TEST(MediaItemExtended, OnlyVideoFormatsOtherThanTheFixedOnesCompress)
 {
     ASSERT_TRUE(formats());
     const std::pair<int32_t, bool> cases[] = {
-        {kMP4FormatId, true}, {kMXFFormatId, false}, {kDVPALFormatId, false}, {104, false} /* 3GP */,
+        {kMP4FormatId, true},  {kMXFFormatId, false},      {kDVPALFormatId, false}, {104, false} /* 3GP */,
         {kWAVFormatId, false}, {kAppleTV2FormatId, false}, {9999, false},
     };
     for (const auto& [id, expected] : cases) {
@@ -255,21 +253,9 @@ TEST(MediaItemExtended, OutputFolderRules)
 
 TEST(MediaItemExtended, StreamFiguresAndTheVRResolution)
 {
-    auto program = std::make_shared<ProgramInfo>();
-    VideoStreamInfo video;
-    video.ID = 3;
-    video.fourCC = QVFourCC("H264");
-    video.bitRate = 2500000;
-    video.videoSrcInfo = {1920, 1080, 25};
-    program->videoStreamInfos.append(video);
-    AudioStreamInfo audio;
-    audio.ID = 4;
-    audio.fourCC = QVFourCC("AAC ");
-    audio.bitRate = 128000;
-    audio.audioInfo = {48000, 2};
-    program->audioStreamInfos.append(audio);
+    const auto program = sourceProgram(1920, 1080, 25, 2500000, 128000);
     IM_MediaItem item(program, nullptr);
-    item.setIDOfSelectedAudioStream(4);
+    item.setIDOfSelectedAudioStream(1);
 
     const QVariantMap info = MediaItemExtended::sourceMediaStreamInfo(item);
     EXPECT_EQ(info.value(kVideoStreamBitrateKey).toDouble(), 2500000.0);

@@ -27,8 +27,8 @@ QString fixture(const QString& extension, const QStringList& codecs)
 // H.264 and AAC in MP4, 160×120 at 25 fps, mono 44.1 kHz.
 QString h264AacMp4()
 {
-    return fixture(QStringLiteral("mp4"), {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
-                                           QStringLiteral("aac")});
+    return fixture(QStringLiteral("mp4"),
+                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")});
 }
 
 } // namespace
@@ -120,8 +120,14 @@ TEST(LosslessDecision, EditsRuleTheCopyOut)
 TEST(LosslessDecision, FrameRatesJustOffTheNTSCRatesSnap)
 {
     const std::pair<double, double> cases[] = {
-        {29.975, 30000.0 / 1001.0}, {30.0, 30.0},  {23.98, 23.98},  {23.975, 24000.0 / 1001.0},
-        {14.985, 15000.0 / 1001.0}, {59.95, 60000.0 / 1001.0}, {59.99, 59.99}, {25.0, 25.0},
+        {29.975, 30000.0 / 1001.0},
+        {30.0, 30.0},
+        {23.98, 23.98},
+        {23.975, 24000.0 / 1001.0},
+        {14.985, 15000.0 / 1001.0},
+        {59.95, 60000.0 / 1001.0},
+        {59.99, 59.99},
+        {25.0, 25.0},
     };
     for (const auto& [rate, snapped] : cases) {
         EXPECT_DOUBLE_EQ(MediaItemExtended::losslessFrameRate(rate), snapped) << rate;

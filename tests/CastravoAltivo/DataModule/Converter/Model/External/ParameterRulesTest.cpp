@@ -57,16 +57,16 @@ QString writeRuleFixture()
         {QStringLiteral("Video"), QVariantMap{{QStringLiteral("Resolutions"), strings({"{16,4096}*{16,2304}"})}}}};
     const QVariantMap table{
         {QStringLiteral("Video"), QVariantMap{{QStringLiteral("FrameRates"), strings({"{1,120}"})}}}};
-    const QVariantMap none{{QStringLiteral("Audio"), QVariantMap{{QStringLiteral("Channels"), strings({"1"})}}},
-                           {QStringLiteral("Video"), QVariantMap{{QStringLiteral("FrameRates"), strings({"{1,120}"})}}}};
+    const QVariantMap none{
+        {QStringLiteral("Audio"), QVariantMap{{QStringLiteral("Channels"), strings({"1"})}}},
+        {QStringLiteral("Video"), QVariantMap{{QStringLiteral("FrameRates"), strings({"{1,120}"})}}}};
     const QVariantMap rules{
-        {QStringLiteral("RuleKeyOfFileFormat"),
-         QVariantMap{{QStringLiteral("MP4"), QStringLiteral("Fit")},
-                     {QStringLiteral("MKV"), QStringLiteral("Square")},
-                     {QStringLiteral("MOV"), QStringLiteral("Wide")},
-                     {QStringLiteral("M4V"), QStringLiteral("Table")},
-                     {QStringLiteral("AVI"), QStringLiteral("None")},
-                     {QStringLiteral("WMV"), QStringLiteral("Missing")}}},
+        {QStringLiteral("RuleKeyOfFileFormat"), QVariantMap{{QStringLiteral("MP4"), QStringLiteral("Fit")},
+                                                            {QStringLiteral("MKV"), QStringLiteral("Square")},
+                                                            {QStringLiteral("MOV"), QStringLiteral("Wide")},
+                                                            {QStringLiteral("M4V"), QStringLiteral("Table")},
+                                                            {QStringLiteral("AVI"), QStringLiteral("None")},
+                                                            {QStringLiteral("WMV"), QStringLiteral("Missing")}}},
         {QStringLiteral("Rules"), QVariantMap{{QStringLiteral("Fit"), fit},
                                               {QStringLiteral("Square"), square},
                                               {QStringLiteral("Wide"), wide},
@@ -76,7 +76,7 @@ QString writeRuleFixture()
          QVariantMap{{QStringLiteral("FourCCTable"), QVariantMap{{QStringLiteral("H264"), QStringLiteral("h264")}}},
                      {QStringLiteral("ResolutionTable"),
                       QVariantMap{{QStringLiteral("h264"), strings({"640*360*25;800", "bad entry", "1280*720*25;2000",
-                                                                   "1280*720*30;9999"})}}}}}};
+                                                                    "1280*720*30;9999"})}}}}}};
     const QString path = TestHome::path() + QStringLiteral("/rules/ParamterRules_Test.plist");
     TestHome::writeFile(path, PropertyList::toData(rules, PropertyList::Format::Xml));
     return path;
@@ -85,19 +85,7 @@ QString writeRuleFixture()
 // A probed-looking source: 1920×1080 at 25 fps, 3 Mbit/s, 48 kHz stereo at 192 kbit/s.
 std::shared_ptr<IM_MediaItem> sourceItem(int32_t formatId, int32_t width = 1920, int32_t height = 1080)
 {
-    auto program = std::make_shared<ProgramInfo>();
-    program->mediaLength = 10;
-    VideoStreamInfo video;
-    video.fourCC = QVFourCC("H264");
-    video.bitRate = 3000000;
-    video.videoSrcInfo = {width, height, 25};
-    program->videoStreamInfos.append(video);
-    AudioStreamInfo audio;
-    audio.ID = 1;
-    audio.fourCC = QVFourCC("AAC ");
-    audio.bitRate = 192000;
-    audio.audioInfo = {48000, 2};
-    program->audioStreamInfos.append(audio);
+    const auto program = sourceProgram(width, height, 25, 3000000, 192000);
     auto item = std::make_shared<IM_MediaItem>(program, nullptr);
     item->setIDOfSelectedAudioStream(1);
     item->mediaInfo()->audioSampleRate = 48000;
@@ -196,10 +184,10 @@ TEST(ParameterRules, MatcherSkipsFailingAndUnreadableConditions)
     tagEncodeParamEx param;
     param.video.width = 1920;
     const EncodeParamWrapper values(&param);
-    const QVariantMap set{{QStringLiteral("Resolutions"),
-                           strings({"", "width ~ 3;{1,2}*{1,2}", "width > 4000;{3,4}*{3,4}",
-                                    "width > 1000;height < 99999;{640,1280}*{360,720}", "{0,10}*{0,10}"})},
-                          {QStringLiteral("FrameRates"), strings({"width < 10;{1,2}", "{10,30}"})}};
+    const QVariantMap set{
+        {QStringLiteral("Resolutions"), strings({"", "width ~ 3;{1,2}*{1,2}", "width > 4000;{3,4}*{3,4}",
+                                                 "width > 1000;height < 99999;{640,1280}*{360,720}", "{0,10}*{0,10}"})},
+        {QStringLiteral("FrameRates"), strings({"width < 10;{1,2}", "{10,30}"})}};
     EXPECT_EQ(rules.matchedRuleValue(values, QStringLiteral("Resolutions"), set),
               QStringLiteral("{640,1280}*{360,720}"));
     EXPECT_EQ(rules.matchedRuleValue(values, QStringLiteral("FrameRates"), set), QStringLiteral("{10,30}"));
