@@ -114,6 +114,12 @@ QString FormatItem::normalizedFormatName(const QString& title)
     return name.toLower();
 }
 
+bool FormatItem::isVideoFormat() const
+{
+    const FormatCategory* top = m_category ? m_category->category() : nullptr;
+    return top && top->cID() == 7;
+}
+
 QString FormatItem::defaultVideoEncoders() const
 {
     if (!d.hasVideo) {

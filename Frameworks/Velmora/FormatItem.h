@@ -111,7 +111,8 @@ public:
     bool shouldAddVRSuffix() const { return d.shouldAddVRSuffix; }
     bool hasH264ProfileLevel() const { return d.hasH264ProfileLevel; }
     double baseEstimateBitrate() const { return d.baseEstimateBitrate; }
-    bool isVideoFormat() const { return d.categoryid == 7; }
+    // The top category (the category of the format's category) is the Video tab, cID 7.
+    bool isVideoFormat() const;
     bool isAudioFormat() const { return !d.hasVideo; }
     // "DisableVideo", "defaultAudioBitrate", "sameAsSource", "lossless", "open4K" and
     // "defaultVideoEncoders" (the FourCC text).

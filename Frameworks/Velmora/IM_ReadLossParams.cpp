@@ -64,6 +64,17 @@ std::shared_ptr<FormatItem> deviceFormat(const FormatCatalogue& catalogue, const
 
 } // namespace
 
+uint32_t IM_ReadLossParams::deviceAudioFourCC(const QString& hardware, const IM_MediaItem* sourceFileMediaInfo)
+{
+    if (!sourceFileMediaInfo || !sourceFileMediaInfo->programInfo() || !kFirstAppleTVs.contains(hardware.toLower())) {
+        return 0;
+    }
+    const AudioStreamInfo* sourceAudio = selectedStream(sourceFileMediaInfo->programInfo()->audioStreamInfos,
+                                                        sourceFileMediaInfo->iDOfSelectedAudioStream());
+    // These players take no 5.1 AAC: the sound is encoded again, as E-AC-3.
+    return sourceAudio && sourceAudio->audioInfo.channels >= 6 ? QVFourCC("EAAC") : 0;
+}
+
 IM_ReadLossParams::IM_ReadLossParams(std::shared_ptr<const FormatCatalogue> catalogue)
     : m_catalogue(std::move(catalogue))
 {
@@ -102,10 +113,9 @@ uint16_t IM_ReadLossParams::checkLossLessOutPutParams(tagEncodeParamEx* param, c
 
     const AudioStreamInfo* sourceAudio =
         selectedStream(program.audioStreamInfos, sourceFileMediaInfo->iDOfSelectedAudioStream());
-    if (sourceAudio && sourceAudio->audioInfo.channels >= 6 && kFirstAppleTVs.contains(hardware.toLower())) {
-        // These players take no 5.1 AAC: the sound is encoded again, as E-AC-3.
+    if (const uint32_t deviceAudio = deviceAudioFourCC(hardware, sourceFileMediaInfo)) {
         IM_Logger::share().logInfo("appletv change audio fourcc");
-        param->audio.fourCC = QVFourCC("EAAC");
+        param->audio.fourCC = deviceAudio;
         param->audio.channels = 6;
         return 0;
     }

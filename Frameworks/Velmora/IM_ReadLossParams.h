@@ -29,6 +29,10 @@ public:
                                        const QList<uint32_t>& videoEncList, const QString& hardware,
                                        const IM_MediaItem* sourceFileMediaInfo, bool useAutoMatchfourCC) const;
 
+    // The audio FourCC a device needs for this source whatever the record asks for (E-AC-3 for 5.1
+    // sound on the first Apple TV models); 0 when the record's own encoder will do.
+    static uint32_t deviceAudioFourCC(const QString& hardware, const IM_MediaItem* sourceFileMediaInfo);
+
 private:
     std::shared_ptr<const FormatCatalogue> catalogue() const;
 

@@ -1,6 +1,6 @@
 #include "DataModule/Download/Model/DownloadedItem.h"
 
-#include "DataModule/Converter/IM_MediaItem+Extended.h"
+#include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "DataModule/Download/Model/DataBaseManager.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "DataModule/Download/Model/DownloadedItemListener.h"

@@ -1,6 +1,6 @@
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 
-#include "DataModule/Converter/IM_MediaItem+Extended.h"
+#include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "MainModule/ToolBox/MetaData/MTMetaDataConfig.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
 #include "Questrel/IM_MediaItem.h"

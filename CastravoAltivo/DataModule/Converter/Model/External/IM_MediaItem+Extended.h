@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Questrel/tagEncodeParamEx.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+
+class FormatItem;
+class IM_MediaItem;
+class ParameterRules;
+
+// What the application adds to the media items of the probing framework: the VR mode and its title
+// suffixes, the output format and path, size estimates and the compressor's bounds, source stream
+// figures, resolution texts, the automatic (Smart Fit) flags, preview images. GUI thread only, like
+// the items; nothing here keeps state outside the item.
+namespace MediaItemExtended {
+
+// ---- VR mode: 0 flat 180°, 1 flat 360°, 2 left-right 180°, 3 left-right 360°, 4 top-bottom 180°,
+// 5 top-bottom 360°. Stored in the item's record as the pair (degrees 0 or 360, stereo 0 none,
+// 1 left-right, 2 top-bottom).
+
+// The mode of the record's pair; a stereo value other than 0, 1 or 2 reads as 0.
+int32_t getVRMode(const IM_MediaItem& item);
+// Writes the pair (a mode outside 0 to 5 counts as 0), tells the item's player side and the
+// conversion settings (setVRModeForConvert).
+void setVRMode(IM_MediaItem& item, int32_t mode);
+// The H.264 settings' VR pair: (degrees, stereo) for the "HTC Vive" format, whose headset reads it
+// from the stream; (0, 0) for every other format.
+void setVRModeForConvert(IM_MediaItem& item, int32_t degrees, int32_t stereo);
+// The player's mode for a VR mode: 0, 1, 2, 2, 5, 5.
+int32_t playerModeForVRMode(int32_t mode);
+// "", "_360", "_LR", "_360_LR", "_TB", "_360_TB"; empty outside 0 to 5.
+QString vrTitleSuffix(int32_t mode);
+// Whether the output format names its files after the VR mode.
+bool shouldHandleVRSuffix(const IM_MediaItem& item);
+// dstTitle with the mode's suffix when the format takes one and the mode is 1 to 5.
+QString dstVRTitle(const IM_MediaItem& item);
+
+// ---- output format (the shared catalogue's format for the item's formatId)
+
+// Null when there is no catalogue or it has no such format.
+std::shared_ptr<FormatItem> formatItem(const IM_MediaItem& item);
+// The format's title; empty when unknown.
+QString formatName(const IM_MediaItem& item);
+// The format's extension upper case without dots ("MP4").
+QString formatExt(const IM_MediaItem& item);
+// The hardware name of a device, TV or VR format (top categories 1, 2, 17): formalTitle (else
+// title) without blanks, "," turned into "-", lower case. Empty for other formats.
+QString currentFormatName(const IM_MediaItem& item);
+
+// ---- output path
+
+// The output folder of a source: with "ConvertSameAsSource" on, the folder a repaired VOB came from
+// (its path below "VOBRepair") or the source's own folder; else (no source, the setting off, or a
+// file in the root folder) the folder setting "convertedPath"; else defaultConvertedFolder(). The
+// folder is not created.
+QString outputFolderForSource(const QString& sourcePath);
+// "<videos>/Ostrelle Castravo/Converted" (the XDG videos folder, else ~/Videos).
+QString defaultConvertedFolder();
+// The output folder of the item's source joined with its dstName. `unused` is kept for callers
+// that pass it (all pass false).
+QString outputFilePath(const IM_MediaItem& item, bool unused = false);
+
+// ---- sizes (bytes; lengths are the item's length and trimLength in seconds)
+
+// The size in bytes of the file at `path` from its attributes; 0 when they cannot be read.
+uint64_t getFileSize(const QString& path);
+// The source size: disc items and ISO images from the first video stream's bit rate
+// (length × rate ÷ 8 × 0.7), files from the file; 0 otherwise.
+int64_t getMediaSize(const IM_MediaItem& item);
+// The estimated output size over the kept length. Formats with a fixed estimate rate B (bits per
+// second at 1280×720, 25 fps) scale it to the output picture and add the audio over the kept length
+// (the output audio bit rate, else sample rate × channels × 16); other formats ask the media
+// framework. WAV, FLAC, APE and AIFF outputs use their own byte rates. 0 for a kept length of 0.
+int64_t estimatedSize(const IM_MediaItem& item);
+// The estimated output size at a video bit rate (bits per second); formats with a fixed estimate
+// rate ignore it.
+int64_t estimatedFileSizeWithBitRate(const IM_MediaItem& item, int32_t bitRate);
+// The video bit rate in kbit/s that gives `size` over the kept length, after the audio; may be
+// negative; 0 for a kept length of 0.
+int32_t estimatedBitRateWithFileSize(const IM_MediaItem& item, int64_t size);
+// The compressor's largest target: the source size, scaled to the kept length (+1000 bytes) when
+// trimmed.
+int64_t maximumCompressionSize(const IM_MediaItem& item);
+// The compressor's smallest target (30 % of the source size, bounded by the estimate at a probe rate).
+int64_t minimumCompressionSize(const IM_MediaItem& item);
+int64_t minimumCompressionSizeWithVideoHeight(const IM_MediaItem& item, int32_t height);
+// Whether the compressor takes the item: a video source and a video format other than 3GP, 3G2,
+// DV and MXF.
+bool supportVideoCompress(const IM_MediaItem& item);
+
+// ---- source streams and resolutions
+
+// The selected streams' bit rates (double) and FourCC texts under kVideoStreamBitrateKey,
+// kVideoEncoderDescriptionKey, kAudioStreamBitrateKey, kAudioEncoderDescriptionKey; empty without
+// a program.
+QVariantMap sourceMediaStreamInfo(const IM_MediaItem& item);
+QString srcResolution(const IM_MediaItem& item); // "%d*%d"
+QSizeF srcResolutionSize(const IM_MediaItem& item);
+// The output picture: the encoder record's size, else the size the list settled (0 when unknown).
+QString dstResolution(const IM_MediaItem& item);
+QSizeF dstResolutionSize(const IM_MediaItem& item);
+// Keeps the longer output side and gives the other the source's aspect ratio; nothing without a
+// source size.
+void specialAdjustVRResolution(IM_MediaItem& item);
+
+// ---- automatic (Smart Fit) flags of the encoder record: kEncAuto* bits
+
+uint32_t encAutoFlag(const IM_MediaItem& item);
+void setEncParam(IM_MediaItem& item, uint32_t mask, bool automatic);
+
+// ---- automatic parameters (Smart Fit)
+
+// The key of the item's format in the parameter rules: its formalTitle, else its title.
+QString autoFormatRuleKey(const IM_MediaItem& item);
+// A copy of the item's encoder record in which every field whose bit is in `mask` holds the
+// source's value: frame rate and size of the displayed picture (of the picture as stored with
+// `lossLess`), the selected streams' bit rates (0 when unknown), sample rate and channels.
+tagEncodeParamEx encParamByHandledAutoMask(const IM_MediaItem& item, uint32_t mask, bool lossLess = false);
+// Gives the fields whose bits are in `mask` the source's values fitted by the rules of the item's
+// format (the shipped rules unless others are given). A format without rules changes nothing; a
+// field whose rule is missing keeps the source's value.
+void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask);
+void autoAdjustEncodeParam(IM_MediaItem& item, uint32_t mask, ParameterRules& rules);
+
+// ---- stream copy (lossless conversion)
+
+// True when the item's edits or state rule out copying a stream: no lossless try allowed, a turned
+// source picture, any internal subtitle chosen (index 0 is a real track) or an external one, a
+// crop, trimming other than one whole section, effects, a turn or flip, an edited picture mode, a
+// watermark, 2D-to-3D.
+bool isAffectLossless(const IM_MediaItem& item);
+// Frame rates just off the NTSC rates read as those rates (29.975 → 30000/1001); others unchanged.
+double losslessFrameRate(double rate);
+// Decides which streams are copied: writes the two copied flags and the output parameters (the
+// source's for a copied part, Smart Fit values for the rest) and answers whether the video is
+// copied. The format's hardware name goes to the engine's test.
+bool isMediaItemLossless(IM_MediaItem& item);
+// The same for the converting list and the VR converter: the format's device id goes to the engine
+// with `useAutoMatchfourCC`, a VR format re-encodes the video, and a device that needs its own audio
+// encoder (5.1 for the first Apple TVs) gets it.
+bool isMediaItemLosslessForList(IM_MediaItem& item, bool useAutoMatchfourCC);
+
+// ---- other
+
+QDateTime fileCreateDate(const IM_MediaItem& item);
+// The item's snapshot; a merged item without one first loads its thumbnail file.
+QImage image(IM_MediaItem& item);
+// The snapshot for an item with a picture going out; otherwise the desktop's cached thumbnail of
+// the file (freedesktop thumbnail cache), else the file type's icon, at `size`; the snapshot when
+// neither is there.
+QImage getImageWithMediaItemAndSize(IM_MediaItem& item, QSize size);
+
+} // namespace MediaItemExtended
