@@ -31,6 +31,8 @@ public:
     void start(DeviceBackendSink* sink) override;
     void stop() override;
 
+    // Where `apply` reports, without starting the monitor (tests drive `apply` themselves).
+    void setSink(DeviceBackendSink* sink) { m_sink = sink; }
     // Brings the known devices in line with one adb list and one MTP scan (the monitor calls it;
     // public so tests can drive it).
     void apply(const QList<AdbParsers::DeviceState>& adbDevices, const QStringList& mtpSerials);
