@@ -79,7 +79,8 @@ FolderDevice::FolderDevice(const QString& root, uint64_t platform, const QString
             m_transactions.append(QStringLiteral("begin"));
         },
         [this] {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_written_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_pendingWrites <= 0; });
             m_transactions.append(QStringLiteral("commit:%1").arg(m_writtenSinceCommit));
             m_writtenSinceCommit = 0;
             return int64_t(AsyncTaskResultSucceeded);
@@ -127,6 +128,12 @@ void FolderDevice::setBeforeLoad(std::function<void(const QString&)> hook)
 {
     std::lock_guard lock(m_mutex);
     m_beforeLoad = std::move(hook);
+}
+
+void FolderDevice::setOnAdd(std::function<void(const QString&)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_onAdd = std::move(hook);
 }
 
 void FolderDevice::setSupportsTransactions(bool supports)
@@ -257,6 +264,15 @@ bool FolderDevice::readLibrary(MediaLibrary& library, const QString& name)
 
 std::shared_ptr<IMedia> FolderDevice::writableRecord(const QString& devicePath, uint64_t mediaType)
 {
+    std::function<void(const QString&)> onAdd;
+    {
+        std::lock_guard lock(m_mutex);
+        onAdd = m_onAdd;
+        ++m_pendingWrites;
+    }
+    if (onAdd) {
+        onAdd(devicePath);
+    }
     MediaTags tags;
     tags.title = QFileInfo(devicePath).completeBaseName();
     tags.mediaType = mediaType;
@@ -266,15 +282,17 @@ std::shared_ptr<IMedia> FolderDevice::writableRecord(const QString& devicePath, 
         const QString target = localPathOf(self.path());
         QDir().mkpath(QFileInfo(target).path());
         QFile::remove(target);
-        const int64_t result = m_writeResult.load();
+        int64_t result = m_writeResult.load();
         if (result == AsyncTaskResultSucceeded && !QFile::copy(localPath, target)) {
-            return int64_t(AsyncTaskResultWriteFailed);
+            result = AsyncTaskResultWriteFailed;
         }
         {
             std::lock_guard lock(m_mutex);
             m_written.append(self.path());
             ++m_writtenSinceCommit;
+            --m_pendingWrites;
         }
+        m_written_cv.notify_all();
         task.reportProgress(50);
         task.reportProgress(100);
         return result;

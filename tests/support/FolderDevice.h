@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <condition_variable>
 #include <mutex>
 
 // A phone behind the device interfaces whose storage is a folder tree: "/" of the phone is
@@ -35,6 +36,8 @@ public:
     // Runs (on the loading thread) before a library's records are read: a test may remove the
     // device here.
     void setBeforeLoad(std::function<void(const QString& library)> hook);
+    // Runs (on the caller's thread) whenever a library makes a new record for `devicePath`.
+    void setOnAdd(std::function<void(const QString& devicePath)> hook);
     // The result every write answers with (1 by default), and the transactions support bit.
     void setWriteResult(int64_t result) { m_writeResult = result; }
     void setSupportsTransactions(bool supports);
@@ -77,6 +80,10 @@ private:
     mutable std::mutex m_mutex;
     std::function<void(MediaRecord&)> m_adjuster;
     std::function<void(const QString&)> m_beforeLoad;
+    std::function<void(const QString&)> m_onAdd;
+    // Records made and not yet written: a commit waits for them, as a library's commit does.
+    int m_pendingWrites = 0;
+    std::condition_variable m_written_cv;
     QStringList m_transactions;
     QStringList m_written;
     int m_writtenSinceCommit = 0;
