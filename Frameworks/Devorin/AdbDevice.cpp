@@ -31,17 +31,6 @@ QString folderOf(const QString& devicePath)
     return slash <= 0 ? QStringLiteral("/") : devicePath.left(slash);
 }
 
-class AdbFileInfo : public IFileInfo {
-public:
-    AdbFileInfo(int64_t length, bool isDirectory) : m_length(length), m_isDirectory(isDirectory) {}
-    int64_t length() const override { return m_length; }
-    bool isDirectory() const override { return m_isDirectory; }
-
-private:
-    int64_t m_length;
-    bool m_isDirectory;
-};
-
 class AdbFileManager : public IFileManager {
 public:
     explicit AdbFileManager(const QString& serial) : m_serial(serial) {}
@@ -69,7 +58,7 @@ public:
         if (!result.ok() || !AdbParsers::parseStat(result.output, size, isDirectory)) {
             return nullptr;
         }
-        return std::make_shared<AdbFileInfo>(size, isDirectory);
+        return std::make_shared<FileInfoRecord>(size, isDirectory);
     }
 
 private:

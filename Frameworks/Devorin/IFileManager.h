@@ -18,6 +18,18 @@ public:
     virtual bool isDirectory() const = 0;
 };
 
+// A file's information as a backend read it.
+class FileInfoRecord : public IFileInfo {
+public:
+    FileInfoRecord(int64_t length, bool isDirectory) : m_length(length), m_isDirectory(isDirectory) {}
+    int64_t length() const override { return m_length; }
+    bool isDirectory() const override { return m_isDirectory; }
+
+private:
+    int64_t m_length;
+    bool m_isDirectory;
+};
+
 // Files on a device. Any thread.
 class IFileManager {
 public:

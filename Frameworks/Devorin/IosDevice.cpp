@@ -86,16 +86,6 @@ struct AfcSession {
     }
 };
 
-class IosFileInfo : public IFileInfo {
-public:
-    explicit IosFileInfo(const IosParsers::FileFigures& figures) : m_figures(figures) {}
-    int64_t length() const override { return m_figures.size; }
-    bool isDirectory() const override { return m_figures.isDirectory; }
-
-private:
-    IosParsers::FileFigures m_figures;
-};
-
 // Reads a device file in place, for thumbnails (AFC seek and read).
 DeviceThumbnail::Source afcReader(const QString& udid, const QString& devicePath)
 {
@@ -178,7 +168,7 @@ public:
         if (!session.open(m_udid) || !IosParsers::parseAfcFileInfo(session.fileInfo(devicePath), figures)) {
             return nullptr;
         }
-        return std::make_shared<IosFileInfo>(figures);
+        return std::make_shared<FileInfoRecord>(figures.size, figures.isDirectory);
     }
 
 private:

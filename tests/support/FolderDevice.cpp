@@ -15,16 +15,6 @@ const QStringList kAudioTypes{QStringLiteral("mp3"), QStringLiteral("m4a"), QStr
                               QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("wav")};
 const QString kIOSLibraryFolder = QStringLiteral("/iTunes_Control");
 
-class FolderFileInfo : public IFileInfo {
-public:
-    explicit FolderFileInfo(const QFileInfo& info) : m_info(info) {}
-    int64_t length() const override { return m_info.isDir() ? 0 : m_info.size(); }
-    bool isDirectory() const override { return m_info.isDir(); }
-
-private:
-    QFileInfo m_info;
-};
-
 class FolderFileManager : public IFileManager {
 public:
     explicit FolderFileManager(QString root) : m_root(std::move(root)) {}
@@ -47,7 +37,7 @@ public:
     std::shared_ptr<IFileInfo> getFileInfo(const QString& devicePath) override
     {
         const QFileInfo info(m_root + devicePath);
-        return info.exists() ? std::make_shared<FolderFileInfo>(info) : nullptr;
+        return info.exists() ? std::make_shared<FileInfoRecord>(info.isDir() ? 0 : info.size(), info.isDir()) : nullptr;
     }
 
 private:

@@ -262,9 +262,8 @@ bool QVMobileDeviceItem::copyFromDevice(const std::shared_ptr<QVMediaNode>& node
     return legacy != devicePath && pulled(legacy);
 }
 
-int64_t QVMobileDeviceItem::freeSizeInCard() const
+int64_t QVMobileDeviceItem::freeSizeInCard(const std::shared_ptr<IDeviceStorageInfos>& storages)
 {
-    const auto storages = m_device ? m_device->deviceStorageInfos() : nullptr;
     const auto card = storages ? storages->card() : nullptr;
     if (!card) {
         return 0;
@@ -272,10 +271,19 @@ int64_t QVMobileDeviceItem::freeSizeInCard() const
     return card->total() > kPlaceholderCardBytes ? freeOf(card) : freeOf(storages->memory());
 }
 
+int64_t QVMobileDeviceItem::freeSizeInExternalCard(const std::shared_ptr<IDeviceStorageInfos>& storages)
+{
+    return storages ? freeOf(storages->externalCard()) : 0;
+}
+
+int64_t QVMobileDeviceItem::freeSizeInCard() const
+{
+    return freeSizeInCard(m_device ? m_device->deviceStorageInfos() : nullptr);
+}
+
 int64_t QVMobileDeviceItem::freeSizeInExternalCard() const
 {
-    const auto storages = m_device ? m_device->deviceStorageInfos() : nullptr;
-    return storages ? freeOf(storages->externalCard()) : 0;
+    return freeSizeInExternalCard(m_device ? m_device->deviceStorageInfos() : nullptr);
 }
 
 bool QVMobileDeviceItem::adjustDeviceScreenOffTimeout()

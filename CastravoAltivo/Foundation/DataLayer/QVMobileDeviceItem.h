@@ -52,6 +52,10 @@ public:
     void downloadMediaFile(const std::shared_ptr<QVMediaNode>& node);
     int64_t freeSizeInCard() const;
     int64_t freeSizeInExternalCard() const;
+    // The figures of both from a device's storages as they stand: the card's free bytes, or the
+    // memory's when the card reports a placeholder total of 99 bytes or less; 0 without one.
+    static int64_t freeSizeInCard(const std::shared_ptr<IDeviceStorageInfos>& storages);
+    static int64_t freeSizeInExternalCard(const std::shared_ptr<IDeviceStorageInfos>& storages);
     bool adjustDeviceScreenOffTimeout();
     void settingDeviceScreenOffUserDefaults();
 

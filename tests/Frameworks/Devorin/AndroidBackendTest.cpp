@@ -200,3 +200,17 @@ TEST(AndroidBackend, LibrariesStorageCopiesWritesAndThumbnails)
     EXPECT_EQ(QFileInfo(root + QStringLiteral("/storage/emulated/0/Video/new $(x).mp4")).size(), size);
     EXPECT_EQ(adb.calls().last().mid(2, 2), (QStringList{QStringLiteral("shell"), QStringLiteral("'am'")}));
 }
+
+TEST(AndroidBackend, TheMonitorThreadReportsWhatTrackDevicesLists)
+{
+    StandinAdb adb;
+    adb.setDevices("MON1\tdevice\nbad serial!\tdevice\n");
+    std::vector<std::unique_ptr<DeviceBackend>> backends;
+    backends.push_back(std::make_unique<AdbBackend>([] { return QStringList(); }));
+    MobileDeviceMgr manager(std::move(backends));
+    manager.start();
+    ASSERT_TRUE(TestWait::until([&] { return manager.getConnectDevices().size() == 1; }, 10000));
+    EXPECT_EQ(std::static_pointer_cast<AdbDevice>(manager.getConnectDevices().first())->serial(), QStringLiteral("MON1"));
+    manager.stop();
+    EXPECT_EQ(adb.calls().first(), QStringList{QStringLiteral("track-devices")});
+}

@@ -340,20 +340,23 @@ void TransferFileItem::sendItemFinished()
     if (m_reported.exchange(true)) {
         return;
     }
-    std::vector<std::shared_ptr<TransferFileItemDelegate>> listeners;
-    {
-        QMutexLocker lock(&m_mutex);
-        for (const auto& listener : m_listeners) {
-            if (auto live = listener.lock()) {
-                listeners.push_back(std::move(live));
-            }
-        }
-    }
-    for (const auto& listener : listeners) {
+    for (const auto& listener : liveListeners()) {
         listener->transferItemFinished(*this);
     }
     // The copy was for this write only; an iOS item is reported once its batch was committed.
     removeConvertedCopy();
+}
+
+std::vector<std::shared_ptr<TransferFileItemDelegate>> TransferFileItem::liveListeners() const
+{
+    std::vector<std::shared_ptr<TransferFileItemDelegate>> listeners;
+    QMutexLocker lock(&m_mutex);
+    for (const auto& listener : m_listeners) {
+        if (auto live = listener.lock()) {
+            listeners.push_back(std::move(live));
+        }
+    }
+    return listeners;
 }
 
 void TransferFileItem::reportProgress(int32_t progress, bool throttled)
@@ -363,16 +366,7 @@ void TransferFileItem::reportProgress(int32_t progress, bool throttled)
         return;
     }
     m_lastReportMs = now;
-    std::vector<std::shared_ptr<TransferFileItemDelegate>> listeners;
-    {
-        QMutexLocker lock(&m_mutex);
-        for (const auto& listener : m_listeners) {
-            if (auto live = listener.lock()) {
-                listeners.push_back(std::move(live));
-            }
-        }
-    }
-    for (const auto& listener : listeners) {
+    for (const auto& listener : liveListeners()) {
         listener->transferItemProgress(*this, progress);
     }
 }

@@ -122,6 +122,8 @@ private:
     void syncWriteStyle(const std::shared_ptr<IMobileDevice>& device) const;
     void fail(uint64_t status, const QString& error);
     void reportProgress(int32_t progress, bool throttled);
+    // The listeners still alive, held for the length of a report made outside the lock.
+    std::vector<std::shared_ptr<TransferFileItemDelegate>> liveListeners() const;
     void setErrorText(const QString& text);
     std::shared_ptr<IM_ConvertTask> convertTask() const;
     // Drops the converted copy and its private folder.

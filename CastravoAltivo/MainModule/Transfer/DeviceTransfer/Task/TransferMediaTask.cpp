@@ -1,5 +1,6 @@
 #include "MainModule/Transfer/DeviceTransfer/Task/TransferMediaTask.h"
 
+#include "Foundation/DataLayer/QVMobileDeviceItem.h"
 #include "Foundation/GlobalDefine/GlobalDefineConstants.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "MainModule/Transfer/DeviceTransfer/Task/TransferFileItem.h"
@@ -18,14 +19,20 @@
 
 namespace {
 
-// A card reporting at most this many bytes is a placeholder: the memory's figures count.
-constexpr int64_t kPlaceholderCardBytes = 99;
 // The last Android version before storage access changed for SD cards.
 const QString kKitKatVersion = QStringLiteral("4.4.1");
 
-int64_t freeOf(const std::shared_ptr<IStorageInfo>& storage)
+// The item kind a file gets: audio, video, and anything else (images too) as other.
+uint64_t fileTypeOf(const QString& path)
 {
-    return storage ? storage->total() - storage->used() : 0;
+    switch (TransferMediaTask::filePathMediaType(path)) {
+    case 2:
+        return TransferFileAudio;
+    case 1:
+        return TransferFileVideo;
+    default:
+        return TransferFileOther;
+    }
 }
 
 } // namespace
@@ -89,26 +96,12 @@ std::shared_ptr<TransferFileItem> TransferMediaTask::addTransferItem(const std::
         return nullptr;
     }
     const QString path = source->transferFilePath();
-    switch (filePathMediaType(path)) {
-    case 2:
-        return addLocalToDevicesFile(path, source, TransferFileAudio);
-    case 1:
-        return addLocalToDevicesFile(path, source, TransferFileVideo);
-    default:
-        return addLocalToDevicesFile(path, source, TransferFileOther);
-    }
+    return addLocalToDevicesFile(path, source, fileTypeOf(path));
 }
 
 std::shared_ptr<TransferFileItem> TransferMediaTask::addTransferItem(const QString& path)
 {
-    switch (filePathMediaType(path)) {
-    case 2:
-        return addLocalToDevicesFile(path, nullptr, TransferFileAudio);
-    case 1:
-        return addLocalToDevicesFile(path, nullptr, TransferFileVideo);
-    default:
-        return addLocalToDevicesFile(path, nullptr, TransferFileOther);
-    }
+    return addLocalToDevicesFile(path, nullptr, fileTypeOf(path));
 }
 
 std::shared_ptr<TransferFileItem> TransferMediaTask::addLocalToDevicesFile(
@@ -321,19 +314,13 @@ void TransferMediaTask::reGetAllSdcardPathAndFreeSize()
 int64_t TransferMediaTask::freeSizeInCard() const
 {
     const auto device = destDevice();
-    const auto storages = device ? device->deviceStorageInfos() : nullptr;
-    const auto card = storages ? storages->card() : nullptr;
-    if (!card) {
-        return 0;
-    }
-    return card->total() > kPlaceholderCardBytes ? freeOf(card) : freeOf(storages->memory());
+    return QVMobileDeviceItem::freeSizeInCard(device ? device->deviceStorageInfos() : nullptr);
 }
 
 int64_t TransferMediaTask::freeSizeInExternalCard() const
 {
     const auto device = destDevice();
-    const auto storages = device ? device->deviceStorageInfos() : nullptr;
-    return storages ? freeOf(storages->externalCard()) : 0;
+    return QVMobileDeviceItem::freeSizeInExternalCard(device ? device->deviceStorageInfos() : nullptr);
 }
 
 QString TransferMediaTask::sdCardUpdatePath(const QString& subFolder, bool extSdcard) const
