@@ -30,9 +30,18 @@ void sleepUnlessStopped(const std::stop_token& stop, int ms)
 template <class T, void (*Free)(T*)> struct UdevDeleter {
     void operator()(T* p) const { Free(p); }
 };
-void unrefUdev(udev* u) { udev_unref(u); }
-void unrefEnumerate(udev_enumerate* e) { udev_enumerate_unref(e); }
-void unrefDevice(udev_device* d) { udev_device_unref(d); }
+void unrefUdev(udev* u)
+{
+    udev_unref(u);
+}
+void unrefEnumerate(udev_enumerate* e)
+{
+    udev_enumerate_unref(e);
+}
+void unrefDevice(udev_device* d)
+{
+    udev_device_unref(d);
+}
 
 } // namespace
 
@@ -185,7 +194,8 @@ QStringList AdbBackend::scanUdevMtpSerials()
         // The parent is owned by the child.
         udev_device* usb = udev_device_get_parent_with_subsystem_devtype(interface.get(), "usb", "usb_device");
         const char* serial = usb ? udev_device_get_sysattr_value(usb, "serial") : nullptr;
-        if (serial && AdbHelper::isValidSerial(QString::fromUtf8(serial)) && !serials.contains(QString::fromUtf8(serial))) {
+        if (serial && AdbHelper::isValidSerial(QString::fromUtf8(serial)) &&
+            !serials.contains(QString::fromUtf8(serial))) {
             serials.append(QString::fromUtf8(serial));
         }
     }

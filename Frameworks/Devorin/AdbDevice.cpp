@@ -16,9 +16,9 @@ const QString kDeviceState = QStringLiteral("device");
 const QString kUnauthorizedState = QStringLiteral("unauthorized");
 // Internal storage as apps see it.
 const QString kInternalRoot = QStringLiteral("/storage/emulated/0");
-const QStringList kVideoProjection{QStringLiteral("_id"), QStringLiteral("_data"), QStringLiteral("_size"),
-                                   QStringLiteral("date_modified"), QStringLiteral("duration"),
-                                   QStringLiteral("title")};
+const QStringList kVideoProjection{QStringLiteral("_id"),      QStringLiteral("_data"),
+                                   QStringLiteral("_size"),    QStringLiteral("date_modified"),
+                                   QStringLiteral("duration"), QStringLiteral("title")};
 // Library category bits of the records read here.
 constexpr uint64_t kCategoryMusic = 0x1;
 constexpr uint64_t kCategoryMovie = 0x2;
@@ -50,9 +50,10 @@ public:
 
     std::shared_ptr<IFileInfo> getFileInfo(const QString& devicePath) override
     {
-        const AdbHelper::Result result = AdbHelper::run(
-            AdbHelper::shellArguments({QStringLiteral("stat"), QStringLiteral("-c"), QStringLiteral("%s %F"), devicePath}),
-            m_serial);
+        const AdbHelper::Result result =
+            AdbHelper::run(AdbHelper::shellArguments(
+                               {QStringLiteral("stat"), QStringLiteral("-c"), QStringLiteral("%s %F"), devicePath}),
+                           m_serial);
         int64_t size = 0;
         bool isDirectory = false;
         if (!result.ok() || !AdbParsers::parseStat(result.output, size, isDirectory)) {
@@ -72,13 +73,13 @@ AdbDevice::AdbDevice(const QString& serial, const QString& adbState) : m_serial(
     DeviceInfoRecord::Fields fields;
     fields.serialNumber = serial;
     fields.platform = DevicePlatformAndroid;
-    m_info = std::make_shared<DeviceInfoRecord>(
-        fields, [serial](DeviceInfoRecord::Fields& f) { return readInfo(serial, f); });
+    m_info = std::make_shared<DeviceInfoRecord>(fields,
+                                                [serial](DeviceInfoRecord::Fields& f) { return readInfo(serial, f); });
     m_statistics = std::make_shared<DeviceInfoRecord>(fields);
-    m_music = std::make_shared<MediaLibrary>(
-        [serial](MediaLibrary& library) { return readLibrary(serial, library, false); });
-    m_video = std::make_shared<MediaLibrary>(
-        [serial](MediaLibrary& library) { return readLibrary(serial, library, true); });
+    m_music =
+        std::make_shared<MediaLibrary>([serial](MediaLibrary& library) { return readLibrary(serial, library, false); });
+    m_video =
+        std::make_shared<MediaLibrary>([serial](MediaLibrary& library) { return readLibrary(serial, library, true); });
     m_photo = std::make_shared<MediaLibrary>();
     m_files = std::make_shared<AdbFileManager>(serial);
     m_storage = std::make_shared<StorageInfosRecord>(
@@ -87,8 +88,8 @@ AdbDevice::AdbDevice(const QString& serial, const QString& adbState) : m_serial(
     m_music->musicCollection()->setAddHooks(
         {}, [serial](const QString& path) { return makeWritableRecord(serial, path, 1); });
     m_video->folderCollection()->setFolderSetup([serial](MediaFolder& folder) {
-        folder.collection()->setAddHooks(
-            {}, [serial](const QString& path) { return makeWritableRecord(serial, path, 2); });
+        folder.collection()->setAddHooks({},
+                                         [serial](const QString& path) { return makeWritableRecord(serial, path, 2); });
     });
 }
 
@@ -128,13 +129,15 @@ QString AdbDevice::refusalFor(const QString& state)
         return QStringLiteral("USB debugging is off on the phone: turn it on in the developer options.");
     }
     if (state == kUnauthorizedState) {
-        return QStringLiteral("The phone has not allowed USB debugging from this computer yet: confirm it on the phone.");
+        return QStringLiteral(
+            "The phone has not allowed USB debugging from this computer yet: confirm it on the phone.");
     }
     if (state == QLatin1String("offline")) {
         return QStringLiteral("The phone does not answer adb: unplug it, plug it in again and unlock it.");
     }
     if (state == QLatin1String("no permissions")) {
-        return QStringLiteral("This user may not open the phone's USB device: add a udev rule for it or join the plugdev group.");
+        return QStringLiteral(
+            "This user may not open the phone's USB device: add a udev rule for it or join the plugdev group.");
     }
     return QStringLiteral("The phone is in %1 mode: restart it normally to connect.").arg(state.left(32));
 }
@@ -256,7 +259,8 @@ bool AdbDevice::readLibrary(const QString& serial, MediaLibrary& library, bool v
     }
     if (video) {
         for (const auto& folder : folders) {
-            folder->collection()->setAddHooks({}, [serial](const QString& p) { return makeWritableRecord(serial, p, 2); });
+            folder->collection()->setAddHooks({},
+                                              [serial](const QString& p) { return makeWritableRecord(serial, p, 2); });
         }
         library.folderCollection()->setFolders(folders);
     } else {
@@ -265,7 +269,8 @@ bool AdbDevice::readLibrary(const QString& serial, MediaLibrary& library, bool v
     return true;
 }
 
-std::shared_ptr<IMedia> AdbDevice::makeWritableRecord(const QString& serial, const QString& devicePath, uint64_t mediaType)
+std::shared_ptr<IMedia> AdbDevice::makeWritableRecord(const QString& serial, const QString& devicePath,
+                                                      uint64_t mediaType)
 {
     if (!devicePath.startsWith(QLatin1Char('/'))) {
         return nullptr;
@@ -286,10 +291,11 @@ std::shared_ptr<IMedia> AdbDevice::makeWritableRecord(const QString& serial, con
             return int64_t(AsyncTaskResultWriteFailed);
         }
         // The new file shows in the phone's apps once the media scanner has seen it.
-        AdbHelper::run(AdbHelper::shellArguments({QStringLiteral("am"), QStringLiteral("broadcast"), QStringLiteral("-a"),
-                                                  QStringLiteral("android.intent.action.MEDIA_SCANNER_SCAN_FILE"),
-                                                  QStringLiteral("-d"), QStringLiteral("file://") + self.path()}),
-                       serial);
+        AdbHelper::run(
+            AdbHelper::shellArguments({QStringLiteral("am"), QStringLiteral("broadcast"), QStringLiteral("-a"),
+                                       QStringLiteral("android.intent.action.MEDIA_SCANNER_SCAN_FILE"),
+                                       QStringLiteral("-d"), QStringLiteral("file://") + self.path()}),
+            serial);
         task.reportProgress(100);
         return int64_t(AsyncTaskResultSucceeded);
     });

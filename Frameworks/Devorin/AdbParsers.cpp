@@ -102,9 +102,9 @@ QList<DfEntry> parseDf(const QByteArray& output)
         }
         DfEntry entry;
         int64_t available = 0;
-        if (fields.size() != 6 || !readInt64(fields.at(1), entry.totalBytes) || !readInt64(fields.at(2), entry.usedBytes) ||
-            !readInt64(fields.at(3), available) || !fields.at(5).startsWith(QLatin1Char('/')) ||
-            entry.totalBytes > INT64_MAX / 1024) {
+        if (fields.size() != 6 || !readInt64(fields.at(1), entry.totalBytes) ||
+            !readInt64(fields.at(2), entry.usedBytes) || !readInt64(fields.at(3), available) ||
+            !fields.at(5).startsWith(QLatin1Char('/')) || entry.totalBytes > INT64_MAX / 1024) {
             IM_Logger::share().logDebug("df: skipped a line of unknown shape");
             continue;
         }

@@ -4,12 +4,12 @@
 
 // Result codes of a device task (`IAsyncTask::result`).
 enum AsyncTaskResult : int64_t {
-    AsyncTaskResultNone = 0,        // ended without a result (failed to start, device gone)
+    AsyncTaskResultNone = 0, // ended without a result (failed to start, device gone)
     AsyncTaskResultSucceeded = 1,
     AsyncTaskResultFailed = 2,
     AsyncTaskResultWriteFailed = 3, // the device refused or lost the write
     AsyncTaskResultCancelled = 4,
-    AsyncTaskResultPending = 5,     // handed over, finished later by a commit
+    AsyncTaskResultPending = 5, // handed over, finished later by a commit
 };
 
 // One piece of device work (a load, a copy, a write, a commit) running on the device layer's own

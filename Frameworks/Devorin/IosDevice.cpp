@@ -30,7 +30,8 @@ template <class T, auto Free> struct CDeleter {
     }
 };
 using Device = std::unique_ptr<std::remove_pointer_t<idevice_t>, CDeleter<idevice_t, idevice_free>>;
-using Lockdown = std::unique_ptr<std::remove_pointer_t<lockdownd_client_t>, CDeleter<lockdownd_client_t, lockdownd_client_free>>;
+using Lockdown =
+    std::unique_ptr<std::remove_pointer_t<lockdownd_client_t>, CDeleter<lockdownd_client_t, lockdownd_client_free>>;
 using Afc = std::unique_ptr<std::remove_pointer_t<afc_client_t>, CDeleter<afc_client_t, afc_client_free>>;
 
 struct AfcList {
@@ -95,7 +96,8 @@ DeviceThumbnail::Source afcReader(const QString& udid, const QString& devicePath
     uint64_t handle = 0;
     if (!session->open(udid) || !IosParsers::parseAfcFileInfo(session->fileInfo(devicePath), figures) ||
         figures.isDirectory ||
-        afc_file_open(session->afc.get(), devicePath.toUtf8().constData(), AFC_FOPEN_RDONLY, &handle) != AFC_E_SUCCESS) {
+        afc_file_open(session->afc.get(), devicePath.toUtf8().constData(), AFC_FOPEN_RDONLY, &handle) !=
+            AFC_E_SUCCESS) {
         return source;
     }
     source.size = figures.size;
@@ -288,8 +290,8 @@ IosDevice::IosDevice(const QString& udid) : m_udid(udid)
     m_video = std::make_shared<MediaLibrary>();
     m_photo = std::make_shared<MediaLibrary>([udid](MediaLibrary& library) { return readPhotos(udid, library); });
     m_files = std::make_shared<IosFileManager>(udid);
-    m_storage = std::make_shared<StorageInfosRecord>(
-        [udid](StorageInfosRecord::Storages& s) { return readStorage(udid, s); });
+    m_storage =
+        std::make_shared<StorageInfosRecord>([udid](StorageInfosRecord::Storages& s) { return readStorage(udid, s); });
 }
 
 uint64_t IosDevice::attemptConnection(QString& error)

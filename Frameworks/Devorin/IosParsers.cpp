@@ -76,8 +76,9 @@ HandshakeOutcome outcomeOfHandshake(int lockdownError)
         return {DeviceConnectionNotAuthorized,
                 QStringLiteral("Choose Trust on the device to let this computer reach it.")};
     case LOCKDOWN_E_USER_DENIED_PAIRING:
-        return {DeviceConnectionNotAuthorized,
-                QStringLiteral("The device does not trust this computer: unplug it, plug it in again and choose Trust.")};
+        return {
+            DeviceConnectionNotAuthorized,
+            QStringLiteral("The device does not trust this computer: unplug it, plug it in again and choose Trust.")};
     case LOCKDOWN_E_PASSWORD_PROTECTED:
         return {DeviceConnectionPasscodeRequired, QStringLiteral("Unlock the device with its passcode.")};
     default:

@@ -77,8 +77,9 @@ std::shared_ptr<IAsyncTask> MediaRecord::write(const QString& localPath, IAsyncT
     if (!hook) {
         return nullptr;
     }
-    return AsyncTask::start([self = shared_from_this(), hook, localPath](AsyncTask& task) { return hook(task, *self, localPath); },
-                            delegate);
+    return AsyncTask::start(
+        [self = shared_from_this(), hook, localPath](AsyncTask& task) { return hook(task, *self, localPath); },
+        delegate);
 }
 
 std::shared_ptr<IAsyncTask> MediaRecord::downloadThumbnail(const QString& localPath, QSize size,
@@ -93,6 +94,7 @@ std::shared_ptr<IAsyncTask> MediaRecord::downloadThumbnail(const QString& localP
     if (!hook) {
         return nullptr;
     }
-    return AsyncTask::start(
-        [self = shared_from_this(), hook, localPath, size](AsyncTask& task) { return hook(task, *self, localPath, size); }, delegate);
+    return AsyncTask::start([self = shared_from_this(), hook, localPath,
+                             size](AsyncTask& task) { return hook(task, *self, localPath, size); },
+                            delegate);
 }

@@ -15,7 +15,8 @@ class MediaRecord : public IMedia, public IVideo, public IPhoto, public std::ena
 public:
     // Runs on the device pool; answers an AsyncTaskResult.
     using WriteHook = std::function<int64_t(AsyncTask& task, MediaRecord& record, const QString& localPath)>;
-    using ThumbnailHook = std::function<int64_t(AsyncTask& task, MediaRecord& record, const QString& localPath, QSize size)>;
+    using ThumbnailHook =
+        std::function<int64_t(AsyncTask& task, MediaRecord& record, const QString& localPath, QSize size)>;
 
     MediaRecord(int64_t id, const QString& path, const MediaTags& tags);
 

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-MobileDeviceMgr::MobileDeviceMgr(std::vector<std::unique_ptr<DeviceBackend>> backends)
-    : m_backends(std::move(backends))
+MobileDeviceMgr::MobileDeviceMgr(std::vector<std::unique_ptr<DeviceBackend>> backends) : m_backends(std::move(backends))
 {
 }
 

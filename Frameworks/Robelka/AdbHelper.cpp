@@ -51,9 +51,10 @@ bool AdbHelper::isValidSerial(const QString& serial)
         return false;
     }
     for (const QChar c : serial) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(':') ||
-                        c == QLatin1Char('_') || c == QLatin1Char('-');
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                        (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+                        c == QLatin1Char(':') || c == QLatin1Char('_') || c == QLatin1Char('-');
         if (!ok) {
             return false;
         }
@@ -135,11 +136,11 @@ AdbHelper::Result AdbHelper::run(const QStringList& arguments, const QString& de
         const bool stalled = !options.watchFile.isEmpty() && stallDeadline.hasExpired();
         if (deadline.hasExpired() || stalled || cancelled) {
             result.timedOut = true;
-            result.reason = cancelled ? QStringLiteral("The adb command was cancelled.")
-                            : stalled ? QStringLiteral("The copy stopped growing for %1 s and was abandoned.")
-                                            .arg(options.stallMs / 1000)
-                                      : QStringLiteral("The adb command did not end within %1 s.")
-                                            .arg(options.timeoutMs / 1000);
+            result.reason =
+                cancelled ? QStringLiteral("The adb command was cancelled.")
+                : stalled
+                    ? QStringLiteral("The copy stopped growing for %1 s and was abandoned.").arg(options.stallMs / 1000)
+                    : QStringLiteral("The adb command did not end within %1 s.").arg(options.timeoutMs / 1000);
             IM_Logger::share().logError("AdbHelper %s: %s", qUtf8Printable(arguments.value(0)),
                                         qUtf8Printable(result.reason));
             process.kill();

@@ -11,7 +11,7 @@ namespace {
 
 const QStringList kVideoTypes{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
                               QStringLiteral("3gp"), QStringLiteral("avi"), QStringLiteral("mkv")};
-const QStringList kAudioTypes{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
+const QStringList kAudioTypes{QStringLiteral("mp3"),  QStringLiteral("m4a"), QStringLiteral("aac"),
                               QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("wav")};
 const QString kIOSLibraryFolder = QStringLiteral("/iTunes_Control");
 
@@ -56,9 +56,12 @@ FolderDevice::FolderDevice(const QString& root, uint64_t platform, const QString
     fields.OSVersion = version;
     fields.brand = QStringLiteral("Folder");
     m_info = std::make_shared<DeviceInfoRecord>(fields);
-    m_music = std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("music")); });
-    m_video = std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("video")); });
-    m_photo = std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("photo")); });
+    m_music =
+        std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("music")); });
+    m_video =
+        std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("video")); });
+    m_photo =
+        std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("photo")); });
     m_files = std::make_shared<FolderFileManager>(m_root);
     m_storage = std::make_shared<StorageInfosRecord>();
     setStorage(64LL * 1000 * 1000 * 1000, 0);
@@ -229,8 +232,9 @@ bool FolderDevice::readLibrary(MediaLibrary& library, const QString& name)
                 return int64_t(AsyncTaskResultFailed);
             }
             DeviceThumbnail::Source reader{[source](int64_t offset, uint8_t* buffer, int64_t length) -> int64_t {
-                                               return source->seek(offset) ? source->read(reinterpret_cast<char*>(buffer), length)
-                                                                           : -1;
+                                               return source->seek(offset)
+                                                          ? source->read(reinterpret_cast<char*>(buffer), length)
+                                                          : -1;
                                            },
                                            source->size()};
             return DeviceThumbnail::write(reader, localPath, size) ? int64_t(AsyncTaskResultSucceeded)

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // A phone behind the device interfaces whose storage is a folder tree: "/" of the phone is

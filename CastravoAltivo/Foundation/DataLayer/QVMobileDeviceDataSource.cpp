@@ -47,7 +47,8 @@ QVMobileDeviceDataSource::findDevicesItem(const std::shared_ptr<IMobileDevice>& 
     return nullptr;
 }
 
-std::shared_ptr<QVMobileDeviceItem> QVMobileDeviceDataSource::addDeviceItem(const std::shared_ptr<IMobileDevice>& device)
+std::shared_ptr<QVMobileDeviceItem>
+QVMobileDeviceDataSource::addDeviceItem(const std::shared_ptr<IMobileDevice>& device)
 {
     if (!device) {
         return nullptr;

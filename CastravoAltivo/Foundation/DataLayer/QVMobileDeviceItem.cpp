@@ -209,8 +209,8 @@ void QVMobileDeviceItem::downloadMediaFile(const std::shared_ptr<QVMediaNode>& n
         return;
     }
     if (!target.isEmpty() && Utils::fileExsit(target)) {
-        target = CommonFunUI::getNoExistsFileName(existing.completeBaseName(), existing.absolutePath(),
-                                                  existing.suffix());
+        target =
+            CommonFunUI::getNoExistsFileName(existing.completeBaseName(), existing.absolutePath(), existing.suffix());
     }
     if (target.isEmpty() || (kind != DevicePlatformIOS && kind != DevicePlatformAndroid)) {
         node->setExportProgress(100);
@@ -258,7 +258,8 @@ bool QVMobileDeviceItem::copyFromDevice(const std::shared_ptr<QVMediaNode>& node
         return true;
     }
     // Older phones expose the same storage under another name.
-    const QString legacy = QString(devicePath).replace(QStringLiteral("emulated/0/"), QStringLiteral("emulated/legacy/"));
+    const QString legacy =
+        QString(devicePath).replace(QStringLiteral("emulated/0/"), QStringLiteral("emulated/legacy/"));
     return legacy != devicePath && pulled(legacy);
 }
 

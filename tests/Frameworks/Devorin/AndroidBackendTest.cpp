@@ -210,7 +210,8 @@ TEST(AndroidBackend, TheMonitorThreadReportsWhatTrackDevicesLists)
     MobileDeviceMgr manager(std::move(backends));
     manager.start();
     ASSERT_TRUE(TestWait::until([&] { return manager.getConnectDevices().size() == 1; }, 10000));
-    EXPECT_EQ(std::static_pointer_cast<AdbDevice>(manager.getConnectDevices().first())->serial(), QStringLiteral("MON1"));
+    EXPECT_EQ(std::static_pointer_cast<AdbDevice>(manager.getConnectDevices().first())->serial(),
+              QStringLiteral("MON1"));
     manager.stop();
     EXPECT_EQ(adb.calls().first(), QStringList{QStringLiteral("track-devices")});
 }

@@ -10,7 +10,9 @@ using AdbParsers::DeviceState;
 
 TEST(AdbParsers, TrackDevicesFramesAndHostileLines)
 {
-    auto frame = [](const QByteArray& payload) { return QByteArray::number(payload.size(), 16).rightJustified(4, '0') + payload; };
+    auto frame = [](const QByteArray& payload) {
+        return QByteArray::number(payload.size(), 16).rightJustified(4, '0') + payload;
+    };
     QByteArray stream = frame("R58M12\tdevice\nemulator-5554\tunauthorized\nbad serial\tdevice\n");
     stream += frame("XYZ\tno permissions (plugdev)\n");
     stream += "00";
@@ -129,15 +131,20 @@ TEST(IosParsers, DeviceValuesHandshakesAndStorage)
         EXPECT_EQ(outcome.error.isEmpty(), h.status == DeviceConnectionConnected) << h.error;
     }
 
-    char* list[] = {const_cast<char*>("Model"), const_cast<char*>("iPhone14,5"), const_cast<char*>("FSTotalBytes"),
-                    const_cast<char*>("1000"), const_cast<char*>("FSFreeBytes"), const_cast<char*>("250"), nullptr};
+    char* list[] = {const_cast<char*>("Model"),
+                    const_cast<char*>("iPhone14,5"),
+                    const_cast<char*>("FSTotalBytes"),
+                    const_cast<char*>("1000"),
+                    const_cast<char*>("FSFreeBytes"),
+                    const_cast<char*>("250"),
+                    nullptr};
     IosParsers::StorageFigures figures;
     ASSERT_TRUE(IosParsers::parseAfcDeviceInfo(IosParsers::pairsOfList(list), figures));
     EXPECT_EQ(figures.totalBytes, 1000);
     EXPECT_EQ(figures.freeBytes, 250);
-    EXPECT_FALSE(IosParsers::parseAfcDeviceInfo({{QStringLiteral("FSTotalBytes"), QStringLiteral("10")},
-                                                 {QStringLiteral("FSFreeBytes"), QStringLiteral("11")}},
-                                                figures));
+    EXPECT_FALSE(IosParsers::parseAfcDeviceInfo(
+        {{QStringLiteral("FSTotalBytes"), QStringLiteral("10")}, {QStringLiteral("FSFreeBytes"), QStringLiteral("11")}},
+        figures));
     IosParsers::FileFigures file;
     ASSERT_TRUE(IosParsers::parseAfcFileInfo({{QStringLiteral("st_size"), QStringLiteral("321")},
                                               {QStringLiteral("st_ifmt"), QStringLiteral("S_IFREG")},

@@ -14,15 +14,17 @@ TEST(AdbHelper, SerialsAreCheckedBeforeAnythingRuns)
         const char* serial;
         bool valid;
     } cases[] = {
-        {"emulator-5554", true}, {"192.168.1.20:5555", true}, {"R58M12ABCDE", true},  {"-s", false},
-        {"a b", false},          {"x;reboot", false},         {"$(id)", false},       {"", false},
+        {"emulator-5554", true}, {"192.168.1.20:5555", true},
+        {"R58M12ABCDE", true},   {"-s", false},
+        {"a b", false},          {"x;reboot", false},
+        {"$(id)", false},        {"", false},
         {"a/b", false},          {"é1", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AdbHelper::isValidSerial(QString::fromUtf8(c.serial)), c.valid) << c.serial;
     }
-    const AdbHelper::Result refused = AdbHelper::run({QStringLiteral("shell"), QStringLiteral("true")},
-                                                     QStringLiteral("x;reboot"));
+    const AdbHelper::Result refused =
+        AdbHelper::run({QStringLiteral("shell"), QStringLiteral("true")}, QStringLiteral("x;reboot"));
     EXPECT_FALSE(refused.started);
     EXPECT_FALSE(refused.reason.isEmpty());
     EXPECT_TRUE(adb.calls().isEmpty());
@@ -56,15 +58,14 @@ TEST(AdbHelper, EveryRunHasATimeOutAndAMissingAdbIsSaid)
     StandinAdb adb;
     AdbHelper::Options options;
     options.timeoutMs = 300;
-    const AdbHelper::Result slow =
-        AdbHelper::run(AdbHelper::shellArguments({QStringLiteral("sleep"), QStringLiteral("20")}), QStringLiteral("S1"),
-                       options);
+    const AdbHelper::Result slow = AdbHelper::run(
+        AdbHelper::shellArguments({QStringLiteral("sleep"), QStringLiteral("20")}), QStringLiteral("S1"), options);
     EXPECT_TRUE(slow.timedOut);
     EXPECT_FALSE(slow.ok());
     // A failed run never reads as the empty answer of a silent success.
-    EXPECT_FALSE(AdbHelper::pipeExecuteCmd(AdbHelper::shellArguments({QStringLiteral("nosuchtool")}),
-                                           QStringLiteral("S1"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        AdbHelper::pipeExecuteCmd(AdbHelper::shellArguments({QStringLiteral("nosuchtool")}), QStringLiteral("S1"))
+            .isEmpty());
 
     AdbHelper::setAdbPath(TestHome::path() + QStringLiteral("/no-adb-here"));
     const AdbHelper::Result missing = AdbHelper::run({QStringLiteral("devices")}, QString());

@@ -200,15 +200,16 @@ TEST(QVMobileDeviceItem, ScreenOffTimeoutThroughTheStandIn)
         QByteArray after;
     };
     const Case cases[] = {
-        {"4.4", "30000\n", true, "300000\n"},  {"13", "300000\r\n", true, "300000\n"}, {"4.4", "0\n", false, "0\n"},
-        {"10", "600000\n", false, "600000\n"}, {"10", "abc\n", false, "abc\n"},        {"4.2", "30000\n", false, "30000\n"},
+        {"4.4", "30000\n", true, "300000\n"}, {"13", "300000\r\n", true, "300000\n"},
+        {"4.4", "0\n", false, "0\n"},         {"10", "600000\n", false, "600000\n"},
+        {"10", "abc\n", false, "abc\n"},      {"4.2", "30000\n", false, "30000\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
         const QString serial = QStringLiteral("SCR%1").arg(index++);
         adb.setAnswer(serial, QStringLiteral("screen_off_timeout"), c.current);
-        QVMobileDeviceItem item(std::make_shared<FolderDevice>(root.path(), DevicePlatformAndroid, serial,
-                                                               QString::fromLatin1(c.version)));
+        QVMobileDeviceItem item(
+            std::make_shared<FolderDevice>(root.path(), DevicePlatformAndroid, serial, QString::fromLatin1(c.version)));
         EXPECT_FALSE(item.adjustDeviceScreenOffTimeout()) << "without the flag";
         item.settingDeviceScreenOffUserDefaults();
         EXPECT_TRUE(UserDefaults::standard().boolForKey(QVMobileDeviceItem::screenOffTimeoutKey(serial)));

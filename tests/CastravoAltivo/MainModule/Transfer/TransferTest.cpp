@@ -110,7 +110,11 @@ std::shared_ptr<TransferMediaTask> taskFor(const std::shared_ptr<IMobileDevice>&
 
 class TagRecord : public MediaRecord, public IPlayableMedia {
 public:
-    TagRecord() : MediaRecord(1, QStringLiteral("/x"), MediaTags()), m_playable(std::make_shared<MediaRecord>(2, QStringLiteral("/p"), MediaTags())) {}
+    TagRecord()
+        : MediaRecord(1, QStringLiteral("/x"), MediaTags()),
+          m_playable(std::make_shared<MediaRecord>(2, QStringLiteral("/p"), MediaTags()))
+    {
+    }
     std::shared_ptr<IMedia> getPlayableMedia() const override { return m_playable; }
     std::shared_ptr<MediaRecord> m_playable;
 };
@@ -126,7 +130,7 @@ TEST(TransferFun, SupportAndKindTables)
         bool audio;
     };
     const Support support[] = {
-        {DevicePlatformAndroid, "mp4", true, false}, {DevicePlatformAndroid, "MOV", false, false},
+        {DevicePlatformAndroid, "mp4", true, false},  {DevicePlatformAndroid, "MOV", false, false},
         {DevicePlatformAndroid, "flac", false, true}, {DevicePlatformIOS, "Mov", true, false},
         {DevicePlatformIOS, "aiff", false, true},     {DevicePlatformCar, "mp4", true, false},
         {DevicePlatformCar, "aac", false, false},     {DevicePlatformCar, "wav", false, true},
@@ -147,9 +151,9 @@ TEST(TransferFun, SupportAndKindTables)
     };
     // Whole extensions only: "mpg" is not found in "mpga;", nor "4v" in "m4v;".
     const Kind kinds[] = {
-        {"a.mpg", 2, 1},  {"a.mpga", 1, 2}, {"a.ts", 2, 1},   {"a.dts", 1, 2},   {"a.m4p", 1, 2},
-        {"a.MP4", 2, 1},  {"a.4v", 0, 0},   {"a.png", 4, 3},  {"a.pdd", 4, 3},   {"a.jpeg 2000", 4, 3},
-        {"a.xyz", 0, 0},  {"noext", 0, 0},  {"a.", 0, 0},     {"a.mp3;", 0, 0},
+        {"a.mpg", 2, 1}, {"a.mpga", 1, 2}, {"a.ts", 2, 1},  {"a.dts", 1, 2},  {"a.m4p", 1, 2},
+        {"a.MP4", 2, 1}, {"a.4v", 0, 0},   {"a.png", 4, 3}, {"a.pdd", 4, 3},  {"a.jpeg 2000", 4, 3},
+        {"a.xyz", 0, 0}, {"noext", 0, 0},  {"a.", 0, 0},    {"a.mp3;", 0, 0},
     };
     for (const Kind& k : kinds) {
         EXPECT_EQ(TransferFun::tagFileType(QString::fromLatin1(k.path)), k.tagType) << k.path;
@@ -164,11 +168,11 @@ TEST(TransferFun, TagCopyOnTaggedAndUntaggedFiles)
     ASSERT_FALSE(source.isEmpty());
     const QString tagged = folder.filePath(QStringLiteral("tagged.mp3"));
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source,
-                                            QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata"),
-                                            QStringLiteral("artist=A"), QStringLiteral("-metadata"),
-                                            QStringLiteral("title=Song"), QStringLiteral("-metadata"),
-                                            QStringLiteral("album=Disc"), tagged});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source, QStringLiteral("-c"),
+                  QStringLiteral("copy"), QStringLiteral("-metadata"), QStringLiteral("artist=A"),
+                  QStringLiteral("-metadata"), QStringLiteral("title=Song"), QStringLiteral("-metadata"),
+                  QStringLiteral("album=Disc"), tagged});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
     MediaRecord record(1, QStringLiteral("/x"), MediaTags());
@@ -215,8 +219,8 @@ TEST(TransferMediaTask, PlacementKeepsFreeSpacePerStorage)
 {
     QTemporaryDir phone;
     QTemporaryDir local;
-    auto device = std::make_shared<FolderDevice>(phone.path(), DevicePlatformAndroid, QStringLiteral("P1"),
-                                                 QStringLiteral("10"));
+    auto device =
+        std::make_shared<FolderDevice>(phone.path(), DevicePlatformAndroid, QStringLiteral("P1"), QStringLiteral("10"));
     device->setStorage(5000000000LL, 0, 1000000000LL, 0);
     const qint64 big = 600000000;
     QList<std::shared_ptr<Row>> rows;
@@ -307,7 +311,8 @@ TEST(TransferMediaTask, ThirteenIOSItemsCommitInBatchesOfSix)
     }
     const auto task = taskFor(device, rows);
     runToEnd(std::make_shared<TransferTaskManager>(), task);
-    EXPECT_EQ(device->transactions().join(QLatin1Char(' ')).toStdString(), "begin commit:6 begin commit:6 begin commit:1");
+    EXPECT_EQ(device->transactions().join(QLatin1Char(' ')).toStdString(),
+              "begin commit:6 begin commit:6 begin commit:1");
     for (const auto& row : rows) {
         EXPECT_EQ(row->finished(), 1);
         EXPECT_EQ(row->status(), uint64_t(TransferItemDone)) << row->error().toStdString();
@@ -424,7 +429,8 @@ TEST(TransferFileItem, AnAviArrivesAsMp4AndAnMp3Untouched)
                                             QStringLiteral("json"), QStringLiteral("-show_format"), written});
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0);
-    const QJsonObject format = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("format")).toObject();
+    const QJsonObject format =
+        QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("format")).toObject();
     EXPECT_TRUE(format.value(QStringLiteral("format_name")).toString().contains(QStringLiteral("mp4")));
     // 0 to 50 converting, 50 to 100 writing, never back.
     const QList<int32_t> progress = video->progress();

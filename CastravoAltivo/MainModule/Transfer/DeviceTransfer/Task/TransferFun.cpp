@@ -134,7 +134,7 @@ bool TransferFun::loadMediaInfo(IMedia& media, const std::shared_ptr<ID3MetaData
         default:
             break;
         }
-        static const QHash<int32_t, uint64_t> categories{{1, 1},   {9, 2},    {24, 128}, {23, 256},
+        static const QHash<int32_t, uint64_t> categories{{1, 1},     {9, 2},   {24, 128}, {23, 256},
                                                          {10, 1024}, {6, 512}, {2, 2048}, {25, 4096}};
         if (const auto found = categories.constFind(tag.mediaType); found != categories.cend()) {
             t.category = *found;

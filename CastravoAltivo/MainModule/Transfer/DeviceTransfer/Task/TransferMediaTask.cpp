@@ -104,8 +104,9 @@ std::shared_ptr<TransferFileItem> TransferMediaTask::addTransferItem(const QStri
     return addLocalToDevicesFile(path, nullptr, fileTypeOf(path));
 }
 
-std::shared_ptr<TransferFileItem> TransferMediaTask::addLocalToDevicesFile(
-    const QString& path, const std::shared_ptr<TransferItemSource>& media, uint64_t fileType)
+std::shared_ptr<TransferFileItem>
+TransferMediaTask::addLocalToDevicesFile(const QString& path, const std::shared_ptr<TransferItemSource>& media,
+                                         uint64_t fileType)
 {
     auto item = std::make_shared<TransferFileItem>(path, fileType);
     item->addDelegate(weak_from_this());
@@ -135,9 +136,9 @@ std::shared_ptr<TransferFileItem> TransferMediaTask::addLocalToDevicesFile(
                 storage -= need;
             }
             const QString folder = sdCardUpdatePath(userSelectedPath(audio), useSD);
-            const QString name = supported ? source.fileName()
-                                           : source.completeBaseName() +
-                                                 (audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
+            const QString name =
+                supported ? source.fileName()
+                          : source.completeBaseName() + (audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
             destination = folder + QLatin1Char('/') + name;
         }
         item->setWriteSDCardStyle(internal ? 1 : (isSystemLargeThanKitKat() ? 2 : 1));
@@ -165,7 +166,7 @@ void TransferMediaTask::start()
 {
     IM_Logger::share().logInfo("TransferMediaTask start");
     GaCollectManager::shareNewGaCollectManager().sendCollectAction(QStringLiteral("Transfer"),
-                                                                  QStringLiteral("TransferStart"));
+                                                                   QStringLiteral("TransferStart"));
     QThreadPool::globalInstance()->start([self = shared_from_this()] { self->run(); });
 }
 
@@ -379,8 +380,8 @@ QString TransferMediaTask::getUnUsedFileName(const QString& devicePath, int64_t 
     const QString extension = info.suffix();
     const QString folder = info.path();
     for (int n = 1; n < 100000; ++n) {
-        const QString candidate =
-            QStringLiteral("%1(%2)").arg(base).arg(n) + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+        const QString candidate = QStringLiteral("%1(%2)").arg(base).arg(n) +
+                                  (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
         int64_t length = 0;
         if (!existsPhoneFileName(candidate, folder, &length)) {
             return folder + QLatin1Char('/') + candidate;

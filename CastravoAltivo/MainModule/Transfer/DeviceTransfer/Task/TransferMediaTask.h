@@ -86,9 +86,8 @@ public:
     static QRecursiveMutex& syncItemFileInfo();
 
 private:
-    std::shared_ptr<TransferFileItem> addLocalToDevicesFile(const QString& path,
-                                                            const std::shared_ptr<TransferItemSource>& media,
-                                                            uint64_t fileType);
+    std::shared_ptr<TransferFileItem>
+    addLocalToDevicesFile(const QString& path, const std::shared_ptr<TransferItemSource>& media, uint64_t fileType);
     std::shared_ptr<IMediaManager> transactionManager() const;
     void run();
     // Commits (when asked) and reports each item of the batch, done, or cancelled after a stop.
