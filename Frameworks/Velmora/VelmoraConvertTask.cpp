@@ -4,6 +4,7 @@
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
+#include "Velmora/ConvertThreadSplit.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
@@ -24,9 +25,6 @@
 namespace {
 
 constexpr auto kSyncCancelLimit = std::chrono::seconds(5);
-
-// Conversions running in this process: the cores are shared out among them.
-std::atomic<int> g_running{0};
 
 } // namespace
 
@@ -105,12 +103,14 @@ void VelmoraConvertTask::start()
         return;
     }
     setIsSupportAccelerate(ConvertJobBuilder::supportsAcceleration(*job));
+    if (job->threads <= 0) {
+        const ConvertQueueLoad alone{1, 1, 0, ConvertThreadSplit::busyThreads()};
+        job->threads = ConvertThreadSplit::encoderThreads(QThread::idealThreadCount(), queueLoad().value_or(alone));
+    }
+    m_heldThreads = job->threads;
+    ConvertThreadSplit::take(m_heldThreads);
     m_started = true;
     m_counted = true;
-    const int running = ++g_running;
-    if (job->threads <= 0) {
-        job->threads = std::max(1, QThread::idealThreadCount() / running);
-    }
     m_clock.start();
     m_temporaryFile = job->temporaryFile;
     if (m_useProcess) {
@@ -328,7 +328,7 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
     if (m_counted.exchange(false)) {
-        --g_running;
+        ConvertThreadSplit::giveBack(m_heldThreads);
     }
     {
         QMutexLocker lock(&m_errorMutex);
