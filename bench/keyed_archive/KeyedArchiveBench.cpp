@@ -1,0 +1,133 @@
+// Unarchiving the converted list (a keyed archive whose root is an array of DownloadedItem
+// records) at 1,000 and at 10,000 records, and the ratio of the two median times. Ten times the
+// records should cost about ten times the time: the goal is a ratio of 12 or less. The property
+// list parse is shown on its own as well, since it is where array walks happen.
+//
+//   bench_keyed_archive [--runs N] [--small N] [--large N]   (N runs of the large list)
+
+#include "DataModule/Download/Model/DownloadedItem.h"
+#include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
+#include "Platform/PropertyList.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Options {
+    int runs = 7;
+    int small = 1000;
+    int large = 10000;
+};
+
+QList<std::shared_ptr<DownloadedItem>> records(int count)
+{
+    QList<std::shared_ptr<DownloadedItem>> list;
+    const QDateTime added = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<DownloadedItem>();
+        item->setDownloadID(i + 1);
+        item->setPageURL(QStringLiteral("https://video.example.org/watch?v=%1").arg(i));
+        item->setFilePath(QStringLiteral("/home/user/Videos/Converted/holiday clip %1.mp4").arg(i));
+        item->setThumbnailPath(QStringLiteral("/home/user/.local/share/Thumbnail/%1.png").arg(i));
+        item->setCovertedFilePath(QStringLiteral("/home/user/Videos/Converted/holiday clip %1 (2).mp4").arg(i));
+        item->setTime(60.0 + i % 600);
+        item->setVideoSize(int64_t(i) * 1'048'576);
+        item->setStatus(5);
+        item->setResolution(1080);
+        item->setAddDate(added.addSecs(i));
+        list.append(std::move(item));
+    }
+    return list;
+}
+
+template <typename Work> double medianSeconds(int runs, Work&& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Figures {
+    double parse = 0;
+    double unarchive = 0;
+    double spreadLow = 0;
+    double spreadHigh = 0;
+    qsizetype bytes = 0;
+};
+
+Figures measure(int count, int runs)
+{
+    const QByteArray data = KeyedArchiver::archivedDataWithRootObjects(records(count));
+    Figures figures;
+    figures.bytes = data.size();
+    figures.parse = medianSeconds(runs, [&] { PropertyList::fromData(data); });
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto back = KeyedUnarchiver::unarchiveObjectsOfClass<DownloadedItem>(data);
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (back.size() != count) {
+            std::fprintf(stderr, "keyed_archive: %lld of %d records came back\n", qlonglong(back.size()), count);
+            std::exit(1);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    figures.unarchive = times[times.size() / 2];
+    figures.spreadLow = times.front();
+    figures.spreadHigh = times.back();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int value = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0 && value > 0) {
+            options.runs = value;
+        } else if (std::strcmp(argv[i], "--small") == 0 && value > 0) {
+            options.small = value;
+        } else if (std::strcmp(argv[i], "--large") == 0 && value > 0) {
+            options.large = value;
+        } else {
+            std::printf("usage: bench_keyed_archive [--runs N] [--small N] [--large N]\n");
+            return 2;
+        }
+    }
+    DownloadedItem::registerKeyedClasses();
+    // The small list is timed as many times more as it is smaller, so both medians rest on about
+    // the same span of the machine's time; one untimed pass of each warms the heap first.
+    const int smallRuns = options.runs * std::max(1, options.large / options.small);
+    measure(options.small, 1);
+    measure(options.large, 1);
+    const Figures small = measure(options.small, smallRuns);
+    const Figures large = measure(options.large, options.runs);
+    std::printf("keyed_archive: converted list of DownloadedItem records, medians of %d and %d runs (min-max)\n",
+                smallRuns, options.runs);
+    for (const auto& [count, f] : {std::pair{options.small, small}, std::pair{options.large, large}}) {
+        std::printf("  %6d records, %6.1f MB: parse %8.4f s, unarchive %8.4f s (%.4f-%.4f)\n", count,
+                    double(f.bytes) / 1e6, f.parse, f.unarchive, f.spreadLow, f.spreadHigh);
+    }
+    std::printf("  ratio unarchive %d / %d records        %.2f   (linear: %.1f)\n", options.large, options.small,
+                large.unarchive / small.unarchive, double(options.large) / options.small);
+    std::printf("  ratio parse %d / %d records            %.2f\n", options.large, options.small,
+                large.parse / small.parse);
+    return 0;
+}
