@@ -5,6 +5,8 @@
 //
 //   bench_keyed_archive [--runs N] [--small N] [--large N]   (N runs of the large list)
 
+#include "../support/BenchProcess.h"
+
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/KeyedUnarchiver.h"
@@ -20,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using BenchProcess::Sample;
 
 struct Options {
     int runs = 7;
@@ -48,48 +52,40 @@ QList<std::shared_ptr<DownloadedItem>> records(int count)
     return list;
 }
 
-template <typename Work> double medianSeconds(int runs, Work&& work)
+template <typename Work> Sample timeRuns(int runs, Work&& work)
 {
-    std::vector<double> times;
+    Sample times;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        times.add(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times;
 }
 
 struct Figures {
-    double parse = 0;
-    double unarchive = 0;
-    double spreadLow = 0;
-    double spreadHigh = 0;
+    double archive = 0; // one run: the writer is not what is measured here
+    Sample parse;
+    Sample unarchive;
     qsizetype bytes = 0;
 };
 
 Figures measure(int count, int runs)
 {
-    const QByteArray data = KeyedArchiver::archivedDataWithRootObjects(records(count));
+    const auto list = records(count);
     Figures figures;
+    QByteArray data;
+    figures.archive = timeRuns(1, [&] { data = KeyedArchiver::archivedDataWithRootObjects(list); }).median();
     figures.bytes = data.size();
-    figures.parse = medianSeconds(runs, [&] { PropertyList::fromData(data); });
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto back = KeyedUnarchiver::unarchiveObjectsOfClass<DownloadedItem>(data);
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
-        if (back.size() != count) {
-            std::fprintf(stderr, "keyed_archive: %lld of %d records came back\n", qlonglong(back.size()), count);
-            std::exit(1);
-        }
+    figures.parse = timeRuns(runs, [&] { PropertyList::fromData(data); });
+    qsizetype read = count;
+    figures.unarchive = timeRuns(
+        runs, [&] { read = std::min(read, KeyedUnarchiver::unarchiveObjectsOfClass<DownloadedItem>(data).size()); });
+    if (read != count) {
+        std::fprintf(stderr, "keyed_archive: %lld of %d records came back\n", qlonglong(read), count);
+        std::exit(1);
     }
-    std::sort(times.begin(), times.end());
-    figures.unarchive = times[times.size() / 2];
-    figures.spreadLow = times.front();
-    figures.spreadHigh = times.back();
     return figures;
 }
 
@@ -119,15 +115,20 @@ int main(int argc, char** argv)
     measure(options.large, 1);
     const Figures small = measure(options.small, smallRuns);
     const Figures large = measure(options.large, options.runs);
-    std::printf("keyed_archive: converted list of DownloadedItem records, medians of %d and %d runs (min-max)\n",
+    std::printf("keyed_archive: converted list of DownloadedItem records, medians (min-max) of %d and %d runs\n",
                 smallRuns, options.runs);
-    for (const auto& [count, f] : {std::pair{options.small, small}, std::pair{options.large, large}}) {
-        std::printf("  %6d records, %6.1f MB: parse %8.4f s, unarchive %8.4f s (%.4f-%.4f)\n", count,
-                    double(f.bytes) / 1e6, f.parse, f.unarchive, f.spreadLow, f.spreadHigh);
+    for (const auto& [count, f] : {std::pair{options.small, &small}, std::pair{options.large, &large}}) {
+        std::printf("  %6d records, %4.1f MB: unarchive %.4f s (%.4f-%.4f), parse alone %.4f s; archive %.3f s\n",
+                    count, double(f->bytes) / 1e6, f->unarchive.median(), f->unarchive.lowest(), f->unarchive.highest(),
+                    f->parse.median(), f->archive);
     }
-    std::printf("  ratio unarchive %d / %d records        %.2f   (linear: %.1f)\n", options.large, options.small,
-                large.unarchive / small.unarchive, double(options.large) / options.small);
-    std::printf("  ratio parse %d / %d records            %.2f\n", options.large, options.small,
-                large.parse / small.parse);
+    std::printf("  ratio unarchive %d / %d records     %.2f   (goal 12 or less; linear %.0f)\n", options.large,
+                options.small, large.unarchive.median() / small.unarchive.median(),
+                double(options.large) / options.small);
+    std::printf("  ratio parse %d / %d records         %.2f\n", options.large, options.small,
+                large.parse.median() / small.parse.median());
+    std::printf("  ratio archive %d / %d records       %.2f   (one run each; not a goal here)\n", options.large,
+                options.small, large.archive / small.archive);
+    std::printf("keyed_archive: load average %.2f\n", BenchProcess::loadAverage());
     return 0;
 }
