@@ -19,7 +19,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,21 +76,12 @@ std::optional<BenchProcess::Timing> oneAfterAnother(const std::vector<std::vecto
 int main(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        int* field = std::strcmp(argv[i], "--runs") == 0      ? &options.runs
-                     : std::strcmp(argv[i], "--tasks") == 0   ? &options.tasks
-                     : std::strcmp(argv[i], "--limit") == 0   ? &options.limit
-                     : std::strcmp(argv[i], "--seconds") == 0 ? &options.seconds
-                                                              : nullptr;
-        if (field == nullptr || value < 1) {
-            std::printf("usage: bench_convert_queue [--runs N] [--tasks N] [--limit N] [--seconds S]\n");
-            return 2;
-        }
-        *field = value;
-    }
-    if (argc % 2 == 0) {
-        std::printf("usage: bench_convert_queue [--runs N] [--tasks N] [--limit N] [--seconds S]\n");
+    if (!BenchProcess::readNumbers(argc, argv,
+                                   {{"--runs", &options.runs},
+                                    {"--tasks", &options.tasks},
+                                    {"--limit", &options.limit},
+                                    {"--seconds", &options.seconds}},
+                                   "bench_convert_queue [--runs N] [--tasks N] [--limit N] [--seconds S]")) {
         return 2;
     }
     const int limit = options.limit > 0 ? std::min(options.limit, 8) : std::min(options.tasks, 8);

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -94,18 +94,10 @@ Figures measure(int count, int runs)
 int main(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--runs") == 0 && value > 0) {
-            options.runs = value;
-        } else if (std::strcmp(argv[i], "--small") == 0 && value > 0) {
-            options.small = value;
-        } else if (std::strcmp(argv[i], "--large") == 0 && value > 0) {
-            options.large = value;
-        } else {
-            std::printf("usage: bench_keyed_archive [--runs N] [--small N] [--large N]\n");
-            return 2;
-        }
+    if (!BenchProcess::readNumbers(
+            argc, argv, {{"--runs", &options.runs}, {"--small", &options.small}, {"--large", &options.large}},
+            "bench_keyed_archive [--runs N] [--small N] [--large N]")) {
+        return 2;
     }
     DownloadedItem::registerKeyedClasses();
     // The small list is timed as many times more as it is smaller, so both medians rest on about

@@ -22,8 +22,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -132,17 +130,10 @@ double secondsOf(const QElapsedTimer& timer)
 int main(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        int* field = std::strcmp(argv[i], "--runs") == 0      ? &options.runs
-                     : std::strcmp(argv[i], "--singles") == 0 ? &options.singles
-                     : std::strcmp(argv[i], "--batch") == 0   ? &options.batch
-                                                              : nullptr;
-        if (field == nullptr || value < 1) {
-            std::printf("usage: bench_library_store [--runs N] [--singles N] [--batch N]\n");
-            return 2;
-        }
-        *field = value;
+    if (!BenchProcess::readNumbers(
+            argc, argv, {{"--runs", &options.runs}, {"--singles", &options.singles}, {"--batch", &options.batch}},
+            "bench_library_store [--runs N] [--singles N] [--batch N]")) {
+        return 2;
     }
     // Before anything reads the home folder: the store's files go to a folder of this run.
     QTemporaryDir home;

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +100,31 @@ public:
 private:
     std::vector<double> m_values;
 };
+
+// Reads "--name N" pairs into the fields named, each N a whole number of at least 1. False, with
+// the usage printed, for anything else.
+inline bool readNumbers(int argc, char** argv, std::initializer_list<std::pair<const char*, int*>> fields,
+                        const char* usage)
+{
+    bool ok = argc % 2 == 1;
+    for (int i = 1; ok && i + 1 < argc; i += 2) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        ok = *end == '\0' && value >= 1 && value <= 1'000'000'000;
+        int* field = nullptr;
+        for (const auto& [name, target] : fields) {
+            field = std::strcmp(argv[i], name) == 0 ? target : field;
+        }
+        if (ok && field != nullptr) {
+            *field = int(value);
+        }
+        ok = ok && field != nullptr;
+    }
+    if (!ok) {
+        std::printf("usage: %s\n", usage);
+    }
+    return ok;
+}
 
 // The machine's load average over the last minute, as the system reports it; the benches print
 // it, since the figures of a machine busy with other work say less.
