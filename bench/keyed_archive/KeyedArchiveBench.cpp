@@ -52,41 +52,40 @@ QList<std::shared_ptr<DownloadedItem>> records(int count)
     return list;
 }
 
-template <typename Work> Sample timeRuns(int runs, Work&& work)
+template <typename Work> double timeOnce(Work&& work)
 {
-    Sample times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.add(double(timer.nsecsElapsed()) / 1e9);
-    }
-    return times;
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// One list size: its archive, and the times of reading it.
 struct Figures {
+    explicit Figures(int records) : count(records) {}
+    int count;
+    QByteArray data;
     double archive = 0; // one run: the writer is not what is measured here
     Sample parse;
     Sample unarchive;
-    qsizetype bytes = 0;
 };
 
-Figures measure(int count, int runs)
+void prepare(Figures& figures)
 {
-    const auto list = records(count);
-    Figures figures;
-    QByteArray data;
-    figures.archive = timeRuns(1, [&] { data = KeyedArchiver::archivedDataWithRootObjects(list); }).median();
-    figures.bytes = data.size();
-    figures.parse = timeRuns(runs, [&] { PropertyList::fromData(data); });
-    qsizetype read = count;
-    figures.unarchive = timeRuns(
-        runs, [&] { read = std::min(read, KeyedUnarchiver::unarchiveObjectsOfClass<DownloadedItem>(data).size()); });
-    if (read != count) {
-        std::fprintf(stderr, "keyed_archive: %lld of %d records came back\n", qlonglong(read), count);
+    const auto list = records(figures.count);
+    figures.archive = timeOnce([&] { figures.data = KeyedArchiver::archivedDataWithRootObjects(list); });
+}
+
+void timeRead(Figures& figures)
+{
+    figures.parse.add(timeOnce([&] { PropertyList::fromData(figures.data); }));
+    qsizetype read = 0;
+    figures.unarchive.add(
+        timeOnce([&] { read = KeyedUnarchiver::unarchiveObjectsOfClass<DownloadedItem>(figures.data).size(); }));
+    if (read != figures.count) {
+        std::fprintf(stderr, "keyed_archive: %lld of %d records came back\n", qlonglong(read), figures.count);
         std::exit(1);
     }
-    return figures;
 }
 
 } // namespace
@@ -100,23 +99,37 @@ int main(int argc, char** argv)
         return 2;
     }
     DownloadedItem::registerKeyedClasses();
-    // The small list is timed as many times more as it is smaller, so both medians rest on about
-    // the same span of the machine's time; one untimed pass of each warms the heap first.
-    const int smallRuns = options.runs * std::max(1, options.large / options.small);
-    measure(options.small, 1);
-    measure(options.large, 1);
-    const Figures small = measure(options.small, smallRuns);
-    const Figures large = measure(options.large, options.runs);
+    // Interleaved, the small list read as many times more as it is smaller, so a slow spell of the
+    // machine hits both sizes alike; one untimed read of each warms the heap first.
+    const int repeat = std::max(1, options.large / options.small);
+    const int smallRuns = options.runs * repeat;
+    Figures small(options.small);
+    Figures large(options.large);
+    prepare(small);
+    prepare(large);
+    timeRead(small);
+    timeRead(large);
+    small = Figures(options.small);
+    large = Figures(options.large);
+    prepare(small);
+    prepare(large);
+    for (int run = 0; run < options.runs; ++run) {
+        timeRead(large);
+        for (int i = 0; i < repeat; ++i) {
+            timeRead(small);
+        }
+    }
     std::printf("keyed_archive: converted list of DownloadedItem records, medians (min-max) of %d and %d runs\n",
                 smallRuns, options.runs);
-    for (const auto& [count, f] : {std::pair{options.small, &small}, std::pair{options.large, &large}}) {
+    for (const Figures* f : {&small, &large}) {
         std::printf("  %6d records, %4.1f MB: unarchive %.4f s (%.4f-%.4f), parse alone %.4f s; archive %.3f s\n",
-                    count, double(f->bytes) / 1e6, f->unarchive.median(), f->unarchive.lowest(), f->unarchive.highest(),
-                    f->parse.median(), f->archive);
+                    f->count, double(f->data.size()) / 1e6, f->unarchive.median(), f->unarchive.lowest(),
+                    f->unarchive.highest(), f->parse.median(), f->archive);
     }
-    std::printf("  ratio unarchive %d / %d records     %.2f   (goal 12 or less; linear %.0f)\n", options.large,
-                options.small, large.unarchive.median() / small.unarchive.median(),
-                double(options.large) / options.small);
+    std::printf(
+        "  ratio unarchive %d / %d records     %.2f   (goal 12 or less; linear %.0f); of the fastest runs %.2f\n",
+        options.large, options.small, large.unarchive.median() / small.unarchive.median(),
+        double(options.large) / options.small, large.unarchive.lowest() / small.unarchive.lowest());
     std::printf("  ratio parse %d / %d records         %.2f\n", options.large, options.small,
                 large.parse.median() / small.parse.median());
     std::printf("  ratio archive %d / %d records       %.2f   (one run each; not a goal here)\n", options.large,
