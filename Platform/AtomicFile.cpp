@@ -1,8 +1,9 @@
 #include "Platform/AtomicFile.h"
 
+#include "Platform/PlacedFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error)
 {
@@ -13,8 +14,8 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
         }
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    PlacedFile file(path);
+    if (!file.open() || !file.write(data) || !file.commit()) {
         if (error) {
             *error = file.errorString();
         }

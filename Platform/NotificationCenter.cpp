@@ -43,25 +43,45 @@ void NotificationCenter::addObserver(const void* owner, const QString& name, Cal
 void NotificationCenter::removeObserver(const void* owner)
 {
     QMutexLocker lock(&m_mutex);
-    std::erase_if(m_observers, [owner](const std::shared_ptr<Observer>& observer) {
+    std::vector<std::shared_ptr<Observer>> removed;
+    std::erase_if(m_observers, [owner, &removed](const std::shared_ptr<Observer>& observer) {
         if (observer->owner != owner) {
             return false;
         }
         observer->removed = true;
+        removed.push_back(observer);
         return true;
     });
+    waitForDeliveries(removed);
 }
 
 void NotificationCenter::removeObserver(const void* owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    std::erase_if(m_observers, [owner, &name](const std::shared_ptr<Observer>& observer) {
+    std::vector<std::shared_ptr<Observer>> removed;
+    std::erase_if(m_observers, [owner, &name, &removed](const std::shared_ptr<Observer>& observer) {
         if (observer->owner != owner || observer->name != name) {
             return false;
         }
         observer->removed = true;
+        removed.push_back(observer);
         return true;
     });
+    waitForDeliveries(removed);
+}
+
+void NotificationCenter::waitForDeliveries(const std::vector<std::shared_ptr<Observer>>& removed)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    auto busyElsewhere = [&removed, self] {
+        return std::any_of(removed.begin(), removed.end(), [self](const std::shared_ptr<Observer>& observer) {
+            return std::any_of(observer->running.begin(), observer->running.end(),
+                               [self](std::thread::id id) { return id != self; });
+        });
+    };
+    while (busyElsewhere()) {
+        m_deliveryEnded.wait(&m_mutex);
+    }
 }
 
 void NotificationCenter::postNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo)
@@ -77,6 +97,7 @@ void NotificationCenter::postNotification(const QString& name, const QVariant& o
     }
 
     const Notification notification{name, object, userInfo};
+    const std::thread::id self = std::this_thread::get_id();
     for (const auto& observer : targets) {
         {
             // The flag is written under the lock by removeObserver; re-read it for each call so an
@@ -85,7 +106,23 @@ void NotificationCenter::postNotification(const QString& name, const QVariant& o
             if (observer->removed) {
                 continue;
             }
+            observer->running.push_back(self);
         }
+        // Marked as running before the call, so a removal on another thread waits for its end.
+        struct Done {
+            NotificationCenter* center;
+            Observer* observer;
+            std::thread::id self;
+            ~Done()
+            {
+                QMutexLocker lock(&center->m_mutex);
+                const auto found = std::find(observer->running.begin(), observer->running.end(), self);
+                if (found != observer->running.end()) {
+                    observer->running.erase(found);
+                }
+                center->m_deliveryEnded.wakeAll();
+            }
+        } done{this, observer.get(), self};
         observer->callback(notification);
     }
 }

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QWaitCondition>
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // One posted notification. `object` is whatever the poster hands over: a sender identity
@@ -20,7 +22,10 @@ struct Notification {
 // Named notifications between modules. Thread-safe: observers may be added, removed and
 // notifications posted from any thread. `postNotification` delivers synchronously on the calling
 // thread in registration order; an observer may remove itself or others while being called, and
-// a removed observer is not called again, not even later in the same delivery.
+// a removed observer is not called again, not even later in the same delivery. Removing an
+// observer returns only once no delivery to it is running on another thread, so its owner may be
+// destroyed right after (a delivery on the removing thread itself, that is a removal from inside
+// the callback, is not waited for).
 class NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;
@@ -56,8 +61,13 @@ private:
         QVariant object;
         Callback callback;
         bool removed = false;
+        std::vector<std::thread::id> running; // threads inside the callback now
     };
 
+    // With the lock held: waits until none of `removed` runs on another thread than this one.
+    void waitForDeliveries(const std::vector<std::shared_ptr<Observer>>& removed);
+
     QMutex m_mutex;
+    QWaitCondition m_deliveryEnded;
     std::vector<std::shared_ptr<Observer>> m_observers;
 };

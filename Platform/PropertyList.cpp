@@ -11,11 +11,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcPlist, "castravo.plist")
 
@@ -82,10 +85,14 @@ bool fromNode(plist_t node, QVariant& out, int depth, KeyCache& keys)
         return true;
     }
     case PLIST_STRING: {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        out = QString::fromUtf8(value ? value : "");
-        free(value);
+        // Never plist_get_string_val: it aborts the process on a string holding NUL.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        if (value && std::memchr(value, 0, size_t(length)) != nullptr) {
+            qCWarning(lcPlist) << "property list string holds a NUL character";
+            return false;
+        }
+        out = QString::fromUtf8(value ? value : "", value ? qsizetype(length) : 0);
         return true;
     }
     case PLIST_DATA: {
@@ -239,6 +246,78 @@ plist_t toNode(const QVariant& value, int depth)
     }
 }
 
+uint64_t bigEndian(const uint8_t* bytes, unsigned count)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Whether a binary property list holds a string (a value or a dictionary key) with a NUL
+// character. libplist asserts on reading such a string, which aborts the process; its length-aware
+// getter covers values only, keys have none, so the objects are checked before it parses them.
+// Anything malformed is left for libplist to refuse.
+bool binaryHoldsNulString(const QByteArray& data)
+{
+    constexpr size_t kHeader = 8;
+    constexpr size_t kTrailer = 32;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    const size_t size = size_t(data.size());
+    if (size < kHeader + kTrailer) {
+        return false;
+    }
+    const uint8_t* trailer = bytes + size - kTrailer;
+    const unsigned offsetSize = trailer[6];
+    const uint64_t count = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    const size_t objectsEnd = size - kTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || table >= objectsEnd || count > (objectsEnd - table) / offsetSize) {
+        return false;
+    }
+    std::vector<uint64_t> offsets(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i) {
+        offsets[size_t(i)] = bigEndian(bytes + table + i * offsetSize, offsetSize);
+    }
+    // A hostile table may point at one long string many times: each object is looked at once.
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (const uint64_t at : offsets) {
+        if (at < kHeader || at >= objectsEnd) {
+            continue;
+        }
+        const unsigned type = bytes[at] >> 4;
+        if (type != 0x5 && type != 0x6) { // ASCII and UTF-16 strings
+            continue;
+        }
+        uint64_t length = bytes[at] & 0x0F;
+        size_t start = size_t(at) + 1;
+        if (length == 0x0F) { // the length follows as an integer object
+            if (start >= objectsEnd || (bytes[start] >> 4) != 0x1) {
+                continue;
+            }
+            const unsigned width = 1u << (bytes[start] & 0x0F);
+            if (width > 8 || width > objectsEnd - start - 1) {
+                continue;
+            }
+            length = bigEndian(bytes + start + 1, width);
+            start += 1 + width;
+        }
+        const size_t unit = type == 0x6 ? 2 : 1;
+        if (start > objectsEnd || length > (objectsEnd - start) / unit) {
+            continue;
+        }
+        for (uint64_t i = 0; i < length; ++i) {
+            const uint8_t* code = bytes + start + i * unit;
+            if (code[0] == 0 && (unit == 1 || code[1] == 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QVariant PropertyList::fromData(const QByteArray& data)
@@ -247,8 +326,14 @@ QVariant PropertyList::fromData(const QByteArray& data)
         qCWarning(lcPlist) << "property list too large:" << data.size() << "bytes";
         return {};
     }
+    // A string holding NUL would abort the process inside libplist: refused before it parses.
+    const bool binary = data.startsWith("bplist00");
+    if (binary ? binaryHoldsNulString(data) : data.contains('\0')) {
+        qCWarning(lcPlist) << "property list refused: a string in it holds a NUL character";
+        return {};
+    }
     plist_t raw = nullptr;
-    if (data.startsWith("bplist00")) {
+    if (binary) {
         plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
     } else if (data.contains("<plist")) {
         plist_from_xml(data.constData(), uint32_t(data.size()), &raw);

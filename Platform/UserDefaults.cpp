@@ -1,6 +1,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/PlacedFile.h"
 #include "Platform/PropertyList.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,10 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSettings>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDefaults, "castravo.defaults")
 
@@ -50,14 +55,21 @@ bool readPlist(QIODevice& device, QSettings::SettingsMap& map)
     }
     const QVariant root = PropertyList::fromData(data);
     if (root.typeId() != QMetaType::QVariantMap) {
-        // Keep the unreadable file aside: the next write would otherwise replace it.
-        if (auto* file = qobject_cast<QFile*>(&device)) {
-            const QString aside = file->fileName() + QStringLiteral(".unreadable");
-            QFile::remove(aside);
-            QFile::copy(file->fileName(), aside);
-            qCWarning(lcDefaults) << "settings file" << file->fileName() << "is unreadable; kept as" << aside;
+        // Move the unreadable file aside and start empty, so the next save writes a new file and
+        // says so. Should it not move, answer the failure: QSettings then never writes over it.
+        auto* file = qobject_cast<QFile*>(&device);
+        if (!file) {
+            return false;
         }
-        return false;
+        const QString aside = file->fileName() + QStringLiteral(".unreadable");
+        const QByteArray from = QFile::encodeName(file->fileName());
+        if (::rename(from.constData(), QFile::encodeName(aside).constData()) != 0) {
+            qCWarning(lcDefaults) << "settings file" << file->fileName()
+                                  << "is unreadable and cannot be moved aside:" << qt_error_string(errno);
+            return false;
+        }
+        qCWarning(lcDefaults) << "settings file" << file->fileName() << "is unreadable; kept as" << aside;
+        return true;
     }
     const QVariantMap values = root.toMap();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -73,7 +85,20 @@ bool writePlist(QIODevice& device, const QSettings::SettingsMap& map)
         values.insert(storedKey(it.key()), it.value());
     }
     const QByteArray data = PropertyList::toData(values, PropertyList::Format::Xml);
-    return !data.isEmpty() && device.write(data) == data.size();
+    if (data.isEmpty() || device.write(data) != data.size()) {
+        return false;
+    }
+    // QSettings renames the file into place when this answers true, so every byte must be on the
+    // disk by then: a buffered write that meets a full disk would otherwise put an empty file there.
+    if (auto* file = qobject_cast<QFileDevice*>(&device)) {
+        if (!file->flush() || (file->handle() >= 0 && ::fsync(file->handle()) != 0)) {
+            qCWarning(lcDefaults) << "cannot write settings file" << file->fileName() << ":"
+                                  << (file->error() != QFileDevice::NoError ? file->errorString()
+                                                                             : qt_error_string(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 QSettings::Format plistFormat()
@@ -234,6 +259,11 @@ bool UserDefaults::synchronize()
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
         qCWarning(lcDefaults) << "cannot synchronise settings file" << m_settings->fileName();
+        return false;
+    }
+    QString error;
+    if (QFile::exists(m_settings->fileName()) && !PlacedFile::syncFolderOf(m_settings->fileName(), &error)) {
+        qCWarning(lcDefaults) << "settings file" << m_settings->fileName() << ":" << error;
         return false;
     }
     return true;

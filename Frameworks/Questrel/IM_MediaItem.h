@@ -139,7 +139,9 @@ public:
     void setCropRect(const tagRECT* rect);
     const tagRotationData* rotation() const { return &m_mediaInfo.rotation; }
     void setRotation(const tagRotationData* rotation);
-    int32_t imageResizeModel() const { return m_imageResizeModel; } // 0 to 5
+    // 0 full screen (stretched), 1 original resolution (the default: the picture keeps its shape,
+    // fitted inside the output size with black bars), 2 16:9, 3 4:3, 4 letterbox, 5 pan and scan.
+    int32_t imageResizeModel() const { return m_imageResizeModel; }
     void setImageResizeModel(int32_t model);
     bool isIRMCropSize() const { return m_isIRMCropSize; }
     void setIsIRMCropSize(bool crop) { m_isIRMCropSize = crop; }
@@ -264,7 +266,7 @@ private:
     QString m_originTitleForVR;
 
     QList<std::shared_ptr<TrimSection>> m_trimSections;
-    int32_t m_imageResizeModel = 0;
+    int32_t m_imageResizeModel = 1;
     bool m_isIRMCropSize = false;
     bool m_enableWatermark = false;
     bool m_useImageWatermark = false;

@@ -220,7 +220,12 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
         }
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
             if (info->artwork().isNull() && st->attached_pic.size > 0) {
-                info->setArtwork(QImage::fromData(st->attached_pic.data, st->attached_pic.size));
+                const QByteArray data(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size);
+                const QImage image = QImage::fromData(data);
+                if (!image.isNull()) {
+                    info->setArtwork(image);
+                    info->setArtworkData(data);
+                }
             }
             continue;
         }

@@ -57,6 +57,10 @@ public:
     // The attached cover picture; null when the source has none.
     QImage artwork() const { return m_artwork; }
     void setArtwork(const QImage& image) { m_artwork = image; }
+    // The attached picture's bytes as the source stores them (JPEG or PNG), so a conversion can
+    // carry the cover over unchanged; empty when there is none.
+    QByteArray artworkData() const { return m_artworkData; }
+    void setArtworkData(const QByteArray& data) { m_artworkData = data; }
 
     // For subtitle files: the character set the text was read in (IANA name).
     QString characterEncoding() const { return m_charset; }
@@ -73,5 +77,6 @@ private:
     QVariantMap m_tags;
     ID3Info m_id3;
     QImage m_artwork;
+    QByteArray m_artworkData;
     QString m_charset;
 };

@@ -1,28 +1,22 @@
 #include "Questrel/QVMediaRepair.h"
 
+#include "Questrel/DescriptorOutput.h"
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVMediaRepairDelegate.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Platform/PlacedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-struct OutputDeleter {
-    void operator()(AVFormatContext* ctx) const
-    {
-        if (ctx->pb && !(ctx->oformat->flags & AVFMT_NOFILE)) {
-            avio_closep(&ctx->pb);
-        }
-        avformat_free_context(ctx);
-    }
-};
-using OutputContext = std::unique_ptr<AVFormatContext, OutputDeleter>;
+// Its pb is the DescriptorOutput's.
+using OutputContext = std::unique_ptr<AVFormatContext, QuestrelFF::Deleter<AVFormatContext, avformat_free_context>>;
 
 } // namespace
 
@@ -98,9 +92,15 @@ void QVMediaRepair::run()
     if (m_delegate) {
         m_delegate->mediaRepairDidBegin(this);
     }
-    const QString partial = m_dst + QStringLiteral(".part");
+    // The repaired file grows under a fresh name beside its destination: a link someone planted
+    // at a name there is never written through.
+    PlacedFile placed(m_dst);
+    std::unique_ptr<DescriptorOutput> output;
     auto fail = [&](const QString& sentence) {
-        QFile::remove(partial);
+        if (output) {
+            output->close(); // before its descriptor closes
+        }
+        placed.discard();
         finish(m_stop ? kMediaRepairStateStopped : kMediaRepairStateFailed, m_stop ? QString() : sentence);
     };
     const qint64 size = QFileInfo(m_src).size();
@@ -125,8 +125,7 @@ void QVMediaRepair::run()
     }
 
     AVFormatContext* rawOut = nullptr;
-    const QByteArray partialName = QFile::encodeName(partial);
-    if (avformat_alloc_output_context2(&rawOut, nullptr, "vob", partialName.constData()) < 0 || !rawOut) {
+    if (avformat_alloc_output_context2(&rawOut, nullptr, "vob", nullptr) < 0 || !rawOut) {
         return fail(QStringLiteral("The DVD video writer is not available."));
     }
     OutputContext out(rawOut);
@@ -151,9 +150,14 @@ void QVMediaRepair::run()
     if (out->nb_streams == 0) {
         return fail(QStringLiteral("The file has no video or audio that can be kept."));
     }
-    if (const int opened = avio_open(&out->pb, partialName.constData(), AVIO_FLAG_WRITE); opened < 0) {
-        return fail(QStringLiteral("The repaired file cannot be written (%1).").arg(QuestrelFF::errorText(opened)));
+    if (!placed.open()) {
+        return fail(QStringLiteral("The repaired file cannot be written (%1).").arg(placed.errorString()));
     }
+    output = std::make_unique<DescriptorOutput>(placed.fd());
+    if (!output->context()) {
+        return fail(QStringLiteral("There is not enough memory to repair the file."));
+    }
+    out->pb = output->context();
     if (const int header = avformat_write_header(out.get(), nullptr); header < 0) {
         return fail(QStringLiteral("The repaired file cannot be started (%1).").arg(QuestrelFF::errorText(header)));
     }
@@ -222,12 +226,13 @@ void QVMediaRepair::run()
     if (const int trailer = av_write_trailer(out.get()); trailer < 0) {
         return fail(QStringLiteral("The repaired file cannot be finished (%1).").arg(QuestrelFF::errorText(trailer)));
     }
-    if (avio_closep(&out->pb) < 0) {
-        return fail(QStringLiteral("The repaired file cannot be closed; the disk may be full."));
+    out->pb = nullptr;
+    if (const int closed = output->close(); closed < 0) {
+        return fail(QStringLiteral("The repaired file cannot be written (%1).").arg(QuestrelFF::errorText(closed)));
     }
-    // rename() replaces an older output in one step.
-    if (std::rename(partialName.constData(), QFile::encodeName(m_dst).constData()) != 0) {
-        return fail(QStringLiteral("The repaired file cannot be moved to its place."));
+    // One rename replaces an older output, and only with the file written here.
+    if (!placed.commit()) {
+        return fail(QStringLiteral("The repaired file cannot be moved to its place (%1).").arg(placed.errorString()));
     }
     IM_Logger::share().logInfo("QVMediaRepair: %lld broken packets dropped", qlonglong(dropped));
     m_progress = 100.0;

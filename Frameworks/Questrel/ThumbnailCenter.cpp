@@ -5,8 +5,10 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/MainQueue.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -47,8 +48,9 @@ QString cacheKey(const QString& path, double seconds, int64_t program, QSize siz
 // Writes the picture to `file` through a temporary name; false when anything fails.
 bool writeJpeg(const QImage& image, const QString& file)
 {
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && image.save(&out, "JPEG", kJpegQuality) && out.commit();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    return out.open(QIODevice::WriteOnly) && image.save(&out, "JPEG", kJpegQuality) && AtomicFile::write(file, bytes);
 }
 
 QString makeThumbnail(const QString& path, double seconds, int64_t program, QSize size, const QString& file,

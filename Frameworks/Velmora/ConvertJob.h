@@ -79,11 +79,12 @@ struct ConvertJob {
     QString artworkPath;                               // attached picture (MP4, M4A, MP3) or attachment (Matroska)
     bool writeChapters = false;                        // source chapters mapped through the sections
     bool fastStart = false;                            // moov before the media data
-    int vrDegrees = 0;                                 // 360 or 180 adds spherical side data
-    int vrStereo = 0;                                  // 0 none, 1 left-right, 2 top-bottom
-    bool exportSubtitles = false;                      // text tracks also written as .srt beside the output
-    bool accelerate = false;                           // try VAAPI, fall back to software
-    int threads = 0;                                   // encoder threads; 0: the encoder's default
+    bool keepFields = false;      // the picture is neither deinterlaced nor resized: an interlaced source stays so
+    int vrDegrees = 0;            // 360 or 180 adds spherical side data
+    int vrStereo = 0;             // 0 none, 1 left-right, 2 top-bottom
+    bool exportSubtitles = false; // text tracks also written as .srt beside the output
+    bool accelerate = false;      // try VAAPI, fall back to software
+    int threads = 0;              // encoder threads; 0: the encoder's default
     // A private folder of the job (watermark pictures); removed with ConvertJobBuilder::discard when
     // the task ends. Empty: none.
     QString temporaryFolder;

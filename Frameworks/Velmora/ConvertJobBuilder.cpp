@@ -7,7 +7,9 @@
 #include "Questrel/QVEditGraph.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVIFOFileInfo.h"
+#include "Questrel/QVMediaFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
@@ -15,6 +17,7 @@
 #include "Velmora/Velmora.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -457,6 +460,19 @@ bool fail(QString* error, const QString& sentence)
     return false;
 }
 
+// The source's attached picture as a file of the job's folder; empty with a sentence on failure.
+QString writeSourceArtwork(const QByteArray& data, const QString& folder, QString* error)
+{
+    const bool png = data.startsWith("\x89PNG");
+    const QString path = folder + (png ? QStringLiteral("/cover.png") : QStringLiteral("/cover.jpg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.flush()) {
+        fail(error, QStringLiteral("The cover picture of the source cannot be prepared: %1.").arg(file.errorString()));
+        return {};
+    }
+    return path;
+}
+
 // Checks the output path against the sources; the folder must exist and take a new file.
 bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* error)
 {
@@ -640,10 +656,10 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     std::unique_ptr<QTemporaryDir> folder;
     auto jobFolder = [&folder, error]() -> QString {
         if (!folder) {
-            folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-job-XXXXXX"));
-            if (!folder->isValid()) {
-                fail(error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.")
-                                .arg(folder->errorString()));
+            QString why;
+            folder = ConvertJobFolders::create(&why);
+            if (!folder) {
+                fail(error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.").arg(why));
                 return {};
             }
         }
@@ -726,11 +742,28 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
         const QString picture = item.id3Info()->picturePath;
         if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
             job.artworkPath = picture;
+        } else if (const auto info = first.mediaFileInfo(); info && !info->artworkData().isEmpty()) {
+            // The source's own cover, carried over like its text tags.
+            const QString folderPath = jobFolder();
+            if (folderPath.isEmpty()) {
+                return std::nullopt;
+            }
+            job.artworkPath = writeSourceArtwork(info->artworkData(), folderPath, error);
+            if (job.artworkPath.isEmpty()) {
+                return std::nullopt;
+            }
         }
     }
     job.writeChapters = container && container->chapters &&
                         Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
     job.fastStart = options.httpMp4Repair && isMp4Family(job.muxer);
+    // Woven fields survive only a picture left as it is; any resize, crop or turn mixes them.
+    const tagMediaInfo& firstInfo = *first.mediaInfo();
+    const VideoStreamInfo* firstVideo = selectedVideo(first);
+    job.keepFields = wantVideo && inputs.size() == 1 && firstInfo.effect.deinterlace == 0 &&
+                     size == QSize(firstInfo.srcWidth, firstInfo.srcHeight) && !cropApplies(firstInfo) &&
+                     firstInfo.rotation.isIdentity() && firstInfo.encodeParam.bUse2Dto3D == 0 && firstVideo &&
+                     firstVideo->GetSrcRotate() == 0;
 
     // Spherical and stereo side data: only the "mp4" muxer writes them.
     const bool vrFormat = format && format->isVR();

@@ -78,6 +78,7 @@ template <class IO, class Job> void fields(IO& io, Job& j) requires std::is_same
     io("artworkPath", j.artworkPath);
     io("writeChapters", j.writeChapters);
     io("fastStart", j.fastStart);
+    io("keepFields", j.keepFields);
     io("vrDegrees", j.vrDegrees);
     io("vrStereo", j.vrStereo);
     io("exportSubtitles", j.exportSubtitles);

@@ -1,17 +1,15 @@
 #include "Velmora/ConvertJobPaths.h"
 
+#include "Platform/PlacedFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace ConvertJobPaths {
 
 QString temporaryFor(const QString& finalPath)
 {
-    const QFileInfo final(finalPath);
-    return final.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
-                                            .arg(final.fileName())
-                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    return PlacedFile::temporaryNameFor(finalPath);
 }
 
 QString resolved(const QString& path)

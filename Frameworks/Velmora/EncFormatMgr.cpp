@@ -6,6 +6,7 @@
 
 #include "Basterra/BasterraHelpers.h"
 #include "Basterra/IM_Logger.h"
+#include "Platform/PlacedFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,11 +15,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,39 +97,35 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool backup, b
     if (privateFiles) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // Written whole with the right permissions; on failure `file` holds the errno and the reason.
+    const auto place = [privateFiles](const QByteArray& bytes, PlacedFile& file) {
+        if (!file.open(privateFiles ? 0600 : 0666)) {
+            return false;
+        }
+        if (privateFiles) {
+            ::fchmod(file.fd(), 0600); // a file that was readable by others no longer is
+        }
+        return file.write(bytes) && file.commit();
+    };
     if (backup && QFileInfo::exists(path)) {
-        // Through a temporary file too: a failed copy leaves the previous backup whole.
+        // Through a placed file too: a failed copy leaves the previous backup whole.
         const QString backupPath = path + kCustomFormatBackupSuffix;
         QFile old(path);
-        QSaveFile copy(backupPath);
-        bool copied = old.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+        PlacedFile copy(backupPath);
+        bool copied = old.open(QIODevice::ReadOnly);
         if (copied) {
-            if (privateFiles) {
-                copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            }
             const QByteArray previous = old.readAll();
-            copied = old.error() == QFileDevice::NoError && copy.write(previous) == previous.size() && copy.commit();
+            copied = old.error() == QFileDevice::NoError && place(previous, copy);
         }
         if (!copied) {
-            IM_Logger::share().logError("The backup %s cannot be written.", qUtf8Printable(backupPath));
+            IM_Logger::share().logError("The backup %s cannot be written: %s", qUtf8Printable(backupPath),
+                                        qUtf8Printable(copy.errorString()));
         }
     }
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int e = writeErrno(folder, errno);
-        fail(error, codeForErrno(e),
-             QStringLiteral("%1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(e))));
-        return false;
-    }
-    if (privateFiles) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    errno = 0;
-    if (file.write(data) != data.size() || !file.commit()) {
-        const int e = writeErrno(folder, errno);
-        fail(error, codeForErrno(e),
-             QStringLiteral("%1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(e))));
+    PlacedFile file(path);
+    if (!place(data, file)) {
+        const int e = codeForErrno(file.error() ? file.error() : writeErrno(folder, errno));
+        fail(error, e, QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString()));
         return false;
     }
     return true;

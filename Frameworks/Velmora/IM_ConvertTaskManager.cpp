@@ -1,6 +1,7 @@
 #include "Velmora/IM_ConvertTaskManager.h"
 
 #include "Platform/MainQueue.h"
+#include "Velmora/ConvertOutputClaims.h"
 #include "Velmora/ConvertThreadSplit.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
@@ -57,6 +58,7 @@ IM_ConvertTaskManager::~IM_ConvertTaskManager()
     m_relay->manager = nullptr;
     for (const auto& task : m_tasks) {
         task->removeDelegate(m_relay.get());
+        ConvertOutputClaims::unqueue(task.get());
     }
 }
 
@@ -72,6 +74,7 @@ void IM_ConvertTaskManager::addTask(const std::shared_ptr<IM_ConvertTask>& task)
         return;
     }
     task->addDelegate(m_relay);
+    ConvertOutputClaims::queue(task.get(), task->outputFile());
     m_tasks.push_back(task);
 }
 
@@ -82,6 +85,7 @@ bool IM_ConvertTaskManager::removeTask(const std::shared_ptr<IM_ConvertTask>& ta
         return false;
     }
     task->removeDelegate(m_relay.get());
+    ConvertOutputClaims::unqueue(task.get());
     std::erase(m_armed, task.get());
     std::erase(m_launched, task.get());
     m_tasks.erase(found);
@@ -98,6 +102,7 @@ void IM_ConvertTaskManager::clear()
     m_launched.clear();
     for (const auto& task : tasks) {
         task->removeDelegate(m_relay.get());
+        ConvertOutputClaims::unqueue(task.get());
         task->cancel();
     }
     checkIdle();

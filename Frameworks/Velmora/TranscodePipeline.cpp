@@ -49,7 +49,8 @@ using BufferRef = std::unique_ptr<AVBufferRef, Deleter<AVBufferRef, av_buffer_un
 
 const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of the decoded ones
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
-const double kShortSeconds = 2.0;    // streams ending this far before their section's end are worth a warning
+const double kShortSeconds = 2.0;    // streams ending this far apart are unlike in length, not merely interleaved
+const double kCutShortSeconds = 0.5; // every stream ending this far before its section: the file was cut short
 
 QString noMemory()
 {
@@ -203,6 +204,7 @@ struct Lane {
     int64_t sectionEnd = 0;             // input time base
     double origin = -1.0;               // source seconds that output time `base` stands for; < 0: not yet known
     int64_t packetsIn = 0;              // given to the decoder, this source
+    double readEnd = -1.0;              // source seconds where this section's packets of the stream end
     int64_t framesOut = 0;              // that it gave back
 };
 
@@ -686,11 +688,13 @@ private:
                 return fail(noMemory());
             }
             lane.exportStream->time_base = {1, 1000};
-            const int opened = avio_open2(&lane.exported->context->pb, QFile::encodeName(temporary).constData(),
-                                          AVIO_FLAG_WRITE, nullptr, nullptr);
+            lane.exported->writer = std::make_unique<TranscodeWriteBehind>(TranscodeWriteBehind::Mode::Direct);
+            const int opened = lane.exported->writer->open(temporary);
             if (opened < 0) {
+                lane.exported->writer.reset();
                 return fail(writeError(opened));
             }
+            lane.exported->context->pb = lane.exported->writer->context();
             lane.exported->path = temporary;
             const int header = avformat_write_header(lane.exported->context, nullptr);
             if (header < 0) {
@@ -742,6 +746,10 @@ private:
     bool placeExport(SubtitleLane& lane)
     {
         const QByteArray from = QFile::encodeName(lane.exported->path);
+        struct stat written;
+        if (lstat(from.constData(), &written) != 0 || !S_ISREG(written.st_mode)) {
+            return false; // not the file written here any more
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray to = QFile::encodeName(lane.exportPath);
             if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
@@ -940,7 +948,8 @@ private:
             AVFormatContext* context = lane->exported->context;
             const int trailer = av_write_trailer(context);
             const int flushed = context->pb->error;
-            const int closed = avio_closep(&context->pb);
+            const int closed = lane->exported->writer->close();
+            context->pb = nullptr;
             if (trailer < 0 || flushed < 0 || closed < 0) {
                 return fail(writeError(trailer < 0 ? trailer : flushed < 0 ? flushed : closed));
             }
@@ -962,6 +971,23 @@ private:
         return true;
     }
 
+    // A picture of woven fields that is not deinterlaced is coded as fields, in the source's order,
+    // so players still know to deinterlace it.
+    void keepFields(AVCodecContext* encoder, const AVCodec* codec) const
+    {
+        const SourceInput& source = m_sources.front();
+        if (!m_job.keepFields || source.videoIndex < 0 ||
+            (codec->id != AV_CODEC_ID_H264 && codec->id != AV_CODEC_ID_MPEG2VIDEO)) {
+            return;
+        }
+        const AVFieldOrder order = source.context->streams[source.videoIndex]->codecpar->field_order;
+        if (order == AV_FIELD_UNKNOWN || order == AV_FIELD_PROGRESSIVE) {
+            return;
+        }
+        encoder->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        encoder->field_order = order == AV_FIELD_TT || order == AV_FIELD_TB ? AV_FIELD_TT : AV_FIELD_BB;
+    }
+
     bool openVideoEncoder(const AVCodec* codec, int width, int height, AVRational rate, bool hardware)
     {
         CodecContext encoder(avcodec_alloc_context3(codec));
@@ -979,6 +1005,7 @@ private:
         Dictionary options;
         VelmoraEncoders::prepareVideo(encoder.get(), codec, m_job.encodeParam.video, m_job.pixelFormat, m_job.threads,
                                       &options.dict);
+        keepFields(encoder.get(), codec);
         if (hardware) {
             BufferRef frames(av_hwframe_ctx_alloc(m_hwDevice.get()));
             if (!frames) {
@@ -1245,7 +1272,7 @@ private:
         const QString muxer = m_job.muxer;
         const bool matroska = muxer == QLatin1String("matroska") || muxer == QLatin1String("webm");
         if (!matroska && muxer != QLatin1String("mp4") && muxer != QLatin1String("ipod") &&
-            muxer != QLatin1String("mov") && muxer != QLatin1String("mp3")) {
+            muxer != QLatin1String("mov") && muxer != QLatin1String("mp3") && muxer != QLatin1String("flac")) {
             m_artwork.clear(); // this container keeps no pictures
             return true;
         }
@@ -1286,17 +1313,13 @@ private:
         m_output.context->interrupt_callback.callback = &InterruptState::callback;
         m_output.context->interrupt_callback.opaque = &m_interrupt;
         if (!(m_format->flags & AVFMT_NOFILE)) {
-            int opened = 0;
-            if (m_job.fastStart) {
-                // Its second pass reads the file back while writing, so every write must be done.
-                opened = avio_open2(&m_output.context->pb, QFile::encodeName(m_job.temporaryFile).constData(),
-                                    AVIO_FLAG_WRITE, &m_output.context->interrupt_callback, nullptr);
-            } else {
-                // The file system's time goes to a thread of its own, beside demuxing and muxing.
-                m_output.writer = std::make_unique<TranscodeWriteBehind>();
-                opened = m_output.writer->open(m_job.temporaryFile);
-                m_output.context->pb = m_output.writer->context();
-            }
+            // The file system's time goes to a thread of its own, beside demuxing and muxing, except
+            // for fast start: its second pass reads the file back while writing, so every write
+            // must be done.
+            m_output.writer = std::make_unique<TranscodeWriteBehind>(
+                m_job.fastStart ? TranscodeWriteBehind::Mode::Direct : TranscodeWriteBehind::Mode::Queued);
+            const int opened = m_output.writer->open(m_job.temporaryFile);
+            m_output.context->pb = m_output.writer->context();
             if (opened < 0) {
                 m_output.writer.reset();
                 return fail(writeError(opened));
@@ -1358,10 +1381,11 @@ private:
                 return false;
             }
             for (const ConvertJobSection& section : m_sections[i]) {
-                if (!runSection(i, section, base)) {
+                double length = 0.0;
+                if (!runSection(i, section, base, &length)) {
                     return false;
                 }
-                base += section.length();
+                base += length;
             }
             for (auto& lane : m_lanes) {
                 if (lane->replacement) {
@@ -1561,8 +1585,13 @@ private:
         return lane.inputDone || lane.chain.atEnd();
     }
 
-    bool runSection(size_t sourceIndex, const ConvertJobSection& section, double base)
+    // Converts one section; `length` is how much output it gave: less than the section where the
+    // source's data ends before it.
+    bool runSection(size_t sourceIndex, const ConvertJobSection& wanted, double base, double* length)
     {
+        m_current = wanted;
+        const ConvertJobSection& section = m_current;
+        *length = section.length();
         SourceInput& source = m_sources[sourceIndex];
         if (source.readAnything || section.start > 0.0) {
             AVFormatContext* input = source.context.get();
@@ -1596,6 +1625,7 @@ private:
             lane->chain.reset();
             lane->inputDone = false;
             lane->pushedEnd = AV_NOPTS_VALUE;
+            lane->readEnd = -1.0;
             lane->origin = -1.0;
             if (lane->decoder) {
                 avcodec_flush_buffers(lane->decoder.get());
@@ -1604,7 +1634,6 @@ private:
                 return false;
             }
         }
-        double readUntil = -1.0; // source seconds where the packets read in this section end
         for (;;) {
             if (!m_control.waitWhilePaused()) {
                 return false;
@@ -1619,12 +1648,7 @@ private:
                         .arg(QFileInfo(m_job.sources[sourceIndex].path).fileName(), errorText(input->pb->error)));
             }
             if (read == AVERROR_EOF) {
-                if (readUntil >= 0.0 && section.end - readUntil > kShortSeconds) {
-                    IM_Logger::share().logInfo("Warning: the streams of %s end at %.3f s, before the section's end "
-                                               "at %.3f s; black and silence fill the rest.",
-                                               qUtf8Printable(QFileInfo(m_job.sources[sourceIndex].path).fileName()),
-                                               readUntil, section.end);
-                }
+                endAtData(sourceIndex);
                 break;
             }
             if (read < 0) {
@@ -1638,10 +1662,14 @@ private:
             const int index = m_packet->stream_index;
             if (m_packet->pts != AV_NOPTS_VALUE && input->streams[index]->discard != AVDISCARD_ALL) {
                 const AVRational tb = input->streams[index]->time_base;
-                readUntil =
-                    std::max(readUntil, double(m_packet->pts + std::max<int64_t>(m_packet->duration, 0)) * av_q2d(tb) -
-                                            double(source.startTime) / AV_TIME_BASE);
-                source.readTo = std::max(source.readTo, readUntil);
+                const double packetEnd = double(m_packet->pts + std::max<int64_t>(m_packet->duration, 0)) * av_q2d(tb) -
+                                         double(source.startTime) / AV_TIME_BASE;
+                source.readTo = std::max(source.readTo, packetEnd);
+                for (auto& lane : m_lanes) {
+                    if (!lane->replacement && lane->inputIndex == index) {
+                        lane->readEnd = std::max(lane->readEnd, packetEnd);
+                    }
+                }
             }
             bool ok = true;
             m_burnIn.take(m_packet.get());
@@ -1694,7 +1722,37 @@ private:
                 return false;
             }
         }
+        *length = section.length();
         return pumpReplacement(base + section.length());
+    }
+
+    // At the end of the source's data: when every stream ends well before the section, the file
+    // was cut short (an interrupted download or copy) and the section ends there for picture and
+    // sound alike, instead of being filled with black and silence to the length the file claims.
+    void endAtData(size_t sourceIndex)
+    {
+        double first = std::numeric_limits<double>::max();
+        double last = -1.0;
+        for (const auto& lane : m_lanes) {
+            if (!lane->replacement && lane->inputIndex >= 0 && lane->readEnd >= 0.0) {
+                first = std::min(first, lane->readEnd);
+                last = std::max(last, lane->readEnd);
+            }
+        }
+        if (last < 0.0 || m_current.end - last <= kCutShortSeconds) {
+            return;
+        }
+        // Streams ending close together were cut at one place and merely interleaved: all end
+        // with the first. Far apart, the longer one really is longer.
+        const double end = std::max(last - first <= kShortSeconds ? first : last, m_current.start + 0.001);
+        IM_Logger::share().logInfo("Warning: the data of %s ends at %.3f s although the file claims %.3f s; the "
+                                   "conversion ends there.",
+                                   qUtf8Printable(QFileInfo(m_job.sources[sourceIndex].path).fileName()), end,
+                                   m_current.end);
+        const double lost = m_current.end - end;
+        m_current.end = end;
+        m_totalLength -= lost;
+        m_sourceTotal -= lost;
     }
 
     // The source opened anew at its start, reading the same streams.
@@ -1943,6 +2001,9 @@ private:
             } else {
                 const int64_t end = pts + frame->nb_samples;
                 keep = keep && end > first;
+                if (keep && end > last) {
+                    frame->nb_samples = int(last - pts); // the section ends inside this frame
+                }
                 if (lane.nextPts != AV_NOPTS_VALUE && pts < lane.nextPts) {
                     pts = lane.nextPts; // an overlap of rounding: the sound stays continuous
                 }
@@ -2276,7 +2337,8 @@ private:
     const AVStream* m_heldStream = nullptr;
     double m_subtitleLead = 0.0; // seconds the demuxer reads past a held picture before it is released
     // Current section.
-    const ConvertJobSection* m_section = nullptr;
+    ConvertJobSection m_current;                  // the section being converted, its end where the data ends
+    const ConvertJobSection* m_section = nullptr; // &m_current while a section runs
     double m_base = 0.0;
     double m_sourceBase = 0.0;
     double m_sourceTotal = 0.0;

@@ -1,12 +1,13 @@
 #include "Velmora/TranscodeWriteBehind.h"
 
+#include "Platform/PlacedFile.h"
+#include "Questrel/DescriptorOutput.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,16 +28,31 @@ constexpr size_t kMaxSpare = kMaxQueuedBytes / kBufferSize + 1;
 
 } // namespace
 
+TranscodeWriteBehind::TranscodeWriteBehind(Mode mode) : m_mode(mode) {}
+
 TranscodeWriteBehind::~TranscodeWriteBehind()
 {
     close();
 }
 
+AVIOContext* TranscodeWriteBehind::context() const
+{
+    return m_direct ? m_direct->context() : m_context;
+}
+
 int TranscodeWriteBehind::open(const QString& path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_fd = PlacedFile::createExclusive(path, O_WRONLY);
     if (m_fd < 0) {
         return AVERROR(errno);
+    }
+    if (m_mode == Mode::Direct) {
+        m_direct = std::make_unique<DescriptorOutput>(m_fd);
+        if (!m_direct->context()) {
+            close(true);
+            return AVERROR(ENOMEM);
+        }
+        return 0;
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     m_context = buffer ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &writePacket, &seek) : nullptr;
@@ -54,6 +70,15 @@ int TranscodeWriteBehind::close(bool discard)
 {
     if (m_fd < 0) {
         return 0;
+    }
+    if (m_direct) {
+        int result = m_direct->close();
+        m_direct.reset();
+        if (::close(m_fd) != 0 && result == 0) {
+            result = AVERROR(errno);
+        }
+        m_fd = -1;
+        return result;
     }
     if (m_context && !discard) {
         avio_flush(m_context);

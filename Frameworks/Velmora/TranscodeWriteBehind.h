@@ -5,27 +5,33 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+class DescriptorOutput;
 struct AVIOContext;
 
 // The output file of a run, written by a thread of its own so the muxer never waits for the file
 // system: each buffer the muxer fills is queued with its offset and written in order. Seeks and
 // the size only move the muxer's own position, so the file ends up as a direct write would leave
 // it. A muxer that reads its output back by name while writing (the fast-start pass) must not use
-// it. Created, used and closed on one thread.
+// it: it writes in `Mode::Direct`, where every write reaches the file before it returns.
+// Created, used and closed on one thread.
 class TranscodeWriteBehind {
 public:
-    TranscodeWriteBehind() = default;
+    enum class Mode { Queued, Direct };
+
+    explicit TranscodeWriteBehind(Mode mode = Mode::Queued);
     ~TranscodeWriteBehind();
     TranscodeWriteBehind(const TranscodeWriteBehind&) = delete;
     TranscodeWriteBehind& operator=(const TranscodeWriteBehind&) = delete;
 
-    // Creates or empties the file; 0 or an AVERROR code.
+    // Creates the file, which must not exist yet: whatever is at the name, a planted link
+    // included, fails the open with AVERROR(EEXIST) and is left alone. 0 or an AVERROR code.
     int open(const QString& path);
-    AVIOContext* context() const { return m_context; }
+    AVIOContext* context() const;
     // Writes what is still queued and closes the file; 0 or the first AVERROR code of any write.
     // `discard`: the file is about to be removed, so what is still queued is dropped.
     int close(bool discard = false);
@@ -41,8 +47,10 @@ private:
     int queue(const uint8_t* data, int size);
     void run();
 
+    Mode m_mode = Mode::Queued;
     int m_fd = -1;
-    AVIOContext* m_context = nullptr;
+    AVIOContext* m_context = nullptr;              // Queued
+    std::unique_ptr<DescriptorOutput> m_direct; // Direct
     std::thread m_writer;
     std::mutex m_mutex;
     std::condition_variable m_wake; // the writer: a chunk is queued, or the file closes

@@ -2,8 +2,10 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
+#include "Platform/PlacedFile.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
+#include "Velmora/ConvertOutputClaims.h"
 #include "Velmora/ConvertThreadSplit.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
@@ -36,6 +38,7 @@ VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const
 
 VelmoraConvertTask::~VelmoraConvertTask()
 {
+    ConvertOutputClaims::forget(static_cast<IM_ConvertTask*>(this));
     if (m_process) {
         // A run cut short by the task's end leaves no temporary file. The worker's QProcess
         // belongs to the GUI thread; it is stopped there.
@@ -83,6 +86,15 @@ void VelmoraConvertTask::start()
         // Paused while still queued: resumed, it now starts.
     }
     if (m_state.load() != ConvertTaskStateNotStarted) {
+        return;
+    }
+    if (!ConvertOutputClaims::start(static_cast<IM_ConvertTask*>(this), m_outputFile)) {
+        const QString clash = QStringLiteral("Another conversion in the queue writes this file.");
+        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
+                                    qUtf8Printable(clash));
+        m_state = ConvertTaskStateWaiting;
+        post(Message::Start);
+        finish(ConvertTaskStateFailed, clash);
         return;
     }
     // The item is read here, once; later edits do not reach the running task.
@@ -300,11 +312,11 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 {
     const QByteArray temporary = QFile::encodeName(temporaryFile);
     if (result == TranscodePipeline::Result::Succeeded) {
-        // rename(2) replaces an existing output in one step; it stays intact until here.
-        if (std::rename(temporary.constData(),
-                        QFile::encodeName(QFileInfo(m_outputFile).absoluteFilePath()).constData()) != 0) {
-            error = QStringLiteral("The finished file could not be moved to its place (%1).")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        // One rename replaces an existing output, which stays intact until here, and only with the
+        // file the worker wrote: a link or another user's file swapped in at its name is refused.
+        QString why;
+        if (!PlacedFile::place(temporaryFile, QFileInfo(m_outputFile).absoluteFilePath(), &why)) {
+            error = QStringLiteral("The finished file could not be moved to its place (%1).").arg(why);
             result = TranscodePipeline::Result::Failed;
         }
     }
@@ -327,6 +339,7 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 
 void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
+    ConvertOutputClaims::finish(static_cast<IM_ConvertTask*>(this), state == ConvertTaskStateSucceeded);
     if (m_counted.exchange(false)) {
         ConvertThreadSplit::giveBack(m_heldThreads);
     }

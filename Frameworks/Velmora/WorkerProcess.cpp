@@ -2,6 +2,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Velmora/ConvertJobCodec.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/WorkerProtocol.h"
 
 #include <QCoreApplication>
@@ -127,9 +128,9 @@ void WorkerProcess::start(const ConvertJob& job)
         failLater("the VelmoraWorker executable was not found.");
         return;
     }
-    // The job may name private files; only this user may read it (QTemporaryDir makes 0700).
-    m_folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-job-XXXXXX")));
-    const QString jobFile = m_folder->isValid() ? m_folder->filePath(QStringLiteral("job.json")) : QString();
+    // The job may name private files; only this user may read it (the folder is 0700).
+    m_folder = ConvertJobFolders::create();
+    const QString jobFile = m_folder ? m_folder->filePath(QStringLiteral("job.json")) : QString();
     QFile file(jobFile);
     const QByteArray document = ConvertJobCodec::toJson(job);
     if (jobFile.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||

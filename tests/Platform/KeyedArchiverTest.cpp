@@ -3,6 +3,7 @@
 #include "Platform/KeyedUnarchiver.h"
 #include "Platform/PropertyList.h"
 
+#include "PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
@@ -270,6 +271,8 @@ TEST_F(KeyedArchiverTest, BadArchivesGiveEmptyResults)
         withObjects({QStringLiteral("$null"), 5}, uid1),
         // An array that holds itself.
         withObjects({QStringLiteral("$null"), selfArray, arrayClass}, uid1),
+        // A string holding NUL, which libplist would abort on.
+        PlistTest::binaryDict(QByteArray("\x58" "$objects", 9), QByteArray("\x62\0x\0\0", 5)),
     };
     for (const QByteArray& data : cases) {
         EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectsWithData(data).isEmpty());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -124,6 +125,32 @@ TEST(NotificationCenter, ConcurrentPostsAndRemovals)
     const int before = delivered;
     center.postNotification(QStringLiteral("N"));
     EXPECT_EQ(delivered.load(), before);
+}
+
+// An observer removed on one thread while another delivers to it: removal waits for the call to
+// end, so the owner can be freed at once; no call starts after it.
+TEST(NotificationCenter, RemovalWaitsForADeliveryOnAnotherThread)
+{
+    NotificationCenter center;
+    Owner owner{1};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    center.addObserver(&owner, QStringLiteral("N"), [&](const Notification&) {
+        ++calls;
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    std::thread poster([&] { center.postNotification(QStringLiteral("N")); });
+    while (!inside) {
+        std::this_thread::yield();
+    }
+    center.removeObserver(&owner);
+    EXPECT_TRUE(finished.load());
+    poster.join();
+    center.postNotification(QStringLiteral("N"));
+    EXPECT_EQ(calls.load(), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/PropertyList.h"
 
+#include "PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
@@ -78,6 +79,35 @@ TEST(PropertyList, BadInputGivesEmptyResult)
     for (const QByteArray& data : cases) {
         EXPECT_FALSE(PropertyList::fromData(data).isValid()) << data.left(40).toHex().constData();
     }
+}
+
+// Strings holding NUL abort the process inside libplist's getters; they are refused instead.
+TEST(PropertyList, StringsHoldingNulAreRefusedWithoutAborting)
+{
+    // "#" stands for the NUL.
+    const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"
+                                      "<string>x#y</string></dict></plist>")
+                               .replace('#', '\0');
+    const QByteArray xmlKey = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a#b</key>"
+                                         "<string>xy</string></dict></plist>")
+                                  .replace('#', '\0');
+    const QByteArray cases[] = {
+        xml,
+        xmlKey,
+        QByteArray("<plist><string>x&#0;y</string></plist>"),
+        PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x53" "x\0y", 4)),         // ASCII value
+        PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x62\0x\0\0", 5)),       // UTF-16 value
+        PlistTest::binaryDict(QByteArray("\x62\0a\0\0", 5), QByteArray("\x52" "xy", 3)),      // UTF-16 key
+        PlistTest::binaryDict(QByteArray("\x52" "a\0", 3), QByteArray("\x52" "xy", 3)),         // ASCII key
+    };
+    for (const QByteArray& data : cases) {
+        EXPECT_FALSE(PropertyList::fromData(data).isValid()) << data.toHex().constData();
+    }
+    // The same lists without the NUL read as they should, so the fixtures are real property lists.
+    EXPECT_EQ(PropertyList::fromData(PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x62\0x\0y", 5))),
+              QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("xy")}}));
+    EXPECT_EQ(PropertyList::fromData(QByteArray(xml).replace('\0', 'z')),
+              QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("xzy")}}));
 }
 
 TEST(PropertyList, FileWriteIsAtomicAndKeepsOldFileOnFailure)

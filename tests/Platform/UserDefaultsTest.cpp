@@ -1,6 +1,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/PropertyList.h"
 
+#include "PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -112,20 +113,27 @@ TEST(UserDefaults, ChangeSignalOnlyOnRealChanges)
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("flag"));
 }
 
-TEST(UserDefaults, UnreadableFileIsKeptAside)
+TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheFirstSaveSucceeds)
 {
-    const QString path = settingsPath("broken");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("bplist00 garbage");
+    const QByteArray nulString = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"
+                                            "<string>x#y</string></dict></plist>")
+                                     .replace('#', '\0');
+    const QByteArray cases[] = {QByteArray("bplist00 garbage"), nulString,
+                                PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x62\0x\0\0", 5))};
+    int n = 0;
+    for (const QByteArray& damaged : cases) {
+        const QString path = settingsPath(qPrintable(QStringLiteral("broken%1").arg(n++)));
+        TestHome::writeFile(path, damaged);
+        UserDefaults defaults(path);
+        EXPECT_FALSE(defaults.objectForKey(QStringLiteral("a")).isValid());
+        QFile aside(path + QStringLiteral(".unreadable"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+
+        defaults.setObject(QStringLiteral("kept"), QStringLiteral("a"));
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(PropertyList::readFile(path).toMap().value(QStringLiteral("a")).toString(), QStringLiteral("kept"));
     }
-    UserDefaults defaults(path);
-    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("x")).isValid());
-    QFile aside(path + QStringLiteral(".unreadable"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), QByteArray("bplist00 garbage"));
 }
 
 TEST(UserDefaults, ConcurrentWritersLoseNothing)

@@ -6,8 +6,18 @@
 // at the maker's sites are settings in that file, never texts in code.
 inline const QString kInfoPlistPID = QStringLiteral("PID");
 inline const QString kInfoPlistLogName = QStringLiteral("LogName");
+// The remote feature switches: web addresses judged by where they redirect. The shipped file
+// carries neither, so a default start asks no server.
 inline const QString kInfoPlistRiskState = QStringLiteral("RiskState");
 inline const QString kInfoPlistAvoidPatentRiskURL = QStringLiteral("AvoidPatentRiskURL");
+// The host a patent-risk switch address redirects to when the switch is on.
+inline const QString kInfoPlistSwitchMarkerHost = QStringLiteral("SwitchMarkerHost");
+// Seconds a switch request may take; when missing, 30 for the download switch and 20 for the others.
+inline const QString kInfoPlistSwitchRequestTimeout = QStringLiteral("SwitchRequestTimeout");
+// The usage statistics: the tracker's property id and the service's https address (scheme and
+// host); empty in the shipped file, so nothing is sent until both are set.
+inline const QString kInfoPlistGAPropertyID = QStringLiteral("GAPropertyID");
+inline const QString kInfoPlistGAHost = QStringLiteral("GAHost");
 inline const QString kInfoPlistDisableUpdate = QStringLiteral("DisableUpdate");
 inline const QString kInfoPlistHomePageURL = QStringLiteral("HomePageURL");
 inline const QString kInfoPlistProductPageURL = QStringLiteral("ProductPageURL");

@@ -7,6 +7,7 @@
 #include "Foundation/Common/FileManagerReveal.h"
 #include "Foundation/Common/FolderBookmark.h"
 #include "Foundation/Common/InfoPlist.h"
+#include "Foundation/Common/SecretRedaction.h"
 
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
@@ -236,7 +237,7 @@ bool CommonFunUI::openURL(const QString& urlStr)
     }
     const QUrl url(StringURL::UTF8URL(urlStr), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(urlStr));
+        IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(SecretRedaction::redact(urlStr)));
         return false;
     }
     return openURL(url);
@@ -259,13 +260,13 @@ bool CommonFunUI::openURL(const QUrl& url)
 {
     if (!isOpenableURL(url)) {
         IM_Logger::share().logError("A link that is not an http, https or mailto address was not opened: %s",
-                                    qUtf8Printable(url.toDisplayString()));
+                                    qUtf8Printable(SecretRedaction::redact(url.toString())));
         return false;
     }
     const QUrl target =
         url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
     if (!QDesktopServices::openUrl(target)) {
-        IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(url.toDisplayString()));
+        IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(SecretRedaction::redact(url.toString())));
         return false;
     }
     return true;

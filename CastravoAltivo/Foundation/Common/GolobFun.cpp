@@ -266,29 +266,40 @@ void recordFailure(const QString& logFileId, const QString& url)
     }
 }
 
-struct Answer {
-    int status = 0;
-    QString finalUrl;
-};
+} // namespace
 
-// One synchronous GET on the calling (worker) thread.
-Answer requestFinalUrl(const QUrl& url)
+GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutMs)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(timeoutMs);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->url().toString(QUrl::FullyEncoded)};
+    FinalUrlAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.finalUrl = reply->url().toString(QUrl::FullyEncoded);
+    answer.connectionRefused = reply->error() == QNetworkReply::ConnectionRefusedError;
+    return answer;
 }
 
-} // namespace
+bool GolobFun::isSecureOrLoopback(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        return true;
+    }
+    const QString host = url.host().toLower();
+    return scheme == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+}
 
 QString GolobFun::speed(int64_t bytesPerSecond)
 {
@@ -505,19 +516,19 @@ void GolobFun::krnResponstString(const QString& url, std::function<void(const QS
     QThreadPool::globalInstance()->start([target, block = std::move(block)] {
         const QString scheme = target.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            qCInfo(lcGolobFun, "%d  %s", 0, qUtf8Printable(target.toString(QUrl::FullyEncoded)));
+            qCInfo(lcGolobFun, "%d  %s", 0, qUtf8Printable(SecretRedaction::redact(target.toString(QUrl::FullyEncoded))));
             block(GolobFun::kResponseErrorText);
             return;
         }
-        const Answer first = requestFinalUrl(target);
+        const FinalUrlAnswer first = requestFinalUrl(target, 30000);
         QString result;
         if (first.status == 200) {
             result = first.finalUrl;
         } else {
-            const Answer second = requestFinalUrl(target);
+            const FinalUrlAnswer second = requestFinalUrl(target, 30000);
             result = second.status == 200 ? second.finalUrl : GolobFun::kResponseErrorText;
         }
-        qCInfo(lcGolobFun, "%d  %s", first.status, qUtf8Printable(first.finalUrl));
+        qCInfo(lcGolobFun, "%d  %s", first.status, qUtf8Printable(SecretRedaction::redact(first.finalUrl)));
         block(result);
     });
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -60,6 +61,19 @@ public:
     // True when the lower-cased text contains the video site's host name or its short-link host
     // name (Info.plist settings "YouTubeHostName" and "YouTubeShortHostName").
     static bool isYouTubeURL(const QString& text);
+
+    // One GET on the calling worker thread (it runs its own event loop), redirects followed but
+    // never from https to http: the HTTP status (0 without an answer), the address after the
+    // redirects, and whether the host refused the connection.
+    struct FinalUrlAnswer {
+        int status = 0;
+        QString finalUrl;
+        bool connectionRefused = false;
+    };
+    static FinalUrlAnswer requestFinalUrl(const QUrl& url, int timeoutMs);
+    // Whether an address of the maker's services may be asked: https, or plain http to this
+    // machine only (tests).
+    static bool isSecureOrLoopback(const QUrl& url);
 
     // The text of the request failure answer of krnResponstString.
     static inline const QString kResponseErrorText = QStringLiteral("___RError____RError__RError");

@@ -1,6 +1,9 @@
 #include "Foundation/Common/SecretRedaction.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -80,11 +83,6 @@ const std::vector<Rule>& rules()
             {QRegularExpression(QStringLiteral("\\b(Bearer|Basic)\\s+(?!\\s*\\[REDACTED\\])[A-Za-z0-9._~+/=-]{8,}"),
                                 options),
              QStringLiteral("\\1 ") + redacted});
-        // scheme://user:password@host
-        out.push_back(
-            {QRegularExpression(QStringLiteral("\\b([a-z][a-z0-9+.-]*://[^\\s/:@]*):(?!\\s*\\[REDACTED\\])[^\\s/@]*@"),
-                                options),
-             QStringLiteral("\\1:") + redacted + QStringLiteral("@")});
         for (const Rule& rule : out) {
             Q_ASSERT_X(rule.pattern.isValid(), "SecretRedaction", qPrintable(rule.pattern.errorString()));
         }
@@ -93,13 +91,67 @@ const std::vector<Rule>& rules()
     return list;
 }
 
+// Query and fragment keys whose values are secret in a web address: tokens, keys, signatures,
+// credentials, passwords and sessions of every spelling ("X-Amz-Signature", "api_key", "sid").
+bool isSecretQueryKey(const QString& key)
+{
+    static const QRegularExpression secret(
+        QStringLiteral("token|key|sig|auth|pass|pwd|secret|session|sid|credential|cookie|code|ticket|nonce"),
+        QRegularExpression::CaseInsensitiveOption);
+    return secret.match(QUrl::fromPercentEncoding(key.toUtf8())).hasMatch();
+}
+
+// One address with its user information dropped and its secret query and fragment values replaced.
+QString redactAddress(const QString& address)
+{
+    const qsizetype schemeEnd = address.indexOf(QStringLiteral("://")) + 3;
+    qsizetype authorityEnd = address.size();
+    for (const QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = address.indexOf(end, schemeEnd);
+        if (at >= 0) {
+            authorityEnd = std::min(authorityEnd, at);
+        }
+    }
+    QString out = address.left(schemeEnd);
+    const QString authority = address.mid(schemeEnd, authorityEnd - schemeEnd);
+    out += authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1); // user:password@ goes
+    const qsizetype queryStart = address.indexOf(QLatin1Char('?'), authorityEnd);
+    const qsizetype fragmentStart = address.indexOf(QLatin1Char('#'), authorityEnd);
+    const qsizetype pathEnd = queryStart >= 0 ? queryStart : fragmentStart >= 0 ? fragmentStart : address.size();
+    out += address.mid(authorityEnd, pathEnd - authorityEnd);
+    // The query, then the fragment (where sign-in answers put their tokens), pair by pair.
+    QString rest = address.mid(pathEnd);
+    static const QRegularExpression pair(QStringLiteral("([?#&;])([^=&;#]*)=([^&;#]*)"));
+    QString redactedRest;
+    qsizetype last = 0;
+    for (auto it = pair.globalMatch(rest); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        redactedRest += rest.mid(last, match.capturedStart() - last);
+        const bool secret = isSecretQueryKey(match.captured(2)) && match.captured(3) != SecretRedaction::kRedacted;
+        redactedRest += match.captured(1) + match.captured(2) + QLatin1Char('=') +
+                        (secret && !match.captured(3).isEmpty() ? SecretRedaction::kRedacted : match.captured(3));
+        last = match.capturedEnd();
+    }
+    return out + redactedRest + rest.mid(last);
+}
+
 } // namespace
 
 namespace SecretRedaction {
 
 QString redact(const QString& text)
 {
-    QString out = text;
+    // Web addresses first, as a whole: their parts are found by position, not by name.
+    static const QRegularExpression address(QStringLiteral("\\b[a-z][a-z0-9+.-]*://[^\\s\"'<>]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(last, match.capturedStart() - last) + redactAddress(match.captured());
+        last = match.capturedEnd();
+    }
+    out += text.mid(last);
     for (const Rule& rule : rules()) {
         out.replace(rule.pattern, rule.replacement);
     }

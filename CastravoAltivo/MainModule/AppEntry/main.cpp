@@ -1,4 +1,5 @@
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainModule/AppEntry/QuitSignalHandler.h"
 
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
@@ -8,6 +9,8 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
+#include "Platform/UserDefaults.h"
+#include "Velmora/ConvertJobFolders.h"
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
@@ -18,14 +21,27 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppIdentity::apply();
     IM_Logger::installQtMessageHandler();
+    // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
+    QuitSignalHandler quitOnSignal;
     IM_Logger::share().logInfo("%s version %s started", qUtf8Printable(AppIdentity::kDisplayName),
                                qUtf8Printable(AppIdentity::version()));
+
+    // The settings are read once now, so a damaged file is kept aside and logged before any window.
+    UserDefaults& settings = UserDefaults::standard();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] {
+        if (!settings.synchronize()) {
+            IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
+        }
+    });
 
     // The application runs in the dark theme; first use of the theme colours also makes the
     // accent the selection colour.
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+
+    // Conversions of a copy that was killed left their private job folders behind.
+    ConvertJobFolders::removeOrphans();
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {

@@ -131,6 +131,12 @@ QString damagedVob()
     return path;
 }
 
+// Temporary files a repair left in the test's home.
+QStringList leftovers()
+{
+    return QDir(TestHome::path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 TEST(QVMediaRepair, RepairsADamagedVobWithProgress)
@@ -140,6 +146,10 @@ TEST(QVMediaRepair, RepairsADamagedVobWithProgress)
     ASSERT_FALSE(src.isEmpty());
     const QString dst = TestHome::path() + QStringLiteral("/repaired.vob");
     TestHome::writeFile(dst, "an older output");
+    // Another user's link at the name a repair once wrote to: never followed.
+    const QString victim = TestHome::path() + QStringLiteral("/victim.txt");
+    TestHome::writeFile(victim, "not to be touched");
+    ASSERT_TRUE(QFile::link(victim, dst + QStringLiteral(".part")));
     const auto repair = QVMediaRepair::mediaRepairWithSrcFilePath(src, dst);
     RepairListener listener;
     repair->setDelegate(&listener);
@@ -155,7 +165,11 @@ TEST(QVMediaRepair, RepairsADamagedVobWithProgress)
     EXPECT_EQ(info->programInfos()[0]->videoStreamInfos.count(), 1u);
     EXPECT_EQ(info->programInfos()[0]->audioStreamInfos.count(), 1u);
     EXPECT_GT(info->programInfos()[0]->mediaLength, 1.5);
-    EXPECT_FALSE(QFile::exists(dst + QStringLiteral(".part")));
+    EXPECT_TRUE(QFileInfo(dst).isFile() && !QFileInfo(dst).isSymLink());
+    QFile untouched(victim);
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), QByteArray("not to be touched"));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(' '));
 }
 
 TEST(QVMediaRepair, StoppedOrFailedRepairsLeaveNoOutput)
@@ -171,7 +185,7 @@ TEST(QVMediaRepair, StoppedOrFailedRepairsLeaveNoOutput)
     stopped->waitUntilDone();
     EXPECT_EQ(stopped->state(), kMediaRepairStateStopped);
     EXPECT_FALSE(QFile::exists(dst));
-    EXPECT_FALSE(QFile::exists(dst + QStringLiteral(".part")));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(' '));
 
     const QString junk = TestHome::path() + QStringLiteral("/junk.vob");
     TestHome::writeFile(junk, QByteArray(10000, '\x42'));

@@ -38,14 +38,16 @@ bool runsInFfmpeg(const IM_MediaItem& item, const QString& video, const QString&
 
 } // namespace
 
-TEST(QVEditGraph, AnUneditedItemOnlyScalesAndConverts)
+// A new item keeps its picture's shape: fitted inside the output size, never stretched.
+TEST(QVEditGraph, AnUneditedItemOnlyFitsAndConverts)
 {
     const auto item = probed(MediaFixtures::videoWithAudio(QSize(160, 120), 2.0));
     ASSERT_TRUE(item);
     QVEditGraphOptions options;
     options.outputSize = QSize(320, 240);
     EXPECT_EQ(QVEditGraph::videoFilter(*item, options),
-              QStringLiteral("scale=160:120,setsar=1,scale=320:240,setsar=1,format=yuv420p"));
+              QStringLiteral("scale=160:120,setsar=1,scale=320:240:force_original_aspect_ratio=decrease:"
+                             "force_divisible_by=2,pad=320:240:(ow-iw)/2:(oh-ih)/2,setsar=1,format=yuv420p"));
     EXPECT_EQ(QVEditGraph::audioFilter(*item, options, 48000, 2),
               QStringLiteral("aresample=48000:async=1:first_pts=0,aformat=channel_layouts=stereo,"
                              "apad=whole_dur=2.000,atrim=duration=2.000"));

@@ -77,44 +77,6 @@ public:
     void mediaConvertEndTask(IM_ConvertTask&) override { ended = true; }
 };
 
-EncFormatMgr* formats()
-{
-    return EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
-                                       TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
-}
-
-// What the application does when the user picks a format: the format's default record, its
-// automatic values taken from the source (automatic bit rates left to the encoder's quality
-// mode), then fitted to what the encoders take.
-void applyFormat(IM_MediaItem& item, const FormatItem& format)
-{
-    tagEncodeParamEx param = *item.encodeParam();
-    format.getDefaultSettings(&param);
-    const tagMediaInfo& source = *item.mediaInfo();
-    if (param.EncAutoFlag & kEncAutoSize) {
-        param.video.width = source.srcWidth;
-        param.video.height = source.srcHeight;
-    }
-    if ((param.EncAutoFlag & kEncAutoFrameRate) && source.srcFrameRate > 0) {
-        param.video.frameRate = source.srcFrameRate;
-    }
-    if (param.EncAutoFlag & kEncAutoVbr) {
-        param.video.bitRate = 0;
-    }
-    if ((param.EncAutoFlag & kEncAutoSampleRate) && source.audioSampleRate > 0) {
-        param.audio.sampleRate = source.audioSampleRate;
-    }
-    if ((param.EncAutoFlag & kEncAutoChannels) && source.audioChannels > 0) {
-        param.audio.channels = source.audioChannels;
-    }
-    if (param.EncAutoFlag & kEncAutoAbr) {
-        param.audio.bitRate = 0;
-    }
-    IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(&param);
-    item.setEncodeParam(&param);
-    item.setFormatId(format.iD());
-}
-
 // ffprobe names the ISO and Matroska families alike; their first bytes tell them apart.
 QString containerOf(const QString& path, const QJsonObject& probe)
 {

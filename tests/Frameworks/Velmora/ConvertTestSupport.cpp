@@ -1,8 +1,12 @@
 #include "ConvertTestSupport.h"
 
+#include "Platform/AppPaths.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
+#include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatItem.h"
+#include "Velmora/IM_CheckEncodeParam.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
@@ -15,6 +19,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace ConvertTestSupport {
@@ -65,7 +70,8 @@ QStringList folderEntries(const QString& folder)
 }
 
 ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output, QString* error,
-                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener)
+                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener,
+                         const std::function<void(IM_ConvertTask&)>& prepare)
 {
     auto watcher = std::make_shared<EndWatcher>();
     auto task = Velmora::createConvertTask(item, output, watcher, true);
@@ -74,6 +80,9 @@ ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QStrin
     }
     if (listener) {
         task->addDelegate(listener);
+    }
+    if (prepare) {
+        prepare(*task);
     }
     task->start();
     if (!TestWait::until([&] { return watcher->ended; }, 60000)) {
@@ -84,6 +93,53 @@ ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QStrin
         *error = task->errorText();
     }
     return task->state();
+}
+
+EncFormatMgr* formats()
+{
+    return EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                       TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
+}
+
+void applyFormat(IM_MediaItem& item, const FormatItem& format)
+{
+    tagEncodeParamEx param = *item.encodeParam();
+    format.getDefaultSettings(&param);
+    const tagMediaInfo& source = *item.mediaInfo();
+    if (param.EncAutoFlag & kEncAutoSize) {
+        param.video.width = source.srcWidth;
+        param.video.height = source.srcHeight;
+    }
+    if ((param.EncAutoFlag & kEncAutoFrameRate) && source.srcFrameRate > 0) {
+        param.video.frameRate = source.srcFrameRate;
+    }
+    if (param.EncAutoFlag & kEncAutoVbr) {
+        param.video.bitRate = 0;
+    }
+    if ((param.EncAutoFlag & kEncAutoSampleRate) && source.audioSampleRate > 0) {
+        param.audio.sampleRate = source.audioSampleRate;
+    }
+    if ((param.EncAutoFlag & kEncAutoChannels) && source.audioChannels > 0) {
+        param.audio.channels = source.audioChannels;
+    }
+    if (param.EncAutoFlag & kEncAutoAbr) {
+        param.audio.bitRate = 0;
+    }
+    IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(&param);
+    item.setEncodeParam(&param);
+    item.setFormatId(format.iD());
+}
+
+bool ffmpeg(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} << arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
 QJsonObject ffprobe(const QString& path, const QStringList& extra)

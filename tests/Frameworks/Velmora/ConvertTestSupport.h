@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class EncFormatMgr;
+class FormatItem;
+class IM_ConvertTask;
 class IM_ConvertTaskDelegate;
 class IM_MediaItem;
 
@@ -27,9 +31,21 @@ QString outputFolder(const QString& name);
 QStringList folderEntries(const QString& folder);
 
 // Converts `item` to `output` in a worker process and waits for the end: the final state, and the
-// task's sentence in `error`. `listener` also hears the task's messages.
+// task's sentence in `error`. `listener` also hears the task's messages; `prepare` sets the task's
+// options before it starts.
 ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QString& output, QString* error = nullptr,
-                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener = nullptr);
+                         const std::shared_ptr<IM_ConvertTaskDelegate>& listener = nullptr,
+                         const std::function<void(IM_ConvertTask&)>& prepare = {});
+
+// The built-in catalogue, loaded as the application loads it.
+EncFormatMgr* formats();
+// What the application does when the user picks a format: the format's default record, its
+// automatic values taken from the source (automatic bit rates left to the encoder's quality
+// mode), then fitted to what the encoders take.
+void applyFormat(IM_MediaItem& item, const FormatItem& format);
+
+// Runs the ffmpeg tool (quiet, overwriting); false, with its complaint printed, when it fails.
+bool ffmpeg(const QStringList& arguments);
 
 // ffprobe's JSON of the format and streams (plus `extra` arguments); empty when it fails.
 QJsonObject ffprobe(const QString& path, const QStringList& extra = {});

@@ -6,6 +6,7 @@
 #include "Velmora/FormatItem.h"
 
 #include "Basterra/BasterraHelpers.h"
+#include "support/FullFileSystem.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -250,6 +251,31 @@ TEST(EncFormatMgr, WritesFailWithTheirCodeAndLeaveTheFileAlone)
     EXPECT_TRUE(error.message.contains("/sys/castravo-velmora-test")) << qPrintable(error.message);
     EXPECT_TRUE(manager.customFormats().isEmpty());
     EXPECT_FALSE(manager.formatItemForTitle("MP4-custom0"));
+}
+
+TEST(EncFormatMgr, AFullDiskFailsTheSaveAndKeepsTheFileAndItsBackup)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << "no small file system to fill: " << qPrintable(disk.reason());
+    }
+    const QString custom = disk.path() + QLatin1Char('/') + kCustomFormatFileName;
+    EncFormatMgr manager(kBuiltIn, custom);
+    ASSERT_TRUE(makeCustom(manager, 49, "MP4-custom0"));
+    ASSERT_TRUE(makeCustom(manager, 49, "MP4-custom1")); // the second save leaves a backup
+    const QByteArray file = readAll(custom);
+    const QByteArray backup = readAll(custom + kCustomFormatBackupSuffix);
+    ASSERT_FALSE(backup.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    EncFormatMgrError error;
+    EXPECT_FALSE(makeCustom(manager, 49, "MP4-custom2", &error));
+    EXPECT_EQ(error.code, kEncFormatMgrErrorDiskFull) << qPrintable(error.message);
+    EXPECT_EQ(readAll(custom), file);
+    EXPECT_EQ(readAll(custom + kCustomFormatBackupSuffix), backup);
+    // The next start still has both formats.
+    EncFormatMgr restarted(kBuiltIn, custom);
+    EXPECT_EQ(restarted.customFormats().size(), 2);
 }
 
 TEST(EncFormatMgr, LegalRiskAndExport)

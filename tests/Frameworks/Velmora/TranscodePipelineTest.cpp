@@ -27,6 +27,7 @@ extern "C" {
 
 #include <cmath>
 
+using ConvertTestSupport::ffmpeg;
 using ConvertTestSupport::ffprobe;
 
 namespace {
@@ -148,14 +149,6 @@ std::pair<int, qint64> packets(const QString& path, const QString& selector)
         }
     }
     return {count, bytes};
-}
-
-bool ffmpeg(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} << arguments);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
 // Mean absolute difference of two pictures' grey levels over `area` (0-255).
@@ -350,6 +343,29 @@ TEST(TranscodePipeline, StreamsThatCannotBeDecodedFailTheRun)
         EXPECT_EQ(outcome.result, TranscodePipeline::Result::Failed);
         EXPECT_EQ(outcome.error, QLatin1String(c.sentence));
         EXPECT_TRUE(outcome.filesDone.empty());
+    }
+}
+
+// A link another user planted at the temporary name is never written through, queued or fast start.
+TEST(TranscodePipeline, APlantedLinkAtTheTemporaryNameIsNeverFollowed)
+{
+    const QString input = MediaFixtures::videoWithAudio({160, 120}, 1.0);
+    const QString where = folder(QStringLiteral("planted"));
+    const QString victim = where + QStringLiteral("/victim.txt");
+    TestHome::writeFile(victim, "not to be touched");
+    for (const bool fastStart : {false, true}) {
+        ConvertJob job = mp4Job(where, QStringLiteral("out.mp4"), 160, 120);
+        job.fastStart = fastStart;
+        job.sources.push_back(source(input, {cut(0.0, 1.0)}));
+        ASSERT_TRUE(QFile::link(victim, job.temporaryFile));
+        const Outcome outcome = run(job);
+        EXPECT_EQ(outcome.result, TranscodePipeline::Result::Failed);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("File exists"))) << qPrintable(outcome.error);
+        QFile untouched(victim);
+        ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+        EXPECT_EQ(untouched.readAll(), QByteArray("not to be touched"));
+        EXPECT_TRUE(QFileInfo(job.temporaryFile).isSymLink()) << "someone else's link is left alone";
+        QFile::remove(job.temporaryFile);
     }
 }
 

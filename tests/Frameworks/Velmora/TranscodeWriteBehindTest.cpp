@@ -1,5 +1,6 @@
 #include "Velmora/TranscodeWriteBehind.h"
 
+#include "support/FullFileSystem.h"
 #include "support/TestHome.h"
 
 extern "C" {
@@ -58,26 +59,43 @@ QByteArray contents(const QString& path)
 
 } // namespace
 
-// The file, and every answer the muxer gets, are those of libavformat's own file output; opening
-// empties a longer file that was there.
+// The file, and every answer the muxer gets, are those of libavformat's own file output, queued or
+// direct.
 TEST(TranscodeWriteBehind, WritesWhatTheFileProtocolWould)
 {
-    const QString ours = QDir(TestHome::path()).filePath(QStringLiteral("write-behind.bin"));
     const QString theirs = QDir(TestHome::path()).filePath(QStringLiteral("file-protocol.bin"));
-    TestHome::writeFile(ours, QByteArray(3 << 20, 'x'));
-
     AVIOContext* direct = nullptr;
     ASSERT_GE(avio_open2(&direct, QFile::encodeName(theirs).constData(), AVIO_FLAG_WRITE, nullptr, nullptr), 0);
     const std::vector<int64_t> expected = writeLikeAMuxer(direct);
     ASSERT_EQ(avio_closep(&direct), 0);
 
-    TranscodeWriteBehind writer;
-    ASSERT_EQ(writer.open(ours), 0);
-    EXPECT_EQ(writeLikeAMuxer(writer.context()), expected);
-    EXPECT_EQ(writer.close(), 0);
-    const QByteArray written = contents(ours);
-    EXPECT_EQ(written.size(), contents(theirs).size());
-    EXPECT_TRUE(written == contents(theirs));
+    for (const auto mode : {TranscodeWriteBehind::Mode::Queued, TranscodeWriteBehind::Mode::Direct}) {
+        const QString ours = QDir(TestHome::path()).filePath(QStringLiteral("write-behind-%1.bin").arg(int(mode)));
+        TranscodeWriteBehind writer(mode);
+        ASSERT_EQ(writer.open(ours), 0);
+        EXPECT_EQ(writeLikeAMuxer(writer.context()), expected);
+        EXPECT_EQ(writer.close(), 0);
+        const QByteArray written = contents(ours);
+        EXPECT_EQ(written.size(), contents(theirs).size());
+        EXPECT_TRUE(written == contents(theirs));
+    }
+}
+
+// Whatever is at the name already, a link another user planted included, is refused and left alone.
+TEST(TranscodeWriteBehind, NeverOpensWhatIsThereAlready)
+{
+    const QString victim = QDir(TestHome::path()).filePath(QStringLiteral("victim.bin"));
+    TestHome::writeFile(victim, "not to be touched");
+    const QString link = QDir(TestHome::path()).filePath(QStringLiteral("planted.part"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString dangling = QDir(TestHome::path()).filePath(QStringLiteral("dangling.part"));
+    ASSERT_TRUE(QFile::link(QDir(TestHome::path()).filePath(QStringLiteral("made-through-link")), dangling));
+    for (const QString& path : {victim, link, dangling}) {
+        TranscodeWriteBehind writer;
+        EXPECT_EQ(writer.open(path), AVERROR(EEXIST)) << qPrintable(path);
+    }
+    EXPECT_EQ(contents(victim), QByteArray("not to be touched"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(TestHome::path()).filePath(QStringLiteral("made-through-link"))));
 }
 
 // A write the file system refuses reaches the muxer and the close, as the file protocol's would.
@@ -87,11 +105,13 @@ TEST(TranscodeWriteBehind, ReportsRefusedWritesAndMissingFolders)
     EXPECT_EQ(missing.open(QDir(TestHome::path()).filePath(QStringLiteral("no-such-folder/out.bin"))), AVERROR(ENOENT));
     EXPECT_EQ(missing.close(), 0);
 
-    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
-        GTEST_SKIP() << "no /dev/full";
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << "no small file system to fill: " << qPrintable(disk.reason());
     }
+    ASSERT_TRUE(disk.fill());
     TranscodeWriteBehind full;
-    ASSERT_EQ(full.open(QStringLiteral("/dev/full")), 0);
+    ASSERT_EQ(full.open(disk.path() + QStringLiteral("/out.bin")), 0);
     const QByteArray bytes = pattern(4 << 20, 1);
     for (int i = 0; i < 8; ++i) {
         avio_write(full.context(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));

@@ -7,6 +7,7 @@
 #include "Platform/AppPaths.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -157,6 +158,49 @@ private:
     bool m_open;
 };
 
+// Why the file behind `connection` is no usable database ("file is not a database", what
+// quick_check found), or nothing when it is whole. A file that is only busy or locked by another
+// connection is waited for (the busy timeout) and never taken for damage; nor is any other
+// failure that says nothing about the file.
+QString damageOf(sqlite3* connection)
+{
+    sqlite3_stmt* raw = nullptr;
+    int result = sqlite3_prepare_v2(connection, "PRAGMA quick_check", -1, &raw, nullptr);
+    const Statement statement(raw);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(raw);
+        if (result == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            const QString verdict = QString::fromUtf8(text ? text : "");
+            return verdict == QLatin1String("ok") ? QString() : QStringLiteral("quick_check: ") + verdict;
+        }
+    }
+    const int primary = result & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? QString::fromUtf8(sqlite3_errmsg(connection))
+                                                                 : QString();
+}
+
+// Moves a damaged store and its journal files to "<path>.unreadable-<UTC time>", so a new one can
+// take its place and the old one stays for whoever wants to look at it.
+bool setAside(const QString& path, const QString& reason)
+{
+    const QString aside = path + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzzZ"));
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcLibrary) << "==>>" << path << "is damaged (" << reason << ") and cannot be moved aside";
+        return false;
+    }
+    for (const char* companion : {"-journal", "-wal"}) {
+        if (QFile::exists(path + QLatin1String(companion))) {
+            QFile::rename(path + QLatin1String(companion), aside + QLatin1String(companion));
+        }
+    }
+    QFile::remove(path + QStringLiteral("-shm"));
+    qCWarning(lcLibrary) << "==>>" << path << "is damaged (" << reason << "); kept as" << aside
+                         << "and a new store made";
+    return true;
+}
+
 QString columnText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -300,6 +344,13 @@ bool DataBaseManager::openIfNeeded()
         return false;
     }
     sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs);
+    if (!isNew) {
+        if (const QString damage = damageOf(connection.get()); !damage.isEmpty()) {
+            connection.reset();
+            // Once: the file is gone afterwards, so the next open makes a new one.
+            return setAside(path, damage) && openIfNeeded();
+        }
+    }
     // A write-ahead log synced at checkpoints only: a commit costs no flush to the disk, and a power
     // cut may lose the last commits but never leaves a damaged file. The mode stays with the file.
     if (!execute(connection.get(), "PRAGMA journal_mode=WAL") ||

@@ -1,6 +1,7 @@
 #include "Foundation/CocoaControl/View/QVUrlLabel.h"
 
 #include "Foundation/CocoaControl/View/LinkOpener.h"
+#include "Foundation/Common/SecretRedaction.h"
 
 #include "Basterra/IM_Logger.h"
 
@@ -124,7 +125,7 @@ void QVUrlLabel::mousePressEvent(QMouseEvent* event)
             m_clickAction(this);
         }
         if (!m_url.isEmpty()) {
-            IM_Logger::share().logInfo("mouse click to open url: %s", qUtf8Printable(m_url));
+            IM_Logger::share().logInfo("mouse click to open url: %s", qUtf8Printable(SecretRedaction::redact(m_url)));
             LinkOpener::openURLString(m_url);
         }
         event->accept();

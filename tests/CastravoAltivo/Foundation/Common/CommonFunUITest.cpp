@@ -63,14 +63,17 @@ TEST(CommonFunUIBundle, ReadsTheInfoPlistResource)
     EXPECT_FALSE(CommonFunUI::bundleForKey(kInfoPlistBundleVersion).toString().isEmpty());
     // Every link to the maker's sites is a placeholder setting.
     for (const QString& key :
-         {kInfoPlistRiskState, kInfoPlistAvoidPatentRiskURL, kInfoPlistHomePageURL, kInfoPlistProductPageURL,
-          kInfoPlistCustomerServiceURL, kInfoPlistSupportURL, kInfoPlistUnConnectFAQURL, kInfoPlistVlcPlayerSupportURL,
-          kInfoPlistProresCodecSupportURL, kInfoPlistAvidCodecSupportURL, kInfoPlistDVDIFOLoadURL}) {
+         {kInfoPlistHomePageURL, kInfoPlistProductPageURL, kInfoPlistCustomerServiceURL, kInfoPlistSupportURL,
+          kInfoPlistUnConnectFAQURL, kInfoPlistVlcPlayerSupportURL, kInfoPlistProresCodecSupportURL,
+          kInfoPlistAvidCodecSupportURL, kInfoPlistDVDIFOLoadURL}) {
         const QUrl url(CommonFunUI::mainBundleInfoForKey(key).toString());
         EXPECT_TRUE(url.host() == QLatin1String("example.com") || url.host().endsWith(QLatin1String(".example.com")))
             << qPrintable(key);
     }
     EXPECT_FALSE(CommonFunUI::mainBundleInfoForKey(QStringLiteral("NoSuchKey")).isValid());
+    // No switch address is shipped: a default start asks no server.
+    EXPECT_FALSE(CommonFunUI::mainBundleInfoForKey(kInfoPlistRiskState).isValid());
+    EXPECT_FALSE(CommonFunUI::mainBundleInfoForKey(kInfoPlistAvoidPatentRiskURL).isValid());
 }
 
 TEST(CommonFunUIOpen, OpensOnlyWebAndMailLinks)

@@ -357,7 +357,7 @@ TEST(GolobFunFailedLog, StoresNoSecrets)
     EXPECT_TRUE(written.contains("Clip"));
     EXPECT_TRUE(written.contains("v.example.com/watch?v=1"));
     EXPECT_EQ(GolobFun::getLastFailedURLS(),
-              QStringLiteral("Failed URL:\nhttps://me:[REDACTED]@v.example.com/watch?v=1&token=[REDACTED]"));
+              QStringLiteral("Failed URL:\nhttps://v.example.com/watch?v=1&token=[REDACTED]"));
 }
 
 TEST(GolobFunFailedLog, ReportIsNotHeldUpWhileAnEngineLogIsRead)

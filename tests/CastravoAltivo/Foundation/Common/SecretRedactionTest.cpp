@@ -23,7 +23,7 @@ TEST(SecretRedaction, RemovesSecretValuesAndKeepsTheRest)
          "yt-dlp -u me -p [REDACTED] --video-password=[REDACTED] url"},
         {"--password \"two words\" next", "--password [REDACTED] next"},
         {"sending Bearer eyJhbGciOiJIUzI1NiJ9 now", "sending Bearer [REDACTED] now"},
-        {"ftp://user:pa55@host.example.com/file", "ftp://user:[REDACTED]@host.example.com/file"},
+        {"ftp://user:pa55@host.example.com/file", "ftp://host.example.com/file"},
         {"http://host.example.com:8080/path@x", "http://host.example.com:8080/path@x"},
         {"session_id=42 sessionid: 43", "session_id=[REDACTED] sessionid: [REDACTED]"},
         {"download 45% at 2 MB/s, token count 3", "download 45% at 2 MB/s, token count 3"},
@@ -64,6 +64,34 @@ TEST(SecretRedaction, IsStableWhenAppliedTwice)
           "-QV-GUES-cookies=a=b-QV-GUES-x", "curl -H 'Cookie: a=b' --cookie \"c=d\" -b e=f; g=h", "password='x'"}) {
         const QString once = SecretRedaction::redact(QString::fromUtf8(text));
         EXPECT_EQ(SecretRedaction::redact(once), once) << text;
+    }
+}
+
+// Web addresses as the link lookup and the link labels log them.
+TEST(SecretRedaction, AddressesLoseUserInformationAndSecretQueryValues)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {"https://me:hunter2@example.com/a?b=1", "https://example.com/a?b=1"},
+        {"https://me@example.com:8443/", "https://example.com:8443/"},
+        {"302  https://cdn.example.com/v.mp4?X-Amz-Signature=abc123&X-Amz-Credential=AKIA%2F1&expires=60",
+         "302  https://cdn.example.com/v.mp4?X-Amz-Signature=[REDACTED]&X-Amz-Credential=[REDACTED]&expires=60"},
+        {"https://example.com/watch?v=dQw4&sig=ff00&key=AIza&auth=x&session=s1&sessionid=s2",
+         "https://example.com/watch?v=dQw4&sig=[REDACTED]&key=[REDACTED]&auth=[REDACTED]&session=[REDACTED]&"
+         "sessionid=[REDACTED]"},
+        {"https://example.com/cb#access_token=tok&state=3", "https://example.com/cb#access_token=[REDACTED]&state=3"},
+        {"https://example.com/p?api%5Fkey=1;signature=2", "https://example.com/p?api%5Fkey=[REDACTED];signature=[REDACTED]"},
+        {"https://example.com/p?token=&page=2", "https://example.com/p?token=&page=2"},
+        {"open https://example.com/plain/path now", "open https://example.com/plain/path now"},
+        {"http://host.example.com:8080/path@x?q=a@b", "http://host.example.com:8080/path@x?q=a@b"},
+        {"two: http://a:b@one.example.com/ and https://two.example.com/?password=p",
+         "two: http://one.example.com/ and https://two.example.com/?password=[REDACTED]"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SecretRedaction::redact(QString::fromUtf8(row.in)).toStdString(), row.out) << row.in;
+        EXPECT_EQ(SecretRedaction::redact(QString::fromUtf8(row.out)).toStdString(), row.out) << "twice: " << row.in;
     }
 }
 

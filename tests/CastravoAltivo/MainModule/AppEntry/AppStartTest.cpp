@@ -7,38 +7,78 @@
 
 #include <gtest/gtest.h>
 
-TEST(AppStart, StartsOffscreenAndLogsItsVersion)
+namespace {
+
+void startOffscreen(QProcess& app)
 {
-    QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(CASTRAVO_APP_PATH), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+}
 
+// The application's log once it holds `wanted`, or after 15 s.
+QByteArray waitForLog(QProcess& app, const QByteArray& wanted)
+{
     const QString log =
         TestHome::path() + QStringLiteral("/.local/state/Ostrelle/CastravoAltivo/logs/CastravoAltivo.log");
-    const QByteArray expected = "Castravo Altivo version " + AppIdentity::version().toUtf8() + " started";
     QByteArray content;
-    for (int i = 0; i < 100 && !content.contains(expected); ++i) {
+    for (int i = 0; i < 150 && !content.contains(wanted); ++i) {
         app.waitForFinished(100);
         QFile file(log);
         if (file.open(QIODevice::ReadOnly)) {
             content = file.readAll();
         }
     }
+    return content;
+}
+
+} // namespace
+
+TEST(AppStart, StartsOffscreenAndLogsItsVersion)
+{
+    QProcess app;
+    startOffscreen(app);
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    const QByteArray expected = "Castravo Altivo version " + AppIdentity::version().toUtf8() + " started";
+    QByteArray content = waitForLog(app, expected);
     EXPECT_TRUE(content.contains(expected)) << content.constData();
     // The format catalogue loads at start.
-    for (int i = 0; i < 100 && !content.contains("load format items cost"); ++i) {
-        app.waitForFinished(100);
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly)) {
-            content = file.readAll();
-        }
-    }
+    content = waitForLog(app, "load format items cost");
     EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
     EXPECT_FALSE(content.contains("format catalogue not loaded")) << content.constData();
     EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
     app.terminate();
     app.waitForFinished(5000);
+}
+
+
+// A damaged settings file is kept aside at start, before any window; SIGTERM (the session
+// ending) quits through the quit steps: the settings saved and the quit logged.
+TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
+{
+    const QString settings = TestHome::path() + QStringLiteral("/.config/Ostrelle/CastravoAltivo/CastravoAltivo.plist");
+    const QByteArray damaged = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"
+                                          "<string>x#y</string></dict></plist>")
+                                   .replace('#', '\0');
+    TestHome::writeFile(settings, damaged);
+
+    QProcess app;
+    startOffscreen(app);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray content = waitForLog(app, "load format items cost");
+    EXPECT_TRUE(content.contains("is unreadable; kept as")) << content.constData();
+    QFile aside(settings + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    content = waitForLog(app, "quit with 0");
+    EXPECT_TRUE(content.contains("signal 15 received: quitting")) << content.constData();
+    EXPECT_TRUE(content.contains("quit with 0")) << content.constData();
+    EXPECT_FALSE(content.contains("settings could not be saved")) << content.constData();
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -352,6 +354,65 @@ TEST(DataBaseManager, FileLeftWithoutTablesGetsThem)
     RawDatabase raw;
     EXPECT_EQ(raw.columnNames("Downloaded"), kDownloadedColumns);
     EXPECT_EQ(raw.columnNames("Downloading"), kDownloadingColumns);
+}
+
+QStringList setAside()
+{
+    return QDir(DataBaseManager::workFolder()).entryList({QStringLiteral("Library.db.unreadable-*")});
+}
+
+// A file that is no database, or a database cut short, is moved aside and a new store works.
+TEST(DataBaseManager, DamagedFilesAreSetAsideAndANewStoreMade)
+{
+    QDir().mkpath(DataBaseManager::workFolder());
+    const QString path = DataBaseManager::databasePath();
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("CREATE TABLE Filler(x BLOB)"));
+        ASSERT_TRUE(raw.exec("INSERT INTO Filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 64) SELECT randomblob(2000) FROM n"));
+    }
+    const qint64 half = QFileInfo(path).size() / 2;
+    ASSERT_TRUE(QFile::resize(path, half));
+    EXPECT_EQ(store().insertDownloadedItem(*sample(QStringLiteral("/m/after-truncation.mp4"))), 1);
+    ASSERT_EQ(setAside().size(), 1);
+    EXPECT_EQ(QFileInfo(DataBaseManager::workFolder() + QLatin1Char('/') + setAside().first()).size(),
+              half);
+    ASSERT_TRUE(store().getAllDownloadedItems().has_value());
+    EXPECT_EQ(store().getAllDownloadedItems()->size(), 1);
+}
+
+TEST(DataBaseManager, GarbageFileIsSetAside)
+{
+    QDir().mkpath(DataBaseManager::workFolder());
+    TestHome::writeFile(DataBaseManager::databasePath(), QByteArray(8192, 'x'));
+    EXPECT_EQ(store().insertDownloadedItem(*sample(QStringLiteral("/m/after-garbage.mp4"))), 1);
+    ASSERT_EQ(setAside().size(), 1);
+    QFile aside(DataBaseManager::workFolder() + QLatin1Char('/') + setAside().first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray(8192, 'x'));
+}
+
+// A file another connection holds locked is waited for, and never taken for damage.
+TEST(DataBaseManager, LockedFileIsWaitedForNotSetAside)
+{
+    {
+        RawDatabase raw;
+        ASSERT_TRUE(raw.exec("CREATE TABLE Filler(x int)"));
+    }
+    std::atomic<bool> locked = false;
+    std::thread holder([&locked] {
+        RawDatabase raw;
+        locked = raw.exec("BEGIN EXCLUSIVE");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        raw.exec("COMMIT");
+    });
+    while (!locked) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(store().insertDownloadedItem(*sample(QStringLiteral("/m/after-lock.mp4"))), 1);
+    holder.join();
+    EXPECT_TRUE(setAside().isEmpty());
 }
 
 TEST(DataBaseManager, UpdateAndDeleteNeedTheirRow)

@@ -1,0 +1,9 @@
+#include "BasicModule/DataCollection/ZTDataColleciton.h"
+
+ZTDataColleciton& ZTDataColleciton::share()
+{
+    static ZTDataColleciton shared;
+    return shared;
+}
+
+void ZTDataColleciton::commIncreaseDataCollect(const QString&, const QString&) {}
