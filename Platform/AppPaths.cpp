@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -84,6 +86,18 @@ QString AppPaths::resourcesDir()
         return QDir::cleanPath(override);
     }
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/CastravoAltivo"));
+}
+
+QString AppPaths::privateRuntimeDir()
+{
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info = {};
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder) &&
+        ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) {
+        return folder;
+    }
+    return cacheDir();
 }
 
 bool AppPaths::makePrivateFolder(const QString& path)

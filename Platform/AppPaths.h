@@ -22,6 +22,11 @@ public:
     // executable.
     static QString resourcesDir();
 
+    // $XDG_RUNTIME_DIR when it is what the rules promise (an absolute folder of this user that no
+    // one else may enter), else the application's cache folder: for sockets, locks and job files
+    // that must never sit in the shared /tmp.
+    static QString privateRuntimeDir();
+
     // Creates `path` and any missing parents with mode 0700; true when it exists afterwards.
     static bool makePrivateFolder(const QString& path);
 };

@@ -94,7 +94,7 @@ bool writePlist(QIODevice& device, const QSettings::SettingsMap& map)
         if (!file->flush() || (file->handle() >= 0 && ::fsync(file->handle()) != 0)) {
             qCWarning(lcDefaults) << "cannot write settings file" << file->fileName() << ":"
                                   << (file->error() != QFileDevice::NoError ? file->errorString()
-                                                                             : qt_error_string(errno));
+                                                                            : qt_error_string(errno));
             return false;
         }
     }
@@ -251,6 +251,21 @@ void UserDefaults::removeObject(const QString& key)
         m_settings->remove(flatKey(key));
     }
     emit valueChanged(key);
+}
+
+void UserDefaults::removeAllStoredObjects()
+{
+    QStringList removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        removed = m_settings->allKeys();
+        m_settings->clear();
+        m_settings->sync();
+        QFile::remove(m_settings->fileName());
+    }
+    for (const QString& key : removed) {
+        emit valueChanged(storedKey(key));
+    }
 }
 
 bool UserDefaults::synchronize()

@@ -45,6 +45,8 @@ public:
     void setInteger(qint64 value, const QString& key);
     void setDouble(double value, const QString& key);
     void removeObject(const QString& key);
+    // Empties the stored domain and deletes its file; registered values answer again.
+    void removeAllStoredObjects();
 
     // Writes pending changes and reads changes made by others; false when the file cannot be
     // written or read.

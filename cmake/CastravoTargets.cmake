@@ -26,3 +26,12 @@ function(castravo_add_test name)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT 300)
 endfunction()
+
+# Shipped libraries are loaded by outside callers with dlopen, so every symbol must resolve at
+# link time. Not in sanitizer builds: clang links the sanitizer runtime into executables only, so
+# a shared object's calls into it resolve when the executable loads it.
+function(castravo_no_undefined name)
+    if(NOT CASTRAVO_BUILD_FUZZERS AND NOT CASTRAVO_ASAN)
+        target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+    endif()
+endfunction()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Questrel/tagEncodeParamEx.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -41,5 +43,22 @@ struct ID3Info {
     int64_t bitrate = 0;
 
     void setVideoKind(int32_t kind) { videoKind = kind; }
+
+    // Brings the engine form (`metaDataInfo`) up to date with the fields above; the year falls
+    // back to the release date's.
+    void setDataInfoToEncoding()
+    {
+        dataInfo.title = title;
+        dataInfo.artist = artist;
+        dataInfo.album = album;
+        dataInfo.albumArtist = albumArtist;
+        dataInfo.genre = genre;
+        dataInfo.comment = comment;
+        dataInfo.year = year.isEmpty() ? releaseDate.left(4) : year;
+    }
+    // The tags in the engine's form, as of the last `setDataInfoToEncoding`.
+    const MetaDataInfo& metaDataInfo() const { return dataInfo; }
+
+    MetaDataInfo dataInfo;
     bool operator==(const ID3Info&) const = default;
 };

@@ -20,22 +20,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("velmora-job-");
 
-// $XDG_RUNTIME_DIR when it is what the rules promise: an absolute folder of this user that no one
-// else may enter.
-QString runtimeFolder()
-{
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-        return {};
-    }
-    struct stat info = {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        return {};
-    }
-    return folder;
-}
-
 bool isRunning(pid_t pid)
 {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
@@ -45,10 +29,7 @@ bool isRunning(pid_t pid)
 
 QString base()
 {
-    QString parent = runtimeFolder();
-    if (parent.isEmpty()) {
-        parent = AppPaths::cacheDir();
-    }
+    const QString parent = AppPaths::privateRuntimeDir();
     if (parent.isEmpty()) {
         return {};
     }

@@ -51,6 +51,9 @@ const double kPumpLeadSeconds = 0.5; // generated streams run this far ahead of 
 const double kResetSeconds = 0.25;   // a chain's first output this far before its section start reset its time
 const double kShortSeconds = 2.0;    // streams ending this far apart are unlike in length, not merely interleaved
 const double kCutShortSeconds = 0.5; // every stream ending this far before its section: the file was cut short
+// A forward jump this large between two packets of a stream format that allows discontinuities
+// (transport and program streams) holds no media: it is closed up, never filled.
+const int64_t kJumpLimit = 5 * int64_t(AV_TIME_BASE);
 
 QString noMemory()
 {
@@ -100,6 +103,10 @@ struct SourceInput {
     int64_t startTime = 0;         // AV_TIME_BASE units
     bool readAnything = false;
     double readTo = 0.0; // source seconds where the packets read so far end
+    // Timestamp jumps closed up in what has been read of this section, AV_TIME_BASE units: the
+    // amount taken off every later packet, and where the last packet lay after that.
+    int64_t jumpOffset = 0;
+    int64_t lastTime = AV_NOPTS_VALUE;
 };
 
 // Where a stream id of the job points: AVStream::id when the container numbers its streams,
@@ -1608,6 +1615,8 @@ private:
             }
         }
         source.readAnything = true;
+        source.jumpOffset = 0;
+        source.lastTime = AV_NOPTS_VALUE;
         AVFormatContext* input = source.context.get();
         m_sourceIndex = sourceIndex;
         m_burnIn.restart();
@@ -1660,6 +1669,7 @@ private:
             }
             // A copied packet goes to the muxer, which empties it: later lanes must not take it.
             const int index = m_packet->stream_index;
+            closeTimestampJump(sourceIndex, m_packet.get());
             if (m_packet->pts != AV_NOPTS_VALUE && input->streams[index]->discard != AVDISCARD_ALL) {
                 const AVRational tb = input->streams[index]->time_base;
                 const double packetEnd = double(m_packet->pts + std::max<int64_t>(m_packet->duration, 0)) * av_q2d(tb) -
@@ -1724,6 +1734,46 @@ private:
         }
         *length = section.length();
         return pumpReplacement(base + section.length());
+    }
+
+    // A jump forward in the timestamps of a format that allows discontinuities is closed up, as
+    // players do: the packets after it follow the ones before, so no stage fills the gap with
+    // copies of a picture or with silence.
+    void closeTimestampJump(size_t sourceIndex, AVPacket* packet)
+    {
+        SourceInput& source = m_sources[sourceIndex];
+        const AVFormatContext* input = source.context.get();
+        const AVStream* stream = input->streams[packet->stream_index];
+        const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (!(input->iformat->flags & AVFMT_TS_DISCONT) || stamp == AV_NOPTS_VALUE ||
+            stream->discard == AVDISCARD_ALL) {
+            return;
+        }
+        const int64_t offset = av_rescale_q(source.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
+        int64_t time = av_rescale_q(stamp - offset, stream->time_base, AV_TIME_BASE_Q);
+        if (source.lastTime != AV_NOPTS_VALUE && time - source.lastTime > kJumpLimit) {
+            // The gap goes, less a short step so the packet still follows the one before.
+            const int64_t step = packet->duration > 0
+                                     ? av_rescale_q(packet->duration, stream->time_base, AV_TIME_BASE_Q)
+                                     : AV_TIME_BASE / 25;
+            const int64_t gap = time - source.lastTime - step;
+            IM_Logger::share().logInfo("The timestamps of %s jump by %.3f s at %.3f s; the jump is closed up.",
+                                       qUtf8Printable(QFileInfo(m_job.sources[sourceIndex].path).fileName()),
+                                       double(gap) / AV_TIME_BASE,
+                                       double(source.lastTime - source.startTime) / AV_TIME_BASE);
+            source.jumpOffset += gap;
+            time -= gap;
+        }
+        source.lastTime = source.lastTime == AV_NOPTS_VALUE ? time : std::max(source.lastTime, time);
+        const int64_t shift = av_rescale_q(source.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
+        if (shift != 0) {
+            if (packet->pts != AV_NOPTS_VALUE) {
+                packet->pts -= shift;
+            }
+            if (packet->dts != AV_NOPTS_VALUE) {
+                packet->dts -= shift;
+            }
+        }
     }
 
     // At the end of the source's data: when every stream ends well before the section, the file

@@ -1,25 +1,14 @@
 #pragma once
 
+#include "ComSupport/CHandle.h"
+
 #include <cstdio>
-#include <memory>
-#include <type_traits>
 
 namespace dovetta {
 
 // One deleter for every C release function, whether it takes the handle (fclose) or the address
 // of the handle to clear (avcodec_free_context, avformat_close_input, av_packet_free).
-template <auto Release> struct CHandleDeleter {
-    template <typename T> void operator()(T* handle) const
-    {
-        if constexpr (std::is_invocable_v<decltype(Release), T**>) {
-            Release(&handle);
-        } else {
-            Release(handle);
-        }
-    }
-};
-
-template <typename T, auto Release> using CHandle = std::unique_ptr<T, CHandleDeleter<Release>>;
+template <typename T, auto Release> using CHandle = ::CHandle<T, Release>;
 
 inline void closeFile(std::FILE* file)
 {

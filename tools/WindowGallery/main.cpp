@@ -1,5 +1,5 @@
-// Usage: WindowGallery <output.png>
-// A window with our own title bar carrying a header view, over a content view with a search
+// Usage: WindowGallery [shell] <output.png>
+// Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -22,6 +22,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "ShellPage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -49,12 +50,16 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: WindowGallery <output.png>\n");
+    const bool shell = argc == 3 && QLatin1String(argv[1]) == QLatin1String("shell");
+    if (argc != 2 && !shell) {
+        std::fprintf(stderr, "usage: WindowGallery [shell] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     UIManager::reloadConfigs();
+    if (shell) {
+        return renderShellPage(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
 
     CustomTitleBarWindow window;
     window.setWindowTitle(QStringLiteral("Castravo Altivo"));

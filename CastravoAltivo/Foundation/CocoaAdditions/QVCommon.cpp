@@ -1,8 +1,6 @@
 #include "Foundation/CocoaAdditions/QVCommon.h"
 
-#include "Foundation/CocoaAdditions/PowerSaveInhibitor.h"
-
-#include "Basterra/IM_Logger.h"
+#include "Groundel/MacOSXManager.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -11,39 +9,27 @@
 QVCommon& QVCommon::share()
 {
     // Deliberately never destroyed: at process exit the buses may already be gone.
-    static QVCommon* instance = new QVCommon(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    static QVCommon* instance = new QVCommon(&MacOSXManager::shared());
     return *instance;
 }
 
 QVCommon::QVCommon(const QDBusConnection& sessionBus, const QDBusConnection& systemBus)
-    : m_inhibitor(std::make_unique<PowerSaveInhibitor>(sessionBus, systemBus))
+    : m_ownPower(std::make_unique<MacOSXManager>(sessionBus, systemBus)), m_power(m_ownPower.get())
 {
 }
+
+QVCommon::QVCommon(MacOSXManager* power) : m_power(power) {}
 
 QVCommon::~QVCommon() = default;
 
 void QVCommon::enablePowerSave(bool enable)
 {
-    if (enable) {
-        m_inhibitor->release();
-        return;
-    }
-    if (m_inhibitor->isHeld()) {
-        return;
-    }
-    QString applicationName = QGuiApplication::applicationDisplayName();
-    if (applicationName.isEmpty()) {
-        applicationName = QCoreApplication::applicationName();
-    }
-    QString error;
-    if (!m_inhibitor->acquire(applicationName, kPowerAssertionName, &error)) {
-        IM_Logger::share().logError("Can't disable powersave: %s", qUtf8Printable(error));
-    }
+    m_power->setPowersaveEnabled(enable, kPowerAssertionName);
 }
 
 bool QVCommon::isPowerSaveDisabled() const
 {
-    return m_inhibitor->isHeld();
+    return m_power->isPowersaveDisabled();
 }
 
 void QVCommon::styleMenu(QMenu* menu, const QColor& color, const std::optional<QFont>& font, TextAlignment alignment)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class PowerSaveInhibitor;
+class MacOSXManager;
 class QMenu;
 
 // Keeps the display awake while a player plays, and small styling helpers for menus and
@@ -21,11 +21,14 @@ public:
     // The property of a menu item that holds its styled title, for menus that draw titles themselves.
     static inline const char* const kAttributedTitleProperty = "attributedTitle";
 
-    // The one shared instance, on the session and system buses; made on first call, never destroyed
-    // (the buses drop its inhibitor when the process ends).
+    // The one shared instance, on the process-wide power-save switch (MacOSXManager::shared());
+    // made on first call, never destroyed.
     static QVCommon& share();
 
+    // With a power-save switch of its own on these buses.
     QVCommon(const QDBusConnection& sessionBus, const QDBusConnection& systemBus);
+    // On `power`, not owned.
+    explicit QVCommon(MacOSXManager* power);
     ~QVCommon();
     QVCommon(const QVCommon&) = delete;
     QVCommon& operator=(const QVCommon&) = delete;
@@ -52,5 +55,6 @@ public:
 private:
     void styleMenu(QMenu* menu, const QColor& color, const std::optional<QFont>& font, TextAlignment alignment);
 
-    std::unique_ptr<PowerSaveInhibitor> m_inhibitor;
+    std::unique_ptr<MacOSXManager> m_ownPower;
+    MacOSXManager* m_power = nullptr;
 };

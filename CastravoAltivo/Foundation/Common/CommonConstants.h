@@ -28,6 +28,12 @@ inline const QString kInfoPlistVlcPlayerSupportURL = QStringLiteral("VlcPlayerSu
 inline const QString kInfoPlistProresCodecSupportURL = QStringLiteral("ProresCodecSupportURL");
 inline const QString kInfoPlistAvidCodecSupportURL = QStringLiteral("AvidCodecSupportURL");
 inline const QString kInfoPlistDVDIFOLoadURL = QStringLiteral("DVDIFOLoadURL");
+inline const QString kInfoPlistHelpOnlineURL = QStringLiteral("HelpOnlineURL");
+inline const QString kInfoPlistSurveyURL = QStringLiteral("SurveyURL");
+inline const QString kInfoPlistNewFeatureRequestURL = QStringLiteral("NewFeatureRequestURL");
+// The update feed: an https address answering {"version": "x.y.z"}; empty, no check is made.
+inline const QString kInfoPlistUpdateFeedURL = QStringLiteral("UpdateFeedURL");
+inline const QString kInfoPlistCopyright = QStringLiteral("NSHumanReadableCopyright");
 inline const QString kInfoPlistBundleDisplayName = QStringLiteral("CFBundleDisplayName");
 inline const QString kInfoPlistBundleName = QStringLiteral("CFBundleName");
 inline const QString kInfoPlistBundleIdentifier = QStringLiteral("CFBundleIdentifier");

@@ -284,6 +284,7 @@ GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutM
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.finalUrl = reply->url().toString(QUrl::FullyEncoded);
     answer.connectionRefused = reply->error() == QNetworkReply::ConnectionRefusedError;
+    answer.body = reply->read(kFinalUrlBodyLimit);
     return answer;
 }
 
@@ -516,7 +517,8 @@ void GolobFun::krnResponstString(const QString& url, std::function<void(const QS
     QThreadPool::globalInstance()->start([target, block = std::move(block)] {
         const QString scheme = target.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            qCInfo(lcGolobFun, "%d  %s", 0, qUtf8Printable(SecretRedaction::redact(target.toString(QUrl::FullyEncoded))));
+            qCInfo(lcGolobFun, "%d  %s", 0,
+                   qUtf8Printable(SecretRedaction::redact(target.toString(QUrl::FullyEncoded))));
             block(GolobFun::kResponseErrorText);
             return;
         }

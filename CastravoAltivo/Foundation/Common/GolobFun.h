@@ -69,7 +69,9 @@ public:
         int status = 0;
         QString finalUrl;
         bool connectionRefused = false;
+        QByteArray body; // the first kFinalUrlBodyLimit bytes of the answer
     };
+    static constexpr qint64 kFinalUrlBodyLimit = 64 * 1024;
     static FinalUrlAnswer requestFinalUrl(const QUrl& url, int timeoutMs);
     // Whether an address of the maker's services may be asked: https, or plain http to this
     // machine only (tests).

@@ -17,6 +17,8 @@ void apply()
     QCoreApplication::setApplicationVersion(version());
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setApplicationDisplayName(kDisplayName);
+        // Matches the installed desktop entry, so launchers tie the windows to it.
+        QGuiApplication::setDesktopFileName(kDesktopId);
     }
 }
 

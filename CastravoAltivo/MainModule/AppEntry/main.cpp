@@ -2,6 +2,7 @@
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 
 #include "Foundation/Common/CommonConstants.h"
+#include "Foundation/Common/SecretRedaction.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -9,6 +10,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Velmora/ConvertJobFolders.h"
 #include "Velmora/EncFormatMgr.h"
@@ -20,6 +22,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
+    // One copy per user: a later one hands its links to the first and leaves before any window.
+    SingleInstance instance(AppIdentity::kDesktopId);
+    if (!instance.start(QCoreApplication::arguments().mid(1))) {
+        return 0;
+    }
     IM_Logger::installQtMessageHandler();
     // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
     QuitSignalHandler quitOnSignal;
@@ -61,6 +68,24 @@ int main(int argc, char* argv[])
     window.setWindowTitle(AppIdentity::kDisplayName);
     window.resize(1000, 680);
     window.show();
+
+    // Links from this copy's command line and from later copies; an empty hand-over brings the
+    // window to the front.
+    auto takeLinks = [&window](const QStringList& links) {
+        if (links.isEmpty()) {
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+            return;
+        }
+        for (const QString& link : links) {
+            IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, takeLinks);
+    if (QCoreApplication::arguments().size() > 1) {
+        takeLinks(QCoreApplication::arguments().mid(1));
+    }
 
     const int result = app.exec();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);

@@ -387,3 +387,45 @@ TEST(ConvertRealSources, PauseAndResumeKeepPictureAndSoundInStep)
     EXPECT_NEAR(video, 15.0, 0.1);
     EXPECT_NEAR(audio, video, 0.05);
 }
+
+// A transport stream whose timestamps jump by hours converts in seconds: the jump is closed up,
+// never filled with copies of a picture or with silence.
+TEST(ConvertRealSources, ATimestampJumpIsClosedUp)
+{
+    const QString first = folder() + QStringLiteral("/first.ts");
+    const QString second = folder() + QStringLiteral("/second.ts");
+    for (const QString& part : {first, second}) {
+        QStringList arguments{"-f",   "lavfi",      "-i",   "testsrc=size=160x120:rate=25:duration=2",
+                              "-f",   "lavfi",      "-i",   "sine=duration=2",
+                              "-c:v", "mpeg2video", "-c:a", "mp2"};
+        if (part == second) {
+            arguments << "-output_ts_offset"
+                      << "30000";
+        }
+        ASSERT_TRUE(ffmpeg(arguments << "-f"
+                                     << "mpegts" << part));
+    }
+    const QString jumped = folder() + QStringLiteral("/jumped.ts");
+    QFile out(jumped);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QString& part : {first, second}) {
+        QFile in(part);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        out.write(in.readAll());
+    }
+    out.close();
+
+    auto item = probed(jumped);
+    ASSERT_TRUE(item);
+    ASSERT_GT(item->length(), 29000.0); // the jump is in the claimed length
+    const tagEncodeParamEx param = mp4Record(160, 120);
+    item->setEncodeParam(&param);
+    const QString output = folder() + QStringLiteral("/jumped.mp4");
+    QString error;
+    ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
+    const QJsonObject probe = ffprobe(output);
+    const double video = duration(streamOfType(probe, QStringLiteral("video")));
+    const double audio = duration(streamOfType(probe, QStringLiteral("audio")));
+    EXPECT_NEAR(video, 4.0, 0.3);
+    EXPECT_NEAR(audio, video, 0.1);
+}

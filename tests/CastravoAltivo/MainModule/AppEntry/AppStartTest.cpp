@@ -9,12 +9,12 @@
 
 namespace {
 
-void startOffscreen(QProcess& app)
+void startOffscreen(QProcess& app, const QStringList& arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(CASTRAVO_APP_PATH), {});
+    app.start(QStringLiteral(CASTRAVO_APP_PATH), arguments);
 }
 
 // The application's log once it holds `wanted`, or after 15 s.
@@ -53,7 +53,6 @@ TEST(AppStart, StartsOffscreenAndLogsItsVersion)
     app.waitForFinished(5000);
 }
 
-
 // A damaged settings file is kept aside at start, before any window; SIGTERM (the session
 // ending) quits through the quit steps: the settings saved and the quit logged.
 TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
@@ -81,4 +80,58 @@ TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
     EXPECT_TRUE(content.contains("signal 15 received: quitting")) << content.constData();
     EXPECT_TRUE(content.contains("quit with 0")) << content.constData();
     EXPECT_FALSE(content.contains("settings could not be saved")) << content.constData();
+}
+
+// A second copy hands its link to the first and leaves at once, without a window; the first gets
+// the link once.
+TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
+{
+    QProcess first;
+    startOffscreen(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitForLog(first, "load format items cost").contains("load format items cost"));
+
+    QProcess second;
+    startOffscreen(second, {QStringLiteral("tovlyn://download?pageUrl=https%3A%2F%2Fexample.com%2Fv")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray content = waitForLog(first, "received link tovlyn://");
+    EXPECT_EQ(content.count("received link tovlyn://download"), 1) << content.constData();
+    EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"), 1); // the second never started
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+// Two copies started together give one first copy; a killed copy leaves nothing that stops the
+// next start.
+TEST(AppStart, OneFirstCopyAndNoStaleLock)
+{
+    QProcess a;
+    QProcess b;
+    startOffscreen(a);
+    startOffscreen(b);
+    ASSERT_TRUE(a.waitForStarted(10000));
+    ASSERT_TRUE(b.waitForStarted(10000));
+    QProcess* left = nullptr;
+    for (int i = 0; i < 150 && !left; ++i) {
+        a.waitForFinished(100);
+        left = a.state() == QProcess::NotRunning ? &a : b.state() == QProcess::NotRunning ? &b : nullptr;
+    }
+    ASSERT_TRUE(left) << "both copies are still running";
+    EXPECT_EQ(left->exitCode(), 0);
+    QProcess* kept = left == &a ? &b : &a;
+    b.waitForFinished(300);
+    EXPECT_EQ(kept->state(), QProcess::Running);
+
+    kept->kill(); // no quit steps: the lock and the socket stay behind
+    ASSERT_TRUE(kept->waitForFinished(10000));
+    QProcess next;
+    startOffscreen(next);
+    ASSERT_TRUE(next.waitForStarted(10000));
+    next.waitForFinished(3000);
+    EXPECT_EQ(next.state(), QProcess::Running); // it became the first copy
+    next.terminate();
+    next.waitForFinished(10000);
 }

@@ -251,6 +251,25 @@ TEST(DataBaseManager, IdentifiersTakenMeanwhileAreNeverReused)
     EXPECT_EQ(store().insertDownloadedItem(*after), 9);
 }
 
+// The engine's insert holds the write lock from its highest-identifier question to its row; the
+// store's own question waits for it instead of reading the number the engine is about to take.
+TEST(DataBaseManager, AnInsertWaitsForTheEnginesOpenTransaction)
+{
+    auto first = sample(QStringLiteral("/m/first.mp4"));
+    ASSERT_EQ(store().insertDownloadedItem(*first), 1);
+    RawDatabase engine;
+    ASSERT_TRUE(engine.exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(engine.exec("INSERT INTO Downloading (DownloadID) VALUES (2)"));
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        engine.exec("COMMIT");
+    });
+    auto next = sample(QStringLiteral("/m/next.mp4"));
+    const int32_t identifier = store().insertDownloadedItem(*next);
+    commit.join();
+    EXPECT_EQ(identifier, 3);
+}
+
 TEST(DataBaseManager, UnreadableHighestIdentifierKeepsTheStoreClosed)
 {
     {

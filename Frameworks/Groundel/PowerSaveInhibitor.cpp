@@ -1,4 +1,4 @@
-#include "Foundation/CocoaAdditions/PowerSaveInhibitor.h"
+#include "Groundel/PowerSaveInhibitor.h"
 
 #include "Basterra/IM_Logger.h"
 
@@ -38,16 +38,17 @@ bool PowerSaveInhibitor::acquire(const QString& applicationName, const QString& 
     if (isHeld()) {
         return true;
     }
+    // Both where both answer: the screensaver keeps the display on, logind keeps the machine from
+    // sleeping when idle, whatever the desktop does with the screensaver's inhibitor.
     QString screenSaverError;
-    if (acquireScreenSaver(applicationName, reason, &screenSaverError)) {
-        return true;
-    }
+    const bool screenSaver = acquireScreenSaver(applicationName, reason, &screenSaverError);
     QString logindError;
-    if (acquireLogind(applicationName, reason, &logindError)) {
+    const bool logind = acquireLogind(applicationName, reason, &logindError);
+    if (screenSaver || logind) {
         return true;
     }
     if (error) {
-        *error = QStringLiteral("Neither the screensaver (%1) nor logind (%2) would keep the display awake.")
+        *error = QStringLiteral("Neither the screensaver (%1) nor logind (%2) would keep the computer awake.")
                      .arg(screenSaverError, logindError);
     }
     return false;
@@ -81,7 +82,7 @@ bool PowerSaveInhibitor::acquireLogind(const QString& applicationName, const QSt
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindInterface, QStringLiteral("Inhibit"));
-    call << QStringLiteral("idle") << applicationName << reason << QStringLiteral("block");
+    call << QStringLiteral("sleep:idle") << applicationName << reason << QStringLiteral("block");
     const QDBusMessage reply = m_systemBus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         *error = replyError(reply);

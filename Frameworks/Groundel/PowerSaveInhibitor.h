@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-// Keeps the display awake while it is held: the session's screensaver inhibitor
-// (org.freedesktop.ScreenSaver Inhibit / UnInhibit), or, without a screensaver service, an "idle"
-// inhibitor lock of logind (org.freedesktop.login1 Inhibit, held as long as its descriptor is
-// open). Released on release() and on destruction. Calls block the calling thread for at most
+// Keeps the computer awake while it is held: the session's screensaver inhibitor
+// (org.freedesktop.ScreenSaver Inhibit / UnInhibit) and a "sleep:idle" inhibitor lock of logind
+// (org.freedesktop.login1 Inhibit, held as long as its descriptor is open), each where its
+// service answers. Released on release() and on destruction. Calls block the calling thread for at most
 // kCallTimeoutMs each. One thread at a time.
 class PowerSaveInhibitor {
 public:

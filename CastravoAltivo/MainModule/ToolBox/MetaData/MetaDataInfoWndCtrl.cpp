@@ -1,0 +1,482 @@
+#include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
+
+#include "DataModule/Converter/IM_MediaItem+Extended.h"
+#include "MainModule/ToolBox/MetaData/MTMetaDataConfig.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
+#include "Questrel/IM_MediaItem.h"
+#include "Tagravel/AudioMediaMetaData.h"
+#include "Tagravel/MovieRating.h"
+#include "Tagravel/VideoMediaMetaData.h"
+
+#include "Basterra/IM_Logger.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+constexpr int32_t kKindHomeVideo = 0;
+constexpr int32_t kKindMusic = 1;
+constexpr int32_t kKindMusicVideo = 6;
+constexpr int32_t kKindMovie = 9;
+constexpr int32_t kKindTVShow = 10;
+constexpr int32_t kMetaTypeHomeVideo = 25;
+
+// An absent text shows as, and is stored back as, the empty string.
+QString present(QString& text)
+{
+    if (text.isNull()) {
+        text = QString(QLatin1String(""));
+    }
+    return text;
+}
+
+QString numberText(int32_t value)
+{
+    return value > 0 ? QString::number(value) : QString(QLatin1String(""));
+}
+
+QStringList tokens(const QString& text)
+{
+    return text.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+// The item's tag record keeps the rating as its extended text; the form as the menu tag.
+int32_t ratingTagOf(const QString& stored)
+{
+    bool number = false;
+    const int tag = stored.toInt(&number);
+    return number ? tag : MovieRating::movieRating(stored);
+}
+
+} // namespace
+
+MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(uint32_t style, QObject* parent) : QObject(parent), m_style(style)
+{
+    const QList<std::pair<const char*, const char*>> languages{{"English", "en"}, {"French", "fr"},   {"Italian", "it"},
+                                                               {"Portuguese", "pt"}, {"Spanish", "es"}, {"German", "de"},
+                                                               {"Japanese", "ja"}};
+    const QStringList preferred = QLocale::system().uiLanguages();
+    const QString code = preferred.isEmpty() ? QString() : preferred.first().left(2);
+    int32_t languageTag = 0;
+    for (int32_t tag = 0; tag < languages.size(); ++tag) {
+        m_form.language.addItem(tr(languages.at(tag).first), tag);
+        if (code.size() == 2 && code == QLatin1String(languages.at(tag).second)) {
+            languageTag = tag;
+        }
+    }
+    m_form.language.selectItemWithTag(languageTag);
+    m_form.kind.addItem(MTMetaDataConfig::typeForMovie(), kKindMovie);
+    m_form.kind.addItem(MTMetaDataConfig::typeForTVShow(), kKindTVShow);
+    m_form.kind.addItem(MTMetaDataConfig::typeForHomeVideos(), kKindHomeVideo);
+    m_form.kind.addItem(MTMetaDataConfig::typeForMusicVideo(), kKindMusicVideo);
+    m_form.kind.addItem(MTMetaDataConfig::typeForMusic(), kKindMusic);
+    m_form.kind.selectItemWithTag(kKindMovie);
+    m_form.definition.addItem(tr("SD"), 0);
+    m_form.definition.addItem(tr("HD"), 1);
+    m_form.definition.selectItemAtIndex(0);
+    refreshContentRatingMenu();
+}
+
+void MetaDataInfoWndCtrl::setMediaItem(std::shared_ptr<IM_MediaItem> item)
+{
+    m_mediaItem = std::move(item);
+    m_originName = m_mediaItem ? m_mediaItem->dstTitle() : QString();
+    if (m_mediaItem) {
+        const int32_t kind = m_mediaItem->id3Info()->videoKind;
+        m_form.kind.selectItemWithTag(kind == kKindMusic ? kKindMovie : kind);
+    }
+    typeChanged();
+    updateDetailsWithIMMediaItem(m_mediaItem.get());
+}
+
+bool MetaDataInfoWndCtrl::toggleMediaFileType(int32_t fileType)
+{
+    if (fileType == 1) {
+        m_form.kind.removeAllItems();
+        m_form.kind.addItem(MTMetaDataConfig::typeForMusic(), kKindMusic);
+        m_form.kind.selectItemAtIndex(0);
+    } else if (fileType == 2) {
+        m_form.kind.removeAllItems();
+        m_form.kind.addItem(MTMetaDataConfig::typeForMovie(), kKindMovie);
+        m_form.kind.addItem(MTMetaDataConfig::typeForTVShow(), kKindTVShow);
+        m_form.kind.addItem(MTMetaDataConfig::typeForHomeVideos(), kKindHomeVideo);
+        m_form.kind.addItem(MTMetaDataConfig::typeForMusicVideo(), kKindMusicVideo);
+    } else {
+        IM_Logger::share().logError("toggleMediaFileType: The media type is not support!!!!!!!!!!!");
+        return false;
+    }
+    m_fileType = fileType;
+    return true;
+}
+
+void MetaDataInfoWndCtrl::typeChanged()
+{
+    if (m_form.kind.selectedTag() != kKindMusic) {
+        refreshContentRatingMenu();
+    }
+}
+
+void MetaDataInfoWndCtrl::refreshContentRatingMenu()
+{
+    const int32_t kind = m_form.kind.selectedTag();
+    if (kind == kKindHomeVideo) {
+        return;
+    }
+    MetaDataPullDownState& menu = m_form.contentRating;
+    menu.removeAllItems();
+    menu.addItem(tr("NO rated"), 0);
+    if (kind == kKindMovie) {
+        menu.addItem(tr("G"), 1);
+        menu.addItem(tr("PG"), 2);
+        menu.addItem(tr("PG-13"), 3);
+        menu.addItem(tr("R"), 4);
+        menu.addItem(tr("NC-17"), 5);
+    } else {
+        menu.addItem(tr("TV-Y"), 7);
+        menu.addItem(tr("TV-Y7"), 8);
+        menu.addItem(tr("TV-G"), 9);
+        menu.addItem(tr("TV-PG"), 10);
+        menu.addItem(tr("TV-14"), 11);
+        menu.addItem(tr("TV-MA"), 12);
+    }
+    menu.addItem(tr("Unrated"), 6);
+    menu.selectItemAtIndex(0);
+}
+
+void MetaDataInfoWndCtrl::setRating(int32_t level)
+{
+    if (level != m_rating) {
+        m_rating = level;
+        m_form.ratingLevel = level;
+    }
+}
+
+void MetaDataInfoWndCtrl::selectDefinition(int32_t tag)
+{
+    // Full HD outputs have the tag 2, which the SD/HD menu lacks: they are HD.
+    m_form.definition.selectItemWithTag(tag >= 2 ? 1 : tag);
+}
+
+QString MetaDataInfoWndCtrl::saveImage()
+{
+    const QString path = m_form.artworkPath;
+    if (path.isEmpty()) {
+        return {};
+    }
+    return path;
+}
+
+void MetaDataInfoWndCtrl::updateDetailsWithIMMediaItem(IM_MediaItem* item)
+{
+    if (!item) {
+        return;
+    }
+    ID3Info& tags = *item->id3Info();
+    QString name = tags.title;
+    if (name.trimmed().isEmpty()) {
+        name = item->dstTitle();
+        if (item->isDVDTitle() || item->isDVDChapter()) {
+            name = filterDVDTitle(name);
+        }
+    }
+    m_form.name = name.isNull() ? QString(QLatin1String("")) : name;
+    m_form.releaseDate = present(tags.releaseDate);
+    m_form.genre = getLocalizedGenre(tags.genre);
+    if (m_form.genre.isNull()) {
+        m_form.genre = QString(QLatin1String(""));
+    }
+    if (item->hasVideo()) {
+        toggleMediaFileType(2);
+        m_form.episodeName = present(tags.show);
+        m_form.actors = tokens(tags.actors);
+        m_form.directors = tokens(tags.directors);
+        m_form.screenwriters = tokens(tags.screenwriters);
+        m_form.tagline = present(tags.tagline);
+        m_form.description = present(tags.description);
+        m_form.comment = present(tags.comment);
+        m_form.artworkPath = tags.picturePath;
+        m_form.season = QString::number(std::max(0, tags.season));
+        m_form.episode = QString::number(std::max(0, tags.episode));
+        m_form.contentRating.selectItemWithTag(ratingTagOf(tags.contentRating));
+        const QSizeF size = MediaItemExtended::dstResolutionSize(*item);
+        const QString resolution = QStringLiteral("%1*%2").arg(int(size.width())).arg(int(size.height()));
+        selectDefinition(static_cast<int32_t>(tagForResolutionString(resolution, tags.definition)));
+        if (tags.videoKind == kKindTVShow) {
+            m_form.episodeName = present(tags.title);
+            m_form.name = tags.show;
+        }
+    } else {
+        toggleMediaFileType(1);
+        m_form.artist = present(tags.artist);
+        m_form.album = present(tags.album);
+        m_form.albumArtist = present(tags.albumArtist);
+        m_form.year = tags.year.isNull() ? QString(QLatin1String("")) : tags.year;
+        m_form.trackNumber = numberText(tags.trackNumber);
+        m_form.trackCount = numberText(tags.trackCount);
+        m_form.discNumber = numberText(tags.discNumber);
+        m_form.discCount = numberText(tags.discCount);
+        m_form.audioComment = present(tags.comment);
+        m_form.artworkPath = tags.picturePath;
+        m_form.ratingLevel = tags.rating;
+        if (tags.bitrate > 0) {
+            m_form.bitRate = QStringLiteral("%1kb/s").arg(tags.bitrate);
+        }
+    }
+    scrolltoTop();
+}
+
+void MetaDataInfoWndCtrl::collectDetailsWithIMMediaItem(IM_MediaItem* item)
+{
+    if (!item) {
+        return;
+    }
+    ID3Info& tags = *item->id3Info();
+    tags.videoKind = m_form.kind.selectedTag();
+    tags.picturePath = saveImage();
+    tags.title = m_form.name;
+    tags.releaseDate = m_form.releaseDate;
+    tags.genre = m_form.genre;
+    if (tags.videoKind != kKindMusic) {
+        tags.season = m_form.season.toInt();
+        tags.episode = m_form.episode.toInt();
+        tags.show = m_form.episodeName;
+        tags.actors = m_form.actors.join(QLatin1Char('|'));
+        tags.directors = m_form.directors.join(QLatin1Char('|'));
+        tags.screenwriters = m_form.screenwriters.join(QLatin1Char('|'));
+        tags.tagline = m_form.tagline;
+        tags.description = m_form.description;
+        tags.comment = m_form.comment;
+        tags.definition = m_form.definition.selectedTag();
+        tags.contentRating = MovieRating::stringWithMovieRating(m_form.contentRating.selectedTag());
+        if (tags.videoKind == kKindTVShow) {
+            tags.album = QStringLiteral("%1, Season %2").arg(m_form.name, m_form.season);
+            tags.title = m_form.episodeName;
+            tags.show = m_form.name;
+        }
+        tags.setDataInfoToEncoding();
+        if (item->isDVDTitle() || item->isDVDChapter()) {
+            item->encodeParam()->metaData = tags.metaDataInfo();
+        }
+    } else {
+        tags.artist = m_form.artist;
+        tags.album = m_form.album;
+        tags.albumArtist = m_form.albumArtist;
+        const int year = m_form.year.toInt();
+        tags.year = year > 0 ? QString::number(year) : QString(QLatin1String(""));
+        tags.trackNumber = m_form.trackNumber.toInt();
+        tags.trackCount = m_form.trackCount.toInt();
+        tags.discNumber = m_form.discNumber.toInt();
+        tags.discCount = m_form.discCount.toInt();
+        tags.comment = m_form.audioComment;
+        tags.rating = m_form.ratingLevel;
+        if (m_audioBitRate >= 1) {
+            tags.bitrate = m_audioBitRate;
+        }
+    }
+}
+
+void MetaDataInfoWndCtrl::updataDetailsWithMetadata(const std::shared_ptr<MediaMetaData>& record)
+{
+    removeMaskEffect();
+    if (!record) {
+        return;
+    }
+    auto presentText = [&](const QString& name) {
+        if (record->properties().value(name).toString().isNull()) {
+            record->setProperties({{name, QString(QLatin1String(""))}});
+        }
+    };
+    for (const char* name : {"title", "releaseDate", "comment"}) {
+        presentText(QLatin1String(name));
+    }
+    m_form.name = record->title();
+    m_form.genre = getLocalizedGenre(record->genre());
+    if (m_form.genre.isNull()) {
+        m_form.genre = QString(QLatin1String(""));
+    }
+    m_form.releaseDate = record->releaseDate();
+    if (auto* video = dynamic_cast<VideoMediaMetaData*>(record.get())) {
+        for (const char* name : {"tvname", "tagLine", "overview", "season", "episode"}) {
+            presentText(QLatin1String(name));
+        }
+        m_form.episodeName = video->tvname();
+        m_form.actors = video->actors();
+        m_form.directors = video->directors();
+        m_form.screenwriters = video->screenWriters();
+        m_form.tagline = video->tagLine();
+        m_form.description = video->overview();
+        m_form.comment = video->comment();
+        m_form.artworkPath = video->banner();
+        m_form.season = video->season();
+        m_form.episode = video->episode();
+        m_form.contentRating.selectItemWithTag(MovieRating::movieRating(video->contentRating()));
+        selectDefinition(video->hdVideo());
+        if (video->mediaType() == kKindTVShow) {
+            m_form.name = video->tvname();
+            m_form.episodeName = video->title();
+        }
+    } else if (auto* audio = dynamic_cast<AudioMediaMetaData*>(record.get())) {
+        for (const char* name : {"artist", "album", "albumArtist"}) {
+            presentText(QLatin1String(name));
+        }
+        m_form.artist = audio->artist();
+        m_form.album = audio->album();
+        m_form.albumArtist = audio->albumArtist();
+        m_form.year = numberText(audio->year());
+        m_form.trackNumber = numberText(audio->trackNumber());
+        m_form.trackCount = numberText(audio->trackCount());
+        m_form.discNumber = numberText(audio->discNumber());
+        m_form.discCount = numberText(audio->discCount());
+        m_form.audioComment = audio->comment();
+        m_form.artworkPath = audio->artworkUrl();
+        setRating(audio->rating().toInt());
+        m_form.ratingLevel = audio->rating().toInt();
+        if (audio->bitrate() >= 1) {
+            m_audioBitRate = audio->bitrate();
+            m_form.bitRate = QStringLiteral("%1kb/s").arg(audio->bitrate());
+        }
+    }
+    excuteShowNameDidChanged(generateFileName());
+    scrolltoTop();
+}
+
+void MetaDataInfoWndCtrl::collectDetailsWithMetadata(const std::shared_ptr<MediaMetaData>& record)
+{
+    if (!record) {
+        return;
+    }
+    const QString picture = saveImage();
+    record->setGenre(m_form.genre);
+    record->setReleaseDate(m_form.releaseDate);
+    if (auto* video = dynamic_cast<VideoMediaMetaData*>(record.get())) {
+        video->setActors(m_form.actors);
+        video->setDirectors(m_form.directors);
+        video->setScreenWriters(m_form.screenwriters);
+        video->setTagLine(m_form.tagline);
+        video->setOverview(m_form.description);
+        video->setComment(m_form.comment);
+        video->setBanner(picture);
+        video->setArtworkPath(picture);
+        video->setHdVideo(m_form.definition.selectedTag());
+        video->setMediaType(mediaMetaTypeForVKind(m_form.kind.selectedTag()));
+        video->setContentRating(MovieRating::stringWithMovieRating(m_form.contentRating.selectedTag()));
+        video->setSeason(m_form.season);
+        video->setEpisode(m_form.episode);
+        if (video->mediaType() != kKindTVShow) {
+            video->setTitle(m_form.name);
+            video->setTvname(m_form.episodeName);
+        } else {
+            video->setTitle(m_form.episodeName);
+            video->setTvname(m_form.name);
+        }
+    } else if (auto* audio = dynamic_cast<AudioMediaMetaData*>(record.get())) {
+        audio->setTitle(m_form.name);
+        audio->setArtist(m_form.artist);
+        audio->setAlbum(m_form.album);
+        audio->setAlbumArtist(m_form.albumArtist);
+        audio->setYear(m_form.year.toInt());
+        audio->setTrackNumber(m_form.trackNumber.toInt());
+        audio->setTrackCount(m_form.trackCount.toInt());
+        audio->setDiscNumber(m_form.discNumber.toInt());
+        audio->setDiscCount(m_form.discCount.toInt());
+        audio->setComment(m_form.audioComment);
+        audio->setArtworkPath(picture);
+        audio->setRating(QString::number(m_form.ratingLevel));
+    }
+}
+
+QString MetaDataInfoWndCtrl::generateFileName()
+{
+    if (m_form.kind.selectedTag() != kKindTVShow) {
+        return m_form.name.isEmpty() ? QString() : m_form.name;
+    }
+    if (!m_form.episodeName.isEmpty()) {
+        return QStringLiteral("%1_%2").arg(m_form.name, m_form.episodeName);
+    }
+    if (m_mediaItem) {
+        m_mediaItem->id3Info()->show = m_form.name;
+    }
+    return QStringLiteral("%1_%2_%3").arg(m_form.name, m_form.season, m_form.episode);
+}
+
+void MetaDataInfoWndCtrl::excuteShowNameDidChanged(const QString& name)
+{
+    auto* listener = dynamic_cast<MetaDataInfoShowNameDelegate*>(m_delegate.data());
+    if (!listener) {
+        return;
+    }
+    if (m_mediaItem) {
+        m_mediaItem->setDisplayName(name);
+    }
+    listener->metaDataInfoCtrlShowNameDidChanged(this, name);
+}
+
+QString MetaDataInfoWndCtrl::filterDVDTitle(const QString& title)
+{
+    const QLatin1String marker("_Title_");
+    const qsizetype at = title.indexOf(marker);
+    if (at < 0) {
+        return QString(title).replace(QLatin1Char('_'), QLatin1Char(' '));
+    }
+    QStringList parts = title.left(at).split(QLatin1Char('_'));
+    if (parts.size() <= 1) {
+        return {};
+    }
+    parts.removeLast();
+    return parts.join(QLatin1Char(' '));
+}
+
+QString MetaDataInfoWndCtrl::getLocalizedGenre(const QString& genre)
+{
+    if (genre.isNull()) {
+        return {};
+    }
+    for (const QString& part : genre.split(QLatin1Char('|'))) {
+        if (part.trimmed().isEmpty()) {
+            continue;
+        }
+        const QString localised = QCoreApplication::translate("Genre", part.toUtf8().constData());
+        return localised.isEmpty() ? part : localised;
+    }
+    return {};
+}
+
+uint32_t MetaDataInfoWndCtrl::tagForResolutionString(const QString& resolution, int32_t defaultTag)
+{
+    const QStringList parts = resolution.split(QLatin1Char('*'));
+    if (resolution.isNull() || parts.size() != 2) {
+        return static_cast<uint32_t>(defaultTag);
+    }
+    const int width = parts.at(0).toInt();
+    const int height = parts.at(1).toInt();
+    if (width >= 1920 && height >= 1080) {
+        return 2;
+    }
+    return width >= 1280 && height >= 720 ? 1 : 0;
+}
+
+int32_t MetaDataInfoWndCtrl::mediaMetaTypeForVKind(int32_t kind)
+{
+    switch (kind) {
+    case kKindMusic:
+    case kKindMusicVideo:
+    case kKindMovie:
+    case kKindTVShow:
+        return kind;
+    default:
+        return kMetaTypeHomeVideo;
+    }
+}
+
+uint32_t MetaDataInfoWndCtrl::tagForMediaMetaType(int32_t mediaType, uint32_t fileType)
+{
+    if (mediaType == kKindMusic || mediaType == kKindMusicVideo || mediaType == kKindTVShow) {
+        return static_cast<uint32_t>(mediaType);
+    }
+    if (mediaType == kMetaTypeHomeVideo) {
+        return kKindHomeVideo;
+    }
+    return fileType == 1 ? kKindMusic : kKindMovie;
+}

@@ -1,0 +1,3 @@
+#include "TellwickLog.h"
+
+Q_LOGGING_CATEGORY(lcTellwick, "tellwick")
