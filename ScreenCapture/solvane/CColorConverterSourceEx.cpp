@@ -41,9 +41,8 @@ bool consistentRgb(const MEDIA_FRAME& frame, int bytesPerPixel, int minimumHeigh
 {
     const MEDIA_BITMAP_HEADER& header = frame.rgb.header;
     const int height = std::abs(header.biHeight);
-    return frame.frameForm == FRAME_FORM_RGB && frame.rgb.pixels && header.biWidth >= 1 &&
-           header.biWidth <= 65536 && height >= minimumHeight && height <= 65536 &&
-           header.biBitCount == bytesPerPixel * 8 &&
+    return frame.frameForm == FRAME_FORM_RGB && frame.rgb.pixels && header.biWidth >= 1 && header.biWidth <= 65536 &&
+           height >= minimumHeight && height <= 65536 && header.biBitCount == bytesPerPixel * 8 &&
            uint64_t(header.biWidth) * uint64_t(bytesPerPixel) * uint64_t(height) <= header.biSizeImage;
 }
 
@@ -305,8 +304,9 @@ HRESULT CColorConverterSourceEx::Control(int code, void* value)
         m_doneEvent.set();
     }
     ICaptureStreamControl* control = nullptr;
-    if (!m_pInput || FAILED(m_pInput->QueryInterface(uuidof_class<ICaptureStreamControl>::get_guid(),
-                                                     reinterpret_cast<void**>(&control))) ||
+    if (!m_pInput ||
+        FAILED(m_pInput->QueryInterface(uuidof_class<ICaptureStreamControl>::get_guid(),
+                                        reinterpret_cast<void**>(&control))) ||
         !control) {
         return E_FAIL;
     }
@@ -333,6 +333,22 @@ void CColorConverterSourceEx::SignalDone()
 {
     CSingleLock lock(&m_mutex);
     m_doneEvent.set();
+}
+
+MEDIA_FRAME* CColorConverterSourceEx::TakeInputFrame()
+{
+    MEDIA_FRAME* frame = nullptr;
+    m_pInput->LockFrame(&frame);
+    if (!frame) {
+        GiveBackInputFrame(nullptr);
+    }
+    return frame;
+}
+
+void CColorConverterSourceEx::GiveBackInputFrame(MEDIA_FRAME* frame)
+{
+    SignalDone();
+    m_pInput->UnlockFrame(frame);
 }
 
 void CColorConverterSourceEx::DropWorkFrames()
@@ -396,11 +412,12 @@ void CColorConverterSourceEx::ConvertOneFrame()
 
 void CColorConverterSourceEx::ConvertTenBitToRgb()
 {
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
-    if (!frame || !consistentRgb(*frame, 4, 1)) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+    MEDIA_FRAME* frame = TakeInputFrame();
+    if (!frame) {
+        return;
+    }
+    if (!consistentRgb(*frame, 4, 1)) {
+        GiveBackInputFrame(frame);
         return;
     }
     const int width = frame->rgb.header.biWidth;
@@ -409,8 +426,7 @@ void CColorConverterSourceEx::ConvertTenBitToRgb()
         m_workFrame = CreateNewFrame(AV_PIX_FMT_BGRA, FRAME_FORM_RGB, width, height);
     }
     if (!m_workFrame) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+        GiveBackInputFrame(frame);
         return;
     }
     const std::size_t rowBytes = std::size_t(width) * 4;
@@ -431,11 +447,12 @@ void CColorConverterSourceEx::ConvertTenBitToRgb()
 
 void CColorConverterSourceEx::ConvertWithPictora()
 {
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
-    if (!frame || !consistentRgb(*frame, 4, 2)) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+    MEDIA_FRAME* frame = TakeInputFrame();
+    if (!frame) {
+        return;
+    }
+    if (!consistentRgb(*frame, 4, 2)) {
+        GiveBackInputFrame(frame);
         return;
     }
     const int width = frame->rgb.header.biWidth;
@@ -458,8 +475,7 @@ void CColorConverterSourceEx::ConvertWithPictora()
                 width, height);
     }
     if (!m_inputCopy) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+        GiveBackInputFrame(frame);
         return;
     }
     std::memcpy(m_inputCopy->rgb.pixels, frame->rgb.pixels, std::size_t(width) * 4 * std::size_t(height));
@@ -508,11 +524,8 @@ void CColorConverterSourceEx::ConvertWithPictora()
 
 void CColorConverterSourceEx::ConvertWithScaler()
 {
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
+    MEDIA_FRAME* frame = TakeInputFrame();
     if (!frame) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
         return;
     }
     const bool yuv = frame->frameForm == FRAME_FORM_YUV;
@@ -520,15 +533,13 @@ void CColorConverterSourceEx::ConvertWithScaler()
     const int width = size.width;
     const int height = size.height & ~1;
     const int bytesPerPixel = m_inputPixelFormat == AV_PIX_FMT_BGR24 ? 3 : 4;
-    const bool usable = yuv ? (frame->yuv.plane[0] && width >= 1 && height >= 2)
-                            : consistentRgb(*frame, bytesPerPixel, 2);
+    const bool usable =
+        yuv ? (frame->yuv.plane[0] && width >= 1 && height >= 2) : consistentRgb(*frame, bytesPerPixel, 2);
     if (!usable || m_inputPixelFormat == AV_PIX_FMT_NONE || m_outputPixelFormat == AV_PIX_FMT_NONE) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+        GiveBackInputFrame(frame);
         return;
     }
-    if (width != m_lastWidth || height != m_lastHeight ||
-        (m_inputCopy && m_inputCopy->frameForm != frame->frameForm)) {
+    if (width != m_lastWidth || height != m_lastHeight || (m_inputCopy && m_inputCopy->frameForm != frame->frameForm)) {
         if (m_lastWidth >= 0) {
             QVLogEx(L"[CaptureEngineEx]Resolution changed old width:%d height:%d new width:%d height:%dr\n",
                     m_lastWidth, m_lastHeight, width, height);
@@ -559,8 +570,7 @@ void CColorConverterSourceEx::ConvertWithScaler()
         m_inputCopy = CreateNewFrame(m_inputPixelFormat, int(frame->frameForm), width, height);
     }
     if (!m_inputCopy) {
-        SignalDone();
-        m_pInput->UnlockFrame(frame);
+        GiveBackInputFrame(frame);
         return;
     }
     const uint8_t* source[4] = {};
@@ -573,8 +583,8 @@ void CColorConverterSourceEx::ConvertWithScaler()
         }
     } else {
         const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
-        const std::size_t frameStride =
-            std::max<std::size_t>(rowBytes, frame->rgb.header.biSizeImage / std::size_t(std::abs(frame->rgb.header.biHeight)));
+        const std::size_t frameStride = std::max<std::size_t>(
+            rowBytes, frame->rgb.header.biSizeImage / std::size_t(std::abs(frame->rgb.header.biHeight)));
         for (int y = 0; y < height; ++y) {
             std::memcpy(m_inputCopy->rgb.pixels + std::size_t(y) * rowBytes,
                         frame->rgb.pixels + std::size_t(y) * frameStride, rowBytes);

@@ -104,6 +104,10 @@ private:
     void ConvertWithScaler();
     // Sets the done event under the mutex: a conversion that gave nothing new.
     void SignalDone();
+    // The input's newest frame, locked; without one the input is unlocked, done set, null answered.
+    MEDIA_FRAME* TakeInputFrame();
+    // Unlocks an input frame that gives no conversion and sets done.
+    void GiveBackInputFrame(MEDIA_FRAME* frame);
     // Under the mutex: copies `converted` into the output frame, makes it current, sets done.
     void Publish(const MEDIA_FRAME& converted);
     // Drops the frames and the scaler of another path or another input size.

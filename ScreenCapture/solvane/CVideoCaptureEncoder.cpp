@@ -251,21 +251,42 @@ int64_t CVideoCaptureEncoder::NextPullStamp()
     return (int64_t(m_pacingNS) - int64_t(StartTimeLocked())) / 100;
 }
 
-void CVideoCaptureEncoder::SkipFrame()
+MEDIA_FRAME* CVideoCaptureEncoder::LockInputFrame()
 {
-    m_pacingNS += m_intervalNS;
-    m_pInput->UnlockFrame(nullptr);
-    m_clock->SleepToNS(m_pacingNS);
+    MEDIA_FRAME* frame = nullptr;
+    m_pInput->LockFrame(&frame);
+    if (!frame) {
+        // No frame: the grid moves one interval on.
+        m_pacingNS += m_intervalNS;
+        m_pInput->UnlockFrame(nullptr);
+        m_clock->SleepToNS(m_pacingNS);
+    }
+    return frame;
+}
+
+CVideoCaptureEncoder::QueuedPacket CVideoCaptureEncoder::CopyPacket(const MEDIA_FRAME& packet, int64_t stamp)
+{
+    QueuedPacket copy;
+    const std::size_t size = std::size_t(packet.encoded.size);
+    copy.data = std::make_unique<uint8_t[]>(size + 1024);
+    std::memcpy(copy.data.get(), packet.encoded.data, size);
+    copy.frame.mediaType = MEDIA_KIND_VIDEO;
+    copy.frame.frameForm = FRAME_FORM_ENCODED;
+    copy.frame.encoded.data = copy.data.get();
+    copy.frame.encoded.size = packet.encoded.size;
+    copy.frame.encoded.bufferSize = packet.encoded.bufferSize;
+    copy.frame.encoded.keyFrame = packet.encoded.keyFrame;
+    copy.frame.pts = stamp;
+    copy.frame.dts = stamp;
+    return copy;
 }
 
 void CVideoCaptureEncoder::PullEncodedFrame()
 {
     StreamInfo info = PreparedStreamInfo();
     m_pInput->GetStreamInfo(&info);
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
+    MEDIA_FRAME* frame = LockInputFrame();
     if (!frame) {
-        SkipFrame();
         return;
     }
     const int64_t stamp = NextPullStamp();
@@ -320,29 +341,16 @@ void CVideoCaptureEncoder::HandlePacket(MEDIA_FRAME* packet)
             m_pOutput->SetExtradata(m_pExtradata);
         }
     }
-    QueuedPacket copy;
-    const std::size_t size = std::size_t(packet->encoded.size);
-    copy.data = std::make_unique<uint8_t[]>(size + 1024);
-    std::memcpy(copy.data.get(), packet->encoded.data, size);
-    copy.frame.mediaType = MEDIA_KIND_VIDEO;
-    copy.frame.frameForm = FRAME_FORM_ENCODED;
-    copy.frame.encoded.data = copy.data.get();
-    copy.frame.encoded.size = packet->encoded.size;
-    copy.frame.encoded.bufferSize = packet->encoded.bufferSize;
-    copy.frame.encoded.keyFrame = packet->encoded.keyFrame;
     int64_t stamp = packet->pts;
     if (!m_stampQueue.empty()) {
         stamp = m_stampQueue.front();
         m_stampQueue.pop_front();
     }
-    copy.frame.pts = stamp;
-    copy.frame.dts = stamp;
-    copy.frame.duration = 0;
     if (!m_packetQueue.empty()) {
         WritePacket(m_packetQueue.front());
         m_packetQueue.pop_front();
     }
-    m_packetQueue.push_back(std::move(copy));
+    m_packetQueue.push_back(CopyPacket(*packet, stamp));
 }
 
 void CVideoCaptureEncoder::WritePacket(QueuedPacket& packet)
@@ -378,17 +386,8 @@ void CVideoCaptureEncoder::drainFrames()
             break;
         }
         // Every packet is written below; none is written while draining.
-        QueuedPacket copy;
-        const std::size_t size = std::size_t(packet->encoded.size);
-        copy.data = std::make_unique<uint8_t[]>(size + 1024);
-        std::memcpy(copy.data.get(), packet->encoded.data, size);
-        copy.frame = *packet;
-        copy.frame.encoded.data = copy.data.get();
-        copy.frame.pts = m_stampQueue.front();
-        copy.frame.dts = copy.frame.pts;
-        copy.frame.duration = 0;
+        m_packetQueue.push_back(CopyPacket(*packet, m_stampQueue.front()));
         m_stampQueue.pop_front();
-        m_packetQueue.push_back(std::move(copy));
     }
 
     const int64_t endStamp = (AbortTimeNS() - int64_t(StartTimeNS())) / 100;
@@ -454,10 +453,8 @@ HRESULT CVideoCaptureEncoder::PushFrame(MEDIA_FRAME* frame)
 
 void CVideoCaptureEncoder::PullCameraJpeg()
 {
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
+    MEDIA_FRAME* frame = LockInputFrame();
     if (!frame) {
-        SkipFrame();
         return;
     }
     MEDIA_FRAME record =
@@ -470,10 +467,8 @@ void CVideoCaptureEncoder::PullCameraJpeg()
 
 void CVideoCaptureEncoder::PullRgbToJpeg()
 {
-    MEDIA_FRAME* frame = nullptr;
-    m_pInput->LockFrame(&frame);
+    MEDIA_FRAME* frame = LockInputFrame();
     if (!frame) {
-        SkipFrame();
         return;
     }
     const MEDIA_BITMAP_HEADER header = frame->rgb.header;
@@ -503,8 +498,7 @@ void CVideoCaptureEncoder::PullRgbToJpeg()
     int pictureWidth = width;
     int pictureHeight = height;
     tagRECT crop = m_crop;
-    if (m_cropFlag && ClampCropToFrame(crop, width, height) &&
-        (CropHeight(crop) < height || CropWidth(crop) < width)) {
+    if (m_cropFlag && ClampCropToFrame(crop, width, height) && (CropHeight(crop) < height || CropWidth(crop) < width)) {
         left = crop.left;
         top = crop.top;
         pictureWidth = CropWidth(crop);

@@ -72,8 +72,11 @@ private:
     void PullEncodedFrame();
     void PullCameraJpeg();
     void PullRgbToJpeg();
-    // The pull step that found no frame: the grid moves one interval on.
-    void SkipFrame();
+    // The input's frame, locked; without one the input is unlocked, the grid moves one interval on
+    // and the worker sleeps until it, and null is answered.
+    MEDIA_FRAME* LockInputFrame();
+    // An owned copy of an encoded packet with both stamps set and duration 0.
+    static QueuedPacket CopyPacket(const MEDIA_FRAME& packet, int64_t stamp);
     // The stamp of the frame pulled now: 0 for the first, else the pacing time on the time line.
     int64_t NextPullStamp();
     // Encodes with the stamp already queued; a frame the encoder refuses gives back its stamp.

@@ -12,12 +12,10 @@ struct FourCCFormat {
 
 // Searched to its end: the last entry for a FourCC is the one that counts.
 constexpr FourCCFormat kFormats[] = {
-    {FourCC::UYVY, AV_PIX_FMT_UYVY422, 1}, {FourCC::YUY2, AV_PIX_FMT_YUYV422, 1},
-    {FourCC::yuv2, AV_PIX_FMT_UYVY422, 1}, {FourCC::YV12, AV_PIX_FMT_YUV420P, 1},
-    {FourCC::RGBA, AV_PIX_FMT_ARGB, 0},    {FourCC::ARGB, AV_PIX_FMT_BGRA, 0},
-    {FourCC::ABGR, AV_PIX_FMT_RGBA, 0},    {FourCC::RGB, AV_PIX_FMT_BGR24, 0},
-    {FourCC::NV12, AV_PIX_FMT_NV12, 0},    {FourCC::RB10, AV_PIX_FMT_BGRA, 0},
-    {FourCC::YUV2, AV_PIX_FMT_UYVY422, 1},
+    {FourCC::UYVY, AV_PIX_FMT_UYVY422, 1}, {FourCC::YUY2, AV_PIX_FMT_YUYV422, 1}, {FourCC::yuv2, AV_PIX_FMT_UYVY422, 1},
+    {FourCC::YV12, AV_PIX_FMT_YUV420P, 1}, {FourCC::RGBA, AV_PIX_FMT_ARGB, 0},    {FourCC::ARGB, AV_PIX_FMT_BGRA, 0},
+    {FourCC::ABGR, AV_PIX_FMT_RGBA, 0},    {FourCC::RGB, AV_PIX_FMT_BGR24, 0},    {FourCC::NV12, AV_PIX_FMT_NV12, 0},
+    {FourCC::RB10, AV_PIX_FMT_BGRA, 0},    {FourCC::YUV2, AV_PIX_FMT_UYVY422, 1},
 };
 
 const FourCCFormat* find(unsigned int fourcc)

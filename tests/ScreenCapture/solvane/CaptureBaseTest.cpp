@@ -80,12 +80,11 @@ TEST(CaptureBase, HardwareBitRateRule)
         int32_t expected;
     };
     const Case cases[] = {
-        {1920, 1080, 30, CaptureQualityNormal, 6220800}, // d = 120 from width 1281 on
-        {1280, 720, 30, CaptureQualityNormal, 4147200},  // width below 1281, height below 721: d = 80
-        {1280, 800, 30, CaptureQualityNormal, 3072000},  // height 721 or more: d = 120
+        {1920, 1080, 30, CaptureQualityNormal, 6220800},   // d = 120 from width 1281 on
+        {1280, 720, 30, CaptureQualityNormal, 4147200},    // width below 1281, height below 721: d = 80
+        {1280, 800, 30, CaptureQualityNormal, 3072000},    // height 721 or more: d = 120
         {1920, 1080, 120, CaptureQualityNormal, 12441600}, // taken as 60
-        {1920, 1080, 60, CaptureQualityNormal, 12441600},
-        {1920, 1080, 30, CaptureQualityLower, 4147200},
+        {1920, 1080, 60, CaptureQualityNormal, 12441600},  {1920, 1080, 30, CaptureQualityLower, 4147200},
         {1920, 1080, 30, CaptureQualityHigher, 9331200},
     };
     for (const Case& c : cases) {
@@ -102,8 +101,8 @@ TEST(CaptureBase, HardwareEncodersFallBackOrFail)
         const char* recorded; // the setting's codec read back
     };
     const Case cases[] = {
-        {"CVTB", S_OK, "C264"},   // hardware with fall-back
-        {"E264", S_OK, "C264"},   // the other hardware encoders fall back too
+        {"CVTB", S_OK, "C264"},    // hardware with fall-back
+        {"E264", S_OK, "C264"},    // the other hardware encoders fall back too
         {"VTHW", S_FALSE, "VTHW"}, // the platform encoder has none: Init fails
     };
     for (const Case& c : cases) {
@@ -152,10 +151,20 @@ TEST(CaptureBase, ParameterBlockCarriesTheSettingAndFileFormat)
     _StreamEncodeSetting software = videoSetting(FourCC::C264, 30);
     software.videoBitRate = 5000000;
     const Case cases[] = {
-        {"hardware", videoSetting(FourCC::VTHW, 120), CaptureQualityHigher, {FourCC::YV12, 1920, 1080}, false,
-         CCaptureBase::HardwareBitRate(1920, 1080, 60, CaptureQualityHigher), 60},
-        {"software takes the quality", software, CaptureQualityLower, {FourCC::YV12, 320, 240}, false,
-         CaptureQualityLower, 30},
+        {"hardware",
+         videoSetting(FourCC::VTHW, 120),
+         CaptureQualityHigher,
+         {FourCC::YV12, 1920, 1080},
+         false,
+         CCaptureBase::HardwareBitRate(1920, 1080, 60, CaptureQualityHigher),
+         60},
+        {"software takes the quality",
+         software,
+         CaptureQualityLower,
+         {FourCC::YV12, 320, 240},
+         false,
+         CaptureQualityLower,
+         30},
         {"audio", audio, CaptureQualityNormal, audioSource, true, 0, 0},
     };
     for (const Case& c : cases) {
@@ -200,32 +209,23 @@ TEST(CaptureBase, ParameterBlockCarriesTheSettingAndFileFormat)
 
 TEST(CaptureBase, CloseEndsTheWorkerFromEveryWait)
 {
-    // Waiting for Start.
-    {
+    // Waiting for Start, and paused on the run gate.
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "not started");
         auto source = makeRef<TestVideoSource>(TestVideoSource::Config{FourCC::YV12, 64, 48});
         auto filter = makeRef<CVideoCaptureEncoder>(0);
         _StreamEncodeSetting setting = videoSetting(FourCC::C264, 25);
         filter->SetEncodeSetting(&setting);
         filter->SetInputStream(source.get());
         ASSERT_EQ(filter->Init(), S_OK);
+        if (paused) {
+            filter->Pause();
+            filter->Start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         auto done = std::async(std::launch::async, [&] { filter->Close(); });
         EXPECT_TRUE(finishesWithin(done, 10));
         EXPECT_EQ(source->locks(), 0);
         EXPECT_EQ(source->stops(), 1);
-    }
-    // Paused, on the run gate.
-    {
-        auto source = makeRef<TestVideoSource>(TestVideoSource::Config{FourCC::YV12, 64, 48});
-        auto filter = makeRef<CVideoCaptureEncoder>(0);
-        _StreamEncodeSetting setting = videoSetting(FourCC::C264, 25);
-        filter->SetEncodeSetting(&setting);
-        filter->SetInputStream(source.get());
-        ASSERT_EQ(filter->Init(), S_OK);
-        filter->Pause();
-        filter->Start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        auto done = std::async(std::launch::async, [&] { filter->Close(); });
-        EXPECT_TRUE(finishesWithin(done, 10));
-        EXPECT_EQ(source->locks(), 0);
     }
 }

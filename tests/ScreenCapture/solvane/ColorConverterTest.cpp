@@ -200,6 +200,24 @@ TEST(ColorConverter, LatestFrameRepeatsAndOnDemandHandsEachFrameOnce)
     }
 }
 
+TEST(ColorConverter, VideoSourceIsReadOnceItHasDeliveredAFrame)
+{
+    // A source of kind 2 tells its pixel format only after its first frame; the first two lock
+    // attempts find nothing.
+    TestVideoSource::Config config{FourCC::ARGB, 64, 48};
+    config.kind = VAVStreamTypeVideo;
+    config.missingFirst = 2;
+    auto source = makeRef<TestVideoSource>(config);
+    auto converter = converterFor(source.get(), 64, 48, FourCC::YV12);
+    ASSERT_EQ(converter->Start(), S_OK);
+    EXPECT_EQ(source->framesGiven(), 0) << "no conversion at Start";
+    const Snapshot snapshot = take(converter.get());
+    ASSERT_TRUE(snapshot.pointer);
+    EXPECT_EQ(snapshot.width, 64);
+    EXPECT_GE(source->locks(), 3);
+    converter->Control(CAPTURE_CONTROL_STOP, nullptr);
+}
+
 namespace {
 
 uint32_t tenBitPixel(int, int x, int y)

@@ -23,7 +23,7 @@ struct JpegPicture {
     bool valid = false;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bgrx; // width x height x 4
+    std::vector<uint8_t> bgrx;          // width x height x 4
     uint32_t pixel(int x, int y) const; // 0xRRGGBB
 };
 

@@ -121,7 +121,7 @@ HRESULT TestVideoSource::LockFrame(MEDIA_FRAME** frame)
     }
     *frame = nullptr;
     const int given = m_given.load();
-    if (m_config.availableFrames >= 0 && given >= m_config.availableFrames) {
+    if (index < m_config.missingFirst || (m_config.availableFrames >= 0 && given >= m_config.availableFrames)) {
         return S_OK;
     }
     render(given);

@@ -82,6 +82,7 @@ public:
         int32_t kind = 1; // property 0
         bool bottomUp = false;
         int availableFrames = -1; // LockFrame gives no frame after this many; -1 without end
+        int missingFirst = 0;     // the first this many LockFrame calls give no frame
         int32_t mediaType = 2;    // StreamInfo's kind; 3 with the two audio values below
         int sampleRate = 0;
         int channels = 0;
