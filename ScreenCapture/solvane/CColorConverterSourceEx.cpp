@@ -241,6 +241,10 @@ int CColorConverterSourceEx::svc()
         {
             CSingleLock lock(&m_mutex);
             m_requestEvent.reset();
+            // On demand, a converted frame waits for its consumer: replacing it would skip it.
+            if (m_onDemand.load() && m_currentFrame) {
+                continue;
+            }
         }
         ConvertOneFrame();
     }

@@ -164,10 +164,10 @@ private:
     std::vector<uint8_t> m_pps;
 };
 
-// A clock that moves only when told: NowNS starts at a fixed origin; SleepToNS moves the time to the
-// deadline at once, unless the deadline lies beyond the horizon, where it waits (in real time) until
-// the test moves the horizon on. So a worker runs exactly up to a point of virtual time and stays
-// there while the test looks at what it did.
+// A clock that moves only when told: NowNS starts at a fixed origin, which is also the first
+// horizon. SleepToNS moves the time to the deadline at once, unless the deadline lies beyond the
+// horizon, where it waits (in real time) until the test moves the horizon on. So a worker runs
+// exactly up to a point of virtual time and stays there while the test looks at what it did.
 class ManualClock : public CaptureClock {
 public:
     static constexpr uint64_t kOrigin = 1000000000000ull;
@@ -187,7 +187,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     uint64_t m_now = kOrigin;
-    uint64_t m_horizon = UINT64_MAX;
+    uint64_t m_horizon = kOrigin; // held from the start until runUntil
     bool m_held = false;
     uint64_t m_heldTarget = 0;
 };
