@@ -16,17 +16,6 @@
 
 namespace {
 
-_StreamEncodeSetting videoSetting(uint32_t codec, double frameRate, int width = 0, int height = 0)
-{
-    _StreamEncodeSetting setting{};
-    setting.encodeType = MEDIA_KIND_VIDEO;
-    setting.codec = codec;
-    setting.width = width;
-    setting.height = height;
-    setting.frameRate = frameRate;
-    return setting;
-}
-
 // The base alone: its worker runs only the base body.
 class ProbeFilter : public CCaptureBase {
 public:

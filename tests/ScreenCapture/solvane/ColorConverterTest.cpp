@@ -342,10 +342,7 @@ TEST(ColorConverter, CloseReturnsWhileTheEncoderWaitsOnDemand)
     ICaptureStreamEx* output = nullptr;
     ASSERT_EQ(converter->GetOutputStream(&output), S_OK);
     auto filter = makeRef<CVideoCaptureEncoder>(0);
-    _StreamEncodeSetting setting{};
-    setting.encodeType = MEDIA_KIND_VIDEO;
-    setting.codec = FourCC::C264;
-    setting.frameRate = 25;
+    _StreamEncodeSetting setting = videoSetting(FourCC::C264, 25);
     filter->SetEncodeSetting(&setting);
     filter->SetInputStream(output);
     output->Release();

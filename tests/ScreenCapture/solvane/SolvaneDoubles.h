@@ -4,10 +4,12 @@
 // elementary stream, a clock the test moves by hand, and a reference holder.
 
 #include "ComSupport/CUnknown.h"
+#include "ComSupport/CaptureCodes.h"
 #include "ComSupport/ICaptureESStream.h"
 #include "ComSupport/ICaptureStreamControl.h"
 #include "ComSupport/ICaptureStreamEx.h"
 #include "ComSupport/ICaptureStreamProperty.h"
+#include "ComSupport/_StreamEncodeSetting.h"
 #include "solvane/CaptureClock.h"
 
 #include <atomic>
@@ -53,6 +55,18 @@ inline uint32_t fourccOf(const char* text)
 {
     return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
            uint32_t(uint8_t(text[3])) << 24;
+}
+
+// A video encode setting; a size of 0 takes the source's.
+inline _StreamEncodeSetting videoSetting(uint32_t codec, double frameRate, int width = 0, int height = 0)
+{
+    _StreamEncodeSetting setting{};
+    setting.encodeType = MEDIA_KIND_VIDEO;
+    setting.codec = codec;
+    setting.width = width;
+    setting.height = height;
+    setting.frameRate = frameRate;
+    return setting;
 }
 
 // The grey level of frame `index` of the default pictures: distinct for 16 frames in a row.

@@ -30,10 +30,7 @@ struct PullRig {
             CaptureQuality quality = CaptureQualityNormal)
         : source(makeRef<TestVideoSource>(config))
     {
-        _StreamEncodeSetting setting{};
-        setting.encodeType = MEDIA_KIND_VIDEO;
-        setting.codec = codec;
-        setting.frameRate = frameRate;
+        _StreamEncodeSetting setting = videoSetting(codec, frameRate);
         filter->SetClock(&clock);
         filter->SetEncodeSetting(&setting);
         filter->SetQuality(quality);
@@ -290,12 +287,7 @@ TEST(VideoCaptureEncoder, PushedFramesNeedARunningFilterAndAreDroppedWhilePaused
         auto source = makeRef<TestVideoSource>(TestVideoSource::Config{FourCC::YV12, 64, 48});
         auto stream = makeRef<RecordingStream>();
         auto filter = makeRef<CVideoCaptureEncoder>(c.constructedForPush);
-        _StreamEncodeSetting setting{};
-        setting.encodeType = MEDIA_KIND_VIDEO;
-        setting.codec = c.codec;
-        setting.width = 64;
-        setting.height = 48;
-        setting.frameRate = 25;
+        _StreamEncodeSetting setting = videoSetting(c.codec, 25, 64, 48);
         filter->SetClock(&clock);
         filter->SetEncodeSetting(&setting);
         filter->SetInputStream(source.get());

@@ -24,10 +24,7 @@ TEST(VideoPath, ScreenFramesBecomeADecodableStreamOnTheGrid)
 
     auto stream = makeRef<RecordingStream>();
     auto filter = makeRef<CVideoCaptureEncoder>(0);
-    _StreamEncodeSetting setting{};
-    setting.encodeType = MEDIA_KIND_VIDEO;
-    setting.codec = FourCC::C264;
-    setting.frameRate = 30;
+    _StreamEncodeSetting setting = videoSetting(FourCC::C264, 30);
     filter->SetClock(&clock);
     filter->SetEncodeSetting(&setting);
     filter->SetInputStream(converted);
