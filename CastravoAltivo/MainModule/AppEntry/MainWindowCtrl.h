@@ -16,6 +16,7 @@ class FSTabIndicator;
 class MGHoverButton;
 class MGPopupButton;
 class QLabel;
+class QMenuBar;
 class QVToolBar;
 class QVToolBarItem;
 
@@ -44,6 +45,9 @@ public:
     QWidget* currentPageView() const { return m_bodyContent; }
 
     void setWindowTitle(const QString& title);
+    // The main menu: a global menu where the desktop has one, otherwise in the header strip. The
+    // window takes the bar.
+    void setMainMenu(QMenuBar* menu);
     void gotoConvertView();
     void gotoDownloadView();
     void gotoTransferView();
@@ -92,6 +96,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_lineView = nullptr;
     QLabel* m_titleLabel = nullptr;
+    QMenuBar* m_menu = nullptr;
     QVToolBar* m_toolBar = nullptr;
     FSTabIndicator* m_indicator = nullptr;
     MGHoverButton* m_feedback = nullptr;
