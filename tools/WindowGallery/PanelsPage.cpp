@@ -1,6 +1,6 @@
 #include "ControlKitPages.h"
+#include "GalleryDrawing.h"
 
-#include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/CocoaControl/View/CustomBox.h"
 #include "Foundation/CocoaControl/View/GradientBackgroundBox.h"
@@ -12,26 +12,6 @@
 
 #include <QApplication>
 #include <QPainter>
-
-namespace {
-
-void caption(QPainter& painter, QPoint at, const QString& text)
-{
-    painter.setPen(QColor(0x9a, 0x9a, 0x9a));
-    painter.setFont(FontExtension::customFontOfSize(13).value_or(QFont()));
-    painter.drawText(at, text);
-}
-
-// What the panel paints itself, without a window ground behind it.
-QImage painted(QWidget& view)
-{
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-} // namespace
 
 bool renderPanelsPage(const QString& output)
 {
@@ -45,40 +25,40 @@ bool renderPanelsPage(const QString& output)
     titleBar.setBottomLineColor(ThemeColor::mediaInfoboxLineColor(), false);
     titleBar.setBoundsToMask(1);
     titleBar.setCornerRadius(8);
-    caption(painter, {20, 24}, QStringLiteral("BackgroundView mask 1, radius 8, bottom line"));
-    painter.drawImage(QPoint(20, 34), painted(titleBar));
+    galleryCaption(painter, {20, 24}, QStringLiteral("BackgroundView mask 1, radius 8, bottom line"));
+    painter.drawImage(QPoint(20, 34), paintedPicture(titleBar));
 
     BackgroundView framed;
     framed.resize(280, 120);
     framed.setBackgroundColor(ThemeColor::backgroundColor(), false);
     framed.setBoundsLineColor(ThemeColor::plainColor(QColor(0x7b, 0x4d, 0xbc)), false);
     framed.setBoundsToMask(15);
-    caption(painter, {20, 104}, QStringLiteral("BackgroundView mask 15 with outline"));
-    painter.drawImage(QPoint(20, 114), painted(framed));
+    galleryCaption(painter, {20, 104}, QStringLiteral("BackgroundView mask 15 with outline"));
+    painter.drawImage(QPoint(20, 114), paintedPicture(framed));
 
     GradientBackgroundView banner;
     banner.resize(280, 60);
-    caption(painter, {20, 264}, QStringLiteral("Gradient banner (band at the bottom edge)"));
-    painter.drawImage(QPoint(20, 274), painted(banner));
+    galleryCaption(painter, {20, 264}, QStringLiteral("Gradient banner (band at the bottom edge)"));
+    painter.drawImage(QPoint(20, 274), paintedPicture(banner));
 
     CustomBox box;
     box.resize(200, 80);
     box.setBoundsToMask(3);
     box.setTopLineColor(ThemeColor::plainColor(QColor(0xf9, 0x74, 0x5f)));
-    caption(painter, {20, 364}, QStringLiteral("CustomBox mask 3 with top line"));
-    painter.drawImage(QPoint(20, 374), painted(box));
+    galleryCaption(painter, {20, 364}, QStringLiteral("CustomBox mask 3 with top line"));
+    painter.drawImage(QPoint(20, 374), paintedPicture(box));
 
     GradientBackgroundBox bannerBox;
     bannerBox.resize(120, 80);
-    caption(painter, {240, 364}, QStringLiteral("Banner box"));
-    painter.drawImage(QPoint(240, 374), painted(bannerBox));
+    galleryCaption(painter, {240, 364}, QStringLiteral("Banner box"));
+    painter.drawImage(QPoint(240, 374), paintedPicture(bannerBox));
 
     RoundBackgroundView round;
     round.resize(120, 60);
     round.setCornerRadius(10);
     round.setBordColor(ThemeColor::plainColor(Qt::white));
-    caption(painter, {380, 364}, QStringLiteral("Round panel"));
-    painter.drawImage(QPoint(380, 374), painted(round));
+    galleryCaption(painter, {380, 364}, QStringLiteral("Round panel"));
+    painter.drawImage(QPoint(380, 374), paintedPicture(round));
 
     WarningBoxParameter parameter;
     parameter.str_title = QStringLiteral("Warning");
@@ -89,7 +69,7 @@ bool renderPanelsPage(const QString& output)
     parameter.str_url_c = QStringLiteral("https://www.example.com/codec/");
     qv_show_warningbox(&parameter);
     QApplication::processEvents();
-    caption(painter, {360, 24}, QStringLiteral("Warning box with its link"));
+    galleryCaption(painter, {360, 24}, QStringLiteral("Warning box with its link"));
     painter.drawImage(QPoint(360, 34), g_warningbox->grab().toImage());
     g_warningbox->setVisible(false);
 

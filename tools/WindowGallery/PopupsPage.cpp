@@ -1,6 +1,6 @@
 #include "ControlKitPages.h"
+#include "GalleryDrawing.h"
 
-#include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaControl/View/MTImageView.h"
 #include "Foundation/CocoaControl/View/MusicCoverImageView.h"
 #include "Foundation/CocoaControl/View/NSCategoryItemView.h"
@@ -17,21 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void caption(QPainter& painter, QPoint at, const QString& text)
-{
-    painter.setPen(QColor(0x9a, 0x9a, 0x9a));
-    painter.setFont(FontExtension::customFontOfSize(13).value_or(QFont()));
-    painter.drawText(at, text);
-}
-
-QImage painted(QWidget& view)
-{
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 QImage picture(QSize size, QColor from, QColor to)
 {
@@ -72,14 +57,15 @@ bool renderPopupsPage(const QString& output)
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(0);
-    for (const QString& line : {QStringLiteral("Subtitle: English"), QStringLiteral("Subtitle: German"),
-                                QStringLiteral("No subtitle")}) {
+    for (const QString& line :
+         {QStringLiteral("Subtitle: English"), QStringLiteral("Subtitle: German"), QStringLiteral("No subtitle")}) {
         layout->addWidget(menuLine(line));
     }
     menu.beginFakeMenu();
     QApplication::processEvents();
-    caption(painter, {20, 24}, QStringLiteral("Open fake menu (%1)").arg(menu.isFakeMenuOpen() ? "open" : "closed"));
-    painter.drawImage(QPoint(20, 34), painted(menu));
+    galleryCaption(painter, {20, 24},
+                   QStringLiteral("Open fake menu (%1)").arg(menu.isFakeMenuOpen() ? "open" : "closed"));
+    painter.drawImage(QPoint(20, 34), paintedPicture(menu));
     menu.endFakeMenu();
 
     ATPopupWindow popover;
@@ -90,15 +76,15 @@ bool renderPopupsPage(const QString& output)
     waiting->setAlignment(Qt::AlignCenter);
     waiting->setStyleSheet(QStringLiteral("color: #dadada"));
     popover.setContentView(border);
-    caption(painter, {260, 24}, QStringLiteral("Bordered pop-over with its notch"));
-    painter.drawImage(QPoint(260, 34), painted(popover));
+    galleryCaption(painter, {260, 24}, QStringLiteral("Bordered pop-over with its notch"));
+    painter.drawImage(QPoint(260, 34), paintedPicture(popover));
 
     MTImageView card;
     card.resize(126, 70);
     card.setImage(picture({160, 90}, QColor(0x2a, 0x6f, 0xdb), QColor(0xe0, 0x5a, 0x8a)));
     card.setIsChildrenNode(true);
-    caption(painter, {520, 24}, QStringLiteral("Thumbnail card, playlist marker"));
-    painter.drawImage(QPoint(520, 34), painted(card));
+    galleryCaption(painter, {520, 24}, QStringLiteral("Thumbnail card, playlist marker"));
+    painter.drawImage(QPoint(520, 34), paintedPicture(card));
 
     MusicCoverImageView cover;
     cover.resize(640, 280);
@@ -108,8 +94,8 @@ bool renderPopupsPage(const QString& output)
     cover.setMediaItem(item);
     cover.setShouldDisplay(true);
     cover.setMusicCoverImg(picture({120, 120}, QColor(0xf9, 0x74, 0x5f), QColor(0x7b, 0x4d, 0xbc)));
-    caption(painter, {20, 194}, QStringLiteral("Music cover"));
-    painter.drawImage(QPoint(20, 204), painted(cover));
+    galleryCaption(painter, {20, 194}, QStringLiteral("Music cover"));
+    painter.drawImage(QPoint(20, 204), paintedPicture(cover));
 
     NSCategoryItemView selected(QRect(0, 0, 240, 34), QStringLiteral("Downloaded"));
     selected.setSelected(true);
@@ -120,10 +106,10 @@ bool renderPopupsPage(const QString& output)
     NSCategoryItemView disabled(QRect(0, 0, 240, 34), QStringLiteral("Transferred"));
     disabled.setRecordBackgroundColor(Qt::yellow);
     disabled.setNumber(3);
-    caption(painter, {700, 194}, QStringLiteral("Category items with badges"));
-    painter.drawImage(QPoint(700, 204), painted(selected));
-    painter.drawImage(QPoint(700, 244), painted(other));
-    painter.drawImage(QPoint(700, 284), painted(disabled));
+    galleryCaption(painter, {700, 194}, QStringLiteral("Category items with badges"));
+    painter.drawImage(QPoint(700, 204), paintedPicture(selected));
+    painter.drawImage(QPoint(700, 244), paintedPicture(other));
+    painter.drawImage(QPoint(700, 284), paintedPicture(disabled));
 
     painter.end();
     return page.save(output);

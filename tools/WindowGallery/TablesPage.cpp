@@ -1,7 +1,7 @@
 #include "ControlKitPages.h"
+#include "GalleryDrawing.h"
 
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
-#include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaControl/TableView/HLOperationCell.h"
 #include "Foundation/CocoaControl/TableView/QVCustomTableView.h"
 #include "Foundation/CocoaControl/TableView/QVCustomTableViewDelegate.h"
@@ -18,13 +18,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-void caption(QPainter& painter, QPoint at, const QString& text)
-{
-    painter.setPen(QColor(0x9a, 0x9a, 0x9a));
-    painter.setFont(FontExtension::customFontOfSize(13).value_or(QFont()));
-    painter.drawText(at, text);
-}
 
 // The list's ordinary delegate: hover tracking on, hovered rows redrawn.
 class HoverLook : public QVCustomTableViewDelegate,
@@ -118,7 +111,8 @@ bool renderTablesPage(const QString& output)
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(table.viewport(), &move);
     QApplication::processEvents();
-    caption(painter, {20, 24}, QStringLiteral("Selected and playing (row 2), hovered (row 3), drop target (row 5)"));
+    galleryCaption(painter, {20, 24},
+                   QStringLiteral("Selected and playing (row 2), hovered (row 3), drop target (row 5)"));
     painter.drawImage(QPoint(20, 34), table.grab().toImage());
 
     QStandardItemModel empty(0, 2);
@@ -131,16 +125,17 @@ bool renderTablesPage(const QString& output)
     emptyTable.setHeaderNeedDrawTopLine(false);
     emptyTable.setHeaderNeedDrawBottomLine(false);
     emptyTable.setHeaderTextMarginLeft(12);
-    emptyTable.setEmptyRowImage(DockProcessSetter::applicationIcon().scaled(96, 96, Qt::KeepAspectRatio,
-                                                                             Qt::SmoothTransformation));
+    emptyTable.setEmptyRowImage(
+        DockProcessSetter::applicationIcon().scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     emptyTable.resize(440, 220);
     emptyTable.show();
     QApplication::processEvents();
-    caption(painter, {520, 24}, QStringLiteral("Empty list: its image, no grid, header without lines"));
+    galleryCaption(painter, {520, 24}, QStringLiteral("Empty list: its image, no grid, header without lines"));
     painter.drawImage(QPoint(520, 34), emptyTable.grab().toImage());
 
     // Header cells for tables with a plain header.
-    caption(painter, {20, 300}, QStringLiteral("Header cells: plain, highlighted, sorted, lines without divider"));
+    galleryCaption(painter, {20, 300},
+                   QStringLiteral("Header cells: plain, highlighted, sorted, lines without divider"));
     QImage cells(460, 26, QImage::Format_ARGB32_Premultiplied);
     cells.fill(Qt::transparent);
     {

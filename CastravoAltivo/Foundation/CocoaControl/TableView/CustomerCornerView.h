@@ -12,15 +12,35 @@ public:
     explicit CustomerCornerView(QWidget* parent = nullptr);
 
     QColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const QColor& color) { m_backgroundColor = color; update(); }
+    void setBackgroundColor(const QColor& color)
+    {
+        m_backgroundColor = color;
+        update();
+    }
     bool drawTopLine() const { return m_drawTopLine; }
-    void setDrawTopLine(bool draw) { m_drawTopLine = draw; update(); }
+    void setDrawTopLine(bool draw)
+    {
+        m_drawTopLine = draw;
+        update();
+    }
     bool drawBottomLine() const { return m_drawBottomLine; }
-    void setDrawBottomLine(bool draw) { m_drawBottomLine = draw; update(); }
+    void setDrawBottomLine(bool draw)
+    {
+        m_drawBottomLine = draw;
+        update();
+    }
     QColor toplineColor() const { return m_toplineColor; }
-    void setToplineColor(const QColor& color) { m_toplineColor = color; update(); }
+    void setToplineColor(const QColor& color)
+    {
+        m_toplineColor = color;
+        update();
+    }
     QColor bottomlineColor() const { return m_bottomlineColor; }
-    void setBottomlineColor(const QColor& color) { m_bottomlineColor = color; update(); }
+    void setBottomlineColor(const QColor& color)
+    {
+        m_bottomlineColor = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

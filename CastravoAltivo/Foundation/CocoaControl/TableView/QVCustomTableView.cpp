@@ -474,7 +474,8 @@ void QVCustomTableView::handleLeftPress(QMouseEvent* event)
     const QModelIndex index = model() ? model()->index(row, column, rootIndex()) : QModelIndex();
     auto* checkCell = index.isValid() ? qobject_cast<TableViewCheckCell*>(itemDelegateForIndex(index)) : nullptr;
     const bool multiple = selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
-    if (checkCell && multiple && (checkCell->hitTestForPoint(point, visualRect(index)) & SliceCheckCell::kHitCheckBox)) {
+    if (checkCell && multiple &&
+        (checkCell->hitTestForPoint(point, visualRect(index)) & SliceCheckCell::kHitCheckBox)) {
         QList<int> rows = selectedRowIndexes();
         if (rows.contains(row)) {
             rows.removeAll(row);

@@ -53,17 +53,17 @@ void QVTableViewHeaderCell::drawWithFrame(QPainter& painter, const QRectF& frame
     }
     if (!m_headImage.isNull()) {
         const QSizeF size = m_headImage.deviceIndependentSize();
-        painter.drawImage(QRectF(QPointF(rest.x() + (rest.width() - size.width()) / 2, (rest.height() - size.height()) / 2),
-                                 size),
-                          m_headImage);
+        painter.drawImage(
+            QRectF(QPointF(rest.x() + (rest.width() - size.width()) / 2, (rest.height() - size.height()) / 2), size),
+            m_headImage);
     }
     painter.restore();
 }
 
 void QVTableViewHeaderCell::drawSortIndicatorWithFrame(QPainter& painter, const QRectF& frame, bool ascending) const
 {
-    const QImage arrow =
-        UIManager::sliceNamedInMain(ascending ? QStringLiteral("RedArrow_Btn_Normal_") : QStringLiteral("IncArrow_Btn_Normal_"));
+    const QImage arrow = UIManager::sliceNamedInMain(ascending ? QStringLiteral("RedArrow_Btn_Normal_")
+                                                               : QStringLiteral("IncArrow_Btn_Normal_"));
     if (arrow.isNull()) {
         return;
     }

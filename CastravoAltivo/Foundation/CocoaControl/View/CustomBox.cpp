@@ -38,6 +38,7 @@ void CustomBox::paintEvent(QPaintEvent*)
         }
     }
     if (!m_topLineColor.isNull()) {
-        painter.fillRect(QRectF(rect.x() + 0.5, rect.y() + rect.height() - 0.5, rect.width(), 1), m_topLineColor.color());
+        painter.fillRect(QRectF(rect.x() + 0.5, rect.y() + rect.height() - 0.5, rect.width(), 1),
+                         m_topLineColor.color());
     }
 }

@@ -5,5 +5,6 @@
 void GradientBackgroundBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), (backgroundColor().isNull() ? ThemeColor::bannerGroundColor() : backgroundColor()).color());
+    painter.fillRect(rect(),
+                     (backgroundColor().isNull() ? ThemeColor::bannerGroundColor() : backgroundColor()).color());
 }

@@ -53,7 +53,7 @@ void MusicCoverImageView::paintEvent(QPaintEvent*)
     const QString name =
         QStringLiteral("%1: ").arg(QCoreApplication::translate("Localizable", "Name")) + mediaItem_->dstTitle();
     const QString duration = QStringLiteral("%1: %2").arg(QCoreApplication::translate("Localizable", "Duration"),
-                                                         GetTimeString(mediaItem_->trimLength()));
+                                                          GetTimeString(mediaItem_->trimLength()));
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
     const qreal titleWidth =

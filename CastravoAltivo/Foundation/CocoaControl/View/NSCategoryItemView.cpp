@@ -166,10 +166,10 @@ void NSCategoryItemView::paintEvent(QPaintEvent*)
         if (image.isNull()) {
             QPainterPath pill;
             pill.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-            const QColor fill = m_selected ? QColor(Qt::white)
-                                           : (badgeImageName() == QLatin1String("RecordCountBgDisable")
-                                                  ? QColor(0x80, 0x80, 0x80)
-                                                  : QColor(0x38, 0x72, 0xbf));
+            const QColor fill =
+                m_selected ? QColor(Qt::white)
+                           : (badgeImageName() == QLatin1String("RecordCountBgDisable") ? QColor(0x80, 0x80, 0x80)
+                                                                                        : QColor(0x38, 0x72, 0xbf));
             painter.fillPath(pill, fill);
         } else {
             painter.drawImage(badge, image);
@@ -178,7 +178,6 @@ void NSCategoryItemView::paintEvent(QPaintEvent*)
         countFont.setPixelSize(qRound(m_countFontSize));
         painter.setFont(countFont);
         painter.setPen(countTextColor());
-        painter.drawText(badge, Qt::AlignCenter,
-                         m_badgeText);
+        painter.drawText(badge, Qt::AlignCenter, m_badgeText);
     }
 }

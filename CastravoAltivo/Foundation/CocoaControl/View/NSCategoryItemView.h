@@ -19,11 +19,23 @@ public:
     ~NSCategoryItemView() override;
 
     QString label() const { return m_label; }
-    void setLabel(const QString& label) { m_label = label; update(); }
+    void setLabel(const QString& label)
+    {
+        m_label = label;
+        update();
+    }
     QImage icon4Normal() const { return m_icon4Normal; }
-    void setIcon4Normal(const QImage& icon) { m_icon4Normal = icon; update(); }
+    void setIcon4Normal(const QImage& icon)
+    {
+        m_icon4Normal = icon;
+        update();
+    }
     QImage icon4Selected() const { return m_icon4Selected; }
-    void setIcon4Selected(const QImage& icon) { m_icon4Selected = icon; update(); }
+    void setIcon4Selected(const QImage& icon)
+    {
+        m_icon4Selected = icon;
+        update();
+    }
     // Yellow (Qt::yellow) gives the unselected badge its disabled picture.
     QColor recordBackgroundColor() const { return m_recordBackgroundColor; }
     void setRecordBackgroundColor(const QColor& color) { m_recordBackgroundColor = color; }

@@ -108,8 +108,8 @@ void ATPopupWindow::popup()
     const QSize size = m_originalWindowFrame.size();
     m_originalLayerFrame = visible.translated(size.width() / 2, size.height() / 2);
     m_contentView->hide();
-    setGeometry(m_originalWindowFrame.adjusted(-size.width() / 2, -size.height() / 2, size.width() / 2,
-                                               size.height() / 2));
+    setGeometry(
+        m_originalWindowFrame.adjusted(-size.width() / 2, -size.height() / 2, size.width() / 2, size.height() / 2));
     auto* view = new AnimationView(this);
     view->setGeometry(rect());
     view->show();

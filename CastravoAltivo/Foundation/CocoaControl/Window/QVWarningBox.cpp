@@ -115,10 +115,9 @@ float QVWarningBox::windowWidthForTexts(const WarningBoxParameter& parameter, fl
 {
     const QFontMetricsF header(headerFont());
     const QFontMetricsF text(textFont());
-    const qreal widest = std::max({header.horizontalAdvance(parameter.str_header),
-                                   text.horizontalAdvance(parameter.str_text_a),
-                                   text.horizontalAdvance(parameter.str_text_b),
-                                   text.horizontalAdvance(parameter.str_text_c)});
+    const qreal widest =
+        std::max({header.horizontalAdvance(parameter.str_header), text.horizontalAdvance(parameter.str_text_a),
+                  text.horizontalAdvance(parameter.str_text_b), text.horizontalAdvance(parameter.str_text_c)});
     if (widest > defaultTextWidth) {
         return float(widest) + (defaultWindowWidth - defaultTextWidth);
     }

@@ -17,6 +17,6 @@ inline void registerTableSlices()
                                                    {QStringLiteral("slice-775_"), {12, 12}, Qt::red, {}},
                                                    {QStringLiteral("slice-776_"), {12, 12}, Qt::magenta, {}},
                                                    {QStringLiteral("slice-777_"), {12, 12}, Qt::darkRed, {}}}));
-    slices.addConfigFile(SliceSheetFixture::write(folder, QStringLiteral("ToolboxSlice"),
-                                                  {{QStringLiteral("toolbox-160_"), {12, 12}, Qt::gray, {4, 4, 4, 4}}}));
+    slices.addConfigFile(SliceSheetFixture::write(
+        folder, QStringLiteral("ToolboxSlice"), {{QStringLiteral("toolbox-160_"), {12, 12}, Qt::gray, {4, 4, 4, 4}}}));
 }

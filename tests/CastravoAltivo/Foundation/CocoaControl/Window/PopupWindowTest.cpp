@@ -1,6 +1,6 @@
+#include "Foundation/CocoaControl/Window/PopupWindow.h"
 #include "Foundation/CocoaControl/Window/ATBorderView.h"
 #include "Foundation/CocoaControl/Window/ATPopupWindow.h"
-#include "Foundation/CocoaControl/Window/PopupWindow.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 
 #include <QApplication>
