@@ -1,10 +1,12 @@
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/CocoaControl/View/ClickImageView.h"
 #include "Foundation/CocoaControl/View/CustomBox.h"
 #include "Foundation/CocoaControl/View/EditBackgroundView.h"
 #include "Foundation/CocoaControl/View/EditBackgroundViewDelegate.h"
 #include "Foundation/CocoaControl/View/GradientBackgroundView.h"
 #include "Foundation/CocoaControl/View/ImageBackgroundView.h"
 
+#include <QDesktopServices>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,3 +167,34 @@ TEST(Panels, EditBackgroundPassesOrSwallowsTheMouse)
     EXPECT_EQ(parent.presses, 1);
     EXPECT_EQ(counter.entered, 1);
 }
+
+namespace {
+
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST(Panels, ClickImageOpensOnlyAWebAddress)
+{
+    OpenedUrls urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+    ClickImageView view;
+    view.resize(40, 40);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(urls.opened.isEmpty());
+    view.setUrl(QStringLiteral("https://www.example.com/product/"));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/product/"))}));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+#include "PanelsTest.moc"
