@@ -1,6 +1,8 @@
+#include "Foundation/CocoaControl/TableView/CustomHighLightTableView.h"
 #include "Foundation/CocoaControl/TableView/HLOperationCell.h"
 #include "Foundation/CocoaControl/TableView/MGTableViewCheckCell.h"
 #include "Foundation/CocoaControl/TableView/QVCustomTableHeaderView.h"
+#include "Foundation/CocoaControl/TableView/QVCustomTableItemBottomLineView.h"
 #include "Foundation/CocoaControl/TableView/QVCustomTableView.h"
 #include "Foundation/CocoaControl/TableView/QVTableViewHeaderCell.h"
 #include "Foundation/CocoaControl/TableView/QVTableViewTokenCell.h"
@@ -214,4 +216,34 @@ TEST_F(TableCells, HeaderCellHighlightAndLines)
     EXPECT_EQ(lines.pixelColor(40, 23), lines.pixelColor(40, 0));
     EXPECT_EQ(lines.pixelColor(40, 3), QColor(245, 245, 245));
     EXPECT_EQ(lines.pixelColor(79, 10), QColor(245, 245, 245));
+}
+
+TEST_F(TableCells, RowDecorationsAndASettableSelectionColour)
+{
+    QStandardItemModel model(3, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("a")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("b")));
+    QVCustomTableItemBottomLineView lined;
+    lined.setModel(&model);
+    lined.verticalHeader()->setMinimumSectionSize(20);
+    lined.verticalHeader()->setDefaultSectionSize(20);
+    lined.setShowGrid(false);
+    lined.resize(200, 120);
+    lined.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lined));
+    const QImage rows = lined.viewport()->grab().toImage();
+    EXPECT_EQ(rows.pixelColor(100, 19), QColor(221, 225, 228));
+    EXPECT_EQ(rows.pixelColor(100, 59), QColor(221, 225, 228));
+    EXPECT_NE(rows.pixelColor(100, 10), QColor(221, 225, 228));
+
+    CustomHighLightTableView plain;
+    plain.setModel(&model);
+    plain.setHighlightColor(ThemeColor::plainColor(Qt::red));
+    plain.resize(200, 120);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    plain.selectRow(1);
+    const QImage selected = plain.viewport()->grab().toImage();
+    const QRect cell = plain.visualRect(model.index(1, 0));
+    EXPECT_EQ(selected.pixelColor(cell.left() + 2, cell.center().y()), QColor(Qt::red));
 }
