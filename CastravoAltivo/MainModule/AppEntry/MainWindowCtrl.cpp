@@ -220,9 +220,18 @@ void MainWindowCtrl::addTabItem(const QString& title, int64_t tag, const QString
     }
 }
 
+void MainWindowCtrl::layoutToolBarForLanguage(const QString& language)
+{
+    m_language = language;
+    layoutToolBar();
+    layoutHeader();
+    m_toolBar->repaint();
+    moveIndicatorToTag(m_toolBar->selectedItem() ? m_toolBar->selectedItem()->tag() : TagConvert);
+}
+
 void MainWindowCtrl::layoutToolBar()
 {
-    const TabMetrics metrics = tabMetricsForLanguage(CommonFunUI::localLanguage());
+    const TabMetrics metrics = tabMetricsForLanguage(m_language.isEmpty() ? CommonFunUI::localLanguage() : m_language);
     const int count = int(m_toolBar->allBarItem().size());
     const int width = count * metrics.itemWidth + std::max(0, count - 1) * metrics.gap;
     m_toolBar->setItemSize(QSizeF(metrics.itemWidth, kItemHeight));

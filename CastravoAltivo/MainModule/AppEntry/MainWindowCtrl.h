@@ -73,6 +73,8 @@ public:
         int itemWidth;
     };
     static TabMetrics tabMetricsForLanguage(const QString& language);
+    // Lays the tabs out again for `language` (the interface language by default).
+    void layoutToolBarForLanguage(const QString& language);
 
     bool toolBarShouldSelectItem(QVToolBar* bar, QVToolBarItem* item) override;
     void feedbackDidSendSuccess(IFeedbackReporter& reporter) override;
@@ -84,6 +86,7 @@ private:
     void addTabItem(const QString& title, int64_t tag, const QString& image, const QString& selected,
                     const QString& alternate);
     void layoutToolBar();
+    QString m_language;
     void layoutHeader();
     void setContentView(QWidget* view);
     QWidget* emptyPage();
