@@ -34,6 +34,30 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QSysInfo>
+#include <QTimer>
+
+namespace {
+
+// Quits once the window it watches has painted for the first time.
+class FirstPaintQuitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -115,6 +139,11 @@ int main(int argc, char* argv[])
     appDelegate.changeMainMenuProductDisplayName(menu);
     mainWindow.setMainMenu(menu);
     mainWindow.setWindowTitle(appDelegate.fullProductName());
+    if (qEnvironmentVariableIsSet("CASTRAVO_QUIT_ON_FIRST_PAINT")) {
+        // For the start-up bench: the time to the main window's first paint.
+        auto* watcher = new FirstPaintQuitter(mainWindow.window());
+        mainWindow.window()->installEventFilter(watcher);
+    }
     mainWindow.window()->show();
     mainWindow.window()->raise();
     GaCollectManager::shareNewGaCollectManager().sendCollectAction(QStringLiteral("Default"), QStringLiteral("Start"));
