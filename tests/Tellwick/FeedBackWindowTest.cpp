@@ -1,0 +1,463 @@
+#include "LoopbackMailServers.h"
+#include "MailTestHelpers.h"
+
+#include "Tellwick/FeedBack.h"
+#include "Tellwick/PlaceHolderTextView.h"
+#include "Tellwick/TellwickHost.h"
+#include "Tellwick/TextViewWithPlaceHolder.h"
+
+#include "support/TestHome.h"
+#include "support/TestWait.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using MailTestHelpers::kMailSettingsKey;
+using MailTestHelpers::scramble;
+
+namespace {
+
+const QString kUser = QString::fromUtf8(LoopbackMailServers::kUser);
+const QString kPassword = QString::fromUtf8(LoopbackMailServers::kPassword);
+const QString kSupport = QStringLiteral("support@product.example");
+
+// A check box of the application's kind, and a titled window with a header colour.
+class HostCheckButton : public QCheckBox, public ITWCheckButton {
+public:
+    using QCheckBox::QCheckBox;
+    int state() const override { return isChecked() ? 1 : 0; }
+    void setState(int state) override { setChecked(state == 1); }
+    void setTitle(const QString& title) override { setText(title); }
+    void setTextColor(const QColor& color) override { textColor = color; }
+    QColor textColor;
+};
+
+class HostWindow : public QWidget, public ITWTitleBarColor {
+public:
+    explicit HostWindow(QWidget* content)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 24, 0, 0);
+        layout->addWidget(content);
+    }
+    void setTitleBarColor(const QColor& color) override { titleBarColor = color; }
+    QColor titleBarColor;
+};
+
+class TestHost : public TellwickHost {
+public:
+    QAbstractButton* createCheckButton(QWidget* parent) override { return new HostCheckButton(parent); }
+    QWidget* createTitledWindow(QWidget* content) override { return window = new HostWindow(content); }
+    QColor themeColor(const QString& name) override
+    {
+        return name == QLatin1String("color_7B4DBC") ? accent : QColor();
+    }
+    QVariant infoValue(const QString& key) override { return info.value(key); }
+
+    QColor accent;
+    QVariantMap info{{"PID", "4711"},
+                     {"CFBundleDisplayName", "Castravo Altivo"},
+                     {"CFBundleShortVersionString", "9.1"},
+                     {"CFBundleName", "CastravoAltivo"}};
+    HostWindow* window = nullptr;
+};
+
+class RecordingDelegate : public FeedBackDelegate {
+public:
+    void feedbackDidSendSuccess(FeedBack*) override { ++successes; }
+    void feedbackDidSendFailed(FeedBack*, long code) override { failures.append(code); }
+    int successes = 0;
+    QList<long> failures;
+};
+
+template <class T> T* child(FeedBack& feedback, const char* name)
+{
+    T* widget = feedback.window()->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// A left click where a check box or a button takes it.
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+class FeedBackFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(servers.start());
+        QByteArray document = "<smtpinfo>";
+        const QVariantMap settings{{"hostname", QStringLiteral("127.0.0.1")},
+                                   {"port", QString::number(servers.smtpPort("starttls"))},
+                                   {"username", kUser},
+                                   {"password", kPassword},
+                                   {"address", QStringLiteral("sender@mail.example")}};
+        for (const auto& [name, value] : settings.toStdMap()) {
+            document += "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" +
+                        name.toLatin1() + ">";
+        }
+        TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
+        config.settingsUrl =
+            QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(servers.httpsPort("https"));
+        config.mailSettingsKey = QString::fromLatin1(kMailSettingsKey);
+        config.supportRecipient = kSupport;
+        config.fallbackHost = QStringLiteral("127.0.0.1");
+        config.fallbackPort = static_cast<uint16_t>(servers.smtpPort("starttls"));
+        config.fallbackAddress = kUser;
+        config.fallbackPasswordBase64 = QString::fromLatin1(kPassword.toUtf8().toBase64());
+        config.caFile = servers.caFile();
+
+        logPath = TestHome::path() + "/Logs/CastravoAltivo.log";
+        TestHome::writeFile(logPath, "12:00 started\n");
+        crashFolder = TestHome::path() + "/DiagnosticReports";
+        TestHome::writeFile(crashFolder + "/CastravoAltivo_2026-12-20.crash", "crash\n");
+        screenPath = TestHome::path() + "/Pictures/chosen.png";
+        QDir().mkpath(TestHome::path() + "/Pictures");
+        QImage picture(80, 50, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        ASSERT_TRUE(picture.save(screenPath));
+    }
+
+    std::unique_ptr<FeedBack> makeFeedBack(const TellwickConfig& useConfig)
+    {
+        auto feedback = std::make_unique<FeedBack>(&host);
+        feedback->setConfig(useConfig);
+        feedback->setCrashFolders({crashFolder});
+        feedback->setDelegate(&delegate);
+        feedback->addProductLogPaths({logPath, TestHome::path() + "/Logs/missing.log"});
+        feedback->addDownloadFailedURL(QStringLiteral("https://video.example/failed-one"));
+        feedback->setEmail(QStringLiteral("first.last@mail.example.org"));
+        feedback->resetFeedback();
+        feedback->window()->show();
+        feedback->setThemeStyle(0);
+        feedback->setFrameOriginWithParentRect(QRect());
+        return feedback;
+    }
+
+    void writeAndSubmit(FeedBack& feedback)
+    {
+        auto* description = child<TextViewWithPlaceHolder>(feedback, "descriptionTextView");
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("The export stops at 40 %"));
+        click(child<QAbstractButton>(feedback, "submitBtn"));
+    }
+
+    LoopbackMailServers servers;
+    TellwickConfig config;
+    TestHost host;
+    RecordingDelegate delegate;
+    QString logPath;
+    QString crashFolder;
+    QString screenPath;
+};
+
+QStringList archiveMembers(const QString& archive)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), archive});
+    EXPECT_TRUE(tar.waitForFinished(30000));
+    QStringList members = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    members.sort();
+    return members;
+}
+
+} // namespace
+
+TEST(FeedBackTest, EmailValidation)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"user@example.com", true},
+        {"first.last@mail.example.co.uk", true},
+        {"first.last@sub.example.org", true},
+        {"nutzer+tag@bücher.example", true},
+        {"user@example", false},
+        {"user@localhost", false},
+        {"user@example.com\n", false},
+        {" user@example.com", false},
+        {"@example.com", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FeedBack::isEmailAddressValid(QString::fromUtf8(c.text)), c.valid) << c.text;
+    }
+}
+
+TEST(FeedBackTest, PlacementOverTheParent)
+{
+    EXPECT_EQ(FeedBack::originForParentRect(QRect(100, 80, 560 + 501, 440 + 100), QSize(560, 440)), QPoint(350, 130));
+    // A parent smaller than the window: the halves are truncated toward zero.
+    EXPECT_EQ(FeedBack::originForParentRect(QRect(10, 10, 557, 437), QSize(560, 440)), QPoint(9, 9));
+
+    FeedBack feedback;
+    feedback.window()->show();
+    const QSize size = feedback.window()->frameGeometry().size();
+    feedback.setFrameOriginWithParentRect(QRect(40, 60, size.width() + 501, size.height()));
+    EXPECT_EQ(feedback.window()->frameGeometry().topLeft(), QPoint(40 + 250, 60));
+    EXPECT_EQ(feedback.window()->frameGeometry().size(), size);
+    feedback.setFrameOriginWithParentRect(QRect());
+    const QRect screen = feedback.window()->screen()->availableGeometry();
+    EXPECT_LE(std::abs(feedback.window()->frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(feedback.window()->frameGeometry().center().y() - screen.center().y()), 1);
+}
+
+TEST(FeedBackTest, LinkColourAndTheHostsControls)
+{
+    FeedBack plain;
+    EXPECT_EQ(plain.linkColor(), plain.window()->palette().color(QPalette::Link));
+    EXPECT_TRUE(plain.window()->findChild<QLabel*>("submitFailedLabel")->text().contains(
+        plain.window()->palette().color(QPalette::Link).name()));
+
+    TestHost host;
+    host.accent = QColor(76, 223, 253);
+    FeedBack themed(&host);
+    EXPECT_EQ(themed.linkColor(), host.accent);
+    EXPECT_EQ(themed.window(), host.window);
+    const QString failed = themed.window()->findChild<QLabel*>("submitFailedLabel")->text();
+    EXPECT_TRUE(failed.contains("href=\"log_files\"")) << failed.toStdString();
+    EXPECT_TRUE(failed.contains("#4cdffd"));
+
+    // The host's own check box and window header take the theme.
+    EXPECT_EQ(host.window->titleBarColor, QColor(70, 66, 67));
+    auto* box = dynamic_cast<HostCheckButton*>(themed.window()->findChild<QAbstractButton*>("logCheckBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textColor, QColor(177, 177, 177));
+    themed.setThemeStyle(1);
+    EXPECT_EQ(host.window->titleBarColor, QColor(255, 255, 255));
+    EXPECT_EQ(box->textColor, QColor(11, 11, 11));
+}
+
+TEST(FeedBackTest, SubjectAndBody)
+{
+    EXPECT_EQ(FeedBackSendWorker::mailSubject("a@b.example", "4711"),
+              QStringLiteral("M#a@b.example#4711#zilbeb:kueyigu#i12#Vywwzpj ciaa rwjhtdu"));
+    EXPECT_EQ(FeedBackSendWorker::mailBody("Castravo Altivo", "9.1", "It fails", QString()),
+              QStringLiteral("Castravo Altivo (Mac)\uFF089.1\uFF09 Feedback\nDescription:It fails\n\n\n\n\n"));
+    EXPECT_EQ(FeedBackSendWorker::mailBody("A", "1", "d", "url1"), QStringLiteral("A (Mac)\uFF081\uFF09 Feedback\nDescription:d\n\n\nurl1\n\n"));
+}
+
+TEST(FeedBackTest, InvalidFieldsShakeAndTakeTheFocus)
+{
+    FeedBack feedback;
+    feedback.resetFeedback();
+    feedback.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(feedback.window()));
+    auto* description = child<TextViewWithPlaceHolder>(feedback, "descriptionTextView");
+    auto* email = child<QLineEdit>(feedback, "emailTextField");
+    auto* submit = child<QAbstractButton>(feedback, "submitBtn");
+
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("   "));
+    QTest::keyClick(description, Qt::Key_Return);
+    click(submit);
+    EXPECT_TRUE(feedback.isShaking());
+    EXPECT_EQ(feedback.window()->focusWidget(), description);
+    EXPECT_EQ(feedback.currentPaneIdentifier(), QStringLiteral("WriteMessage"));
+
+    QTest::keyClicks(description, QStringLiteral("words"));
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("user@example"));
+    ASSERT_TRUE(TestWait::until([&] { return !feedback.isShaking(); }));
+    description->setFocus();
+    click(submit);
+    EXPECT_TRUE(feedback.isShaking());
+    EXPECT_EQ(feedback.window()->focusWidget(), email);
+    EXPECT_EQ(feedback.sendState(), FeedBackSendStateWriteMessage);
+}
+
+TEST_F(FeedBackFlowTest, SubmitSendsTheReportWithItsArchive)
+{
+    MailTestHelpers::LogCapture log;
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(config);
+    feedback->updateScreenShotWithImagePath(screenPath);
+    ASSERT_FALSE(feedback->screenImage().isNull());
+    EXPECT_EQ(child<QLineEdit>(*feedback, "emailTextField")->text(), QStringLiteral("first.last@mail.example.org"));
+    writeAndSubmit(*feedback);
+    EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Sending"));
+    ASSERT_TRUE(TestWait::until([&] { return feedback->sendState() == FeedBackSendStateSucceed; }, 60000));
+    EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Succeed"));
+    EXPECT_EQ(delegate.successes, 1);
+    EXPECT_TRUE(delegate.failures.isEmpty());
+    EXPECT_TRUE(child<TextViewWithPlaceHolder>(*feedback, "descriptionTextView")->toPlainText().isEmpty());
+
+    const QList<LoopbackMailServers::Received> mails = servers.received("starttls");
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].recipients, QStringList({kSupport}));
+    const QJsonObject mail = LoopbackMailServers::parseMessage(mails[0].emlPath);
+    EXPECT_EQ(mail["headers"]["subject"][0].toString(),
+              QStringLiteral("M#first.last@mail.example.org#4711#zilbeb:kueyigu#i12#Vywwzpj ciaa rwjhtdu"));
+    const QJsonArray parts = mail["parts"].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(QByteArray::fromBase64(parts[0]["payload"].toString().toLatin1()),
+              QStringLiteral("Castravo Altivo (Mac)\uFF089.1\uFF09 Feedback\nDescription:The export stops at 40 "
+                             "%\n\n\nhttps://video.example/failed-one\n\n")
+                  .toUtf8());
+    EXPECT_EQ(parts[1]["filename"].toString(), QStringLiteral("log.tar.gz"));
+
+    // The archive stays beside for the "log file" link, and holds what was chosen.
+    const QStringList members = archiveMembers(feedback->archivePath());
+    ASSERT_EQ(members.size(), 5) << members.join(' ').toStdString();
+    EXPECT_EQ(members.mid(0, 4), QStringList({"Log/", "Log/CastravoAltivo.log", "Log/CastravoAltivo_2026-12-20.crash",
+                                              "Screen/"}));
+    EXPECT_TRUE(members[4].startsWith("Screen/FeedbackScreen_") && members[4].endsWith(".jpg"));
+    EXPECT_TRUE(feedback->archivePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/"));
+
+    // Nothing the user typed reaches the log.
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains("first.last") || line.contains("export stops") || line.contains("failed-one"))
+            << line.toStdString();
+    }
+    EXPECT_FALSE(log.lineContaining("Content:").isEmpty());
+
+    // A second send removes the first one's folder once that worker has ended.
+    const QString firstFolder = QFileInfo(feedback->archivePath()).absolutePath();
+    click(child<QAbstractButton>(*feedback, "succeedOKBtn"));
+    feedback->resetFeedback();
+    feedback->window()->show();
+    writeAndSubmit(*feedback);
+    ASSERT_TRUE(TestWait::until([&] { return feedback->sendState() == FeedBackSendStateSucceed; }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(feedback->archivePath()));
+    EXPECT_EQ(delegate.successes, 2);
+}
+
+TEST_F(FeedBackFlowTest, UnreachableSettingsFailEvenAfterTheWindowClosed)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    TellwickConfig unreachable = config;
+    unreachable.settingsUrl = QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(port);
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(unreachable);
+    writeAndSubmit(*feedback);
+    click(child<QAbstractButton>(*feedback, "sendingCancelBtn"));
+    EXPECT_FALSE(feedback->window()->isVisible());
+    ASSERT_TRUE(TestWait::until([&] { return !delegate.failures.isEmpty(); }, 60000));
+    EXPECT_EQ(delegate.failures, QList<long>({FeedBackErrorNoMailSettings}));
+    EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Failed"));
+    EXPECT_EQ(delegate.successes, 0);
+}
+
+TEST_F(FeedBackFlowTest, CancelBeforeTheSendReportsNothing)
+{
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(config);
+    writeAndSubmit(*feedback);
+    click(child<QAbstractButton>(*feedback, "sendingCancelBtn"));
+    // Long enough for a send that was not cancelled to arrive.
+    QTest::qWait(1500);
+    EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Sending"));
+    EXPECT_EQ(delegate.successes, 0);
+    EXPECT_TRUE(delegate.failures.isEmpty());
+    EXPECT_TRUE(servers.received("starttls").isEmpty());
+}
+
+TEST_F(FeedBackFlowTest, BothBoxesOffSendNoAttachment)
+{
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(config);
+    feedback->updateScreenShotWithImagePath(screenPath);
+    click(child<QAbstractButton>(*feedback, "logCheckBox"));
+    click(child<QAbstractButton>(*feedback, "screenCheckBox"));
+    EXPECT_FALSE(child<QAbstractButton>(*feedback, "logCheckBox")->isChecked());
+    writeAndSubmit(*feedback);
+    ASSERT_TRUE(TestWait::until([&] { return feedback->sendState() == FeedBackSendStateSucceed; }, 60000));
+    const QList<LoopbackMailServers::Received> mails = servers.received("starttls");
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(LoopbackMailServers::parseMessage(mails[0].emlPath)["parts"].toArray().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(feedback->archivePath()));
+}
+
+TEST(FeedBackViewsTest, PlaceholderShowsOnlyWithoutFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new TextViewWithPlaceHolder;
+    auto* other = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(other);
+    view->setPlaceholderAttrString({QStringLiteral("Describe it"), view->font(), Qt::gray});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    EXPECT_TRUE(view->showsPlaceholder());
+
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_TRUE(view->toPlainText().isEmpty());
+    EXPECT_FALSE(view->showsPlaceholder());
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    other->setFocus();
+    EXPECT_TRUE(view->showsPlaceholder());
+}
+
+TEST(FeedBackViewsTest, PlaceHolderTextViewEmptiesOnClickAndRefillsWhenLeftEmpty)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new PlaceHolderTextView;
+    auto* other = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(other);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    view->setPlaceHolderStr(QStringLiteral("Your words"));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Your words"));
+    EXPECT_TRUE(view->isReadOnly());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(view->toPlainText().isEmpty());
+    EXPECT_FALSE(view->isReadOnly());
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Your words"));
+    EXPECT_TRUE(view->isReadOnly());
+
+    // Typed text stays when the view is left.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton);
+    QTest::keyClicks(view, QStringLiteral("kept"));
+    other->setFocus();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("kept"));
+}
+
+// Renders every pane to a PNG in $TELLWICK_PANE_DIR (or the test home) for a look by eye.
+TEST(FeedBackViewsTest, RendersEveryPane)
+{
+    FeedBack feedback;
+    feedback.resetFeedback();
+    QImage shot(320, 200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 90, 140));
+    const QString shotPath = TestHome::path() + "/shot.png";
+    ASSERT_TRUE(shot.save(shotPath));
+    feedback.updateScreenShotWithImagePath(shotPath);
+    feedback.window()->show();
+    const QString folder = qEnvironmentVariable("TELLWICK_PANE_DIR", TestHome::path());
+    auto* stack = feedback.window()->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    for (int style : {0, 1}) {
+        feedback.setThemeStyle(style);
+        for (int index = 0; index < stack->count(); ++index) {
+            stack->setCurrentIndex(index);
+            const QImage image = feedback.window()->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png")
+                                       .arg(folder, stack->widget(index)->objectName(), style == 0 ? "dark" : "light")));
+        }
+    }
+}
