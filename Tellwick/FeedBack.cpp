@@ -73,7 +73,6 @@ void setColors(QWidget* widget, const QColor& text, const QColor& background = Q
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
     if (background.isValid()) {
         palette.setColor(QPalette::Window, background);
         palette.setColor(QPalette::Base, background);
@@ -240,7 +239,7 @@ void FeedBack::buildWindow()
     updateEmailLabelString(twText("Email:"));
     const QFont placeholderFont = [] {
         QFont font = QGuiApplication::font();
-        font.setPointSize(12);
+        font.setPixelSize(12);
         return font;
     }();
     const QColor placeholderGrey = QColor::fromRgbF(0.4f, 0.4f, 0.4f);
@@ -267,15 +266,20 @@ QWidget* FeedBack::buildWritePane()
     pane->setObjectName(QStringLiteral("WriteMessage"));
     m_titleLabel = makeLabel(pane, QRect(20, 14, 520, 28));
     QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(15);
+    titleFont.setPixelSize(18);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setText(twText("We'd love to hear from you!"));
 
+    // The caption's designed text and gap; updateEmailLabelString keeps the gap for any text.
     m_emailLabel = makeLabel(pane, QRect(20, 54, 50, 26));
+    m_emailLabel->setText(QStringLiteral("Email:"));
+    m_emailLabel->adjustSize();
+    m_emailLabel->resize(m_emailLabel->width(), 26);
     m_emailTextField = new TextFieldInsertionCell(pane);
     m_emailTextField->setObjectName(QStringLiteral("emailTextField"));
-    m_emailTextField->setGeometry(76, 54, 464, 26);
+    m_emailTextField->setGeometry(m_emailLabel->x() + m_emailLabel->width() + 8, 54,
+                                  540 - (m_emailLabel->x() + m_emailLabel->width() + 8), 26);
     m_emailTextField->setFrame(false);
 
     m_scrollView = new BordedScrollView(pane);
@@ -426,7 +430,8 @@ void FeedBack::setThemeStyle(int style)
 void FeedBack::setupFailedText(const QColor& textColor)
 {
     const QString fallbackAddress = m_config ? m_config->fallbackAddress : QString();
-    const QString complete = twText(kSendFailedKey).arg(fallbackAddress);
+    const QString complete = twText(kSendFailedKey)
+                                 .arg(fallbackAddress.isEmpty() ? twText("our support team") : fallbackAddress);
     const QString linkText = twText("log file");
     const QColor link = linkColor();
     QString html = complete.toHtmlEscaped();
@@ -685,7 +690,7 @@ void FeedBack::loation()
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(archive).toString()} << QString();
+    call << QStringList{QUrl::fromLocalFile(archive).toString(QUrl::FullyEncoded)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     const QString folder = QFileInfo(archive).absolutePath();
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* done) {

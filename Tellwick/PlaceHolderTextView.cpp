@@ -8,7 +8,7 @@
 PlaceHolderTextView::PlaceHolderTextView(QWidget* parent) : QTextEdit(parent)
 {
     QFont font = this->font();
-    font.setPointSize(12);
+    font.setPixelSize(12);
     setFont(font);
     setAcceptRichText(false);
     setFocusPolicy(Qt::StrongFocus);

@@ -6,11 +6,13 @@
 #include "Tellwick/TellwickHost.h"
 #include "Tellwick/TextViewWithPlaceHolder.h"
 
+#include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDBusConnection>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -99,17 +101,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(servers.start());
-        QByteArray document = "<smtpinfo>";
-        const QVariantMap settings{{"hostname", QStringLiteral("127.0.0.1")},
-                                   {"port", QString::number(servers.smtpPort("starttls"))},
-                                   {"username", kUser},
-                                   {"password", kPassword},
-                                   {"address", QStringLiteral("sender@mail.example")}};
-        for (const auto& [name, value] : settings.toStdMap()) {
-            document += "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" +
-                        name.toLatin1() + ">";
-        }
-        TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
+        serveSettings(kPassword);
         config.settingsUrl =
             QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(servers.httpsPort("https"));
         config.mailSettingsKey = QString::fromLatin1(kMailSettingsKey);
@@ -129,6 +121,22 @@ protected:
         QImage picture(80, 50, QImage::Format_RGB32);
         picture.fill(Qt::darkMagenta);
         ASSERT_TRUE(picture.save(screenPath));
+    }
+
+    // The settings service answers an account on the "starttls" server that logs in with `password`.
+    void serveSettings(const QString& password)
+    {
+        QByteArray document = "<smtpinfo>";
+        const QVariantMap settings{{"hostname", QStringLiteral("127.0.0.1")},
+                                   {"port", QString::number(servers.smtpPort("starttls"))},
+                                   {"username", kUser},
+                                   {"password", password},
+                                   {"address", QStringLiteral("sender@mail.example")}};
+        for (const auto& [name, value] : settings.toStdMap()) {
+            document += "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" +
+                        name.toLatin1() + ">";
+        }
+        TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
     }
 
     std::unique_ptr<FeedBack> makeFeedBack(const TellwickConfig& useConfig)
@@ -162,6 +170,16 @@ protected:
     QString logPath;
     QString crashFolder;
     QString screenPath;
+};
+
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;
+
+public slots:
+    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) { shown.append(uris); }
 };
 
 QStringList archiveMembers(const QString& archive)
@@ -260,6 +278,8 @@ TEST(FeedBackTest, InvalidFieldsShakeAndTakeTheFocus)
     auto* description = child<TextViewWithPlaceHolder>(feedback, "descriptionTextView");
     auto* email = child<QLineEdit>(feedback, "emailTextField");
     auto* submit = child<QAbstractButton>(feedback, "submitBtn");
+    // Nothing can be grabbed offscreen: the view stays empty.
+    EXPECT_TRUE(feedback.screenImage().isNull());
 
     description->setFocus();
     QTest::keyClicks(description, QStringLiteral("   "));
@@ -382,6 +402,37 @@ TEST_F(FeedBackFlowTest, BothBoxesOffSendNoAttachment)
     EXPECT_FALSE(QFileInfo::exists(feedback->archivePath()));
 }
 
+TEST_F(FeedBackFlowTest, FailedSendOffersTheArchiveThroughTheLink)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
+    bus.makeSessionBus();
+    FakeFileManager fileManager;
+    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fileManager,
+                                       QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+
+    // The service's account is refused and there is no fallback account.
+    serveSettings(QStringLiteral("wrong"));
+    TellwickConfig noFallback = config;
+    noFallback.fallbackPasswordBase64.clear();
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(noFallback);
+    writeAndSubmit(*feedback);
+    ASSERT_TRUE(TestWait::until([&] { return !delegate.failures.isEmpty(); }, 60000));
+    EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Failed"));
+    EXPECT_NE(delegate.failures.first(), 0);
+    EXPECT_EQ(delegate.failures.size(), 1);
+
+    auto* failedText = child<QLabel>(*feedback, "submitFailedLabel");
+    EXPECT_TRUE(failedText->text().contains(kUser));
+    emit failedText->linkActivated(QStringLiteral("log_files"));
+    ASSERT_TRUE(TestWait::until([&] { return !fileManager.shown.isEmpty(); })) << "no ShowItems call";
+    EXPECT_EQ(fileManager.shown.first(),
+              QStringList({QUrl::fromLocalFile(feedback->archivePath()).toString(QUrl::FullyEncoded)}));
+    EXPECT_FALSE(feedback->textFieldOpenURL(QUrl(QStringLiteral("https://example.com/help"))));
+}
+
 TEST(FeedBackViewsTest, PlaceholderShowsOnlyWithoutFocus)
 {
     QWidget window;
@@ -461,3 +512,5 @@ TEST(FeedBackViewsTest, RendersEveryPane)
         }
     }
 }
+
+#include "FeedBackWindowTest.moc"
