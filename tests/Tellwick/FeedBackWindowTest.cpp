@@ -1,9 +1,11 @@
 #include "LoopbackMailServers.h"
 #include "MailTestHelpers.h"
 
+#include "Tellwick/BordedScrollView.h"
 #include "Tellwick/FeedBack.h"
 #include "Tellwick/PlaceHolderTextView.h"
 #include "Tellwick/TellwickHost.h"
+#include "Tellwick/TextFieldInsertionCell.h"
 #include "Tellwick/TextViewWithPlaceHolder.h"
 
 #include "support/PrivateSessionBus.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -485,6 +488,61 @@ TEST(FeedBackViewsTest, PlaceHolderTextViewEmptiesOnClickAndRefillsWhenLeftEmpty
     QTest::keyClicks(view, QStringLiteral("kept"));
     other->setFocus();
     EXPECT_EQ(view->toPlainText(), QStringLiteral("kept"));
+}
+
+TEST_F(FeedBackFlowTest, ChosenScreenshotReplacesTheCapture)
+{
+    const std::unique_ptr<FeedBack> feedback = makeFeedBack(config);
+    EXPECT_TRUE(feedback->screenImage().isNull());
+    click(child<QAbstractButton>(*feedback, "chooseScreenshot"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(TestWait::until([&] { return (dialog = feedback->window()->findChild<QFileDialog*>()) != nullptr; }));
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(TestHome::path() + "/Pictures").absolutePath());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->selectFile(screenPath);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(TestWait::until([&] { return !feedback->screenImage().isNull(); }));
+    EXPECT_EQ(feedback->screenImage().size(), QSize(80, 50));
+    // A path that is not there leaves the picture as it is.
+    feedback->updateScreenShotWithImagePath(TestHome::path() + "/none.png");
+    EXPECT_FALSE(feedback->screenImage().isNull());
+}
+
+TEST(FeedBackViewsTest, GreyBorderAndInsertionPoint)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* scroll = new BordedScrollView;
+    auto* field = new TextFieldInsertionCell;
+    layout->addWidget(scroll);
+    layout->addWidget(field);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, Qt::red);
+    palette.setColor(QPalette::Base, Qt::black);
+    field->setPalette(palette);
+    window.resize(200, 160);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const QImage frame = scroll->grab().toImage();
+    const QColor grey(177, 177, 177);
+    for (const QPoint& point : {QPoint(0, 0), QPoint(frame.width() - 1, frame.height() / 2),
+                                QPoint(frame.width() / 2, frame.height() - 1)}) {
+        EXPECT_EQ(frame.pixelColor(point), grey) << point.x() << "," << point.y();
+    }
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    const QImage caret = field->grab().toImage();
+    int greyPixels = 0;
+    for (int y = 0; y < caret.height(); ++y) {
+        for (int x = 0; x < caret.width(); ++x) {
+            greyPixels += caret.pixelColor(x, y) == grey ? 1 : 0;
+        }
+    }
+    EXPECT_GT(greyPixels, 5);
 }
 
 // Renders every pane to a PNG in $TELLWICK_PANE_DIR (or the test home) for a look by eye.
