@@ -1,3 +1,5 @@
+#include "MailTestHelpers.h"
+
 #include "Tellwick/FeedBackCollector.h"
 #include "Tellwick/FolderAssistant.h"
 
@@ -14,6 +16,8 @@
 
 #include <sys/stat.h>
 
+using MailTestHelpers::archiveMembers;
+
 namespace {
 
 QByteArray readFile(const QString& path)
@@ -22,15 +26,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList archiveMembers(const QString& archive)
-{
-    QProcess tar;
-    tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), archive});
-    EXPECT_TRUE(tar.waitForFinished(30000));
-    QStringList members = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    members.sort();
-    return members;
-}
 
 } // namespace
 

@@ -28,8 +28,7 @@
 
 #include <gtest/gtest.h>
 
-using MailTestHelpers::kMailSettingsKey;
-using MailTestHelpers::scramble;
+using MailTestHelpers::archiveMembers;
 
 namespace {
 
@@ -105,15 +104,7 @@ protected:
     {
         ASSERT_TRUE(servers.start());
         serveSettings(kPassword);
-        config.settingsUrl =
-            QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(servers.httpsPort("https"));
-        config.mailSettingsKey = QString::fromLatin1(kMailSettingsKey);
-        config.supportRecipient = kSupport;
-        config.fallbackHost = QStringLiteral("127.0.0.1");
-        config.fallbackPort = static_cast<uint16_t>(servers.smtpPort("starttls"));
-        config.fallbackAddress = kUser;
-        config.fallbackPasswordBase64 = QString::fromLatin1(kPassword.toUtf8().toBase64());
-        config.caFile = servers.caFile();
+        config = servers.feedbackConfig(kSupport);
 
         logPath = TestHome::path() + "/Logs/CastravoAltivo.log";
         TestHome::writeFile(logPath, "12:00 started\n");
@@ -129,17 +120,12 @@ protected:
     // The settings service answers an account on the "starttls" server that logs in with `password`.
     void serveSettings(const QString& password)
     {
-        QByteArray document = "<smtpinfo>";
         const QVariantMap settings{{"hostname", QStringLiteral("127.0.0.1")},
                                    {"port", QString::number(servers.smtpPort("starttls"))},
                                    {"username", kUser},
                                    {"password", password},
                                    {"address", QStringLiteral("sender@mail.example")}};
-        for (const auto& [name, value] : settings.toStdMap()) {
-            document += "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" +
-                        name.toLatin1() + ">";
-        }
-        TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
+        TestHome::writeFile(servers.wwwDir() + "/interface.php", MailTestHelpers::settingsDocument(settings));
     }
 
     std::unique_ptr<FeedBack> makeFeedBack(const TellwickConfig& useConfig)
@@ -175,6 +161,20 @@ protected:
     QString screenPath;
 };
 
+// A shown window with the view under test above a line edit that can take the focus from it.
+template <class View> struct ViewWindow {
+    ViewWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        layout->addWidget(other);
+        window.show();
+    }
+    QWidget window;
+    View* view = new View;
+    QLineEdit* other = new QLineEdit;
+};
+
 class FakeFileManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -184,16 +184,6 @@ public:
 public slots:
     Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) { shown.append(uris); }
 };
-
-QStringList archiveMembers(const QString& archive)
-{
-    QProcess tar;
-    tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), archive});
-    EXPECT_TRUE(tar.waitForFinished(30000));
-    QStringList members = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    members.sort();
-    return members;
-}
 
 } // namespace
 
@@ -438,15 +428,11 @@ TEST_F(FeedBackFlowTest, FailedSendOffersTheArchiveThroughTheLink)
 
 TEST(FeedBackViewsTest, PlaceholderShowsOnlyWithoutFocus)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new TextViewWithPlaceHolder;
-    auto* other = new QLineEdit;
-    layout->addWidget(view);
-    layout->addWidget(other);
+    ViewWindow<TextViewWithPlaceHolder> window;
+    auto* view = window.view;
+    auto* other = window.other;
     view->setPlaceholderAttrString({QStringLiteral("Describe it"), view->font(), Qt::gray});
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window));
     other->setFocus();
     EXPECT_TRUE(view->showsPlaceholder());
 
@@ -463,14 +449,10 @@ TEST(FeedBackViewsTest, PlaceholderShowsOnlyWithoutFocus)
 
 TEST(FeedBackViewsTest, PlaceHolderTextViewEmptiesOnClickAndRefillsWhenLeftEmpty)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new PlaceHolderTextView;
-    auto* other = new QLineEdit;
-    layout->addWidget(view);
-    layout->addWidget(other);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ViewWindow<PlaceHolderTextView> window;
+    auto* view = window.view;
+    auto* other = window.other;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window));
     other->setFocus();
     view->setPlaceHolderStr(QStringLiteral("Your words"));
     EXPECT_EQ(view->toPlainText(), QStringLiteral("Your words"));
