@@ -234,6 +234,10 @@ TEST(FeedBackTest, LinkColourAndTheHostsControls)
     EXPECT_TRUE(plain.window()->findChild<QLabel*>("submitFailedLabel")->text().contains(
         plain.window()->palette().color(QPalette::Link).name()));
 
+    TestHost declining;
+    FeedBack withoutAccent(&declining);
+    EXPECT_EQ(withoutAccent.linkColor(), withoutAccent.window()->palette().color(QPalette::Link));
+
     TestHost host;
     host.accent = QColor(76, 223, 253);
     FeedBack themed(&host);
