@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QWidget>
 
 #include <optional>
 

@@ -1,6 +1,7 @@
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "MainModule/AppEntry/AppDelegate.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainModule/AppEntry/FeedbackReporter.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
@@ -133,7 +134,9 @@ int main(int argc, char* argv[])
 
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
-    MainWindowCtrl mainWindow(MainPageRegistry{}, [&appDelegate] { return !appDelegate.riskSwitchState(); });
+    MainPageRegistry pages;
+    pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
+    MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
     QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());
     appDelegate.changeMainMenuProductDisplayName(menu);

@@ -7,6 +7,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppDelegate.h"
+#include "MainModule/AppEntry/FeedbackReporter.h"
 
 #include "support/TestWait.h"
 
@@ -149,4 +150,19 @@ TEST(MainWindow, PagesAreMadeOnceAndTheIndicatorFollows)
     EXPECT_EQ(sheet.x(), 100);
     EXPECT_EQ(sheet.size(), QSize(400, 200));
     EXPECT_EQ(sheet.y(), ctrl.bodyView()->mapTo(ctrl.window(), QPoint(0, 0)).y() + MainWindowCtrl::kIndicatorHeight);
+}
+
+TEST(MainWindow, TheFeedbackButtonShowsOnceAReporterIsRegistered)
+{
+    prepare();
+    int made = 0;
+    MainPageRegistry registry;
+    registry.feedback = [&made] {
+        ++made;
+        return std::make_unique<FeedbackReporter>();
+    };
+    MainWindowCtrl ctrl(std::move(registry), [] { return true; });
+    shown(ctrl);
+    EXPECT_TRUE(ctrl.feedbackButton()->isVisibleTo(ctrl.window()));
+    EXPECT_EQ(made, 0); // the window is made on the first click only
 }
