@@ -74,8 +74,8 @@ std::unique_ptr<AudioResampler> AudioResampler::create(int inChannels, int inRat
         av_channel_layout_default(&outLayout, outChannels);
     }
     SwrContext* raw = nullptr;
-    int result = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout, inFormat, inRate, 0,
-                                     nullptr);
+    int result =
+        swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout, inFormat, inRate, 0, nullptr);
     std::unique_ptr<AudioResampler> resampler(new AudioResampler);
     resampler->m_context.reset(raw);
     if (result >= 0) {

@@ -150,17 +150,12 @@ HRESULT CCaptureAudioMixer::Start()
 
 HRESULT CCaptureAudioMixer::LockFrame(MEDIA_FRAME** frame)
 {
-    if (!frame) {
-        return E_POINTER;
-    }
-    *frame = m_pool.GetFrame();
-    return S_OK;
+    return m_pool.LockFrame(frame);
 }
 
 HRESULT CCaptureAudioMixer::UnlockFrame(MEDIA_FRAME* frame)
 {
-    m_pool.PutEmptyFrame(frame);
-    return S_OK;
+    return m_pool.UnlockFrame(frame);
 }
 
 HRESULT CCaptureAudioMixer::GetStreamInfo(StreamInfo* info)
@@ -343,8 +338,7 @@ bool CCaptureAudioMixer::AddNewFrameOfStreamIndex(int index, const StreamInfo& t
     const int inSamples = bytes / (std::max(info.channels, 1) * 2);
     const int outCapacity = kConversionBytes / (std::max(target.channels, 1) * 2);
     const uint8_t* planes[1] = {frame->audio.data};
-    const int outSamples =
-        secondary.resampler->Convert(planes, inSamples, secondary.buffer.data(), outCapacity);
+    const int outSamples = secondary.resampler->Convert(planes, inSamples, secondary.buffer.data(), outCapacity);
     input->UnlockFrame(frame);
     if (outSamples <= 0) {
         return false;

@@ -75,4 +75,19 @@ void CCaptureBase::PutFrame(MEDIA_FRAME* frame)
     }
 }
 
+HRESULT CCaptureBase::LockFrame(MEDIA_FRAME** frame)
+{
+    if (!frame) {
+        return E_POINTER;
+    }
+    *frame = GetFrame();
+    return S_OK;
+}
+
+HRESULT CCaptureBase::UnlockFrame(MEDIA_FRAME* frame)
+{
+    PutEmptyFrame(frame);
+    return S_OK;
+}
+
 } // namespace timbrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComSupport/ComTypes.h"
 #include "ComSupport/MEDIA_FRAME.h"
 
 #include <cstdint>
@@ -33,6 +34,11 @@ public:
     void PutEmptyFrame(MEDIA_FRAME* frame);
     MEDIA_FRAME* GetFrame();
     void PutFrame(MEDIA_FRAME* frame);
+
+    // A source's LockFrame and UnlockFrame over the pool: the oldest filled frame (or null) / back
+    // to the empty list; 0, or 0x80000005 for a null `frame`.
+    HRESULT LockFrame(MEDIA_FRAME** frame);
+    HRESULT UnlockFrame(MEDIA_FRAME* frame);
 
     int BufferSize() const { return m_bufferSize; }
 

@@ -90,17 +90,12 @@ HRESULT CMACCursorSoundCapture::Start()
 
 HRESULT CMACCursorSoundCapture::LockFrame(MEDIA_FRAME** frame)
 {
-    if (!frame) {
-        return E_POINTER;
-    }
-    *frame = m_pool.GetFrame();
-    return S_OK;
+    return m_pool.LockFrame(frame);
 }
 
 HRESULT CMACCursorSoundCapture::UnlockFrame(MEDIA_FRAME* frame)
 {
-    m_pool.PutEmptyFrame(frame);
-    return S_OK;
+    return m_pool.UnlockFrame(frame);
 }
 
 HRESULT CMACCursorSoundCapture::GetStreamInfo(StreamInfo* info)
@@ -249,8 +244,8 @@ void CMACCursorSoundCapture::LoadWave()
     const int channels = decoder->ch_layout.nb_channels;
     std::unique_ptr<AudioResampler> resampler;
     if (channels != kClickChannels || decoder->sample_rate != kClickRate || decoder->sample_fmt != AV_SAMPLE_FMT_S16) {
-        resampler = AudioResampler::create(channels, decoder->sample_rate, kClickChannels, kClickRate,
-                                           decoder->sample_fmt);
+        resampler =
+            AudioResampler::create(channels, decoder->sample_rate, kClickChannels, kClickRate, decoder->sample_fmt);
         if (!resampler) {
             return;
         }

@@ -17,7 +17,10 @@
 // Threads: its own thread makes the frames; CursorClick comes from the driver's thread; the
 // consumer (the mixer) takes frames with LockFrame. The play position is read and written only
 // under the click mutex.
-class CMACCursorSoundCapture : public scombase::CUnknown, public ICaptureStreamEx, public ICaptureStreamControl, public BaseThread {
+class CMACCursorSoundCapture : public scombase::CUnknown,
+                               public ICaptureStreamEx,
+                               public ICaptureStreamControl,
+                               public BaseThread {
 public:
     DECLARE_IUNKNOWN
 

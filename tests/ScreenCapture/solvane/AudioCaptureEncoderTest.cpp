@@ -120,9 +120,9 @@ TEST_F(AudioCaptureEncoder, ReportsTheElapsedTimeEveryFifthOfASecondOfAudio)
 TEST_F(AudioCaptureEncoder, DropsAudioFromThePauseAndBeforeTheResume)
 {
     TestAudioSource::Config config;
-    config.frameSamples = 441; // 10 ms
+    config.frameSamples = 441;                  // 10 ms
     config.firstStamp = kOriginStamp + 5000000; // from 0.5 s on
-    config.availableFrames = 50; // up to 1 s
+    config.availableFrames = 50;                // up to 1 s
     start(config);
     m_filter->Pause();
     m_clock.advance(1000000000);

@@ -131,7 +131,8 @@ double tonePower(const std::vector<double>& samples, int rate, double frequency)
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     const double n = double(samples.size());
     return n > 0 ? power / (n * n) : 0;
 }

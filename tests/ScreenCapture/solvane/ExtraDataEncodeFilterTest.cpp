@@ -24,7 +24,9 @@ _StreamEncodeSetting eventSetting(uint32_t codec)
 TEST(ExtraDataEncodeFilter, RecordTypeFollowsTheCodec)
 {
     const std::vector<std::pair<uint32_t, VAVScreenRecordingStreamType>> cases{
-        {FourCC::Keyboard, VAVStreamTypeKeyboard}, {FourCC::Marker, VAVStreamTypeMarker}, {FourCC::Mouse, VAVStreamTypeNone}};
+        {FourCC::Keyboard, VAVStreamTypeKeyboard},
+        {FourCC::Marker, VAVStreamTypeMarker},
+        {FourCC::Mouse, VAVStreamTypeNone}};
     for (const auto& [codec, type] : cases) {
         auto filter = makeRef<CExtraDataEncodeFilter>();
         _StreamEncodeSetting setting = eventSetting(codec);

@@ -2,18 +2,21 @@
 // click feeds the audio encode filter, whose AAC packets decode back to the mixed signal.
 
 #include "AudioDoubles.h"
-#include "SolvaneDoubles.h"
-#include "TimbrixFixtures.h"
 #include "ComSupport/ComGuids.h"
 #include "ComSupport/GuidText.h"
-#include "ComSupport/IClassFactory.h"
 #include "ComSupport/ICaptureAudioMixer.h"
+#include "ComSupport/IClassFactory.h"
+#include "LibraryExports.h"
+#include "SolvaneDoubles.h"
+#include "TimbrixFixtures.h"
 #include "libfendra/FendraClock.h"
 #include "solvane/CAudioCaptureEncoder.h"
 
 #include <dlfcn.h>
 
 #include <chrono>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,22 @@ int64_t writtenDuration(const RecordingStream& stream)
 }
 
 } // namespace
+
+TEST(TimbrixLibrary, ExportsOnlyItsEntryPointsAndIdentifiers)
+{
+    bool ran = false;
+    const std::set<std::string> names = exportedNames(TIMBRIX_BUILT_LIBRARY, &ran);
+    if (!ran) {
+        GTEST_SKIP() << "nm is not available to list the exports";
+    }
+    for (const std::string& name : names) {
+        const bool expected = name.rfind("Dll", 0) == 0 || name.rfind("IID_", 0) == 0 || name.rfind("CLSID_", 0) == 0 ||
+                              name == "g_Templates" || name == "g_cTemplates";
+        EXPECT_TRUE(expected) << name;
+    }
+    EXPECT_TRUE(names.count("DllGetClassObject"));
+    EXPECT_TRUE(names.count("CLSID_CCaptureAudioMixer"));
+}
 
 TEST(TimbrixLibrary, MixerFromTheFactoryFeedsTheAacFilter)
 {
