@@ -1,5 +1,7 @@
 #include "BasicModule/FormatSelector/FormatSelectorContent.h"
 
+#include "BasicModule/FormatSelector/FormatSelectViewCtrl.h"
+
 namespace {
 
 FormatSelectorContent::Factory& factory()
@@ -17,5 +19,5 @@ void FormatSelectorContent::setFactory(Factory fn)
 
 FormatSelectorContent* FormatSelectorContent::make()
 {
-    return factory() ? factory()() : nullptr;
+    return factory() ? factory()() : new FormatSelectViewCtrl;
 }

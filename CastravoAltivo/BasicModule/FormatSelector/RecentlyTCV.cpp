@@ -1,0 +1,23 @@
+#include "BasicModule/FormatSelector/RecentlyTCV.h"
+
+#include "Foundation/ThemeKit/ThemeColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+RecentlyTCV::RecentlyTCV(QWidget* parent) : FormatDetailTCV(parent)
+{
+    m_lblCategory = new QLabel(this);
+    m_lblCategory->setMinimumWidth(90);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(2, m_lblCategory);
+    applyStyle();
+}
+
+void RecentlyTCV::applyStyle()
+{
+    FormatDetailTCV::applyStyle();
+    if (m_lblCategory) {
+        setTextColor(m_lblCategory,
+                     (m_selected ? ThemeColor::controlTextHighlightColor() : ThemeColor::color_B1B1B1()).color());
+    }
+}
