@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BasicModule/FormatSelector/FSTabIndicator.h"
 #include "BasicModule/FormatSelector/FSTabViewItem.h"
 #include "Foundation/CocoaControl/Cell/MiddleTextFieldCell.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 
-class FSTabIndicator;
 class FSTabViewDelegate;
 
 // A strip of equally wide text tabs with an indicator bar along its bottom edge. A click selects
