@@ -6,7 +6,9 @@
 #include "Foundation/CocoaControl/Cell/SearchField.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/TableView/HoverTableView.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
+#include "Foundation/UIManager/UIManager.h"
 
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/EncodeParamAutomatic.h"
@@ -256,4 +258,48 @@ TEST(HoverTableGeometryTest, SeparatorsAndScrollOrigin)
     EXPECT_TRUE(HoverTableView::emptyAreaSeparators(100, 20, 110, 100).isEmpty());
     EXPECT_EQ(NSTableViewExt::centredOrigin(0, 20, 300), 0);
     EXPECT_EQ(NSTableViewExt::centredOrigin(400, 20, 100), 360);
+}
+
+TEST(FormatIconsTest, EveryIconHasItsSelectedForm)
+{
+    UIManager::reloadConfigs();
+    EncFormatMgr* formats = FormatSelectorTestSupport::formats();
+    ASSERT_TRUE(formats && formats->isLoaded());
+    int checked = 0;
+    for (const auto& category : formats->formatCategorys()) {
+        for (const auto& sub : category->children()) {
+            for (const QString& name : {sub->pixID(), sub->pixID() + QStringLiteral("-Alt")}) {
+                EXPECT_FALSE(FormatCategoryTCV::iconWithName(name).isNull()) << name.toStdString();
+            }
+            for (const auto& format : sub->formatItems()) {
+                for (const QString& name : {format->pixID(), format->pixID() + QStringLiteral("-Alt")}) {
+                    EXPECT_FALSE(UIManager::sliceNamed(name, QStringLiteral("FormatIcons")).isNull()) << name.toStdString();
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(FormatCellsTest, SelectionSwitchesIconAndColourAndSheetsAreKeptApart)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    FormatCategoryTCV sub;
+    sub.setIconName(QStringLiteral("Cat_MP4"));
+    const QImage normal = sub.imageView()->pixmap().toImage();
+    ASSERT_FALSE(normal.isNull());
+    sub.setBackgroundStyle(true);
+    EXPECT_NE(sub.imageView()->pixmap().toImage(), normal);
+    EXPECT_TRUE(sub.textField()->styleSheet().contains(ThemeColor::controlTextHighlightColor().color().name(QColor::HexArgb)));
+    sub.setBackgroundStyle(false);
+    EXPECT_EQ(sub.imageView()->pixmap().toImage(), normal);
+
+    // A sub-category icon lives in the second sheet only, which format cells never read.
+    FormatDetailTCV cell;
+    cell.setIconName(QStringLiteral("Cat_MP4"));
+    EXPECT_TRUE(cell.imageView()->pixmap().isNull());
+    cell.setIconName(QStringLiteral("Fmt_MP4"));
+    EXPECT_FALSE(cell.imageView()->pixmap().isNull());
 }
