@@ -7,6 +7,7 @@
 #include "BasicModule/FormatSelector/FormatSelectorWarning.h"
 #include "BasicModule/FormatSelector/RecentlyTCV.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
+#include "Foundation/CocoaControl/Control/CustomizeScroller.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/TableView/HoverTableRowView.h"
 #include "Foundation/CocoaControl/TableView/HoverTableView.h"
@@ -265,6 +266,14 @@ void FormatSelectViewCtrl::applyTheme()
     m_btnAddCustom->setTextColor(ThemeColor::color_B1B1B1());
     m_btnAddCustom->setText(tr("Create Custom"));
     m_btnAddCustom->setFixedWidth(QFontMetrics(m_btnAddCustom->font()).horizontalAdvance(m_btnAddCustom->text()) + 30);
+
+    for (HoverTableView* table : {m_tblvCategoryList, m_tblvFormatList}) {
+        auto* scroller = new CustomizeScroller(Qt::Vertical, table);
+        scroller->awakeFromNib();
+        scroller->setSlotColor(ThemeColor::slotColor());
+        table->setVerticalScrollBar(scroller);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 
     m_theShadow->setDrawOption(ZRKBox::VerticalGradient);
     m_theShadow->setGradient({{0.0, ThemeColor::windowBackgroundColor()}, {1.0, ThemeColor::gradientColorLow()}});
