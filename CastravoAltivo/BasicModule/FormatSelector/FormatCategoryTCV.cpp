@@ -45,7 +45,14 @@ void FormatCategoryTCV::applyStyle()
                                              : iconFor(m_selected ? m_iconName + QStringLiteral("-Alt") : m_iconName);
     m_image->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon).scaled(m_image->size(), Qt::KeepAspectRatio,
                                                                                     Qt::SmoothTransformation));
-    const QColor color =
-        (m_selected ? ThemeColor::controlTextHighlightColor() : ThemeColor::color_B1B1B1()).color();
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    colourLabel(m_text, m_selected);
+}
+
+void FormatCategoryTCV::colourLabel(QLabel* label, bool selected)
+{
+    if (!label) {
+        return;
+    }
+    const QColor color = (selected ? ThemeColor::controlTextHighlightColor() : ThemeColor::color_B1B1B1()).color();
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
 }

@@ -28,6 +28,8 @@ public:
 protected:
     virtual QImage iconFor(const QString& name) const { return iconWithName(name); }
     virtual void applyStyle();
+    // Colours a text of the cell for the row's state.
+    static void colourLabel(QLabel* label, bool selected);
 
     QLabel* m_image;
     QLabel* m_text;

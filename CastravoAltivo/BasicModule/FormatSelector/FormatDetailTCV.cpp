@@ -1,6 +1,5 @@
 #include "BasicModule/FormatSelector/FormatDetailTCV.h"
 
-#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
 
 #include <QEvent>
@@ -61,23 +60,11 @@ QImage FormatDetailTCV::iconFor(const QString& name) const
     return UIManager::sliceNamed(name, QStringLiteral("FormatIcons"));
 }
 
-void FormatDetailTCV::setTextColor(QLabel* label, const QColor& color) const
-{
-    if (label) {
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    }
-}
-
 void FormatDetailTCV::applyStyle()
 {
     FormatCategoryTCV::applyStyle();
-    const QColor color =
-        (m_selected ? ThemeColor::controlTextHighlightColor() : ThemeColor::color_B1B1B1()).color();
-    // The constructor of the base applies the style before these labels exist.
-    if (m_texts) {
-        setTextColor(m_lblSize, color);
-        setTextColor(m_lblAVEncoder, color);
-    }
+    colourLabel(m_lblSize, m_selected);
+    colourLabel(m_lblAVEncoder, m_selected);
 }
 
 void FormatDetailTCV::setShouldHideDeleteBtn(bool hide)

@@ -37,7 +37,6 @@ protected:
     QImage iconFor(const QString& name) const override;
     void applyStyle() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void setTextColor(QLabel* label, const QColor& color) const;
 
     QLabel* m_lblSize = nullptr;
     QLabel* m_lblAVEncoder = nullptr;

@@ -1,7 +1,5 @@
 #include "BasicModule/FormatSelector/RecentlyTCV.h"
 
-#include "Foundation/ThemeKit/ThemeColor.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -16,8 +14,5 @@ RecentlyTCV::RecentlyTCV(QWidget* parent) : FormatDetailTCV(parent)
 void RecentlyTCV::applyStyle()
 {
     FormatDetailTCV::applyStyle();
-    if (m_lblCategory) {
-        setTextColor(m_lblCategory,
-                     (m_selected ? ThemeColor::controlTextHighlightColor() : ThemeColor::color_B1B1B1()).color());
-    }
+    colourLabel(m_lblCategory, m_selected);
 }
