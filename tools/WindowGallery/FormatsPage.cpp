@@ -46,8 +46,9 @@ void panel(QPainter& painter, QPoint at, const QString& text, const QImage& imag
 bool renderFormatsPage(const QString& output)
 {
     QTemporaryDir home;
-    EncFormatMgr* formats = EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
-                                                        home.path() + QStringLiteral("/") + kCustomFormatFileName);
+    EncFormatMgr* formats =
+        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
+                                    home.path() + QStringLiteral("/") + kCustomFormatFileName);
     if (!formats || !formats->isLoaded()) {
         std::fprintf(stderr, "the format catalogue did not load\n");
         return false;

@@ -178,8 +178,8 @@ void EnCodecParamsManager::editFormatForID(int32_t formatID, bool /*isAudio*/)
                     IM_Logger::share().logInfo("Save old format");
                 }
                 GaCollectManager::shareNewGaCollectManager().sendCollectActionLabelLabValue(
-                    QStringLiteral("Convert"), QStringLiteral("Customformat"), usageLabel(*format, m_currentEncodeParam),
-                    QStringLiteral("0"));
+                    QStringLiteral("Convert"), QStringLiteral("Customformat"),
+                    usageLabel(*format, m_currentEncodeParam), QStringLiteral("0"));
             }
         }
     }

@@ -63,7 +63,8 @@ void FSTabView::insertTabViewItem(const std::shared_ptr<FSTabViewItem>& item, in
 
 void FSTabView::removeTabViewItem(const FSTabViewItem* item)
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [item](const auto& each) { return each.get() == item; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [item](const auto& each) { return each.get() == item; });
     if (it == m_items.end()) {
         return;
     }
@@ -92,7 +93,8 @@ void FSTabView::selectItem(FSTabViewItem* item, bool animation)
     if (m_delegate) {
         m_delegate->tabviewWillSelectItem(this, item);
     }
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [item](const auto& each) { return each.get() == item; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [item](const auto& each) { return each.get() == item; });
     if (it == m_items.end()) {
         IM_Logger::share().logError("The hitted index is missing????????");
         return;

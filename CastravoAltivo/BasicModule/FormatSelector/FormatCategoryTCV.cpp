@@ -41,10 +41,11 @@ void FormatCategoryTCV::setBackgroundStyle(bool selected)
 
 void FormatCategoryTCV::applyStyle()
 {
-    const QImage icon = m_iconName.isEmpty() ? QImage()
-                                             : iconFor(m_selected ? m_iconName + QStringLiteral("-Alt") : m_iconName);
-    m_image->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon).scaled(m_image->size(), Qt::KeepAspectRatio,
-                                                                                    Qt::SmoothTransformation));
+    const QImage icon =
+        m_iconName.isEmpty() ? QImage() : iconFor(m_selected ? m_iconName + QStringLiteral("-Alt") : m_iconName);
+    m_image->setPixmap(icon.isNull() ? QPixmap()
+                                     : QPixmap::fromImage(icon).scaled(m_image->size(), Qt::KeepAspectRatio,
+                                                                       Qt::SmoothTransformation));
     colourLabel(m_text, m_selected);
 }
 

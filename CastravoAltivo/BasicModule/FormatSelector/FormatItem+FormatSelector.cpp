@@ -80,7 +80,8 @@ QString displayName(const FormatItem& item)
     case kWebCategoryID:
         return sub->title();
     case kAudioCategoryID:
-        return sub->title() + QStringLiteral("-%1").arg(isLossless(item) ? tr("Lossless Quality") : trTitle(item.title()));
+        return sub->title() +
+               QStringLiteral("-%1").arg(isLossless(item) ? tr("Lossless Quality") : trTitle(item.title()));
     case kVideoCategoryID:
         return isSameAsSource(item) ? sub->title() : sub->title() + QStringLiteral("-%1").arg(trTitle(item.title()));
     default:

@@ -249,8 +249,9 @@ void FormatSelectViewCtrl::applyTheme()
     m_tabview->setTitleColor(ThemeColor::color_B1B1B1());
     m_tabview->setTitleAlternateColor(ThemeColor::controlTextHighlightColor());
     const QString background = ThemeColor::windowBackgroundColor().color().name();
-    m_view->setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; } QSplitter::handle { background: %1; }")
-                              .arg(background));
+    m_view->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; border: none; } QSplitter::handle { background: %1; }")
+            .arg(background));
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
     m_view->setPalette(palette);
@@ -280,7 +281,8 @@ void FormatSelectViewCtrl::applyTheme()
 
     m_lblNote->setText(tr("No matching format found"));
     m_lblNote->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeColor::color_B1B1B1().color().name()));
-    const QImage note = UIManager::sliceNamed(QStringLiteral("illustration-NotMatched"), QStringLiteral("illustration"));
+    const QImage note =
+        UIManager::sliceNamed(QStringLiteral("illustration-NotMatched"), QStringLiteral("illustration"));
     if (!note.isNull()) {
         m_imgNote->setPixmap(QPixmap::fromImage(note));
     }
@@ -533,8 +535,9 @@ QStringList FormatSelectViewCtrl::formatTexts(const FormatItem& format) const
                 QStringLiteral("%1,%2").arg(format.defaultAudioEncoders(), defaultChannel(format))};
     }
     return {isSameAsSource(format) ? tr("Same as source") : format.title(),
-            IsAutomaticOfEncParam(&record, kEncAutoSize) ? tr("Original Resolution")
-                                                         : QStringLiteral("%1*%2").arg(format.width()).arg(format.height()),
+            IsAutomaticOfEncParam(&record, kEncAutoSize)
+                ? tr("Original Resolution")
+                : QStringLiteral("%1*%2").arg(format.width()).arg(format.height()),
             QStringLiteral("%1,%2").arg(format.defaultVideoEncoders(), format.defaultAudioEncoders())};
 }
 
@@ -563,9 +566,9 @@ void FormatSelectViewCtrl::reloadFormatList()
         cell->setObjectValue(format);
         tagEncodeParamEx record{};
         format->getDefaultSettings(&record);
-        cell->setIconName(format->isCustomFormat()
-                              ? (record.VideoDisable != 0 ? QStringLiteral("IconAudioCustom") : QStringLiteral("IconVideoCustom"))
-                              : format->pixID());
+        cell->setIconName(format->isCustomFormat() ? (record.VideoDisable != 0 ? QStringLiteral("IconAudioCustom")
+                                                                               : QStringLiteral("IconVideoCustom"))
+                                                   : format->pixID());
         cell->textField()->setText(texts[0]);
         cell->lblSize()->setText(texts[1]);
         cell->lblAVEncoder()->setText(texts[2]);
@@ -613,28 +616,35 @@ void FormatSelectViewCtrl::willSelectedFormatItem(const std::shared_ptr<FormatIt
         const int code = codecAnswer() ? codecAnswer()(*format) : format->checkCodec();
         switch (code) {
         case kFormatCodecProResMissing:
-            warning = {tr("The Apple ProRes Codec is missing.") + tr("1.Install Finall Cut Pro/Compressor to get the codes."),
-                       tr("2.Click here to download the codec package from Apple."), {}};
+            warning = {tr("The Apple ProRes Codec is missing.") +
+                           tr("1.Install Finall Cut Pro/Compressor to get the codes."),
+                       tr("2.Click here to download the codec package from Apple."),
+                       {}};
             key = QStringLiteral("ProresCodecSupportURL");
             break;
         case kFormatCodecDNxHDMissing:
             warning = {tr("The  Avid DNxHD Codec is missing.") + tr("1.Install Avid Media Composer to get the codes."),
-                       tr("2.Click here to download the codec package from Avid."), {}};
+                       tr("2.Click here to download the codec package from Avid."),
+                       {}};
             key = QStringLiteral("AvidCodecSupportURL");
             break;
         case kFormatCodecAICMissing:
             warning = {tr("The Apple Intermediate Codec is missing.") + tr("1.Install iMovie to get the codes."),
-                       tr("2.Click here to download the codec package from Apple."), {}};
+                       tr("2.Click here to download the codec package from Apple."),
+                       {}};
             key = QStringLiteral("ProresCodecSupportURL");
             break;
         default:
             break;
         }
     } else if (exitLegalRisk(*format) && isAllowRiskCodeImport()) {
-        const bool hasVlc = vlcInstalledTest() ? vlcInstalledTest()() : hasInstalledAppWithBundleID(QStringLiteral("org.videolan.vlc"));
+        const bool hasVlc =
+            vlcInstalledTest() ? vlcInstalledTest()() : hasInstalledAppWithBundleID(QStringLiteral("org.videolan.vlc"));
         if (!hasVlc) {
-            warning = {tr("Quorvane Castravo Altivo does not support this type of codec.") + tr("1.Install the VLC player."),
-                       tr("2.Click here to download the codec package from VLC."), {}};
+            warning = {tr("Quorvane Castravo Altivo does not support this type of codec.") +
+                           tr("1.Install the VLC player."),
+                       tr("2.Click here to download the codec package from VLC."),
+                       {}};
             key = QStringLiteral("VlcPlayerSupportURL");
         }
     }
@@ -648,7 +658,8 @@ void FormatSelectViewCtrl::willSelectedFormatItem(const std::shared_ptr<FormatIt
     if (warningPresenter()) {
         warningPresenter()(warning, parent);
     } else {
-        FormatSelectorWarning::show(warning.header + QLatin1Char('\n') + warning.textC + QLatin1Char('\n') + warning.link,
+        FormatSelectorWarning::show(warning.header + QLatin1Char('\n') + warning.textC + QLatin1Char('\n') +
+                                        warning.link,
                                     QString(), tr("OK"), parent ? parent->frameGeometry() : QRect());
     }
 }
@@ -663,8 +674,8 @@ void FormatSelectViewCtrl::addCustom()
         const auto formats = self->m_selectedSubCategory ? self->m_selectedSubCategory->formatItems()
                                                          : QList<std::shared_ptr<FormatItem>>();
         const int32_t first = formats.isEmpty() ? -1 : formats.first()->iD();
-        self->m_delegate->editSubCategoryItemID(
-            first, self->m_selectedCategory && self->m_selectedCategory->cID() == kAudioCategoryID);
+        self->m_delegate->editSubCategoryItemID(first, self->m_selectedCategory &&
+                                                           self->m_selectedCategory->cID() == kAudioCategoryID);
     });
 }
 
@@ -681,8 +692,8 @@ void FormatSelectViewCtrl::modify(FormatDetailTCV* cell)
             return;
         }
         try {
-            self->m_delegate->editSubCategoryItemID(
-                iD, self->m_selectedCategory && self->m_selectedCategory->cID() == kAudioCategoryID);
+            self->m_delegate->editSubCategoryItemID(iD, self->m_selectedCategory &&
+                                                            self->m_selectedCategory->cID() == kAudioCategoryID);
         } catch (const std::exception& e) {
             IM_Logger::share().logInfo("Exception raised when modify params : %s", e.what());
         }

@@ -226,15 +226,15 @@ void FormatSelector::addCustomFormatFailed(const EncFormatMgrError& error)
           std::strerror(savedErrno));
     if (error.code == kEncFormatMgrErrorNoPermission || error.code == kEncFormatMgrErrorReadOnly) {
         const QString folder = supportFolder();
-        const QString message = tr("Custom failed.Click 'Fix' to retry.") + QStringLiteral("\n%1\n%2").arg(folder, error.message);
+        const QString message =
+            tr("Custom failed.Click 'Fix' to retry.") + QStringLiteral("\n%1\n%2").arg(folder, error.message);
         const QRect parentRect = m_window ? m_window->frameGeometry() : QRect();
         if (FormatSelectorWarning::show(message, tr("Message"), tr("Fix"), parentRect) == 1) {
             const QStringList others = repairSupportFolder(folder);
             if (!others.isEmpty()) {
-                FormatSelectorWarning::show(
-                    tr("These items belong to another user and were left unchanged:") + QLatin1Char('\n') +
-                        others.join(QLatin1Char('\n')),
-                    tr("Message"), tr("OK"), parentRect);
+                FormatSelectorWarning::show(tr("These items belong to another user and were left unchanged:") +
+                                                QLatin1Char('\n') + others.join(QLatin1Char('\n')),
+                                            tr("Message"), tr("OK"), parentRect);
             }
         }
     }

@@ -10,8 +10,8 @@
 namespace FormatSelectorWarning {
 
 // (message, title, button, parent rectangle) -> 1 when the button was clicked, else 0.
-using Presenter = std::function<int(const QString& message, const QString& title, const QString& button,
-                                    const QRect& parentRect)>;
+using Presenter =
+    std::function<int(const QString& message, const QString& title, const QString& button, const QRect& parentRect)>;
 
 int show(const QString& message, const QString& title, const QString& button, const QRect& parentRect);
 // An empty presenter restores the application's message box.

@@ -78,10 +78,11 @@ protected:
     {
         ASSERT_TRUE(FormatSelectorTestSupport::formats()->isLoaded());
         EncSettingWindow::setFactory([this] { return std::make_unique<FakeSettingWindow>(script); });
-        FormatSelectorWarning::setPresenter([this](const QString& message, const QString&, const QString&, const QRect&) {
-            warnings << message;
-            return 0;
-        });
+        FormatSelectorWarning::setPresenter(
+            [this](const QString& message, const QString&, const QString&, const QRect&) {
+                warnings << message;
+                return 0;
+            });
     }
     void TearDown() override
     {
@@ -114,14 +115,18 @@ TEST_F(EnCodecParamsManagerTest, OkAndCloseBoxKeepTheEditsCancelChangesNothing)
     EnCodecParamsManager manager;
     RecordingDelegate delegate;
     manager.setDelegate(&delegate);
-    script.edit = [](tagEncodeParamEx& p) { p.video.width = 1234; p.video.frameRate = 29.97; };
+    script.edit = [](tagEncodeParamEx& p) {
+        p.video.width = 1234;
+        p.video.frameRate = 29.97;
+    };
     manager.editFormatForID(49, false);
     EXPECT_EQ(manager.currentFormatID(), 49);
     EXPECT_EQ(manager.currntEncodeParam()->video.width, 1234);
     EXPECT_EQ(stored(EnCodecParamsManager::lastUsedFormatIDKey()), 49);
     EXPECT_EQ(stored(EnCodecParamsManager::lastUsedEncKey(QStringLiteral("VideoWidth"))), 1234);
-    EXPECT_DOUBLE_EQ(UserDefaults::standard().doubleForKey(EnCodecParamsManager::lastUsedEncKey(QStringLiteral("VideoFramerate"))),
-                     29.97);
+    EXPECT_DOUBLE_EQ(
+        UserDefaults::standard().doubleForKey(EnCodecParamsManager::lastUsedEncKey(QStringLiteral("VideoFramerate"))),
+        29.97);
 
     // The same format again: the window starts from the edits.
     script.edit = {};
@@ -185,9 +190,9 @@ TEST_F(EnCodecParamsManagerTest, TitleCheck)
     } rows[] = {
         {48, "", false, false},
         {48, "A Fresh Title", true, false},
-        {48, "MP4", false, true},          // a built-in format's title
+        {48, "MP4", false, true},                  // a built-in format's title
         {custom->iD(), "Kept Title", true, false}, // a custom format re-saved under its own title
-        {48, "Kept Title", false, true},   // another format taking the custom format's title
+        {48, "Kept Title", false, true},           // another format taking the custom format's title
     };
     for (const auto& row : rows) {
         warnings.clear();

@@ -1,5 +1,5 @@
-#include "BasicModule/FormatSelector/FSTabIndicator.h"
 #include "BasicModule/FormatSelector/FSTabView.h"
+#include "BasicModule/FormatSelector/FSTabIndicator.h"
 #include "BasicModule/FormatSelector/FSTabViewDelegate.h"
 
 #include <QTest>

@@ -19,9 +19,9 @@ TEST(FormatItemFormatSelectorTest, DisplayNameFollowsTheTopCategory)
         int32_t iD;
         const char* name;
     } rows[] = {
-        {47, "MP4"},              // video, same as source: the sub-category alone
-        {48, "MP4-4K Video"},     // video: sub-category and format
-        {600, "YouTube"},         // web: the sub-category
+        {47, "MP4"},          // video, same as source: the sub-category alone
+        {48, "MP4-4K Video"}, // video: sub-category and format
+        {600, "YouTube"},     // web: the sub-category
         {212, "WAV-Lossless Quality"},
         {201, "MP3-High Quality"},
         {300, "iPhone 16 Series"}, // device: the format's own title

@@ -30,7 +30,10 @@ namespace {
 class RecordingListDelegate : public FormatSelectViewCtrlDelegate {
 public:
     void selectedSubCategoryID(int32_t iD) override { picked << iD; }
-    void editSubCategoryItemID(int32_t iD, bool isAudio) override { edits << QStringLiteral("%1 %2").arg(iD).arg(isAudio); }
+    void editSubCategoryItemID(int32_t iD, bool isAudio) override
+    {
+        edits << QStringLiteral("%1 %2").arg(iD).arg(isAudio);
+    }
     void deleteCustomSubItemID(int32_t removed, int32_t defaultID) override
     {
         FormatSelectorTestSupport::formats()->deleteCustomFormatWithId(removed);
@@ -48,7 +51,8 @@ protected:
         ThemeManager::share().setTheme(ThemeManager::darkTheme());
         formats = FormatSelectorTestSupport::formats();
         ASSERT_TRUE(formats && formats->isLoaded());
-        FormatSelectViewCtrl::setWarningPresenter([this](const FormatCodecWarning& w, QWidget*) { warnings << w.header; });
+        FormatSelectViewCtrl::setWarningPresenter(
+            [this](const FormatCodecWarning& w, QWidget*) { warnings << w.header; });
     }
     void TearDown() override
     {
@@ -101,8 +105,9 @@ TEST_F(FormatSelectViewCtrlTest, UnknownIdShowsRecentlyOrTheVideoTab)
     EXPECT_EQ(ctrl->splitView()->sizes().value(0), 0);
     EXPECT_EQ(ctrl->bottomBar()->height(), 0);
     ASSERT_EQ(ctrl->formatItemList().size(), 1);
-    EXPECT_NE(qobject_cast<RecentlyTCV*>(ctrl->tblvFormatList()->indexWidget(ctrl->tblvFormatList()->model()->index(0, 0))),
-              nullptr);
+    EXPECT_NE(
+        qobject_cast<RecentlyTCV*>(ctrl->tblvFormatList()->indexWidget(ctrl->tblvFormatList()->model()->index(0, 0))),
+        nullptr);
 
     // A known id shows its tab, sub-category and row.
     ctrl->setFormatItemID(49);
@@ -136,7 +141,8 @@ TEST_F(FormatSelectViewCtrlTest, SearchByFormatInDevicesBySubCategoryElsewhereAn
     EXPECT_TRUE(ctrl->subCategoryList().isEmpty());
     EXPECT_TRUE(ctrl->noteView()->isVisible());
     EXPECT_EQ(ctrl->lblNote()->text(), QStringLiteral("No matching format found"));
-    EXPECT_TRUE(FormatSelectViewCtrl::titleContains(QString::fromUtf8("Vid\u00e9o Fran\u00e7aise"), QStringLiteral("VIDEO FRANC")));
+    EXPECT_TRUE(FormatSelectViewCtrl::titleContains(QString::fromUtf8("Vid\u00e9o Fran\u00e7aise"),
+                                                    QStringLiteral("VIDEO FRANC")));
     EXPECT_FALSE(ctrl->splitView()->isVisible());
     EXPECT_FALSE(ctrl->btnAddCustom()->isVisible());
 }
@@ -174,7 +180,8 @@ TEST_F(FormatSelectViewCtrlTest, MissingCodecWarnsAndLeavesTheRowUnselected)
     HoverTableView* table = ctrl->tblvFormatList();
     const int row = 2;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, row));
-    EXPECT_EQ(warnings, QStringList{"The Apple ProRes Codec is missing.1.Install Finall Cut Pro/Compressor to get the codes."});
+    EXPECT_EQ(warnings,
+              QStringList{"The Apple ProRes Codec is missing.1.Install Finall Cut Pro/Compressor to get the codes."});
     EXPECT_FALSE(table->selectionModel()->isRowSelected(row, QModelIndex()));
     EXPECT_TRUE(delegate.picked.isEmpty());
 
@@ -194,7 +201,8 @@ TEST_F(FormatSelectViewCtrlTest, DeleteShowsOnlyForACustomRowUnderThePointer)
     EncFormatMgrError error;
     tagEncodeParamEx record{};
     formats->formatItemForID(48)->getDefaultSettings(&record);
-    const auto custom = formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Mine"), &record, {}, &error);
+    const auto custom =
+        formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Mine"), &record, {}, &error);
     ASSERT_TRUE(custom);
     auto ctrl = shown();
     ctrl->setFormatItemID(custom->iD());
@@ -273,7 +281,8 @@ TEST(FormatIconsTest, EveryIconHasItsSelectedForm)
             }
             for (const auto& format : sub->formatItems()) {
                 for (const QString& name : {format->pixID(), format->pixID() + QStringLiteral("-Alt")}) {
-                    EXPECT_FALSE(UIManager::sliceNamed(name, QStringLiteral("FormatIcons")).isNull()) << name.toStdString();
+                    EXPECT_FALSE(UIManager::sliceNamed(name, QStringLiteral("FormatIcons")).isNull())
+                        << name.toStdString();
                     ++checked;
                 }
             }
@@ -292,7 +301,8 @@ TEST(FormatCellsTest, SelectionSwitchesIconAndColourAndSheetsAreKeptApart)
     ASSERT_FALSE(normal.isNull());
     sub.setBackgroundStyle(true);
     EXPECT_NE(sub.imageView()->pixmap().toImage(), normal);
-    EXPECT_TRUE(sub.textField()->styleSheet().contains(ThemeColor::controlTextHighlightColor().color().name(QColor::HexArgb)));
+    EXPECT_TRUE(
+        sub.textField()->styleSheet().contains(ThemeColor::controlTextHighlightColor().color().name(QColor::HexArgb)));
     sub.setBackgroundStyle(false);
     EXPECT_EQ(sub.imageView()->pixmap().toImage(), normal);
 

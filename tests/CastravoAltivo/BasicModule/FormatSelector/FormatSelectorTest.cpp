@@ -1,6 +1,7 @@
 #include "BasicModule/FormatSelector/FormatSelector.h"
 #include "BasicModule/FormatSelector/EnCodecParamsManager.h"
 #include "BasicModule/FormatSelector/EncSettingWindow.h"
+#include "BasicModule/FormatSelector/FormatSelectViewCtrl.h"
 #include "BasicModule/FormatSelector/FormatSelectorConstants.h"
 #include "BasicModule/FormatSelector/FormatSelectorContent.h"
 #include "BasicModule/FormatSelector/FormatSelectorDelegate.h"
@@ -87,11 +88,11 @@ protected:
         FakeContent::made = 0;
         FakeContent::shownIDs.clear();
         FormatSelectorContent::setFactory([] { return new FakeContent; });
-        FormatSelectorWarning::setPresenter([this](const QString& message, const QString&, const QString& button,
-                                                   const QRect&) {
-            boxes << message;
-            return button == QLatin1String("Fix") ? fixAnswer : 0;
-        });
+        FormatSelectorWarning::setPresenter(
+            [this](const QString& message, const QString&, const QString& button, const QRect&) {
+                boxes << message;
+                return button == QLatin1String("Fix") ? fixAnswer : 0;
+            });
         host.resize(800, 600);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -182,8 +183,10 @@ TEST_F(FormatSelectorTest, DeletingACustomFormatPostsTheReplacement)
     EncFormatMgrError error;
     tagEncodeParamEx record{};
     formats->formatItemForID(48)->getDefaultSettings(&record);
-    const auto a = formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Custom A"), &record, {}, &error);
-    const auto b = formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Custom B"), &record, {}, &error);
+    const auto a =
+        formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Custom A"), &record, {}, &error);
+    const auto b =
+        formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Custom B"), &record, {}, &error);
     ASSERT_TRUE(a && b);
     const int32_t aID = a->iD();
     const int32_t bID = b->iD();
@@ -253,4 +256,30 @@ TEST_F(FormatSelectorTest, FixGivesTheOwnerAccessWithoutFollowingLinks)
     EXPECT_EQ(mode(root + QStringLiteral("/Formats")), 0755u);
     EXPECT_EQ(mode(root + QStringLiteral("/Formats/CustomFormat2.pro")), 0644u);
     EXPECT_EQ(mode(outside), 0400u);
+}
+
+TEST_F(FormatSelectorTest, AFormatAddedMeanwhileShowsAtTheNextPopup)
+{
+    FormatSelectorContent::setFactory({}); // the real list view
+    EncFormatMgr* formats = FormatSelectorTestSupport::formats();
+    selector().setFormatID(48);
+    selector().popupAtLocation(QPoint(0, 0), &host);
+    auto* list =
+        selector().window() ? dynamic_cast<FormatSelectViewCtrl*>(selector().window()->viewController()) : nullptr;
+    ASSERT_TRUE(list);
+    const int before = int(list->formatItemList().size());
+
+    EncFormatMgrError error;
+    tagEncodeParamEx record{};
+    formats->formatItemForID(48)->getDefaultSettings(&record);
+    const auto added =
+        formats->addCustomFormatFromItem(formats->formatItemForID(48), QStringLiteral("Later"), &record, {}, &error);
+    ASSERT_TRUE(added);
+    selector().popupAtLocation(QPoint(0, 0), &host);
+    selector().setFormatID(added->iD());
+    selector().popupAtLocation(QPoint(0, 0), &host);
+    list = dynamic_cast<FormatSelectViewCtrl*>(selector().window()->viewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->formatItemList().size(), before + 1);
+    EXPECT_EQ(list->formatID(), added->iD());
 }
