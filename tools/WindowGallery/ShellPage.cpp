@@ -3,6 +3,8 @@
 
 #include "ShellPage.h"
 
+#include "GalleryDrawing.h"
+
 #include "BasicModule/AddToTaskAnimationWnd/AddToTaskAnimationWnd.h"
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
@@ -17,26 +19,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QImage grabbed(QWidget& widget)
-{
-    widget.show();
-    QApplication::processEvents();
-    return widget.grab().toImage();
-}
-
-void caption(QPainter& painter, QPoint at, const QString& text)
-{
-    painter.setPen(QColor(0x9a, 0x9a, 0x9a));
-    painter.setFont(FontExtension::customFontOfSize(13).value_or(QFont()));
-    painter.drawText(at, text);
-}
-
-} // namespace
-
 bool renderShellPage(const QString& output)
 {
+    using GalleryDrawing::caption;
+    using GalleryDrawing::grabbed;
     QImage page(1240, 900, QImage::Format_ARGB32_Premultiplied);
     page.fill(QColor(0x22, 0x22, 0x24));
     QPainter painter(&page);

@@ -1,4 +1,4 @@
-// Usage: WindowGallery [shell] <output.png>
+// Usage: WindowGallery [shell|rows] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
@@ -22,6 +22,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "RowsPage.h"
 #include "ShellPage.h"
 
 #include <QApplication>
@@ -51,14 +52,18 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppIdentity::apply();
     const bool shell = argc == 3 && QLatin1String(argv[1]) == QLatin1String("shell");
-    if (argc != 2 && !shell) {
-        std::fprintf(stderr, "usage: WindowGallery [shell] <output.png>\n");
+    const bool rows = argc == 3 && QLatin1String(argv[1]) == QLatin1String("rows");
+    if (argc != 2 && !shell && !rows) {
+        std::fprintf(stderr, "usage: WindowGallery [shell|rows] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     UIManager::reloadConfigs();
     if (shell) {
         return renderShellPage(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (rows) {
+        return renderRowsPage(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
 
     CustomTitleBarWindow window;

@@ -10,6 +10,7 @@
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "Foundation/CocoaControl/Control/MGPullDownButtonCell.h"
 #include "Foundation/CocoaControl/View/TipsViewCtrl.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
@@ -101,6 +102,19 @@ void styleMultiTrackBox(MGCheckButton* box)
 void stylePullDown(MGPullDownButton* pullDown)
 {
     pullDown->setIconStyle(0);
+    MGPullDownButtonCell* cell = pullDown->cell();
+    cell->setDrawMode(2);
+    cell->setImageName(QStringLiteral("MainSlice"));
+    cell->setNormalBGImageSliceName(QStringLiteral("Slice-picture-603_"));
+    cell->setDisabledBGImageSliceName(QStringLiteral("Slice-picture-603_"));
+    cell->setHoveredBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
+    cell->setHighlightBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
+    cell->setNormalArrowSliceName(QStringLiteral("Slice-picture-296_"));
+    cell->setHoveredArrowSliceName(QStringLiteral("Slice-picture-296_"));
+    cell->setDisabledArrowSliceName(QStringLiteral("Slice-PullDownArrow03"));
+    cell->setHighlightArrowSliceName(QStringLiteral("Slice-PullDownArrow02"));
+    cell->setHighlightTitleColor(ThemeColor::hBStrokeDownTextColor());
+    pullDown->setTitleColor(ThemeColor::hBStrokeNormalTextColor());
     pullDown->setTextColor(ThemeColor::hBStrokeNormalTextColor());
 }
 
@@ -228,6 +242,11 @@ void MediaItemViewCtr::buildChoosers()
     m_tvSubtitleList = new QListWidget(m_subtitleWindow);
     m_tvSubtitleList->setGeometry(8, 82, kSubtitleWindowWidth - 16, 5 * kSubtitleRowHeight);
     m_tvSubtitleList->setSelectionMode(QAbstractItemView::SingleSelection);
+    QPalette listColours = m_tvSubtitleList->palette();
+    listColours.setColor(QPalette::Base, ThemeColor::boxContentColor().color());
+    listColours.setColor(QPalette::Highlight, ThemeColor::boxContentColor().color());
+    listColours.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
+    m_tvSubtitleList->setPalette(listColours);
     m_ckbtnExportSubtitle = new MGCheckButton(m_subtitleWindow);
     m_ckbtnExportSubtitle->setTitle(localized("Export subtitle(s)"));
     m_ckbtnExportSubtitle->setGeometry(8, 188, 160, kBoxHeight);
@@ -660,6 +679,9 @@ void MediaItemViewCtr::updateSubtitleChooserFromItem()
     }
     if (item.indexOfSelectedSubtitle() >= 0) {
         m_subtitlePullDown->setTitle(item.subtitleDescriptions().value(item.indexOfSelectedSubtitle()));
+    }
+    if (item.externalSubtitlePathIndexInArray() < 0 && item.indexOfSelectedSubtitle() < 0) {
+        m_subtitlePullDown->setTitle(m_ckbtnNoSubtitle->text());
     }
     m_ckbtnNoSubtitle->setState(item.isNoSubtitle() ? 1 : 0);
     if (item.isNoSubtitle()) {

@@ -78,6 +78,7 @@ void setTextColour(QLabel* label, const QColor& colour)
 
 void setFourSlices(MGHoverButton* button, const char* normal, const char* hover, const char* down, const char* disabled)
 {
+    button->setImageName(QStringLiteral("MainSlice"));
     button->setNormalSliceName(QString::fromLatin1(normal));
     button->setHoverSliceName(QString::fromLatin1(hover));
     button->setDownSliceName(QString::fromLatin1(down));
@@ -239,7 +240,7 @@ void MediaItemViewCtr::setUpControls()
     titleFont.setPointSize(13);
     m_lblDisplayName->setFont(titleFont);
 
-    m_playButton->setImageName(QStringLiteral("Slice-picture-332_"));
+    m_playButton->setImageName(QStringLiteral("MainSlice"));
     m_playButton->setIconSliceName(QStringLiteral("Slice-picture-332_"));
     m_playButton->setHoverIconSliceName(QStringLiteral("Slice-picture-334_"));
     setFourSlices(m_deleteButton, "Slice-picture-27_", "Slice-picture-27_", "Slice-picture-29_", "Slice-picture-29_");
@@ -260,6 +261,7 @@ void MediaItemViewCtr::setUpControls()
     setFourSlices(m_btnVideoCompress, "Slice-picture-603_", "Slice-PullDown-BG02", "Slice-PullDown-BG02",
                   "Slice-picture-603_");
     m_btnVideoCompress->setIconImageName(QStringLiteral("VCompress1"));
+    m_btnMetaData->setIconImageName(QStringLiteral("MainSlice"));
     m_btnVideoCompress->setIconSliceName(QStringLiteral("x5207x56fe-1-03"));
     m_btnVideoCompress->setHoverIconSliceName(QStringLiteral("x5207x56fe-1-05"));
     m_btnVideoCompress->setDownIconSliceName(QStringLiteral("x5207x56fe-1-05"));
