@@ -197,7 +197,7 @@ void MediaItemViewCtr::buildChoosers()
     connect(m_subtitlePullDown, &QAbstractButton::clicked, this, &MediaItemViewCtr::clickSubtitleTrackBtn);
 
     // Audio window: the all-tracks box, a line, then one box per track.
-    m_audioWindow = new QWidget(m_view.get(), Qt::Popup | Qt::FramelessWindowHint);
+    m_audioWindow = new QWidget(m_view.data(), Qt::Popup | Qt::FramelessWindowHint);
     m_audioWindow->setObjectName(QStringLiteral("audioTrackWindow"));
     m_audioWindow->setAutoFillBackground(true);
     QPalette colours = m_audioWindow->palette();
@@ -215,7 +215,7 @@ void MediaItemViewCtr::buildChoosers()
             [this] { selectAudioTrack(m_ckbtnAllAudioTrack); });
 
     // Subtitle window.
-    m_subtitleWindow = new QWidget(m_view.get(), Qt::Popup | Qt::FramelessWindowHint);
+    m_subtitleWindow = new QWidget(m_view.data(), Qt::Popup | Qt::FramelessWindowHint);
     m_subtitleWindow->setObjectName(QStringLiteral("subtitleTrackWindow"));
     m_subtitleWindow->setAutoFillBackground(true);
     m_subtitleWindow->setPalette(colours);

@@ -124,17 +124,20 @@ MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* 
     m_btnEffect->setEnabled(hasVideo);
 }
 
-MediaItemViewCtr::~MediaItemViewCtr() = default;
+MediaItemViewCtr::~MediaItemViewCtr()
+{
+    delete m_view.data();
+}
 
 QWidget* MediaItemViewCtr::view() const
 {
-    return m_view.get();
+    return m_view.data();
 }
 
 void MediaItemViewCtr::buildView()
 {
-    m_view = std::make_unique<QWidget>();
-    QWidget* row = m_view.get();
+    m_view = new QWidget;
+    QWidget* row = m_view.data();
     row->setObjectName(QStringLiteral("MediaItemView"));
     row->setFixedSize(kRowWidth, kRowHeight);
 
@@ -686,12 +689,12 @@ void lendButton(QWidget* row, QAbstractButton* button, QWidget* own, bool canSho
 
 void MediaItemViewCtr::addPlayBtn(QAbstractButton* button)
 {
-    lendButton(m_view.get(), button, m_playButton, isCanShowActionBtn());
+    lendButton(m_view.data(), button, m_playButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::addDeleteBtn(QAbstractButton* button)
 {
-    lendButton(m_view.get(), button, m_deleteButton, isCanShowActionBtn());
+    lendButton(m_view.data(), button, m_deleteButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx* param)

@@ -217,7 +217,8 @@ private:
     void askResetWhenFinish();
     void tellTrackDidChange();
 
-    std::unique_ptr<QWidget> m_view;
+    // Owned; a host that deletes it first (a table it was lent to) leaves the row without a view.
+    QPointer<QWidget> m_view;
     MediaItemViewCtrDelegate* m_delegate = nullptr;
     int32_t m_converterStatus = ConverterStatusReady;
     std::shared_ptr<IM_MediaItem> m_mediaItem;
