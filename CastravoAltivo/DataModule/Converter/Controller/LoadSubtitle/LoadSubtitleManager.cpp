@@ -290,6 +290,17 @@ LoadSubtitleManager::FileChoice LoadSubtitleManager::runFileChooser(QWidget* par
     return choice;
 }
 
+void LoadSubtitleManager::reselectCurrentEntry()
+{
+    untickAll();
+    if (m_selectedItem) {
+        m_selectedItem->setState(CMMenuItem::OnState);
+        if (m_loadSubtitleButton && m_loadSubtitleButton->cmmenu()) {
+            m_loadSubtitleButton->setSelectedItem(m_selectedItem);
+        }
+    }
+}
+
 void LoadSubtitleManager::clickLoadSubtitleEx(CMMenuItem* /*entry*/)
 {
     QString folder = UserDefaults::standard().stringForKey(kDefaultOpenSubtitlePathKey);
@@ -300,13 +311,7 @@ void LoadSubtitleManager::clickLoadSubtitleEx(CMMenuItem* /*entry*/)
         runFileChooser(m_loadSubtitleButton ? m_loadSubtitleButton->window() : nullptr, folder,
                        IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions());
     if (!choice.accepted) {
-        untickAll();
-        if (m_selectedItem) {
-            m_selectedItem->setState(CMMenuItem::OnState);
-            if (m_loadSubtitleButton && m_loadSubtitleButton->cmmenu()) {
-                m_loadSubtitleButton->setSelectedItem(m_selectedItem);
-            }
-        }
+        reselectCurrentEntry();
         return;
     }
     if (choice.path.isEmpty()) {
@@ -318,13 +323,7 @@ void LoadSubtitleManager::clickLoadSubtitleEx(CMMenuItem* /*entry*/)
         const int32_t current = item.externalSubtitlePathIndexInArray();
         if (current >= 0 && current < item.externalSubtitlePathArray().size() &&
             item.externalSubtitlePathArray().at(current) == choice.path) {
-            untickAll();
-            if (m_selectedItem) {
-                m_selectedItem->setState(CMMenuItem::OnState);
-                if (m_loadSubtitleButton && m_loadSubtitleButton->cmmenu()) {
-                    m_loadSubtitleButton->setSelectedItem(m_selectedItem);
-                }
-            }
+            reselectCurrentEntry();
             return;
         }
         const int64_t known = item.externalSubtitlePathArray().indexOf(choice.path);

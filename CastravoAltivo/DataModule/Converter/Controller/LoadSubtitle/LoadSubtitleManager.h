@@ -68,6 +68,8 @@ public:
 
 private:
     void untickAll();
+    // Ticks the current choice again and lets the button show it.
+    void reselectCurrentEntry();
     void tellDelegate();
 
     std::shared_ptr<IM_MediaItem> m_mediaItem;
