@@ -8,6 +8,7 @@
 #include "Foundation/CocoaControl/Control/CustomPopUpButton.h"
 #include "Foundation/CocoaControl/Control/CustomerProgressView.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Menvoy/CMMenu.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -233,6 +235,43 @@ TEST(MediaItemViewCtrTest, ButtonsMakeTheirRequests)
     row->setMergerAll(true);
     row->clickSeleteFormat();
     EXPECT_EQ(list.count(QStringLiteral("format")), 0);
+}
+
+TEST(MediaItemViewCtrTest, ListCommands)
+{
+    auto item = plainItem();
+    auto row = makeRow(item);
+    row->setIsConvertOrBurn(true);
+    for (const char* name : {"trim", "crop", "effect", "format"}) {
+        EXPECT_FALSE(row->button(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    EXPECT_FALSE(row->subtitlePullDown()->isEnabled());
+    item->encodeParam()->VideoDisable = 1;
+    row->setIsConvertOrBurn(false);
+    EXPECT_TRUE(row->button(QStringLiteral("trim"))->isEnabled());
+    EXPECT_FALSE(row->button(QStringLiteral("crop"))->isEnabled()); // the video goes nowhere
+    EXPECT_TRUE(row->subtitlePullDown()->isEnabled());
+
+    // The list's shared buttons are lent only while the row shows its action buttons.
+    QWidget elsewhere;
+    QPushButton play(&elsewhere);
+    row->setConverterStatus(ConverterStatusConverting);
+    row->addPlayBtn(&play);
+    EXPECT_EQ(play.parentWidget(), &elsewhere);
+    row->setConverterStatus(ConverterStatusReady);
+    row->addPlayBtn(&play);
+    EXPECT_EQ(play.parentWidget(), row->view());
+    EXPECT_EQ(play.geometry(), row->button(QStringLiteral("play"))->geometry());
+    play.setParent(&elsewhere);
+
+    row->setWillDelete();
+    EXPECT_FALSE(row->button(QStringLiteral("delete"))->isHidden());
+    row->setIsSelected(true);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_TRUE(row->button(QStringLiteral("delete"))->isHidden());
+    EXPECT_TRUE(row->button(QStringLiteral("play"))->isHidden());
+    row->setAllowMetadata(false);
+    EXPECT_TRUE(row->button(QStringLiteral("metadata"))->isHidden());
 }
 
 TEST(MediaItemViewCtrTest, MergeChainMarks)
