@@ -251,8 +251,11 @@ QList<std::shared_ptr<KeyedCodable>> KeyedUnarchiver::objectListAt(const QVarian
         qCWarning(lcUnarchiver) << "expected an array of objects";
         return {};
     }
+    // Read through a const list: a mutable one would copy the shared array before the walk.
+    const QVariantList items = refs.toList();
     QList<std::shared_ptr<KeyedCodable>> out;
-    for (const QVariant& item : refs.toList()) {
+    out.reserve(items.size());
+    for (const QVariant& item : items) {
         if (auto object = objectAt(item)) {
             out.append(std::move(object));
         }
@@ -290,7 +293,8 @@ QVariant KeyedUnarchiver::containerValueAt(const QVariantMap& object, int depth)
     if (name == QLatin1String("NSArray") || name == QLatin1String("NSMutableArray") || name == QLatin1String("NSSet") ||
         name == QLatin1String("NSMutableSet")) {
         QVariantList list;
-        for (const QVariant& item : object.value(QStringLiteral("NS.objects")).toList()) {
+        const QVariantList items = object.value(QStringLiteral("NS.objects")).toList();
+        for (const QVariant& item : items) {
             list.append(valueAt(item, depth + 1));
         }
         return list;

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPlist, "castravo.plist")
@@ -32,7 +35,31 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-bool fromNode(plist_t node, QVariant& out, int depth)
+// libplist's iterators are released with free().
+struct IterDeleter {
+    void operator()(void* iter) const { free(iter); }
+};
+using IterPtr = std::unique_ptr<void, IterDeleter>;
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+// The keys of one read, each made once: an archive repeats the same few keys in every record,
+// and shared texts keep a large tree small.
+using KeyCache = std::unordered_map<std::string, QString, KeyHash, std::equal_to<>>;
+
+QString keyText(KeyCache& keys, const char* key)
+{
+    const std::string_view view(key);
+    auto found = keys.find(view);
+    if (found == keys.end()) {
+        found = keys.emplace(std::string(view), QString::fromUtf8(key)).first;
+    }
+    return found->second;
+}
+
+bool fromNode(plist_t node, QVariant& out, int depth, KeyCache& keys)
 {
     if (depth > kMaxDepth) {
         qCWarning(lcPlist) << "property list nested deeper than" << kMaxDepth << "levels";
@@ -91,18 +118,25 @@ bool fromNode(plist_t node, QVariant& out, int depth)
         return true;
     }
     case PLIST_ARRAY: {
+        // Walked with the iterator: reaching an item by its index walks the list from its start.
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QVariant item;
-            if (!fromNode(plist_array_get_item(node, i), item, depth + 1)) {
-                return false;
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        const IterPtr owner(it);
+        bool ok = it != nullptr;
+        while (ok) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, it, &child);
+            if (child == nullptr) {
+                break;
             }
+            QVariant item;
+            ok = fromNode(child, item, depth + 1, keys);
             list.append(item);
         }
         out = list;
-        return true;
+        return ok;
     }
     case PLIST_DICT: {
         // XML has no UID type: a UID is written as a dictionary whose only key is "CF$UID".
@@ -118,8 +152,9 @@ bool fromNode(plist_t node, QVariant& out, int depth)
         QVariantMap map;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
-        bool ok = true;
-        while (it != nullptr) {
+        const IterPtr owner(it);
+        bool ok = it != nullptr;
+        while (ok) {
             char* key = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(node, it, &key, &value);
@@ -127,14 +162,10 @@ bool fromNode(plist_t node, QVariant& out, int depth)
                 break;
             }
             QVariant item;
-            ok = fromNode(value, item, depth + 1);
-            map.insert(QString::fromUtf8(key), item);
+            ok = fromNode(value, item, depth + 1, keys);
+            map.insert(keyText(keys, key), item);
             free(key);
-            if (!ok) {
-                break;
-            }
         }
-        free(it);
         out = map;
         return ok;
     }
@@ -313,7 +344,8 @@ QVariant PropertyList::fromData(const QByteArray& data)
         return {};
     }
     QVariant out;
-    if (!fromNode(root.get(), out, 0)) {
+    KeyCache keys;
+    if (!fromNode(root.get(), out, 0, keys)) {
         qCWarning(lcPlist) << "property list has an unreadable structure";
         return {};
     }

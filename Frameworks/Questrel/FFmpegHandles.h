@@ -36,6 +36,16 @@ using Frame = std::unique_ptr<AVFrame, Deleter<AVFrame, av_frame_free>>;
 using Packet = std::unique_ptr<AVPacket, Deleter<AVPacket, av_packet_free>>;
 using SwsContextPtr = std::unique_ptr<SwsContext, Deleter<SwsContext, sws_freeContext>>;
 
+// A custom I/O context owns its buffer, which libavformat may have replaced: both go together.
+inline void freeIOContext(AVIOContext** avio)
+{
+    if (*avio) {
+        av_freep(&(*avio)->buffer);
+    }
+    avio_context_free(avio);
+}
+using IOContext = std::unique_ptr<AVIOContext, Deleter<AVIOContext, freeIOContext>>;
+
 // Options handed to an opening call; what the call did not take is freed here.
 struct Dictionary {
     AVDictionary* dict = nullptr;

@@ -79,31 +79,17 @@ QImage fitted(const QImage& image, const QSize& size)
     return canvas;
 }
 
-QImage grab(const QString& path, double seconds, int32_t dvdTitle, QString* error, const std::atomic<bool>* cancel)
+namespace {
+
+// The picture of an opened source (see grab).
+QImage grabFromContext(QuestrelFF::FormatContext& ctx, double seconds, QString* error)
 {
-    QString why;
     auto fail = [&](const QString& sentence) {
         if (error) {
             *error = sentence;
         }
         return QImage();
     };
-    QuestrelFF::InterruptState interrupt;
-    interrupt.deadlineUs = av_gettime_relative() + kGrabTimeLimitUs;
-    interrupt.cancel = cancel;
-
-    QVDvdTitleStream title; // outlives the demuxer reading from it
-    QuestrelFF::FormatContext ctx;
-    if (dvdTitle > 0) {
-        if (!title.open(path, dvdTitle, &why) || !(ctx = title.openDemuxer(&interrupt, &why))) {
-            return fail(why);
-        }
-    } else {
-        ctx = QuestrelFF::openInput(path, &interrupt, nullptr, &why);
-        if (!ctx) {
-            return fail(why);
-        }
-    }
     if (const int found = avformat_find_stream_info(ctx.get(), nullptr); found < 0) {
         return fail(QStringLiteral("The streams cannot be read (%1).").arg(QuestrelFF::errorText(found)));
     }
@@ -210,6 +196,115 @@ QImage grab(const QString& path, double seconds, int32_t dvdTitle, QString* erro
         return firstSeen;
     }
     return fail(QStringLiteral("No picture could be decoded."));
+}
+
+// Reads a RandomRead source for libavformat.
+struct ReaderStream {
+    RandomRead read;
+    int64_t size = 0;
+    int64_t position = 0;
+
+    static int readPacket(void* opaque, uint8_t* buffer, int length)
+    {
+        auto* self = static_cast<ReaderStream*>(opaque);
+        const int64_t wanted = std::min<int64_t>(length, self->size - self->position);
+        if (wanted <= 0) {
+            return AVERROR_EOF;
+        }
+        const int64_t got = self->read(self->position, buffer, wanted);
+        if (got < 0) {
+            return AVERROR(EIO);
+        }
+        if (got == 0) {
+            return AVERROR_EOF;
+        }
+        self->position += std::min(got, wanted);
+        return int(std::min(got, wanted));
+    }
+
+    static int64_t seekTo(void* opaque, int64_t offset, int whence)
+    {
+        auto* self = static_cast<ReaderStream*>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            return self->size;
+        }
+        const int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR ? self->position
+                             : (whence & ~AVSEEK_FORCE) == SEEK_END ? self->size
+                                                                    : 0;
+        const int64_t target = base + offset;
+        if (target < 0 || target > self->size) {
+            return AVERROR(EINVAL);
+        }
+        self->position = target;
+        return target;
+    }
+};
+
+} // namespace
+
+QImage grab(const QString& path, double seconds, int32_t dvdTitle, QString* error, const std::atomic<bool>* cancel)
+{
+    QString why;
+    QuestrelFF::InterruptState interrupt;
+    interrupt.deadlineUs = av_gettime_relative() + kGrabTimeLimitUs;
+    interrupt.cancel = cancel;
+
+    QVDvdTitleStream title; // outlives the demuxer reading from it
+    QuestrelFF::FormatContext ctx;
+    if (dvdTitle > 0) {
+        if (!title.open(path, dvdTitle, &why) || !(ctx = title.openDemuxer(&interrupt, &why))) {
+            ctx.reset();
+        }
+    } else {
+        ctx = QuestrelFF::openInput(path, &interrupt, nullptr, &why);
+    }
+    if (!ctx) {
+        if (error) {
+            *error = why;
+        }
+        return {};
+    }
+    return grabFromContext(ctx, seconds, error);
+}
+
+QImage grabFromReader(RandomRead read, int64_t size, double seconds, QString* error, const std::atomic<bool>* cancel)
+{
+    auto fail = [&](const QString& sentence) {
+        if (error) {
+            *error = sentence;
+        }
+        return QImage();
+    };
+    if (!read || size <= 0) {
+        return fail(QStringLiteral("The source is empty."));
+    }
+    constexpr int kBufferSize = 64 * 1024;
+    ReaderStream stream{std::move(read), size, 0};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    // Declared before the demuxer, so it is freed after it.
+    QuestrelFF::IOContext avio(
+        buffer ? avio_alloc_context(buffer, kBufferSize, 0, &stream, &ReaderStream::readPacket, nullptr,
+                                    &ReaderStream::seekTo)
+               : nullptr);
+    if (!avio) {
+        av_free(buffer);
+        return fail(QStringLiteral("There is not enough memory to read the source."));
+    }
+    QuestrelFF::InterruptState interrupt;
+    interrupt.deadlineUs = av_gettime_relative() + kGrabTimeLimitUs;
+    interrupt.cancel = cancel;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        return fail(QStringLiteral("There is not enough memory to read the source."));
+    }
+    raw->pb = avio.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->interrupt_callback = {&QuestrelFF::InterruptState::callback, &interrupt};
+    if (const int opened = avformat_open_input(&raw, nullptr, nullptr, nullptr); opened < 0) { // freed
+        return fail(QStringLiteral("The source cannot be read (%1).").arg(QuestrelFF::errorText(opened)));
+    }
+    QuestrelFF::FormatContext ctx(raw);
+    return grabFromContext(ctx, seconds, error);
 }
 
 } // namespace QVFrameGrabber

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/ConvertTaskState.h"
+#include "Velmora/ConvertThreadSplit.h"
 
 #include <QMutex>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IM_ConvertTaskDelegate;
@@ -59,6 +61,10 @@ public:
     bool exportToiTunes() const { return m_exportToiTunes; }
     // 2 when adding to the media library failed; always 0 here.
     int32_t exportToiTunesState() const { return 0; }
+    // Set by the queue that starts the task, just before `start`: what runs beside it, from which
+    // the task takes its share of the cores. A task started on its own takes the cores left free.
+    void setQueueLoad(const ConvertQueueLoad& load) { m_queueLoad = load; }
+    std::optional<ConvertQueueLoad> queueLoad() const { return m_queueLoad; }
 
     // Any thread. Whether the running conversion encodes on the GPU, and whether it could (a VAAPI
     // device opens and the output codec has a VAAPI encoder); known once the task has started.
@@ -94,6 +100,7 @@ private:
     bool m_supportMetadata = false;
     bool m_exportSubtitle = false;
     bool m_exportToiTunes = false;
+    std::optional<ConvertQueueLoad> m_queueLoad;
     std::atomic<bool> m_isAccelerate{false};
     std::atomic<bool> m_isSupportAccelerate{false};
 

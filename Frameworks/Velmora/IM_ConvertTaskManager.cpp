@@ -2,6 +2,7 @@
 
 #include "Platform/MainQueue.h"
 #include "Velmora/ConvertOutputClaims.h"
+#include "Velmora/ConvertThreadSplit.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/IM_ConvertTaskManagerDelegate.h"
@@ -179,15 +180,24 @@ void IM_ConvertTaskManager::syncCancel()
     checkIdle();
 }
 
+bool IM_ConvertTaskManager::isReadyToLaunch(const IM_ConvertTask* task) const
+{
+    return isArmed(task) && task->state() == ConvertTaskStateNotStarted &&
+           std::find(m_launched.begin(), m_launched.end(), task) == m_launched.end();
+}
+
 void IM_ConvertTaskManager::pump()
 {
+    // Taken once, so every task this call starts gets the same share of the cores.
+    ConvertQueueLoad load{m_limit, 0, int32_t(m_launched.size()), ConvertThreadSplit::busyThreads()};
+    load.queued = int32_t(std::count_if(m_tasks.begin(), m_tasks.end(),
+                                        [this](const auto& task) { return isReadyToLaunch(task.get()); }));
     // Launched tasks that have not ended hold a slot, paused ones included.
     for (const auto& task : m_tasks) {
         if (int32_t(m_launched.size()) >= m_limit) {
             break;
         }
-        if (isArmed(task.get()) && task->state() == ConvertTaskStateNotStarted &&
-            std::find(m_launched.begin(), m_launched.end(), task.get()) == m_launched.end()) {
+        if (isReadyToLaunch(task.get())) {
             if (!m_busy) {
                 m_busy = true;
                 if (auto delegate = m_delegate.lock()) {
@@ -195,6 +205,7 @@ void IM_ConvertTaskManager::pump()
                 }
             }
             m_launched.push_back(task.get());
+            task->setQueueLoad(load);
             task->start();
         }
     }

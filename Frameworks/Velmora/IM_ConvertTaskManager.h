@@ -40,6 +40,7 @@ private:
     explicit IM_ConvertTaskManager(std::weak_ptr<IM_ConvertTaskManagerDelegate> delegate);
 
     bool isArmed(const IM_ConvertTask* task) const;
+    bool isReadyToLaunch(const IM_ConvertTask* task) const;
     void pump();
     void checkIdle();
     void taskStarted(IM_ConvertTask& task);

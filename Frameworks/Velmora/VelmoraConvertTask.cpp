@@ -6,6 +6,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
 #include "Velmora/ConvertOutputClaims.h"
+#include "Velmora/ConvertThreadSplit.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
@@ -26,9 +27,6 @@
 namespace {
 
 constexpr auto kSyncCancelLimit = std::chrono::seconds(5);
-
-// Conversions running in this process: the cores are shared out among them.
-std::atomic<int> g_running{0};
 
 } // namespace
 
@@ -117,12 +115,14 @@ void VelmoraConvertTask::start()
         return;
     }
     setIsSupportAccelerate(ConvertJobBuilder::supportsAcceleration(*job));
+    if (job->threads <= 0) {
+        const ConvertQueueLoad alone{1, 1, 0, ConvertThreadSplit::busyThreads()};
+        job->threads = ConvertThreadSplit::encoderThreads(QThread::idealThreadCount(), queueLoad().value_or(alone));
+    }
+    m_heldThreads = job->threads;
+    ConvertThreadSplit::take(m_heldThreads);
     m_started = true;
     m_counted = true;
-    const int running = ++g_running;
-    if (job->threads <= 0) {
-        job->threads = std::max(1, QThread::idealThreadCount() / running);
-    }
     m_clock.start();
     m_temporaryFile = job->temporaryFile;
     if (m_useProcess) {
@@ -341,7 +341,7 @@ void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
     ConvertOutputClaims::finish(static_cast<IM_ConvertTask*>(this), state == ConvertTaskStateSucceeded);
     if (m_counted.exchange(false)) {
-        --g_running;
+        ConvertThreadSplit::giveBack(m_heldThreads);
     }
     {
         QMutexLocker lock(&m_errorMutex);

@@ -58,7 +58,8 @@ private:
     std::atomic<int32_t> m_percent{0};
     std::atomic<uint64_t> m_remain{0};
     std::atomic<bool> m_started{false}; // the worker was launched
-    std::atomic<bool> m_counted{false}; // counted among the running conversions
+    std::atomic<bool> m_counted{false}; // its encoder threads are counted as busy
+    int32_t m_heldThreads = 0;          // set before m_counted
     std::unique_ptr<TranscodeControl> m_control;
     const bool m_useProcess;
     std::thread m_worker;

@@ -131,6 +131,36 @@ TEST_F(KeyedArchiverTest, RootArrayRoundTrip)
     EXPECT_FALSE(read[1]->favourite);
 }
 
+TEST_F(KeyedArchiverTest, TenThousandRecordsComeBackAsArchived)
+{
+    // A long list, as a converted list grows to: every record back in order, each field intact.
+    QList<std::shared_ptr<Track>> tracks;
+    for (int i = 0; i < 10000; ++i) {
+        auto t = track(QStringLiteral("Take %1").arg(i), i);
+        if (i % 1000 == 0) {
+            t->tags = QVariantList{i, QStringLiteral("every thousandth")};
+        }
+        tracks.append(std::move(t));
+    }
+    const auto read =
+        KeyedUnarchiver::unarchiveObjectsOfClass<Track>(KeyedArchiver::archivedDataWithRootObjects(tracks));
+    ASSERT_EQ(read.size(), tracks.size());
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const Track& in = *tracks[i];
+        const Track& out = *read[i];
+        ASSERT_EQ(out.title, in.title) << i;
+        ASSERT_EQ(out.seconds, in.seconds) << i;
+        ASSERT_EQ(out.bytes, in.bytes) << i;
+        ASSERT_DOUBLE_EQ(out.rate, in.rate) << i;
+        ASSERT_EQ(out.favourite, in.favourite) << i;
+        ASSERT_EQ(out.tags.toMap().value(QStringLiteral("genre")), in.tags.toMap().value(QStringLiteral("genre"))) << i;
+        ASSERT_EQ(out.tags.toList().size(), in.tags.toList().size()) << i;
+    }
+    EXPECT_EQ(read[3000]->tags.toList(), (QVariantList{qlonglong(3000), QStringLiteral("every thousandth")}));
+    EXPECT_EQ(read[9999]->tags.toMap().value(QStringLiteral("years")).toList(),
+              (QVariantList{qlonglong(1959), qlonglong(1961)}));
+}
+
 TEST_F(KeyedArchiverTest, NestedObjectsAndSharedReferences)
 {
     auto album = std::make_shared<Album>();

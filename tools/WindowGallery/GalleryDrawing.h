@@ -7,10 +7,7 @@
 class QPainter;
 class QWidget;
 
-// What the gallery pages share: a shown widget's picture and a caption above it.
-namespace GalleryDrawing {
-
-QImage grabbed(QWidget& widget);
-void caption(QPainter& painter, QPoint at, const QString& text);
-
-} // namespace GalleryDrawing
+// The gallery pages' shared drawing: a grey caption above each sample, and what a widget paints
+// itself over a clear picture (no window ground behind it).
+void galleryCaption(QPainter& painter, QPoint at, const QString& text);
+QImage paintedPicture(QWidget& widget);

@@ -8,6 +8,7 @@
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Converter/View/MediaItemCell.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Platform/AppPaths.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/ProgramInfo.h"
@@ -110,7 +111,7 @@ bool renderRowsPage(const QString& output)
     MediaItemCell cell;
     int y = 20;
     for (const Sample& sample : samples) {
-        GalleryDrawing::caption(painter, {20, y + 12}, sample.caption);
+        galleryCaption(painter, {20, y + 12}, sample.caption);
         QStyleOptionViewItem option;
         option.rect = QRect(20, y + 18, rowWidth, rowHeight);
         option.state = sample.row == ready ? QStyle::State_Selected : QStyle::State_None;
@@ -125,11 +126,15 @@ bool renderRowsPage(const QString& output)
     }
 
     // The ready row's two choosers as they open under their pull-downs.
-    GalleryDrawing::caption(painter, {20, y + 12}, QStringLiteral("Audio tracks and subtitles of the ready row"));
+    galleryCaption(painter, {20, y + 12}, QStringLiteral("Audio tracks and subtitles of the ready row"));
     QWidget* audio = ready->audioTrackWindow();
     QWidget* subtitles = ready->subtitleWindow();
-    painter.drawImage(QPoint(20, y + 20), GalleryDrawing::grabbed(*audio));
-    painter.drawImage(QPoint(40 + audio->width(), y + 20), GalleryDrawing::grabbed(*subtitles));
+    const QPoint audioAt(20, y + 20);
+    const QPoint subtitlesAt(40 + audio->width(), y + 20);
+    painter.fillRect(QRect(audioAt, audio->size()), ThemeColor::popWinBackgroundColor().color());
+    painter.fillRect(QRect(subtitlesAt, subtitles->size()), ThemeColor::popWinBackgroundColor().color());
+    painter.drawImage(audioAt, paintedPicture(*audio));
+    painter.drawImage(subtitlesAt, paintedPicture(*subtitles));
     audio->hide();
     subtitles->hide();
     painter.end();

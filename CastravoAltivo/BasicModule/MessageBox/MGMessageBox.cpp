@@ -70,6 +70,13 @@ void runSheetForm(QSizeF frameSize, QWidget* parentWindow, const MGMessageBox::D
     fill(*box);
     box->layoutButtons();
     box->setWindowModality(parentWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    if (parentWindow) {
+        // A sheet drops from the top of its window, or from where the window says its sheets go.
+        const QVariant top = parentWindow->property("sheetTop");
+        const QPoint origin = parentWindow->mapToGlobal(
+            QPoint((parentWindow->width() - box->width()) / 2, top.isValid() ? top.toInt() : 0));
+        box->move(origin);
+    }
     box->open();
     if (didEnd) {
         QObject::connect(box, &QDialog::finished, box, [didEnd](int code) { didEnd(code); });

@@ -3,9 +3,9 @@
 #include "Foundation/Common/GolobFun.h"
 #include "Foundation/GlobalDefine/AppPathConfiger.h"
 
-#include "Foundation/CocoaAdditions/IIOSPhoto.h"
-#include "Foundation/CocoaAdditions/IPhoto.h"
-#include "Foundation/CocoaAdditions/IVideo.h"
+#include "Devorin/IIOSPhoto.h"
+#include "Devorin/IPhoto.h"
+#include "Devorin/IVideo.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
@@ -190,10 +190,9 @@ void QVMediaNode::asyncTaskProgressChanged(IAsyncTask* task, int32_t progress)
     setExportProgress(progress);
 }
 
-void QVMediaNode::asyncTaskFinished(IAsyncTask* task, const QVariant& result)
+void QVMediaNode::asyncTaskFinished(IAsyncTask* task)
 {
     Q_UNUSED(task);
-    Q_UNUSED(result);
     setExportProgress(100);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Foundation/CocoaAdditions/IAsyncTaskDelegate.h"
-#include "Foundation/CocoaAdditions/IMedia.h"
+#include "Devorin/IAsyncTask.h"
+#include "Devorin/IMedia.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -49,7 +49,7 @@ public:
 
     // IAsyncTaskDelegate (the copy task's thread).
     void asyncTaskProgressChanged(IAsyncTask* task, int32_t progress) override;
-    void asyncTaskFinished(IAsyncTask* task, const QVariant& result) override;
+    void asyncTaskFinished(IAsyncTask* task) override;
 
     // Image-browser item.
     QString imageUID() const { return imageRepresentation(); }

@@ -151,3 +151,17 @@ bool hasInstalledAppWithBundleID(const QString& bundleID)
     IM_Logger::share().logInfo("The app with bundleID(%s) not found", qUtf8Printable(bundleID));
     return false;
 }
+
+bool extensionListContains(const QString& list, const QString& extension)
+{
+    const QString wanted = extension.trimmed();
+    if (wanted.isEmpty()) {
+        return false;
+    }
+    for (const QStringView entry : QStringView(list).split(QLatin1Char(';'))) {
+        if (entry.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -37,3 +37,7 @@ bool isFolderAvailableAsOutputFolder();
 // "<identifier>.desktop", or one named after the identifier's last part, in the XDG
 // applications folders (compared ignoring case). False for an empty identifier.
 bool hasInstalledAppWithBundleID(const QString& bundleID);
+
+// True when `extension` (compared ignoring case and surrounding spaces) is one whole entry of a
+// ";"-separated list such as DefaultImportVideoExt; false for an empty extension.
+bool extensionListContains(const QString& list, const QString& extension);

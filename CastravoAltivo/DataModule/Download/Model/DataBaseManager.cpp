@@ -128,6 +128,36 @@ private:
     bool m_ok = true;
 };
 
+// A write transaction taken at once (BEGIN IMMEDIATE), so the highest identifier read in it stays
+// the highest until the commit, whatever the download engine's connection does meanwhile. Rolled
+// back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* connection)
+        : m_connection(connection), m_open(connection != nullptr && execute(connection, "BEGIN IMMEDIATE"))
+    {
+    }
+    ~WriteTransaction()
+    {
+        if (m_open) {
+            execute(m_connection, "ROLLBACK");
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        m_open = !execute(m_connection, "COMMIT");
+        return !m_open;
+    }
+
+private:
+    sqlite3* m_connection;
+    bool m_open;
+};
+
 // Why the file behind `connection` is no usable database ("file is not a database", what
 // quick_check found), or nothing when it is whole. A file that is only busy or locked by another
 // connection is waited for (the busy timeout) and never taken for damage; nor is any other
@@ -321,6 +351,12 @@ bool DataBaseManager::openIfNeeded()
             return setAside(path, damage) && openIfNeeded();
         }
     }
+    // A write-ahead log synced at checkpoints only: a commit costs no flush to the disk, and a power
+    // cut may lose the last commits but never leaves a damaged file. The mode stays with the file.
+    if (!execute(connection.get(), "PRAGMA journal_mode=WAL") ||
+        !execute(connection.get(), "PRAGMA synchronous=NORMAL")) {
+        qCWarning(lcLibrary, "==>>Library.db keeps its rollback journal: %s", sqlite3_errmsg(connection.get()));
+    }
 
     // Also for an existing file: one left by a first start that died before its tables were made
     // gets them here, before the migration probes them.
@@ -357,67 +393,90 @@ bool DataBaseManager::openIfNeeded()
 int32_t DataBaseManager::insertDownloadedItem(DownloadedItem& item)
 {
     QMutexLocker lock(&m_mutex);
+    return insertRows({&item}, "insertDownloadedItem") ? item.downloadID() : -1;
+}
+
+bool DataBaseManager::insertDownloadedItems(const QList<std::shared_ptr<DownloadedItem>>& items)
+{
+    QList<DownloadedItem*> records;
+    records.reserve(items.size());
+    for (const auto& item : items) {
+        if (!item) {
+            qCWarning(lcLibrary, "==>>insertDownloadedItems: a record is missing; nothing was added");
+            return false;
+        }
+        records.append(item.get());
+    }
+    QMutexLocker lock(&m_mutex);
+    return insertRows(records, "insertDownloadedItems");
+}
+
+bool DataBaseManager::insertRows(const QList<DownloadedItem*>& items, const char* caller)
+{
     openIfNeeded();
     Statement statement = prepare(m_connection.get(), kInsert);
     if (!statement) {
-        qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_prepare failed");
-        return -1;
+        qCWarning(lcLibrary, "==>>%s: sqlite3_prepare failed", caller);
+        return false;
     }
-    // The download engine adds rows through its own connection: the tables are asked again
-    // inside one write transaction (IMMEDIATE takes the write lock first), so it cannot take the
-    // same number between the question and the insert. A failed insert gives its number back by
-    // not raising the highest one seen.
-    if (!execute(m_connection.get(), "BEGIN IMMEDIATE")) {
-        qCWarning(lcLibrary, "==>>insertDownloadedItem: the store is busy: %s", sqlite3_errmsg(m_connection.get()));
-        return -1;
+    WriteTransaction transaction(m_connection.get());
+    if (!transaction.isOpen()) {
+        qCWarning(lcLibrary, "==>>%s: no write transaction: %s", caller, sqlite3_errmsg(m_connection.get()));
+        return false;
     }
-    const auto rollback = [this] { execute(m_connection.get(), "ROLLBACK"); };
+    // The download engine adds rows through its own connection: the tables are asked again, inside
+    // the transaction, so an identifier it took is never handed out. A failed insert gives its
+    // numbers back by not raising the highest one seen.
     const std::optional<int32_t> stored = highestIdentifierInBothTables(m_connection.get());
     if (!stored) {
-        qCWarning(lcLibrary, "==>>insertDownloadedItem: the highest DownloadID cannot be read");
-        rollback();
-        return -1;
+        qCWarning(lcLibrary, "==>>%s: the highest DownloadID cannot be read", caller);
+        return false;
     }
-    const int32_t identifier = std::max(m_highestIdentifier, *stored) + 1;
-
-    if (!item.addDate().isValid()) {
-        // Whole seconds: what the row keeps is what the record says.
-        item.setAddDate(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+    const int32_t first = std::max(m_highestIdentifier, *stored) + 1;
+    int32_t identifier = first;
+    for (DownloadedItem* item : items) {
+        if (!item->addDate().isValid()) {
+            // Whole seconds: what the row keeps is what the record says.
+            item->setAddDate(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+        }
+        sqlite3_reset(statement.get());
+        const bool bound = Binder(statement.get())
+                               .integer(identifier)
+                               .text(item->pageURL())
+                               .text(item->filePath())
+                               .text(item->thumbnailPath())
+                               .integer(int64_t(item->time()))
+                               .integer(item->videoSize())
+                               .integer(storedStatus(item->status()))
+                               .integer(item->resolution())
+                               .text(addDateText(item->addDate()))
+                               .text(item->covertedFilePath())
+                               .text(item->webIconPath())
+                               .text(item->subtitlePath())
+                               .text(item->playlistName())
+                               .text(item->playlistUId())
+                               .integer(item->playlistIndex())
+                               .ok();
+        const int result = bound ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
+        if (result != SQLITE_DONE) {
+            qCWarning(lcLibrary, "==>>%s: sqlite3_step failed: %d (%s)", caller, result,
+                      sqlite3_errmsg(m_connection.get()));
+            return false;
+        }
+        ++identifier;
     }
-    const bool bound = Binder(statement.get())
-                           .integer(identifier)
-                           .text(item.pageURL())
-                           .text(item.filePath())
-                           .text(item.thumbnailPath())
-                           .integer(int64_t(item.time()))
-                           .integer(item.videoSize())
-                           .integer(storedStatus(item.status()))
-                           .integer(item.resolution())
-                           .text(addDateText(item.addDate()))
-                           .text(item.covertedFilePath())
-                           .text(item.webIconPath())
-                           .text(item.subtitlePath())
-                           .text(item.playlistName())
-                           .text(item.playlistUId())
-                           .integer(item.playlistIndex())
-                           .ok();
-    const int result = bound ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
-    if (result != SQLITE_DONE) {
-        qCWarning(lcLibrary, "==>>insertDownloadedItem: sqlite3_step failed: %d (%s)", result,
-                  sqlite3_errmsg(m_connection.get()));
-        statement.reset();
-        rollback();
-        return -1;
+    statement.reset(); // a statement still running would hold the commit back
+    if (!transaction.commit()) {
+        qCWarning(lcLibrary, "==>>%s: the commit failed: %s", caller, sqlite3_errmsg(m_connection.get()));
+        return false;
     }
-    statement.reset();
-    if (!execute(m_connection.get(), "COMMIT")) {
-        qCWarning(lcLibrary, "==>>insertDownloadedItem: commit failed: %s", sqlite3_errmsg(m_connection.get()));
-        rollback();
-        return -1;
+    // Only now, once the rows are in the file, do the records hold their identifiers.
+    m_highestIdentifier = identifier - 1;
+    identifier = first;
+    for (DownloadedItem* item : items) {
+        item->setDownloadID(identifier++);
     }
-    m_highestIdentifier = identifier;
-    item.setDownloadID(identifier);
-    return identifier;
+    return true;
 }
 
 std::optional<QList<std::shared_ptr<DownloadedItem>>> DataBaseManager::getAllDownloadedItems()

@@ -21,8 +21,10 @@ class DownloadedItem;
 // its tables, or bringing an older file's columns up to date) and the connection stays open for
 // the process; a failed opening is tried again by the next operation. Every operation, the
 // opening included, runs under one lock, so any thread may call; the connection is in SQLite's
-// serialised mode. Every value is bound as a parameter. Failures are logged and answered with
-// -1, NO or nothing; nothing throws.
+// serialised mode, with a write-ahead log synced at checkpoints (the engine's connection uses the
+// same). An insert reads the highest identifier and writes its rows in one write transaction.
+// Every value is bound as a parameter. Failures are logged and answered with -1, NO or nothing;
+// nothing throws.
 class DataBaseManager {
 public:
     inline static const QString kDatabaseFileName = QStringLiteral("Library.db");
@@ -37,6 +39,10 @@ public:
     // Adds a row and gives the record its new downloadID (also the answer); a record without add
     // date gets the current time first. -1 on failure, the record's identifier unchanged.
     int32_t insertDownloadedItem(DownloadedItem& item);
+    // Adds a row for every record in one transaction, for callers that add many at once: either
+    // all are added, each record given its new downloadID in list order, or none is (false, the
+    // identifiers unchanged). Records without add date get the current time first.
+    bool insertDownloadedItems(const QList<std::shared_ptr<DownloadedItem>>& items);
     // One new record per row, in the table's stored order; nothing when the table cannot be read.
     std::optional<QList<std::shared_ptr<DownloadedItem>>> getAllDownloadedItems();
     // Rewrites the file path, thumbnail, time, size, status, resolution and converted path of
@@ -64,6 +70,9 @@ private:
 
     // With m_mutex held.
     bool openIfNeeded();
+    // With m_mutex held: opens the store when needed and adds the rows in one write transaction;
+    // failures are logged under `caller`'s name.
+    bool insertRows(const QList<DownloadedItem*>& items, const char* caller);
     // The highest DownloadID of `table`: 0 for an empty table or a query that cannot be prepared
     // (logged with `failureLog`); nothing, logged, when the query fails while it runs.
     std::optional<int32_t> highestIdentifierIn(sqlite3* connection, const char* table, const char* failureLog);

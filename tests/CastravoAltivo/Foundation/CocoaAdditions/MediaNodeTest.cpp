@@ -1,6 +1,6 @@
-#include "Foundation/CocoaAdditions/IIOSPhoto.h"
-#include "Foundation/CocoaAdditions/IPhoto.h"
-#include "Foundation/CocoaAdditions/IVideo.h"
+#include "Devorin/IIOSPhoto.h"
+#include "Devorin/IPhoto.h"
+#include "Devorin/IVideo.h"
 #include "Foundation/CocoaAdditions/QVMediaListNode.h"
 #include "Foundation/CocoaAdditions/QVMediaNode.h"
 
@@ -15,22 +15,21 @@ namespace {
 
 class FakeMedia : public IMedia {
 public:
-    FakeMedia(QString title, QString path, int64_t size = 1000, QDateTime modified = {})
-        : m_title(std::move(title)), m_path(std::move(path)), m_size(size),
-          m_modified(modified.isValid() ? modified : QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC))
+    FakeMedia(QString title, QString path, int64_t size = 1000, QDateTime modified = {}) : m_path(std::move(path))
     {
+        m_tags.title = std::move(title);
+        m_tags.filesize = size;
+        m_tags.modifiedTime = modified.isValid() ? modified : QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC);
     }
     int64_t Id() const override { return 42; }
-    QString title() const override { return m_title; }
+    int64_t dbSize() const override { return m_tags.filesize; }
     QString path() const override { return m_path; }
-    int64_t filesize() const override { return m_size; }
-    QDateTime modifiedTime() const override { return m_modified; }
+    MediaTags tags() const override { return m_tags; }
+    void setTags(const MediaTags& tags) override { m_tags = tags; }
 
 private:
-    QString m_title;
     QString m_path;
-    int64_t m_size;
-    QDateTime m_modified;
+    MediaTags m_tags;
 };
 
 class FakeVideo : public FakeMedia, public IVideo {
@@ -182,7 +181,7 @@ TEST(QVMediaNode, CopyProgressFromTheTaskThread)
         for (int32_t p = 0; p <= 90; p += 10) {
             delegate->asyncTaskProgressChanged(nullptr, p);
         }
-        delegate->asyncTaskFinished(nullptr, QVariant());
+        delegate->asyncTaskFinished(nullptr);
     }));
     copier->start();
     ASSERT_TRUE(copier->wait(5000));

@@ -518,3 +518,82 @@ TEST(DataBaseManager, TwoThreadsAtOnce)
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->size(), 2 * kPerThread);
 }
+
+TEST(DataBaseManager, BatchAddsAllRecordsOrNone)
+{
+    ASSERT_EQ(store().insertDownloadedItem(*sample(QStringLiteral("/m/first.mp4"))), 1);
+    QList<std::shared_ptr<DownloadedItem>> batch;
+    for (int i = 0; i < 3; ++i) {
+        batch.append(sample(QStringLiteral("/m/batch-%1.mp4").arg(i)));
+    }
+    batch[1]->setAddDate(QDateTime());
+    ASSERT_TRUE(store().insertDownloadedItems(batch));
+    EXPECT_EQ(batch[0]->downloadID(), 2);
+    EXPECT_EQ(batch[1]->downloadID(), 3);
+    EXPECT_EQ(batch[2]->downloadID(), 4);
+    EXPECT_TRUE(batch[1]->addDate().isValid());
+    auto rows = store().getAllDownloadedItems();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 4);
+    EXPECT_EQ(rows->at(3)->filePath(), QStringLiteral("/m/batch-2.mp4"));
+    EXPECT_EQ(rows->at(2)->addDate().toSecsSinceEpoch(), batch[1]->addDate().toSecsSinceEpoch());
+
+    // One refused row leaves the whole batch out, the records without identifiers and their
+    // numbers free for the next insert.
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("PRAGMA journal_mode"), QStringList{"wal"});
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Downloaded WHEN NEW.PageURL = 'refuse' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QList<std::shared_ptr<DownloadedItem>> refused{sample(QStringLiteral("/m/a.mp4")),
+                                                   sample(QStringLiteral("/m/b.mp4"))};
+    refused[1]->setPageURL(QStringLiteral("refuse"));
+    EXPECT_FALSE(store().insertDownloadedItems(refused));
+    EXPECT_EQ(refused[0]->downloadID(), 0);
+    EXPECT_EQ(refused[1]->downloadID(), 0);
+    EXPECT_EQ(raw.column("SELECT COUNT(*) FROM Downloaded"), QStringList{"4"});
+    EXPECT_FALSE(store().insertDownloadedItems({sample(QStringLiteral("/m/c.mp4")), nullptr}));
+    EXPECT_EQ(store().insertDownloadedItem(*sample(QStringLiteral("/m/after.mp4"))), 5);
+    EXPECT_TRUE(store().insertDownloadedItems({}));
+}
+
+TEST(DataBaseManager, IdentifiersStayUniqueWhileAnotherConnectionWrites)
+{
+    ASSERT_TRUE(store().getAllDownloadedItems().has_value()); // the file and its tables exist
+    // The download engine's way: its own connection, each new row numbered above both tables in
+    // a write transaction of its own.
+    constexpr int kEngineRows = 300;
+    std::thread engine([] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(DataBaseManager::databasePath()).constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        const char* add = "BEGIN IMMEDIATE;"
+                          "INSERT INTO Downloading (DownloadID) SELECT MAX(IFNULL((SELECT MAX(DownloadID) FROM "
+                          "Downloading), 0), IFNULL((SELECT MAX(DownloadID) FROM Downloaded), 0)) + 1;"
+                          "COMMIT;";
+        for (int i = 0; i < kEngineRows; ++i) {
+            if (sqlite3_exec(db, add, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                ADD_FAILURE() << sqlite3_errmsg(db);
+                break;
+            }
+        }
+        sqlite3_close(db);
+    });
+    int added = 0;
+    for (int round = 0; round < 30; ++round) {
+        EXPECT_GT(store().insertDownloadedItem(*sample(QStringLiteral("/m/single-%1.mp4").arg(round))), 0);
+        QList<std::shared_ptr<DownloadedItem>> batch;
+        for (int i = 0; i < 10; ++i) {
+            batch.append(sample(QStringLiteral("/m/batch-%1-%2.mp4").arg(round).arg(i)));
+        }
+        EXPECT_TRUE(store().insertDownloadedItems(batch));
+        added += 11;
+    }
+    engine.join();
+
+    RawDatabase raw;
+    const QStringList identifiers =
+        raw.column("SELECT DownloadID FROM Downloaded UNION ALL SELECT DownloadID FROM Downloading");
+    EXPECT_EQ(identifiers.size(), added + kEngineRows);
+    EXPECT_EQ(QSet<QString>(identifiers.begin(), identifiers.end()).size(), identifiers.size());
+}

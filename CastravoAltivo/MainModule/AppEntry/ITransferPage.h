@@ -1,0 +1,6 @@
+#pragma once
+
+#include "MainModule/AppEntry/IModulePage.h"
+
+// The Transfer page as the main window uses it.
+class ITransferPage : public IModulePage {};
