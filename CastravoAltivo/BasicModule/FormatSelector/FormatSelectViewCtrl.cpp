@@ -12,6 +12,8 @@
 #include "Foundation/CocoaControl/TableView/HoverTableRowView.h"
 #include "Foundation/CocoaControl/TableView/HoverTableView.h"
 #include "Foundation/CocoaControl/View/ZRKBox.h"
+#include "Foundation/CocoaControl/Window/QVWarningBox.h"
+#include "Foundation/CocoaControl/Window/WarningBoxParameter.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -657,11 +659,20 @@ void FormatSelectViewCtrl::willSelectedFormatItem(const std::shared_ptr<FormatIt
     QWidget* parent = m_view->window();
     if (warningPresenter()) {
         warningPresenter()(warning, parent);
-    } else {
-        FormatSelectorWarning::show(warning.header + QLatin1Char('\n') + warning.textC + QLatin1Char('\n') +
-                                        warning.link,
-                                    QString(), tr("OK"), parent ? parent->frameGeometry() : QRect());
+        return;
     }
+    // The application's warning box over the selector, centred, at 62 % of its height; it closes
+    // when it loses focus or its link is opened.
+    WarningBoxParameter box;
+    box.ParentWin = parent;
+    box.position_x = 0.5f;
+    box.position_y = 0.62f;
+    box.bResignClose = true;
+    box.bClickURLtoClose = true;
+    box.str_header = warning.header;
+    box.str_text_c = warning.textC;
+    box.str_url_c = warning.link;
+    qv_show_warningbox(&box);
 }
 
 void FormatSelectViewCtrl::addCustom()
