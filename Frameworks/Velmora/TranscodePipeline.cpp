@@ -77,17 +77,31 @@ struct OutputFile {
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
+    // Writes the trailer, then flushes and closes the I/O: the first error, or 0. The file stays
+    // until `keep` is set.
+    int finish()
+    {
+        const int trailer = av_write_trailer(context);
+        if (trailer < 0 || !context->pb) {
+            return trailer;
+        }
+        const int flushed = context->pb->error;
+        int closed = 0;
+        if (writer) {
+            closed = writer->close();
+            context->pb = nullptr;
+        } else {
+            closed = avio_closep(&context->pb);
+        }
+        return flushed < 0 ? flushed : closed;
+    }
     ~OutputFile()
     {
-        if (context) {
-            if (writer) {
-                writer->close(!keep && !path.isEmpty());
-                context->pb = nullptr;
-            } else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
-                avio_closep(&context->pb);
-            }
-            avformat_free_context(context);
+        if (context && writer) {
+            writer->close(!keep && !path.isEmpty());
+            context->pb = nullptr;
         }
+        closeOutputContext(context);
         if (!keep && !path.isEmpty()) {
             QFile::remove(path);
         }
@@ -952,13 +966,8 @@ private:
             if (!lane->exported) {
                 continue;
             }
-            AVFormatContext* context = lane->exported->context;
-            const int trailer = av_write_trailer(context);
-            const int flushed = context->pb->error;
-            const int closed = lane->exported->writer->close();
-            context->pb = nullptr;
-            if (trailer < 0 || flushed < 0 || closed < 0) {
-                return fail(writeError(trailer < 0 ? trailer : flushed < 0 ? flushed : closed));
+            if (const int finished = lane->exported->finish(); finished < 0) {
+                return fail(writeError(finished));
             }
         }
         return true;
@@ -1426,22 +1435,8 @@ private:
         if (m_control.cancelled) {
             return false;
         }
-        const int trailer = av_write_trailer(m_output.context);
-        if (trailer < 0) {
-            return fail(writeError(trailer));
-        }
-        if (m_output.context->pb) {
-            const int flushed = m_output.context->pb->error;
-            int closed = 0;
-            if (m_output.writer) {
-                closed = m_output.writer->close();
-                m_output.context->pb = nullptr;
-            } else {
-                closed = avio_closep(&m_output.context->pb);
-            }
-            if (flushed < 0 || closed < 0) {
-                return fail(writeError(flushed < 0 ? flushed : closed));
-            }
+        if (const int finished = m_output.finish(); finished < 0) {
+            return fail(writeError(finished));
         }
         if (m_control.cancelled) {
             return false;
