@@ -8,8 +8,10 @@
 #include "Velmora/ConvertOutputClaims.h"
 #include "Velmora/ConvertThreadRunner.h"
 #include "Velmora/ConvertThreadSplit.h"
+#include "Velmora/EncFormatMgr.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/TranscodePipeline.h"
+#include "Velmora/Velmora.h"
 #include "Velmora/WorkerProcess.h"
 
 #include <QDir>
@@ -159,6 +161,9 @@ void VelmoraConvertTask::start()
     options.exportSubtitles = exportSubtitle();
     options.accelerateDisabled = accelerateDisabled();
     options.httpMp4Repair = httpMp4Repair();
+    options.formats = EncFormatMgr::sharedManager();
+    options.keepMediaMetadata = Velmora::readSetting(Velmora::convertedKeepMediaMetadataKey(), false).toBool();
+    options.writeChapters = Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
     QString error = QStringLiteral("There is no media item to convert.");
     std::optional<ConvertJob> job =
         m_item ? ConvertJobBuilder::build(*m_item, m_outputFile, options, &error) : std::nullopt;
