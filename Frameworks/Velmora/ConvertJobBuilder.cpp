@@ -9,6 +9,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
+#include "Velmora/ConvertJobCheck.h"
 #include "Velmora/ConvertJobFolders.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
@@ -790,6 +791,10 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     job.accelerate = !options.accelerateDisabled;
     job.outputFile = QFileInfo(outputFile).absoluteFilePath();
     job.temporaryFile = ConvertJobPaths::temporaryFor(job.outputFile);
+    if (const QString why = ConvertJobCheck::refusal(job); !why.isEmpty()) {
+        fail(error, why);
+        return std::nullopt;
+    }
     if (folder) {
         folder->setAutoRemove(false);
         job.temporaryFolder = folder->path();

@@ -5,6 +5,7 @@
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVDvdTitleStream.h"
 #include "Questrel/QVEditGraph.h"
+#include "Velmora/ConvertJobCheck.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
@@ -287,57 +288,10 @@ private:
     // Everything that can be refused without touching a file.
     bool check()
     {
-        if (m_job.sources.empty()) {
-            return fail(QStringLiteral("The conversion has no source file."));
-        }
-        if (m_job.temporaryFile.isEmpty()) {
-            return fail(QStringLiteral("The conversion has no temporary file to write to."));
-        }
-        for (const ConvertJobSource& source : m_job.sources) {
-            for (const ConvertJobSection& section : source.sections) {
-                if (!(section.end > section.start)) {
-                    return fail(QStringLiteral("A trim section of \"%1\" does not end after it starts.")
-                                    .arg(QFileInfo(source.path).fileName()));
-                }
-            }
-        }
-        const QString output = ConvertJobPaths::resolved(m_job.outputFile);
-        const QString temporary = ConvertJobPaths::resolved(m_job.temporaryFile);
-        if (temporary == output) { // an existing output stays intact until the finished file replaces it
-            return fail(QStringLiteral("The temporary file cannot be the output file."));
-        }
-        QStringList others{m_job.replacementAudioPath, m_job.artworkPath};
-        for (const ConvertJobSource& source : m_job.sources) {
-            const QString path = ConvertJobPaths::resolved(source.path);
-            if (path == output || path == temporary) {
-                return fail(QStringLiteral("The output file cannot be the source file."));
-            }
-            for (const ConvertJobSubtitle& subtitle : source.keptSubtitles) {
-                others << subtitle.path;
-            }
-            for (const ConvertJobOverlay& overlay : source.overlays) {
-                others << overlay.imagePath;
-            }
-        }
-        for (const QString& other : others) {
-            if (!other.isEmpty() &&
-                (ConvertJobPaths::resolved(other) == output || ConvertJobPaths::resolved(other) == temporary)) {
-                return fail(QStringLiteral("The output file cannot be one of the files it is made from."));
-            }
-        }
-        if (m_job.muxer.isEmpty()) {
-            return fail(QStringLiteral("The output format is not set."));
+        if (const QString why = ConvertJobCheck::refusal(m_job); !why.isEmpty()) {
+            return fail(why);
         }
         m_format = av_guess_format(m_job.muxer.toUtf8().constData(), nullptr, nullptr);
-        if (!m_format) {
-            return fail(QStringLiteral("The output container \"%1\" is not available.").arg(m_job.muxer));
-        }
-        const bool copies = std::any_of(m_job.sources.begin(), m_job.sources.end(), [](const ConvertJobSource& source) {
-            return source.copyVideo || source.copyAudio;
-        });
-        if (m_job.videoEncoder.isEmpty() && m_job.audioEncoder.isEmpty() && !copies) {
-            return fail(QStringLiteral("The output format writes neither video nor audio."));
-        }
         return true;
     }
 
