@@ -11,6 +11,7 @@
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeFilterChain.h"
+#include "Velmora/TranscodeOutput.h"
 #include "Velmora/TranscodeWriteBehind.h"
 #include "Velmora/VelmoraEncoders.h"
 
@@ -68,46 +69,6 @@ QString writeError(int code)
     }
     return QStringLiteral("The output file could not be written (%1).").arg(errorText(code));
 }
-
-// The output file, closed with its context and removed unless the run succeeded.
-struct OutputFile {
-    AVFormatContext* context = nullptr;
-    std::unique_ptr<TranscodeWriteBehind> writer; // owns context->pb when set
-    QString path;                                 // set once the file was created
-    bool keep = false;
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    // Writes the trailer, then flushes and closes the I/O: the first error, or 0. The file stays
-    // until `keep` is set.
-    int finish()
-    {
-        const int trailer = av_write_trailer(context);
-        if (trailer < 0 || !context->pb) {
-            return trailer;
-        }
-        const int flushed = context->pb->error;
-        int closed = 0;
-        if (writer) {
-            closed = writer->close();
-            context->pb = nullptr;
-        } else {
-            closed = avio_closep(&context->pb);
-        }
-        return flushed < 0 ? flushed : closed;
-    }
-    ~OutputFile()
-    {
-        if (context && writer) {
-            writer->close(!keep && !path.isEmpty());
-            context->pb = nullptr;
-        }
-        closeOutputContext(context);
-        if (!keep && !path.isEmpty()) {
-            QFile::remove(path);
-        }
-    }
-};
 
 // One input file of the job, open for the whole run.
 struct SourceInput {
@@ -236,9 +197,9 @@ struct SubtitleLane {
     size_t entry = SIZE_MAX;    // the kept entry, the same position in every source's list; SIZE_MAX: none
     CodecContext encoder;       // null when the packets are copied
     QString language;
-    std::unique_ptr<OutputFile> exported; // the .srt beside the output, under a temporary name
-    QString exportPath;                   // its final name
-    QString exportStem;                   // that name without ".srt" and a number making it free
+    std::unique_ptr<TranscodeOutput> exported; // the .srt beside the output, under a temporary name
+    QString exportPath;                        // its final name
+    QString exportStem;                        // that name without ".srt" and a number making it free
     AVStream* exportStream = nullptr;
     CodecContext exportEncoder;
     // Per source.
@@ -649,7 +610,7 @@ private:
             lane.exportPath = freeExportName(lane.exportStem);
             m_exportNames << lane.exportPath;
             const QString temporary = ConvertJobPaths::temporaryFor(lane.exportPath);
-            lane.exported = std::make_unique<OutputFile>();
+            lane.exported = std::make_unique<TranscodeOutput>();
             if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
                 return fail(QStringLiteral("Subtitles cannot be exported on this system."));
             }
@@ -2317,7 +2278,7 @@ private:
     std::vector<std::vector<ConvertJobSection>> m_sections;
     ReplacementInput m_replacement;
     double m_totalLength = 0.0;
-    OutputFile m_output;
+    TranscodeOutput m_output;
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::vector<std::unique_ptr<SubtitleLane>> m_subtitles;
     std::vector<uint8_t> m_subtitleBuffer;
