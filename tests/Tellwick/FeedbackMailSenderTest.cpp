@@ -12,9 +12,6 @@
 
 #include <libetpan/libetpan.h>
 
-using MailTestHelpers::kMailSettingsKey;
-using MailTestHelpers::scramble;
-
 namespace {
 
 const QString kUser = QString::fromUtf8(LoopbackMailServers::kUser);
@@ -26,15 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(servers.start());
-        config.settingsUrl =
-            QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(servers.httpsPort("https"));
-        config.mailSettingsKey = QString::fromLatin1(kMailSettingsKey);
-        config.supportRecipient = kSupport;
-        config.fallbackHost = QStringLiteral("127.0.0.1");
-        config.fallbackPort = static_cast<uint16_t>(servers.smtpPort("starttls"));
-        config.fallbackAddress = kUser;
-        config.fallbackPasswordBase64 = QString::fromLatin1(kPassword.toUtf8().toBase64());
-        config.caFile = servers.caFile();
+        config = servers.feedbackConfig(kSupport);
     }
 
     // The settings of an account on the "starttls" server that logs in with `password`.
@@ -65,12 +54,7 @@ protected:
 
 TEST_F(FeedbackMailSenderTest, FetchedAccountSendsTheReport)
 {
-    QByteArray document = "<smtpinfo>";
-    for (const auto& [name, value] : settings(kPassword).toStdMap()) {
-        document +=
-            "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" + name.toLatin1() + ">";
-    }
-    TestHome::writeFile(servers.wwwDir() + "/interface.php", document + "</smtpinfo>");
+    TestHome::writeFile(servers.wwwDir() + "/interface.php", MailTestHelpers::settingsDocument(settings(kPassword)));
     const std::optional<QVariantMap> fetched =
         GetAccountsInfo(config.settingsUrl, config.mailSettingsKey, config.caFile);
     ASSERT_TRUE(fetched);

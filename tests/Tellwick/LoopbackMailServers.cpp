@@ -1,5 +1,7 @@
 #include "LoopbackMailServers.h"
 
+#include "MailTestHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -55,6 +57,20 @@ int LoopbackMailServers::smtpPort(const QString& server) const
 int LoopbackMailServers::httpsPort(const QString& server) const
 {
     return m_ports.value("https").toObject().value(server).toInt();
+}
+
+TellwickConfig LoopbackMailServers::feedbackConfig(const QString& supportRecipient) const
+{
+    TellwickConfig config;
+    config.settingsUrl = QStringLiteral("https://127.0.0.1:%1/interface.php?m=smtpinfo").arg(httpsPort("https"));
+    config.mailSettingsKey = QString::fromLatin1(MailTestHelpers::kMailSettingsKey);
+    config.supportRecipient = supportRecipient;
+    config.fallbackHost = QStringLiteral("127.0.0.1");
+    config.fallbackPort = static_cast<uint16_t>(smtpPort("starttls"));
+    config.fallbackAddress = QString::fromUtf8(kUser);
+    config.fallbackPasswordBase64 = QString::fromLatin1(QByteArray(kPassword).toBase64());
+    config.caFile = caFile();
+    return config;
 }
 
 QString LoopbackMailServers::caFile() const

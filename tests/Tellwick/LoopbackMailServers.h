@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tellwick/TellwickConfig.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
@@ -35,6 +37,9 @@ public:
     // The CA every server certificate but the "other" ones chains to.
     QString caFile() const;
     QString wwwDir() const;
+    // A feedback configuration for these servers: the settings service on "https", the fallback
+    // account (kUser, kPassword) on "starttls", messages to `supportRecipient`.
+    TellwickConfig feedbackConfig(const QString& supportRecipient) const;
     QString tempDir() const { return m_dir.path(); }
 
     QList<Received> received(const QString& server) const;

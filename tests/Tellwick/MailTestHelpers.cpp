@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,26 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 }
 
 } // namespace
+
+QByteArray settingsDocument(const QVariantMap& settings)
+{
+    QByteArray document = "<smtpinfo>";
+    for (const auto& [name, value] : settings.toStdMap()) {
+        document +=
+            "<" + name.toLatin1() + ">" + scramble(value.toString().toUtf8()).toLatin1() + "</" + name.toLatin1() + ">";
+    }
+    return document + "</smtpinfo>";
+}
+
+QStringList archiveMembers(const QString& archive)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-tzf"), archive});
+    EXPECT_TRUE(tar.waitForFinished(30000));
+    QStringList members = QString::fromUtf8(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    members.sort();
+    return members;
+}
 
 QString scramble(const QByteArray& value, const QByteArray& key)
 {

@@ -6,9 +6,9 @@
 #include "BasicModule/AddToTaskAnimationWnd/AddToTaskAnimationWnd.h"
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
-#include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "GalleryDrawing.h"
 #include "MainModule/AppEntry/QMSimpleWindow.h"
 
 #include <QApplication>
@@ -24,13 +24,6 @@ QImage grabbed(QWidget& widget)
     widget.show();
     QApplication::processEvents();
     return widget.grab().toImage();
-}
-
-void caption(QPainter& painter, QPoint at, const QString& text)
-{
-    painter.setPen(QColor(0x9a, 0x9a, 0x9a));
-    painter.setFont(FontExtension::customFontOfSize(13).value_or(QFont()));
-    painter.drawText(at, text);
 }
 
 } // namespace
@@ -49,7 +42,7 @@ bool renderShellPage(const QString& output)
     question.setThreeButton(QStringLiteral("Ask Later"));
     question.setImage(UIManager::sliceNamedInMain(QStringLiteral("MessageBox_Qustion")));
     question.layoutButtons();
-    caption(painter, {20, 24}, QStringLiteral("Question with a note and three buttons"));
+    galleryCaption(painter, {20, 24}, QStringLiteral("Question with a note and three buttons"));
     painter.drawImage(QPoint(20, 34), grabbed(question));
 
     MGMessageBox warning;
@@ -59,7 +52,7 @@ bool renderShellPage(const QString& output)
     warning.setHiddenNoButton();
     warning.setImage(UIManager::sliceNamedInMain(QStringLiteral("MessageBox_Warning")));
     warning.layoutButtons();
-    caption(painter, {520, 24}, QStringLiteral("Warning without a note"));
+    galleryCaption(painter, {520, 24}, QStringLiteral("Warning without a note"));
     painter.drawImage(QPoint(520, 34), grabbed(warning));
 
     MGMessageBox sheet(true);
@@ -71,7 +64,7 @@ bool renderShellPage(const QString& output)
     sheet.setOtherButton(QStringLiteral("Learn More"));
     sheet.setImage(UIManager::sliceNamedInMain(QStringLiteral("MessageBox_Warning")));
     sheet.layoutButtons();
-    caption(painter, {20, 254}, QStringLiteral("Sheet with a link line"));
+    galleryCaption(painter, {20, 254}, QStringLiteral("Sheet with a link line"));
     painter.drawImage(QPoint(20, 264), grabbed(sheet));
 
     QMSimpleWindow simple;
@@ -81,12 +74,12 @@ bool renderShellPage(const QString& output)
     content->setAlignment(Qt::AlignCenter);
     content->setStyleSheet(QStringLiteral("color: #9a9a9a"));
     simple.setContentView(content);
-    caption(painter, {660, 254}, QStringLiteral("Simple titled window"));
+    galleryCaption(painter, {660, 254}, QStringLiteral("Simple titled window"));
     painter.drawImage(QPoint(660, 264), grabbed(simple));
 
-    caption(painter, {20, 494}, QStringLiteral("Dock image at 2/3"));
+    galleryCaption(painter, {20, 494}, QStringLiteral("Dock image at 2/3"));
     painter.drawImage(QRect(20, 504, 128, 128), DockProcessSetter::dockImageFor(2, 3));
-    caption(painter, {180, 494}, QStringLiteral("The application icon"));
+    galleryCaption(painter, {180, 494}, QStringLiteral("The application icon"));
     painter.drawImage(QRect(180, 504, 128, 128), DockProcessSetter::applicationIcon());
 
     // A fly-in, caught mid-flight from a row at the bottom left to a tab at the top right.
@@ -110,7 +103,7 @@ bool renderShellPage(const QString& output)
     while (clock.elapsed() < 420) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    caption(painter, {340, 494}, QStringLiteral("Fly-in mid-flight"));
+    galleryCaption(painter, {340, 494}, QStringLiteral("Fly-in mid-flight"));
     painter.drawImage(QPoint(340, 504), main.grab().toImage());
     painter.end();
     return page.save(output);

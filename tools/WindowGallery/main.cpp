@@ -1,7 +1,8 @@
-// Usage: WindowGallery [shell] <output.png>
+// Usage: WindowGallery [shell|tables|panels|popups|main|main-fr] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
+#include "ControlKitPages.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -22,12 +23,14 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainWindowPage.h"
 #include "ShellPage.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 
@@ -50,15 +53,22 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppIdentity::apply();
-    const bool shell = argc == 3 && QLatin1String(argv[1]) == QLatin1String("shell");
-    if (argc != 2 && !shell) {
-        std::fprintf(stderr, "usage: WindowGallery [shell] <output.png>\n");
+    using PageRenderer = bool (*)(const QString&);
+    const QHash<QString, PageRenderer> pages{{QStringLiteral("shell"), renderShellPage},
+                                             {QStringLiteral("tables"), renderTablesPage},
+                                             {QStringLiteral("panels"), renderPanelsPage},
+                                             {QStringLiteral("popups"), renderPopupsPage},
+                                             {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
+                                             {QStringLiteral("main-fr"), renderFrenchMainWindowPage}};
+    const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
+    if (argc != 2 && !page) {
+        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|main|main-fr] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     UIManager::reloadConfigs();
-    if (shell) {
-        return renderShellPage(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (page) {
+        return page(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
 
     CustomTitleBarWindow window;

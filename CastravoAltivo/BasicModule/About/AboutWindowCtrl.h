@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
+
 #include <QObject>
 #include <QPointer>
 
-class CustomTitleBarWindow;
 class QLabel;
 class QVUrlLabel;
 

@@ -49,12 +49,34 @@ MGHoverButton* makeButton(QWidget* parent, int preset)
     return button;
 }
 
+// What a modal form shows; null texts leave the set-up's.
+struct ModalForm {
+    QString message;
+    QString title;
+    QString note; // every modal form sets it: a null note lowers the message
+    QString defaultButton;
+    QString otherButton;
+    QString threeButton;
+    bool hideSecond = false;
+    QString defaultImage;
+    QImage image;
+};
+
 // The modal forms: built, placed over the parent, filled, run.
-int runModalForm(const QRect& parentRect, const std::function<void(MGMessageBox&)>& fill)
+int runModalForm(const QRect& parentRect, const ModalForm& form)
 {
     MGMessageBox box;
     box.setFrameOriginWithParentRect(parentRect);
-    fill(box);
+    box.setTitle(form.title);
+    box.setMessage(form.message);
+    box.setNote(form.note);
+    box.setDefaultButton(form.defaultButton);
+    box.setOtherButton(form.otherButton);
+    box.setThreeButton(form.threeButton);
+    box.setImage(form.image.isNull() ? UIManager::sliceNamedInMain(form.defaultImage) : form.image);
+    if (form.hideSecond) {
+        box.setHiddenNoButton();
+    }
     return box.runModal();
 }
 
@@ -70,6 +92,13 @@ void runSheetForm(QSizeF frameSize, QWidget* parentWindow, const MGMessageBox::D
     fill(*box);
     box->layoutButtons();
     box->setWindowModality(parentWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    if (parentWindow) {
+        // A sheet drops from the top of its window, or from where the window says its sheets go.
+        const QVariant top = parentWindow->property("sheetTop");
+        const QPoint origin = parentWindow->mapToGlobal(
+            QPoint((parentWindow->width() - box->width()) / 2, top.isValid() ? top.toInt() : 0));
+        box->move(origin);
+    }
     box->open();
     if (didEnd) {
         QObject::connect(box, &QDialog::finished, box, [didEnd](int code) { didEnd(code); });
@@ -310,68 +339,34 @@ int MGMessageBox::messageTitleQuestion(const QString& message, const QString& ti
                                        const QString& defaultButton, const QString& otherButton, const QImage& image,
                                        const QRect& parentRect)
 {
-    return runModalForm(parentRect, [&](MGMessageBox& box) {
-        box.setTitle(title);
-        box.setMessage(message);
-        box.setNote(question);
-        box.setDefaultButton(defaultButton);
-        box.setOtherButton(otherButton);
-        box.setImage(image.isNull() ? UIManager::sliceNamedInMain(kInfoImage) : image);
-    });
+    return runModalForm(parentRect,
+                        {message, title, question, defaultButton, otherButton, {}, false, kInfoImage, image});
 }
 
 int MGMessageBox::messageTitleNote(const QString& message, const QString& title, const QString& note,
                                    const QString& defaultButton, const QImage& image, const QRect& parentRect)
 {
-    return runModalForm(parentRect, [&](MGMessageBox& box) {
-        box.setTitle(title);
-        box.setMessage(message);
-        box.setNote(note);
-        box.setDefaultButton(defaultButton);
-        box.setImage(image.isNull() ? UIManager::sliceNamedInMain(kInfoImage) : image);
-        box.setHiddenNoButton();
-    });
+    return runModalForm(parentRect, {message, title, note, defaultButton, {}, {}, true, kInfoImage, image});
 }
 
 int MGMessageBox::questionTitleDefaultButton(const QString& message, const QString& title, const QString& defaultButton,
                                              const QString& otherButton, const QImage& image, const QRect& parentRect)
 {
-    return runModalForm(parentRect, [&](MGMessageBox& box) {
-        box.setTitle(title);
-        box.setMessage(message);
-        box.setNote(QString());
-        box.setDefaultButton(defaultButton);
-        box.setOtherButton(otherButton);
-        box.setImage(image.isNull() ? UIManager::sliceNamedInMain(kQuestionImage) : image);
-    });
+    return runModalForm(parentRect, {message, title, {}, defaultButton, otherButton, {}, false, kQuestionImage, image});
 }
 
 int MGMessageBox::questionTitleNote(const QString& message, const QString& title, const QString& note,
                                     const QString& defaultButton, const QString& otherButton,
                                     const QString& threeButton, const QImage& image, const QRect& parentRect)
 {
-    return runModalForm(parentRect, [&](MGMessageBox& box) {
-        box.setTitle(title);
-        box.setMessage(message);
-        box.setNote(note);
-        box.setDefaultButton(defaultButton);
-        box.setOtherButton(otherButton);
-        box.setThreeButton(threeButton);
-        box.setImage(image.isNull() ? UIManager::sliceNamedInMain(kQuestionImage) : image);
-    });
+    return runModalForm(parentRect,
+                        {message, title, note, defaultButton, otherButton, threeButton, false, kQuestionImage, image});
 }
 
 int MGMessageBox::warning(const QString& message, const QString& title, const QString& note,
                           const QString& defaultButton, const QImage& image, const QRect& parentRect)
 {
-    return runModalForm(parentRect, [&](MGMessageBox& box) {
-        box.setTitle(title);
-        box.setMessage(message);
-        box.setNote(note);
-        box.setDefaultButton(defaultButton);
-        box.setImage(image.isNull() ? UIManager::sliceNamedInMain(kWarningImage) : image);
-        box.setHiddenNoButton();
-    });
+    return runModalForm(parentRect, {message, title, note, defaultButton, {}, {}, true, kWarningImage, image});
 }
 
 int MGMessageBox::beginSheetMessageDefaultButton(const QString& message, const QString& defaultButton,

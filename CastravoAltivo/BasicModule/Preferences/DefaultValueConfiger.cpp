@@ -146,7 +146,7 @@ void DefaultValueConfiger::initDefaultProductFolder()
         if (old == kSameAsSourceID) {
             settings.setBool(true, KUDKeyConvertSameAsSource);
         } else {
-            CommonFunUI::setDir(old, kUDKeyConvertedPath);
+            CommonFunUI::setDir(old, kUDKeyConvertedPath, false);
         }
         settings.removeObject(Selected_Path_Key);
     }
@@ -170,7 +170,7 @@ void checkOutputDir(const QString& key, const QString& defaultPath)
         if (folder.isDir() && folder.isWritable()) {
             return;
         }
-        CommonFunUI::setDir(defaultPath, key);
+        CommonFunUI::setDir(defaultPath, key, false);
         if (folder.isDir()) {
             IM_Logger::share().logInfo("Cache path:%s not writeable,use default", qUtf8Printable(stored));
         } else {
@@ -178,6 +178,6 @@ void checkOutputDir(const QString& key, const QString& defaultPath)
         }
         return;
     }
-    CommonFunUI::setDir(defaultPath, key);
+    CommonFunUI::setDir(defaultPath, key, false);
     IM_Logger::share().logInfo("Cache miss for key:%s,use default", qUtf8Printable(key));
 }

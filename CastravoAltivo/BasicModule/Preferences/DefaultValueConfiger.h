@@ -30,5 +30,5 @@ public:
 };
 
 // Makes sure the default folder exists and that `key` names an existing, writable folder,
-// storing `defaultPath` when it does not (with a log line saying why).
+// storing `defaultPath` when it does not (with a log line saying why). The caller synchronizes.
 void checkOutputDir(const QString& key, const QString& defaultPath);

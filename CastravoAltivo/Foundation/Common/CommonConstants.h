@@ -46,6 +46,8 @@ inline const QString kInfoPlistYouTubeShortHostName = QStringLiteral("YouTubeSho
 // The brand and product family words used in folder names.
 inline const QString kBrandName = QStringLiteral("Ostrelle");
 inline const QString kProductFamilyName = QStringLiteral("Castravo");
+// The application's own folder name inside the brand's folders.
+inline const QString kApplicationFolderName = QStringLiteral("CastravoAltivo");
 
 // The log of failed downloads and its entry keys.
 inline const QString kDownloadFailedLogFileName = QStringLiteral("DownloadFailedLog.plist");

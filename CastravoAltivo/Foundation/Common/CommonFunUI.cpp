@@ -266,7 +266,8 @@ bool CommonFunUI::openURL(const QUrl& url)
     const QUrl target =
         url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
     if (!QDesktopServices::openUrl(target)) {
-        IM_Logger::share().logError("The desktop could not open %s", qUtf8Printable(SecretRedaction::redact(url.toString())));
+        IM_Logger::share().logError("The desktop could not open %s",
+                                    qUtf8Printable(SecretRedaction::redact(url.toString())));
         return false;
     }
     return true;
@@ -638,7 +639,7 @@ int CommonFunUI::calcBitrate(int64_t size, double duration)
     return int(std::min(rate * 12800 / 16703, double(std::numeric_limits<int>::max())));
 }
 
-bool CommonFunUI::setDir(const QString& path, const QString& key)
+bool CommonFunUI::setDir(const QString& path, const QString& key, bool synchronize)
 {
     if (path.isEmpty()) {
         return false;
@@ -654,7 +655,9 @@ bool CommonFunUI::setDir(const QString& path, const QString& key)
         value = bookmark;
     }
     UserDefaults::standard().setObject(value, key);
-    UserDefaults::standard().synchronize();
+    if (synchronize) {
+        UserDefaults::standard().synchronize();
+    }
     return true;
 }
 

@@ -127,7 +127,8 @@ public:
 
     // Folder settings in the user defaults: a path text, or bookmark data when sandboxed. False
     // and nothing stored for an empty path or when no bookmark can be made.
-    static bool setDir(const QString& path, const QString& key);
+    // `synchronize` false leaves the write to the caller's next synchronize (several folders at once).
+    static bool setDir(const QString& path, const QString& key, bool synchronize = true);
     // The stored folder; empty when nothing usable is stored (bookmark data read while not
     // sandboxed, or a bookmark that no longer resolves).
     static QString dirForPreferencesKey(const QString& key);

@@ -16,15 +16,11 @@ Q_LOGGING_CATEGORY(lcAppPathConfiger, "castravo.apppaths")
 
 namespace {
 
+// "<base>/Ostrelle/CastravoAltivo": from the product's own names, so the folders never move with
+// what the running application object happens to be called at the time of the first call.
 QString applicationFolderUnder(const QString& base)
 {
-    QString organisation = QCoreApplication::organizationName();
-    QString application = QCoreApplication::applicationName();
-    if (application.isEmpty()) {
-        application = QStringLiteral("CastravoAltivo");
-    }
-    return organisation.isEmpty() ? base + QLatin1Char('/') + application
-                                  : base + QLatin1Char('/') + organisation + QLatin1Char('/') + application;
+    return base + QLatin1Char('/') + kBrandName + QLatin1Char('/') + kApplicationFolderName;
 }
 
 } // namespace

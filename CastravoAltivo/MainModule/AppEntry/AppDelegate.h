@@ -4,7 +4,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+
+class AboutWindowCtrl;
+class QMenuBar;
 
 // The application delegate. The remote switches: each is asked once per run (safely under
 // concurrent first calls) and its answer kept.
@@ -25,10 +30,23 @@ public:
     // request does not.
     bool isAllowRiskCodeImport();
 
+    // The Info.plist's display name when it names the brand already, else "Ostrelle <name>".
+    QString fullProductName() const;
+    static QString fullProductNameFor(const QString& displayName);
+    // The main menu: the application, Edit, Window and Help menus with their actions; the items
+    // the product does not offer here are hidden. The caller owns the bar.
+    QMenuBar* createMainMenu(QWidget* mainWindow);
+    // Sets the application menu's title to fullProductName.
+    void changeMainMenuProductDisplayName(QMenuBar* menu) const;
+    void clickAboutMenuItem();
+    // Whether names on the file system holding `path` are case-sensitive; none when unknown.
+    static std::optional<bool> volumeIsCaseSensitive(const QString& path);
+
     // The text a final address holds when the download switch is on.
     static inline const QString kRiskOnMarker = QStringLiteral("/002/877/on.json");
 
 private:
+    std::unique_ptr<AboutWindowCtrl> m_about;
     std::once_flag m_riskOnce;
     bool m_riskState = false;
     std::once_flag m_importOnce;

@@ -7,7 +7,8 @@ class QWidget;
 class IModulePage {
 public:
     virtual ~IModulePage() = default;
-    // The page's view; the window takes it into its body.
+    // The page's view, owned by the page; the window shows it in its body and gives it back when it
+    // goes.
     virtual QWidget* view() = 0;
     // Sent each time the page is shown (pages that load queued work do it here).
     virtual void startShowView() {}

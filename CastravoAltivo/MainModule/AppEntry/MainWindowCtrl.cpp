@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -138,6 +139,14 @@ MainWindowCtrl::MainWindowCtrl(MainPageRegistry registry, std::function<bool()> 
 MainWindowCtrl::~MainWindowCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The pages own their views: they leave the body before the window goes.
+    for (IModulePage* page :
+         std::initializer_list<IModulePage*>{m_convert.get(), m_download.get(), m_transfer.get(), m_toolbox.get()}) {
+        if (page && page->view() && page->view()->parent() == m_body) {
+            page->view()->hide();
+            page->view()->setParent(nullptr);
+        }
+    }
     if (m_window) {
         m_window->removeEventFilter(this);
         delete m_window;
@@ -211,9 +220,18 @@ void MainWindowCtrl::addTabItem(const QString& title, int64_t tag, const QString
     }
 }
 
+void MainWindowCtrl::layoutToolBarForLanguage(const QString& language)
+{
+    m_language = language;
+    layoutToolBar();
+    layoutHeader();
+    m_toolBar->repaint();
+    moveIndicatorToTag(m_toolBar->selectedItem() ? m_toolBar->selectedItem()->tag() : TagConvert);
+}
+
 void MainWindowCtrl::layoutToolBar()
 {
-    const TabMetrics metrics = tabMetricsForLanguage(CommonFunUI::localLanguage());
+    const TabMetrics metrics = tabMetricsForLanguage(m_language.isEmpty() ? CommonFunUI::localLanguage() : m_language);
     const int count = int(m_toolBar->allBarItem().size());
     const int width = count * metrics.itemWidth + std::max(0, count - 1) * metrics.gap;
     m_toolBar->setItemSize(QSizeF(metrics.itemWidth, kItemHeight));
@@ -228,6 +246,10 @@ void MainWindowCtrl::layoutHeader()
 {
     const int width = m_header->width();
     m_titleLabel->setGeometry(72, 4, std::max(0, width - 144), 20);
+    if (m_menu && !m_menu->isNativeMenuBar()) {
+        // Below the window buttons, at the left of the header strip.
+        m_menu->setGeometry(12, 28, std::min(420, width / 2), 22);
+    }
     m_feedback->move(width - 16 - m_feedback->width(), 4);
     m_mediaBrowser->move(m_feedback->x() - 8 - m_mediaBrowser->width(), 4);
     const int barWidth = m_toolBar->width();
@@ -247,6 +269,18 @@ bool MainWindowCtrl::eventFilter(QObject* watched, QEvent* event)
         m_bodyContent->setGeometry(m_body->rect());
     }
     return QObject::eventFilter(watched, event);
+}
+
+void MainWindowCtrl::setMainMenu(QMenuBar* menu)
+{
+    m_menu = menu;
+    menu->setParent(m_header);
+    if (!menu->isNativeMenuBar()) {
+        menu->setAutoFillBackground(false);
+        menu->show();
+    }
+    theme();
+    layoutHeader();
 }
 
 void MainWindowCtrl::setWindowTitle(const QString& title)
@@ -430,6 +464,14 @@ void MainWindowCtrl::theme()
             item->setHoverSliceName(QStringLiteral("window-352_"));
             item->setImageName(QStringLiteral("window"));
         }
+    }
+    if (m_menu) {
+        // The menu strip blends into the header.
+        m_menu->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; color: %1; }"
+                                             "QMenuBar::item { background: transparent; padding: 2px 8px; }"
+                                             "QMenuBar::item:selected { background: %2; }")
+                                  .arg(ThemeColor::commonTextColor().color().name(),
+                                       ThemeColor::headerBgColor().color().lighter(140).name()));
     }
     m_toolBar->update();
     m_header->update();

@@ -16,6 +16,7 @@ class FSTabIndicator;
 class MGHoverButton;
 class MGPopupButton;
 class QLabel;
+class QMenuBar;
 class QVToolBar;
 class QVToolBarItem;
 
@@ -44,6 +45,9 @@ public:
     QWidget* currentPageView() const { return m_bodyContent; }
 
     void setWindowTitle(const QString& title);
+    // The main menu: a global menu where the desktop has one, otherwise in the header strip. The
+    // window takes the bar.
+    void setMainMenu(QMenuBar* menu);
     void gotoConvertView();
     void gotoDownloadView();
     void gotoTransferView();
@@ -69,6 +73,8 @@ public:
         int itemWidth;
     };
     static TabMetrics tabMetricsForLanguage(const QString& language);
+    // Lays the tabs out again for `language` (the interface language by default).
+    void layoutToolBarForLanguage(const QString& language);
 
     bool toolBarShouldSelectItem(QVToolBar* bar, QVToolBarItem* item) override;
     void feedbackDidSendSuccess(IFeedbackReporter& reporter) override;
@@ -80,6 +86,7 @@ private:
     void addTabItem(const QString& title, int64_t tag, const QString& image, const QString& selected,
                     const QString& alternate);
     void layoutToolBar();
+    QString m_language;
     void layoutHeader();
     void setContentView(QWidget* view);
     QWidget* emptyPage();
@@ -92,6 +99,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_lineView = nullptr;
     QLabel* m_titleLabel = nullptr;
+    QMenuBar* m_menu = nullptr;
     QVToolBar* m_toolBar = nullptr;
     FSTabIndicator* m_indicator = nullptr;
     MGHoverButton* m_feedback = nullptr;

@@ -1,13 +1,29 @@
+#include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
+#include "MainModule/AppEntry/AppDelegate.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainModule/AppEntry/FeedbackReporter.h"
+#include "MainModule/AppEntry/MainPageRegistry.h"
+#include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 
+#include "BasicModule/ComponentManager/ZTComponentManager.h"
+#include "BasicModule/DataCollection/GA/GaCollectManager.h"
+#include "BasicModule/Preferences/DefaultValueConfiger.h"
+#include "BasicModule/Preferences/PreferencesConstants.h"
+#include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
+#include "Foundation/Common/CommonFunUI.h"
+#include "Foundation/Common/GolobFun.h"
 #include "Foundation/Common/SecretRedaction.h"
+#include "Foundation/GlobalDefine/GlobalDefineConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
+#include "Foundation/UIManager/UIManager.h"
+#include "Platform/NotificationCenter.h"
+#include "Velmora/Velmora.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/AppPaths.h"
@@ -17,7 +33,32 @@
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QMenuBar>
+#include <QSysInfo>
+#include <QTimer>
+
+namespace {
+
+// Quits once the window it watches has painted for the first time.
+class FirstPaintQuitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -53,6 +94,30 @@ int main(int argc, char* argv[])
     // Conversions of a copy that was killed left their private job folders behind.
     ConvertJobFolders::removeOrphans();
 
+    // Every default registered before anything reads a setting; the engine told the names of the
+    // three keys it reads itself.
+    DefaultValueConfiger::initDefaultValues();
+    Velmora::setUserDefaultsConvertedAddFilesToiTunesKey(KUDKeyConvertAddFilesToiTunes);
+    Velmora::setUserDefaultsConvertedOpenChapterOfDvdKey(KUDKeyConvertOpenChapterOfDvd);
+    Velmora::setUserDefaultsConvertedKeepMediaMetadataKey(KUDKeyConvertKeepMediaMetadata);
+
+    // Will finish launching: the update schedule, the default folders, the start line.
+    ZTComponentManager::share().autoSaveUpdateReserveHelp();
+    DefaultValueConfiger::initDefaultProductFolder();
+    IM_Logger::share().logInfo("%s %s on %s", qUtf8Printable(CommonFunUI::bundleDisplayName()),
+                               qUtf8Printable(CommonFunUI::bundleForKey(kInfoPlistShortVersionString).toString()),
+                               qUtf8Printable(QSysInfo::prettyProductName()));
+    if (const auto caseSensitive = AppDelegate::volumeIsCaseSensitive(QCoreApplication::applicationDirPath())) {
+        IM_Logger::share().logInfo("App Volume File System CaseSensitive:%d", int(*caseSensitive));
+        GaCollectManager::shareNewGaCollectManager().sendCollectActionLabelLabValue(
+            QStringLiteral("Default"), QStringLiteral("VolumeCaseSensitive"), QString::number(int(*caseSensitive)),
+            QString());
+    }
+    // The slice sheets of the current theme, now and after every theme change, before any
+    // slice-drawn control is made.
+    UIManager::reloadConfigs();
+    UIManager::registerThemeChangeNotifications();
+
     // The output-format catalogue, built in and the user's own; later callers share it.
     {
         QString family = kProductFamilyName;
@@ -67,28 +132,51 @@ int main(int argc, char* argv[])
         }
     }
 
-    QMainWindow window;
-    window.setWindowTitle(AppIdentity::kDisplayName);
-    window.resize(1000, 680);
-    window.show();
+    // The main window, its tabs and its menu. The pages come with their subsystems.
+    AppDelegate appDelegate;
+    MainPageRegistry pages;
+    pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
+    MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
+    ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
+    QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());
+    appDelegate.changeMainMenuProductDisplayName(menu);
+    mainWindow.setMainMenu(menu);
+    mainWindow.setWindowTitle(appDelegate.fullProductName());
+    if (qEnvironmentVariableIsSet("CASTRAVO_QUIT_ON_FIRST_PAINT")) {
+        // For the start-up bench: the time to the main window's first paint.
+        auto* watcher = new FirstPaintQuitter(mainWindow.window());
+        mainWindow.window()->installEventFilter(watcher);
+    }
+    mainWindow.window()->show();
+    mainWindow.window()->raise();
+    GaCollectManager::shareNewGaCollectManager().sendCollectAction(QStringLiteral("Default"), QStringLiteral("Start"));
 
     // Links from this copy's command line and from later copies; an empty hand-over brings the
     // window to the front.
-    auto takeLinks = [&window](const QStringList& links) {
+    QWidget* window = mainWindow.window();
+    auto takeLinks = [window](const QStringList& links) {
         if (links.isEmpty()) {
-            window.showNormal();
-            window.raise();
-            window.activateWindow();
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
             return;
         }
         for (const QString& link : links) {
             IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
         }
     };
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, takeLinks);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, window, takeLinks);
     if (QCoreApplication::arguments().size() > 1) {
         takeLinks(QCoreApplication::arguments().mid(1));
     }
+
+    // The quit steps: the last usage events (bounded), the failed-download log, then the notice.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        IM_Logger::share().logInfo("applicationShouldTerminate");
+        GaCollectManager::shareNewGaCollectManager().waitAllEventsSendFinished();
+        GolobFun::waitForDowbloadFailedLog();
+        NotificationCenter::defaultCenter().postNotification(AppWillQuitNotification);
+    });
 
     const int result = app.exec();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);

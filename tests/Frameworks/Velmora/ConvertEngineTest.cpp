@@ -342,11 +342,20 @@ TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
     EXPECT_EQ(task->state(), ConvertTaskStatePaused);
     EXPECT_TRUE(task->isPaused());
     EXPECT_FALSE(task->isActive());
-    TestWait::until([] { return false; }, 300);
-    const qint64 heldSize = QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size();
+    // Writes already queued when the pause came may still reach the file: wait until it rests.
+    auto outputSize = [&] { return QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size(); };
+    qint64 heldSize = -1;
+    for (int i = 0; i < 30; ++i) {
+        TestWait::until([] { return false; }, 200);
+        const qint64 size = outputSize();
+        if (size == heldSize) {
+            break;
+        }
+        heldSize = size;
+    }
     const size_t heldEvents = recorder->events.size();
     TestWait::until([] { return false; }, 400);
-    EXPECT_EQ(QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size(), heldSize);
+    EXPECT_EQ(outputSize(), heldSize);
     EXPECT_EQ(recorder->events.size(), heldEvents);
     EXPECT_TRUE(recorder->names().contains("willPause"));
 

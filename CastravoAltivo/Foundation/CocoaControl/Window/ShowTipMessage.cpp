@@ -136,12 +136,21 @@ void ShowTipMessage::showTipWithView(QWidget* view, QWidget* control)
     present(anchor, window);
 }
 
+void ShowTipMessage::delegateDestroyed(ShowTipMessageDelegate* delegate)
+{
+    if (sharedInstance && sharedInstance->m_delegate == delegate) {
+        sharedInstance->m_delegate = nullptr;
+    }
+}
+
 void ShowTipMessage::closeTipWindow()
 {
     if (!m_tipWindow || !m_tipWindow->isVisible()) {
         return;
     }
     m_tipWindow->hide();
+    // A view shown in the bubble goes back where it came from.
+    m_tipWindow->setTipView(nullptr);
     if (m_delegate) {
         m_delegate->tipClose(this);
     }

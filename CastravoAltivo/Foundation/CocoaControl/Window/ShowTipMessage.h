@@ -30,7 +30,8 @@ public:
     // The text in the bubble anchored at the top centre of `control`.
     void showTipWithStringSendControl(const QString& text, QWidget* control);
     // `view` itself (size unchanged) in the bubble anchored at the top centre of `control`. The
-    // bubble holds the view until another content replaces it.
+    // bubble holds the view until it closes or another content replaces it; the view then goes
+    // back to its own parent.
     void showTipWithView(QWidget* view, QWidget* control);
 
     void closeTipWindow();
@@ -38,8 +39,10 @@ public:
     void windowDidResignKey(QObject* window);
 
     ShowTipMessageDelegate* delegate() const { return m_delegate; }
-    // Not owned; reset it to null before the delegate goes away.
+    // Not owned and held weakly: a delegate being destroyed is forgotten.
     void setDelegate(ShowTipMessageDelegate* delegate) { m_delegate = delegate; }
+    // Called by every delegate's destructor; does not make the tip when there is none.
+    static void delegateDestroyed(ShowTipMessageDelegate* delegate);
 
 private:
     explicit ShowTipMessage(QObject* parent);

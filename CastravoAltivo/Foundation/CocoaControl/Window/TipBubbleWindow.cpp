@@ -14,7 +14,10 @@ TipBubbleWindow::TipBubbleWindow(QWidget* view)
     setTipView(view);
 }
 
-TipBubbleWindow::~TipBubbleWindow() = default;
+TipBubbleWindow::~TipBubbleWindow()
+{
+    setTipView(nullptr);
+}
 
 void TipBubbleWindow::setBackgroundColor(const ThemeColor& color)
 {
@@ -59,10 +62,17 @@ void TipBubbleWindow::setTipView(QWidget* view)
     }
     if (m_tipView) {
         m_tipView->hide();
-        m_tipView->setParent(nullptr);
+        m_tipView->setParent(m_tipViewHome);
+        m_tipView->setGeometry(m_tipViewHomeGeometry);
+        if (m_tipViewHome && !m_tipViewWasHidden) {
+            m_tipView->show();
+        }
     }
     m_tipView = view;
     if (view) {
+        m_tipViewHome = view->parentWidget();
+        m_tipViewHomeGeometry = view->geometry();
+        m_tipViewWasHidden = view->isHidden();
         view->setParent(this);
         view->show();
     }

@@ -12,7 +12,8 @@ enum TipBubbleSide { TipBubbleSideBelow = 1, TipBubbleSideAbove = 8 };
 // A borderless bubble window: a rounded box with an arrow pointing at a point of a parent window,
 // around one content view. It reports losing the active state (a click elsewhere, another window
 // activated) and the Escape key with `resignedKey`. The content view is held as a child while it
-// is the content; a replaced one is hidden and taken out (its parent becomes null). GUI thread.
+// is the content; a replaced one (and the content when the bubble goes) returns to the parent,
+// place and visibility it had before. GUI thread.
 class TipBubbleWindow : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +75,10 @@ private:
     qreal m_distance = 10;
     QPointer<QWidget> m_inWindow;
     QPointer<QWidget> m_tipView;
+    // Where the content view came from.
+    QPointer<QWidget> m_tipViewHome;
+    QRect m_tipViewHomeGeometry;
+    bool m_tipViewWasHidden = true;
     QPointF m_point;
     TipBubbleSide m_side = TipBubbleSideBelow;
 };

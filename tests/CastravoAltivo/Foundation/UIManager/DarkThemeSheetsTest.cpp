@@ -180,7 +180,8 @@ TEST(DarkThemeSheets, PlainImagesAreBuilt)
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     UIManager::reloadConfigs();
     for (const char* name : {"findlist_t", "findlist_m", "findlist_b", "select_l", "select_m", "select_r",
-                             "Big_PopUpLeft", "Big_PopUpMiddle", "Big_PopUpRight"}) {
+                             "Big_PopUpLeft", "Big_PopUpMiddle", "Big_PopUpRight", "rotation", "refresh",
+                             "RecordCountBg", "RecordCountBgs", "RecordCountBgDisable", "menu_over"}) {
         EXPECT_FALSE(createImageWithName(QLatin1String(name) + QStringLiteral(".png")).isNull()) << name;
     }
     // The split button's face and the pull-down's arrow share one slice: as tall as a pull-down.

@@ -127,3 +127,32 @@ TEST_F(TipBubble, LosingTheActiveStateClosesIt)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(m_recorder.closes.size(), 1);
 }
+
+TEST_F(TipBubble, ADelegateDestroyedFirstIsForgotten)
+{
+    ShowTipMessage& tip = ShowTipMessage::share();
+    {
+        CloseRecorder shortLived;
+        tip.setDelegate(&shortLived);
+    }
+    EXPECT_EQ(tip.delegate(), nullptr);
+    tip.showTipWithStringPoint(QStringLiteral("Convert"), QPoint(200, 50), &m_window);
+    tip.closeTipWindow(); // would call into the destroyed delegate
+    tip.setDelegate(&m_recorder);
+}
+
+TEST_F(TipBubble, AShownViewGoesBackToItsParentWhenTheBubbleCloses)
+{
+    QWidget home;
+    auto* view = new QWidget(&home);
+    view->setGeometry(5, 6, 70, 33);
+    home.show();
+    ShowTipMessage& tip = ShowTipMessage::share();
+    tip.showTipWithView(view, m_button);
+    EXPECT_NE(view->parentWidget(), &home);
+    tip.closeTipWindow();
+    EXPECT_EQ(view->parentWidget(), &home);
+    EXPECT_EQ(view->geometry(), QRect(5, 6, 70, 33));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(m_recorder.closes.size(), 1);
+}
