@@ -616,7 +616,7 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
         data.width = param.video.width;
         data.height = param.video.height;
         data.frameRate = param.video.frameRate;
-        data.videoBitRate = param.video.bitRate;
+        data.videoBitrate = param.video.bitRate / 1000.0;
         data.profile = param.video.h264.profile;
         data.level = param.video.h264.level;
         data.videoDisable = param.VideoDisable;
@@ -624,7 +624,7 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
     data.audioFourCC = param.audio.fourCC;
     data.sampleRate = param.audio.sampleRate;
     data.channel = param.audio.channels;
-    data.audioBitRate = param.audio.bitRate;
+    data.audioBitrate = param.audio.bitRate / 1000.0;
     data.audioDisable = param.AudioDisable;
     data.use2Dto3D = param.bUse2Dto3D;
     data.type2Dto3D = param.type2Dto3D;

@@ -325,7 +325,7 @@ void FormatCatalogue::parseFormat(const QJsonObject& object, const FormatCategor
         data.width = v.value(QLatin1String("w")).toInt();
         data.height = v.value(QLatin1String("h")).toInt();
         data.frameRate = v.value(QLatin1String("fps")).toDouble();
-        data.videoBitRate = v.value(QLatin1String("kbps")).toInt() * 1000;
+        data.videoBitrate = v.value(QLatin1String("kbps")).toInt();
         data.profile = v.value(QLatin1String("profile")).toInt();
         data.level = v.value(QLatin1String("level")).toInt();
     } else {
@@ -335,7 +335,7 @@ void FormatCatalogue::parseFormat(const QJsonObject& object, const FormatCategor
     data.audioFourCC = StringToFourCC(a.value(QLatin1String("enc")).toString());
     data.sampleRate = a.value(QLatin1String("sr")).toInt();
     data.channel = a.value(QLatin1String("ch")).toInt();
-    data.audioBitRate = a.value(QLatin1String("kbps")).toInt() * 1000;
+    data.audioBitrate = a.value(QLatin1String("kbps")).toInt();
     data.autoFlag = autoFlagFrom(object.value(QLatin1String("auto")));
     data.sameAsSource = object.value(QLatin1String("sameAsSource")).toInt() == 1;
     data.lossless = object.value(QLatin1String("lossless")).toInt() == 1;
@@ -453,10 +453,10 @@ void FormatCatalogue::check()
         if (d.audioEncoders.isEmpty() || d.audioEncoders.first() != d.audioFourCC) {
             m_problems.append(QStringLiteral("%1: the default audio encoder does not lead its list.").arg(where));
         }
-        if (d.sameAsSource && d.videoBitRate != 0) {
+        if (d.sameAsSource && d.videoBitrate != 0) {
             m_problems.append(QStringLiteral("%1 follows the source but sets a video bit rate.").arg(where));
         }
-        if (d.sameAsSource && !d.hasVideo && d.audioBitRate != 0) {
+        if (d.sameAsSource && !d.hasVideo && d.audioBitrate != 0) {
             m_problems.append(QStringLiteral("%1 follows the source but sets an audio bit rate.").arg(where));
         }
         if ((d.autoFlag & ~126u) != 0) {

@@ -160,13 +160,13 @@ void FormatItem::getDefaultSettings(tagEncodeParamEx* param) const
     param->video.width = d.width;
     param->video.height = d.height;
     param->video.frameRate = d.frameRate;
-    param->video.bitRate = d.videoBitRate;
+    param->video.bitRate = int(std::lround(d.videoBitrate * 1000.0));
     param->video.h264.profile = d.profile;
     param->video.h264.level = d.level;
     param->audio.fourCC = d.audioFourCC;
     param->audio.sampleRate = d.sampleRate;
     param->audio.channels = d.channel;
-    param->audio.bitRate = d.audioBitRate;
+    param->audio.bitRate = int(std::lround(d.audioBitrate * 1000.0));
     param->VideoDisable = d.hasVideo ? d.videoDisable : -1;
     param->AudioDisable = d.audioDisable;
     param->bUse2Dto3D = d.use2Dto3D;

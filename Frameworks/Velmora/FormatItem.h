@@ -41,19 +41,20 @@ struct FormatItemData {
     QList<uint32_t> audioEncoders;
     bool hasVideo = true;
 
-    // The default record, the one copy getDefaultSettings and the accessors read. Bit rates in bps,
-    // as the encode record has them (a custom format's need not be whole kilobits).
+    // The default record, the one copy getDefaultSettings and the accessors read. Bit rates in
+    // kbps as the catalogue gives them; a custom format's keeps its fraction, so its bps come back
+    // exactly.
     uint32_t videoFourCC = 0;
     int width = 0;
     int height = 0;
     double frameRate = 0;
-    int videoBitRate = 0; // bps
+    double videoBitrate = 0; // kbps
     int profile = 0;
     int level = 0;
     uint32_t audioFourCC = 0;
     int sampleRate = 0;
     int channel = 0;
-    int audioBitRate = 0; // bps
+    double audioBitrate = 0; // kbps
     uint32_t autoFlag = 0;
     // Only custom formats set these: their parts' switches and 2D-to-3D choice.
     int32_t videoDisable = 0;
@@ -103,8 +104,8 @@ public:
     int32_t baseId() const { return d.baseId; }
     int width() const { return d.width; }
     int height() const { return d.height; }
-    int videoBitrate() const { return d.videoBitRate / 1000; } // kbps
-    int audioBitrate() const { return d.audioBitRate / 1000; } // kbps
+    int videoBitrate() const { return int(d.videoBitrate); } // whole kbps
+    int audioBitrate() const { return int(d.audioBitrate); } // whole kbps
     int channel() const { return d.channel; }
     double frameRate() const { return d.frameRate; }
     // Display names of the default encoders ("H.264", "AAC"); empty without that part.
