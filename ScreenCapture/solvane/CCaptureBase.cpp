@@ -419,6 +419,16 @@ int64_t CCaptureBase::ElapsedStamp()
     return (int64_t(NowNS()) - int64_t(m_startTimeNS)) / 100;
 }
 
+uint64_t CCaptureBase::PausedForNS()
+{
+    std::lock_guard lock(m_timeMutex);
+    if (!m_paused.load()) {
+        return 0;
+    }
+    const uint64_t now = NowNS();
+    return now > m_pauseStartNS ? now - m_pauseStartNS : 0;
+}
+
 uint64_t CCaptureBase::StartTimeNS()
 {
     std::lock_guard lock(m_timeMutex);

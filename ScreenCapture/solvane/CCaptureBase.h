@@ -101,6 +101,8 @@ protected:
     // The start time, with m_timeMutex held.
     uint64_t StartTimeLocked() const { return m_startTimeNS; }
     bool IsPaused() const { return m_paused.load() != 0; }
+    // How long the filter has been paused (0 when it is not).
+    uint64_t PausedForNS();
     bool StopRequested() const;
     int64_t AbortTimeNS() const { return int64_t(m_abortTimeNS.load()); }
 

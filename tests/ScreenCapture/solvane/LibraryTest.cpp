@@ -1,5 +1,7 @@
 // The shipped libsolvane.so, loaded as an outside caller loads it: what it exports and answers.
 
+#include "LibraryExports.h"
+
 #include "ComSupport/CaptureCodes.h"
 #include "ComSupport/ComGuids.h"
 #include "ComSupport/GuidText.h"
@@ -13,33 +15,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::set<std::string> exportedNames(const char* library, bool* ran)
-{
-    std::set<std::string> names;
-    const std::string command = std::string("nm -D --defined-only -j '") + library + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    *ran = pipe != nullptr;
-    if (!pipe) {
-        return names;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string name(line);
-        while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) {
-            name.pop_back();
-        }
-        if (!name.empty() && name != "_init" && name != "_fini") {
-            names.insert(name);
-        }
-    }
-    *ran = pclose(pipe) == 0;
-    return names;
-}
-
-} // namespace
 
 TEST(SolvaneLibrary, ExportsOnlyItsEntryPointsIdentifiersAndFrameHelpers)
 {

@@ -179,13 +179,22 @@ HRESULT RecordingStream::NonDelegatingQueryInterface(const _GUID& iid, void** ou
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-HRESULT RecordingStream::WriteFrame(MEDIA_FRAME* frame, int*)
+HRESULT RecordingStream::WriteFrame(MEDIA_FRAME* frame, int* sizes)
 {
     if (!frame) {
         return E_POINTER;
     }
     RecordedPacket packet;
-    if (frame->frameForm == FRAME_FORM_ENCODED && frame->encoded.data && frame->encoded.size > 0) {
+    packet.mediaType = frame->mediaType;
+    if (frame->mediaType == MEDIA_KIND_AUDIO) {
+        if (frame->audio.data && frame->audio.size > 0) {
+            packet.data.assign(frame->audio.data, frame->audio.data + frame->audio.size);
+        }
+        if (sizes && sizes[0] >= 0) {
+            packet.sizes.assign(sizes, sizes + 1 + sizes[0]);
+        }
+    } else if ((frame->mediaType == MEDIA_KIND_EVENT || frame->frameForm == FRAME_FORM_ENCODED) &&
+               frame->encoded.data && frame->encoded.size > 0) {
         packet.data.assign(frame->encoded.data, frame->encoded.data + frame->encoded.size);
     }
     packet.pts = frame->pts;
@@ -204,6 +213,12 @@ HRESULT RecordingStream::WriteFrame(MEDIA_FRAME* frame, int*)
 HRESULT RecordingStream::SetExtradata(_EncoderExtradata* extradata)
 {
     std::lock_guard lock(m_mutex);
+    if (extradata) {
+        m_recordType = extradata->recordType;
+    }
+    if (extradata && extradata->kind == EXTRADATA_SINGLE) {
+        m_single.assign(extradata->buffer1, extradata->buffer1 + extradata->length1);
+    }
     if (extradata && extradata->kind == EXTRADATA_SPS_PPS) {
         m_sps.assign(extradata->buffer1, extradata->buffer1 + extradata->length1);
         m_pps.assign(extradata->buffer2, extradata->buffer2 + extradata->length2);
@@ -223,6 +238,18 @@ std::vector<RecordedPacket> RecordingStream::packets() const
 {
     std::lock_guard lock(m_mutex);
     return m_packets;
+}
+
+std::vector<uint8_t> RecordingStream::singleExtradata() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_single;
+}
+
+int32_t RecordingStream::extradataRecordType() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_recordType;
 }
 
 std::size_t RecordingStream::packetCount() const

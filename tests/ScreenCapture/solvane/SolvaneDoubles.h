@@ -29,6 +29,14 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_object = std::exchange(other.m_object, nullptr);
+        }
+        return *this;
+    }
     T* operator->() const { return m_object; }
     T* get() const { return m_object; }
     void reset()
@@ -150,6 +158,8 @@ struct RecordedPacket {
     int32_t duration = 0;
     int32_t keyFrame = 0;
     uint32_t frameForm = 0;
+    uint32_t mediaType = 0;
+    std::vector<int> sizes; // an audio packet's list: the count, then each packet's size
 };
 
 // An elementary stream that keeps copies of what it is given. Any thread may write.
@@ -167,6 +177,9 @@ public:
     std::size_t packetCount() const;
     // H.264 parameter sets of the last SetExtradata as Annex B (start code before each).
     std::vector<uint8_t> annexBExtradata() const;
+    // The single buffer of the last SetExtradata (an AudioSpecificConfig), and its record type.
+    std::vector<uint8_t> singleExtradata() const;
+    int32_t extradataRecordType() const;
     // Waits (real time, at most `timeoutMs`) until `count` packets have been written.
     bool waitForPackets(std::size_t count, int timeoutMs = 10000) const;
 
@@ -176,6 +189,8 @@ private:
     std::vector<RecordedPacket> m_packets;
     std::vector<uint8_t> m_sps;
     std::vector<uint8_t> m_pps;
+    std::vector<uint8_t> m_single;
+    int32_t m_recordType = -1;
 };
 
 // A clock that moves only when told: NowNS starts at a fixed origin, which is also the first
