@@ -158,4 +158,17 @@ QImage image(IM_MediaItem& item);
 // neither is there.
 QImage getImageWithMediaItemAndSize(IM_MediaItem& item, QSize size);
 
+// ---- subtitle menus
+
+// Internal subtitle tracks of the item's program.
+int32_t numberOfSubtitles(const IM_MediaItem& item);
+// The internal-track titles of the subtitle menu, "No Subtitle" first; a plain file without
+// tracks gets "No Subtitle" and "Load Subtitle", a disc title without tracks nothing.
+QStringList generalSubtitleDescriptions(const IM_MediaItem& item);
+QString subtitleGroupSperatorName();
+// For a plain file without internal tracks: its external files that lie in the source's folder.
+int32_t externalSubtitleCountInTheSameDirOfMedia(const IM_MediaItem& item);
+// Clears the selection for index 0 or less; see the menu index rule for larger ones.
+void setIndexOfSelectedGeneralSubtitle(IM_MediaItem& item, int32_t index);
+
 } // namespace MediaItemExtended
