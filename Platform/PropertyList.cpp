@@ -2,6 +2,8 @@
 
 #include "Platform/AtomicFile.h"
 
+#include "ComSupport/CHandle.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QLoggingCategory>
@@ -30,16 +32,9 @@ constexpr qint64 kPlistEpochOffset = 978307200;
 // Deeper trees are refused rather than risk the stack on hostile input.
 constexpr int kMaxDepth = 512;
 
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
+using PlistPtr = CHandle<void, plist_free>;
 // libplist's iterators are released with free().
-struct IterDeleter {
-    void operator()(void* iter) const { free(iter); }
-};
-using IterPtr = std::unique_ptr<void, IterDeleter>;
+using IterPtr = CHandle<void, ::free>;
 
 struct KeyHash {
     using is_transparent = void;

@@ -11,11 +11,20 @@ function(castravo_shared_library name)
 endfunction()
 
 # A GoogleTest executable registered with CTest, each test case in its own process (a fresh
-# temporary home each). Arguments after the name are sources; LIBS names what it links.
+# temporary home each). Arguments after the name are sources; LIBS names what it links. The test
+# runs under a QCoreApplication unless it says GUI (a QGuiApplication) or WIDGETS (a QApplication),
+# so an engine's test cannot lean on a widget without saying so.
 function(castravo_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE CastravoTestSupport ${ARG_LIBS})
+    if(ARG_WIDGETS)
+        set(test_main CastravoWidgetTestMain)
+    elseif(ARG_GUI)
+        set(test_main CastravoGuiTestMain)
+    else()
+        set(test_main CastravoTestMain)
+    endif()
+    target_link_libraries(${name} PRIVATE ${test_main} ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -4,14 +4,15 @@
 #include <type_traits>
 
 // A unique_ptr for a C handle, released by one stateless deleter whether the release function takes
-// the handle (x264_encoder_close) or its address (avcodec_free_context, av_frame_free).
+// the handle (x264_encoder_close, plist_free) or its address (avcodec_free_context, av_frame_free).
+// The handle itself is tried first: a void* handle's address would convert to void* as well.
 template <auto Release> struct CHandleRelease {
     template <typename T> void operator()(T* handle) const
     {
-        if constexpr (std::is_invocable_v<decltype(Release), T**>) {
-            Release(&handle);
-        } else {
+        if constexpr (std::is_invocable_v<decltype(Release), T*>) {
             Release(handle);
+        } else {
+            Release(&handle);
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "Drayfen/DownloadingStore.h"
 
 #include "Basterra/IM_Logger.h"
+#include "ComSupport/CHandle.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,10 +13,7 @@
 
 namespace {
 
-template <auto release> struct CDeleter {
-    template <class T> void operator()(T* handle) const { release(handle); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, CDeleter<sqlite3_finalize>>;
+using Statement = CHandle<sqlite3_stmt, sqlite3_finalize>;
 
 const char* const kCreateDownloading =
     "CREATE TABLE IF NOT EXISTS Downloading(DownloadID int PRIMARY KEY,PageURL varchar,DownURL varchar,"

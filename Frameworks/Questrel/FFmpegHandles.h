@@ -1,6 +1,7 @@
 #pragma once
 
-// RAII for FFmpeg handles, private to the framework.
+// RAII for FFmpeg handles and small helpers for options, interrupts and error text, shared by the
+// frameworks that call libav (target Castravo::FFmpegSupport, header only).
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +12,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "ComSupport/CHandle.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <atomic>
@@ -19,16 +24,7 @@ extern "C" {
 namespace QuestrelFF {
 
 // One deleter for the free functions that take T** and those that take T*.
-template <class T, auto Free> struct Deleter {
-    void operator()(T* p) const
-    {
-        if constexpr (std::is_invocable_v<decltype(Free), T**>) {
-            Free(&p);
-        } else {
-            Free(p);
-        }
-    }
-};
+template <class T, auto Free> using Deleter = CHandleRelease<Free>;
 
 using FormatContext = std::unique_ptr<AVFormatContext, Deleter<AVFormatContext, avformat_close_input>>;
 using CodecContext = std::unique_ptr<AVCodecContext, Deleter<AVCodecContext, avcodec_free_context>>;
@@ -45,6 +41,20 @@ inline void freeIOContext(AVIOContext** avio)
     avio_context_free(avio);
 }
 using IOContext = std::unique_ptr<AVIOContext, Deleter<AVIOContext, freeIOContext>>;
+
+// An output context closes the I/O it opened, unless its format writes no file or the I/O is the
+// caller's (AVFMT_FLAG_CUSTOM_IO, or pb cleared before), then frees itself.
+inline void closeOutputContext(AVFormatContext* context)
+{
+    if (!context) {
+        return;
+    }
+    if (context->pb && !(context->flags & AVFMT_FLAG_CUSTOM_IO) && !(context->oformat->flags & AVFMT_NOFILE)) {
+        avio_closep(&context->pb);
+    }
+    avformat_free_context(context);
+}
+using OutputContext = std::unique_ptr<AVFormatContext, Deleter<AVFormatContext, closeOutputContext>>;
 
 // Options handed to an opening call; what the call did not take is freed here.
 struct Dictionary {
@@ -72,14 +82,40 @@ struct InterruptState {
     }
 };
 
-// Opens `path` with the interrupt state attached; null with a sentence in `error`.
-FormatContext openInput(const QString& path, InterruptState* interrupt, Dictionary* options, QString* error);
-
 inline QString errorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+// Opens `path` with the interrupt state attached; null with a sentence in `error`.
+inline FormatContext openInput(const QString& path, InterruptState* interrupt, Dictionary* options, QString* error)
+{
+    if (!QFileInfo(path).isFile()) { // a pipe or a device would block the open for good
+        if (error) {
+            *error = QStringLiteral("The path is not a regular file.");
+        }
+        return nullptr;
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        if (error) {
+            *error = QStringLiteral("There is not enough memory to open the file.");
+        }
+        return nullptr;
+    }
+    raw->interrupt_callback.callback = &InterruptState::callback;
+    raw->interrupt_callback.opaque = interrupt;
+    const QByteArray name = QFile::encodeName(path);
+    const int result = avformat_open_input(&raw, name.constData(), nullptr, options ? &options->dict : nullptr);
+    if (result < 0) { // avformat_open_input freed the context
+        if (error) {
+            *error = QStringLiteral("The file could not be opened as media (%1).").arg(errorText(result));
+        }
+        return nullptr;
+    }
+    return FormatContext(raw);
 }
 
 } // namespace QuestrelFF

@@ -13,13 +13,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-// Its pb is the DescriptorOutput's.
-using OutputContext = std::unique_ptr<AVFormatContext, QuestrelFF::Deleter<AVFormatContext, avformat_free_context>>;
-
-} // namespace
-
 QStringList QVMediaRepair::allowedFileTypes()
 {
     return {QStringLiteral("vob"), QStringLiteral("vro")};
@@ -128,7 +121,7 @@ void QVMediaRepair::run()
     if (avformat_alloc_output_context2(&rawOut, nullptr, "vob", nullptr) < 0 || !rawOut) {
         return fail(QStringLiteral("The DVD video writer is not available."));
     }
-    OutputContext out(rawOut);
+    QuestrelFF::OutputContext out(rawOut);
     std::vector<int> map(in->nb_streams, -1);
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVCodecParameters* par = in->streams[i]->codecpar;
@@ -157,7 +150,8 @@ void QVMediaRepair::run()
     if (!output->context()) {
         return fail(QStringLiteral("There is not enough memory to repair the file."));
     }
-    out->pb = output->context();
+    out->pb = output->context(); // the DescriptorOutput's
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (const int header = avformat_write_header(out.get(), nullptr); header < 0) {
         return fail(QStringLiteral("The repaired file cannot be started (%1).").arg(QuestrelFF::errorText(header)));
     }

@@ -155,20 +155,6 @@ struct FdSink {
     }
 };
 
-struct AvioDeleter {
-    void operator()(AVIOContext* io) const
-    {
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
-};
-
-struct OutputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-
 bool fail(QString* error, const QString& sentence)
 {
     if (error) {
@@ -326,11 +312,11 @@ bool writeMatroska(const QString& source, int fd, bool webm, const TagwellTags& 
     if (avformat_alloc_output_context2(&rawOutput, nullptr, webm ? "webm" : "matroska", nullptr) < 0) {
         return fail(error, QStringLiteral("The Matroska writer is not available."));
     }
-    std::unique_ptr<AVFormatContext, OutputDeleter> output(rawOutput);
+    QuestrelFF::OutputContext output(rawOutput);
     constexpr int kBufferSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     FdSink sink{fd};
-    std::unique_ptr<AVIOContext, AvioDeleter> io(
+    QuestrelFF::IOContext io(
         buffer ? avio_alloc_context(buffer, kBufferSize, 1, &sink, nullptr, &FdSink::write, &FdSink::seek) : nullptr);
     if (!io) {
         av_free(buffer);

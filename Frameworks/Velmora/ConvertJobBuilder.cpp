@@ -9,6 +9,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 #include "Questrel/QuestrelGeometry.h"
+#include "Velmora/ConvertJobCheck.h"
 #include "Velmora/ConvertJobFolders.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/EncFormatMgr.h"
@@ -43,21 +44,33 @@ namespace {
 
 constexpr double kTimeSlack = 0.001; // seconds: section bounds this close count as equal
 
-const FormatCatalogue* catalogue()
-{
-    EncFormatMgr* manager = EncFormatMgr::sharedManager();
-    return manager && manager->isLoaded() ? manager->catalogue().get() : nullptr;
-}
+// What a build reads besides the item: the formats and the two conversion settings, taken from
+// the options or, where the caller left them empty, from the shared manager and the stored settings.
+struct BuildInputs {
+    const EncFormatMgr* manager = nullptr;
+    const FormatCatalogue* catalogue = nullptr;
+    bool keepMediaMetadata = false;
+    bool writeChapters = true;
 
-std::shared_ptr<FormatItem> formatOf(const IM_MediaItem& item)
-{
-    EncFormatMgr* manager = EncFormatMgr::sharedManager();
-    return manager && item.formatId() != 0 ? manager->formatItemForID(item.formatId()) : nullptr;
-}
+    explicit BuildInputs(const ConvertJobBuilder::Options& options)
+        : manager(options.formats ? options.formats : EncFormatMgr::sharedManager()),
+          catalogue(manager && manager->isLoaded() ? manager->catalogue().get() : nullptr),
+          keepMediaMetadata(options.keepMediaMetadata.value_or(
+              Velmora::readSetting(Velmora::convertedKeepMediaMetadataKey(), false).toBool())),
+          writeChapters(options.writeChapters.value_or(
+              Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool()))
+    {
+    }
 
-QString muxerFor(uint32_t containerFourCC)
+    std::shared_ptr<FormatItem> formatOf(const IM_MediaItem& item) const
+    {
+        return manager && item.formatId() != 0 ? manager->formatItemForID(item.formatId()) : nullptr;
+    }
+};
+
+QString muxerFor(const FormatCatalogue* formats, uint32_t containerFourCC)
 {
-    if (const FormatCatalogue* formats = catalogue()) {
+    if (formats) {
         if (const FormatContainerInfo* info = formats->container(containerFourCC); info && !info->muxer.isEmpty()) {
             return info->muxer;
         }
@@ -68,9 +81,9 @@ QString muxerFor(uint32_t containerFourCC)
 
 // The FFmpeg encoder this machine has for a codec FourCC in a container (big-endian PCM in AIFF
 // and AU); empty when it has none.
-QString encoderFor(uint32_t fourCC, uint32_t containerFourCC)
+QString encoderFor(const FormatCatalogue* formats, uint32_t fourCC, uint32_t containerFourCC)
 {
-    if (const FormatCatalogue* formats = catalogue()) {
+    if (formats) {
         if (const FormatCodecInfo* info = formats->codec(fourCC)) {
             return info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder)
                                        : QString();
@@ -402,7 +415,8 @@ bool renderWatermark(const IM_MediaItem& item, QSize output, const QString& fold
 }
 
 // Container tags: the source's own (when they are kept) overlaid by the item's tag fields.
-std::vector<std::pair<QString, QString>> metadataOf(const IM_MediaItem& item, const IM_MediaItem& firstSource)
+std::vector<std::pair<QString, QString>> metadataOf(const IM_MediaItem& item, const IM_MediaItem& firstSource,
+                                                    bool keepSourceTags)
 {
     std::vector<std::pair<QString, QString>> tags;
     auto put = [&tags](const QString& key, const QString& value) {
@@ -417,8 +431,7 @@ std::vector<std::pair<QString, QString>> metadataOf(const IM_MediaItem& item, co
         }
         tags.emplace_back(key, value);
     };
-    const QString keepKey = Velmora::convertedKeepMediaMetadataKey();
-    if (Velmora::readSetting(keepKey, false).toBool() && firstSource.mediaFileInfo()) {
+    if (keepSourceTags && firstSource.mediaFileInfo()) {
         // The muxer writes its own brand and writer; copied ones would describe the source file.
         static const QStringList kOwnedByMuxer{QStringLiteral("major_brand"), QStringLiteral("minor_version"),
                                                QStringLiteral("compatible_brands"), QStringLiteral("encoder")};
@@ -506,13 +519,14 @@ bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* 
 std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, const QString& outputFile,
                                                    const Options& options, QString* error)
 {
+    const BuildInputs given(options);
     const tagEncodeParamEx& param = *item.encodeParam();
     if (param.containerFourCC == 0) {
         fail(error, QStringLiteral("The output format is not set."));
         return std::nullopt;
     }
     ConvertJob job;
-    job.muxer = muxerFor(param.containerFourCC);
+    job.muxer = muxerFor(given.catalogue, param.containerFourCC);
     if (job.muxer.isEmpty() || !av_guess_format(job.muxer.toUtf8().constData(), nullptr, nullptr)) {
         fail(error, QStringLiteral("The output container is not available on this computer."));
         return std::nullopt;
@@ -570,7 +584,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     // Stream copy: the record allows it and nothing edits that part (the children of a merge must
     // also be alike, or the copied streams would not follow each other).
     const tagMediaInfo& record = *item.mediaInfo();
-    const std::shared_ptr<FormatItem> format = formatOf(item);
+    const std::shared_ptr<FormatItem> format = given.formatOf(item);
     const QVContainerEntry* container = QVContainerTable::entryForFourCC(param.containerFourCC);
     const bool multiTrack = record.bMultiTrack != 0 && (container ? container->multiTrack : false);
     bool copyVideo = wantVideo && record.bVideoCopied != 0;
@@ -586,7 +600,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     }
 
     auto encoder = [&](uint32_t fourCC, bool copied, QString* name) {
-        *name = encoderFor(fourCC, param.containerFourCC);
+        *name = encoderFor(given.catalogue, fourCC, param.containerFourCC);
         if (name->isEmpty() && copied) {
             // Copied packets need no encoder; the codec's name keeps the part in the output.
             const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
@@ -605,7 +619,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
 
     // The tag phones and TV boxes insist on in MP4 and QuickTime files ("hvc1" for HEVC).
     if (wantVideo && (job.muxer == QStringLiteral("mp4") || job.muxer == QStringLiteral("mov"))) {
-        if (const FormatCatalogue* formats = catalogue()) {
+        if (const FormatCatalogue* formats = given.catalogue) {
             if (const FormatCodecInfo* info = formats->codec(param.video.fourCC); info && info->mp4Tag.size() == 4) {
                 job.videoCodecTag = info->mp4Tag;
             }
@@ -738,7 +752,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     }
 
     if (options.supportMetadata && container && container->tags) {
-        job.metadata = metadataOf(item, first);
+        job.metadata = metadataOf(item, first, given.keepMediaMetadata);
         const QString picture = item.id3Info()->picturePath;
         if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
             job.artworkPath = picture;
@@ -754,8 +768,7 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
             }
         }
     }
-    job.writeChapters = container && container->chapters &&
-                        Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
+    job.writeChapters = container && container->chapters && given.writeChapters;
     job.fastStart = options.httpMp4Repair && isMp4Family(job.muxer);
     // Woven fields survive only a picture left as it is; any resize, crop or turn mixes them.
     const tagMediaInfo& firstInfo = *first.mediaInfo();
@@ -778,6 +791,10 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
     job.accelerate = !options.accelerateDisabled;
     job.outputFile = QFileInfo(outputFile).absoluteFilePath();
     job.temporaryFile = ConvertJobPaths::temporaryFor(job.outputFile);
+    if (const QString why = ConvertJobCheck::refusal(job); !why.isEmpty()) {
+        fail(error, why);
+        return std::nullopt;
+    }
     if (folder) {
         folder->setAutoRemove(false);
         job.temporaryFolder = folder->path();

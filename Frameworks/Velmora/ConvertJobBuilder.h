@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class EncFormatMgr;
 class IM_MediaItem;
 
 // Takes the snapshot of an item that a conversion runs on: sources, stream ids, sections with
@@ -22,6 +23,11 @@ public:
         bool httpMp4Repair = false; // a web MP4: the index goes before the media data
         // Effect GUID → libavfilter text. An effect missing here is logged and left out.
         QHash<QString, QString> effectFilters;
+        // The formats to convert with and the two conversion settings, filled by the caller (the
+        // task does, at its start). Left empty, the shared manager and the stored settings serve.
+        const EncFormatMgr* formats = nullptr;
+        std::optional<bool> keepMediaMetadata; // the source's own tags are kept
+        std::optional<bool> writeChapters;     // chapters are written where the container takes them
     };
 
     // The job for `item` written to `outputFile`, or nothing with the sentence of why the

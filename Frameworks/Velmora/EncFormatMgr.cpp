@@ -611,21 +611,25 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
     data.isCustomFormat = true;
     data.baseId = base->iD();
     data.pixID = data.hasVideo ? QStringLiteral("IconVideoCustom") : QStringLiteral("IconAudioCustom");
-    data.settings = param;
     if (data.hasVideo) {
         data.videoFourCC = param.video.fourCC;
         data.width = param.video.width;
         data.height = param.video.height;
         data.frameRate = param.video.frameRate;
-        data.videoBitrate = param.video.bitRate / 1000;
+        data.videoBitrate = param.video.bitRate / 1000.0;
         data.profile = param.video.h264.profile;
         data.level = param.video.h264.level;
+        data.videoDisable = param.VideoDisable;
     }
     data.audioFourCC = param.audio.fourCC;
     data.sampleRate = param.audio.sampleRate;
     data.channel = param.audio.channels;
-    data.audioBitrate = param.audio.bitRate / 1000;
-    data.autoFlag = param.EncAutoFlag;
+    data.audioBitrate = param.audio.bitRate / 1000.0;
+    data.audioDisable = param.AudioDisable;
+    data.use2Dto3D = param.bUse2Dto3D;
+    data.type2Dto3D = param.type2Dto3D;
+    data.offset2Dto3D = param.offset2Dto3D;
+    data.autoFlag = param.EncAutoFlag & 126u;
     data.sameAsSource = false;
     auto item = std::make_shared<FormatItem>(std::move(data), m_catalogue.get(), base->category());
     item->setEncFileFormatMgr(const_cast<EncFormatMgr*>(this));

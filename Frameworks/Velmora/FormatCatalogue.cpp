@@ -171,201 +171,220 @@ bool FormatCatalogue::parse(const QByteArray& json, QString* error)
 
     const QJsonObject codecs = root.value(QLatin1String("codecs")).toObject();
     for (auto it = codecs.begin(); it != codecs.end(); ++it) {
-        const QJsonObject object = it.value().toObject();
-        FormatCodecInfo info;
-        info.fourCC = StringToFourCC(it.key());
-        if (it.key().size() != 4) {
-            m_problems.append(QStringLiteral("The codec code \"%1\" is not four characters.").arg(it.key()));
-        }
-        info.kind = object.value(QLatin1String("kind")).toString() == QLatin1String("a") ? 'a' : 'v';
-        info.name = object.value(QLatin1String("name")).toString();
-        info.codec = object.value(QLatin1String("codec")).toString();
-        info.ffmpeg = toStringList(object.value(QLatin1String("ffmpeg")));
-        info.availableEncoder = VelmoraEncoders::firstAvailable(info.ffmpeg);
-        info.profileLevel = object.value(QLatin1String("profileLevel")).toBool();
-        info.pixelFormat = object.value(QLatin1String("pixfmt")).toString();
-        info.options = toStringList(object.value(QLatin1String("options")));
-        const QJsonObject perEncoder = object.value(QLatin1String("encoderOptions")).toObject();
-        for (auto e = perEncoder.begin(); e != perEncoder.end(); ++e) {
-            info.encoderOptions.insert(e.key(), toStringList(e.value()));
-        }
-        const QJsonObject perContainer = object.value(QLatin1String("containerEncoders")).toObject();
-        for (auto e = perContainer.begin(); e != perContainer.end(); ++e) {
-            info.containerEncoders.insert(StringToFourCC(e.key()), e.value().toString());
-        }
-        info.mp4Tag = object.value(QLatin1String("mp4Tag")).toString();
-        info.minWidth = object.value(QLatin1String("minW")).toInt();
-        info.minHeight = object.value(QLatin1String("minH")).toInt();
-        info.maxWidth = object.value(QLatin1String("maxW")).toInt();
-        info.maxHeight = object.value(QLatin1String("maxH")).toInt();
-        info.sizes = object.value(QLatin1String("sizes")).toString();
-        info.frameRates = object.value(QLatin1String("fps")).toString();
-        info.videoBitrates = object.value(QLatin1String("vbr")).toString();
-        info.ladderFloor = object.value(QLatin1String("ladderFloor")).toInt();
-        info.customVideoBitrate = optionalBool(object, "customVideoBitrate");
-        info.customAudioBitrate = optionalBool(object, "customAudioBitrate");
-        info.checkCode = object.value(QLatin1String("check")).toInt();
-        const QJsonValue rates = object.value(QLatin1String("sr"));
-        if (rates.isString()) {
-            for (const QString& rate : m_lists.value(rates.toString())) {
-                info.sampleRates.append(rate.toInt());
-            }
-        } else {
-            info.sampleRates = toIntList(rates);
-        }
-        info.maxChannels = object.value(QLatin1String("ch")).toInt();
-        info.audioBitrates = toIntList(object.value(QLatin1String("kbps")));
-        m_codecs.insert(info.fourCC, info);
+        parseCodec(it.key(), it.value().toObject());
     }
-
     const QJsonObject containers = root.value(QLatin1String("containers")).toObject();
     for (auto it = containers.begin(); it != containers.end(); ++it) {
-        const QJsonObject object = it.value().toObject();
-        FormatContainerInfo info;
-        info.fourCC = StringToFourCC(it.key());
-        info.muxer = object.value(QLatin1String("muxer")).toString();
-        info.ext = object.value(QLatin1String("ext")).toString();
-        for (const QString& code : toStringList(object.value(QLatin1String("v")))) {
-            info.video.append(StringToFourCC(code));
-        }
-        for (const QString& code : toStringList(object.value(QLatin1String("a")))) {
-            info.audio.append(StringToFourCC(code));
-        }
-        info.multiTrack = object.value(QLatin1String("multiTrack")).toBool();
-        info.sampleRates = toIntList(object.value(QLatin1String("sr")));
-        const QJsonObject perCodec = object.value(QLatin1String("srByCodec")).toObject();
-        for (auto e = perCodec.begin(); e != perCodec.end(); ++e) {
-            info.codecSampleRates.insert(StringToFourCC(e.key()), toIntList(e.value()));
-        }
-        info.sizes = object.value(QLatin1String("sizes")).toString();
-        info.frameRates = object.value(QLatin1String("fps")).toString();
-        info.maxChannels = object.value(QLatin1String("ch")).toInt();
-        info.options = toStringList(object.value(QLatin1String("options")));
-        m_containers.insert(info.fourCC, info);
+        parseContainer(it.key(), it.value().toObject());
     }
-
     for (const QJsonValue& topValue : root.value(QLatin1String("categories")).toArray()) {
-        const QJsonObject topObject = topValue.toObject();
-        auto top = std::make_shared<FormatCategory>(topObject.value(QLatin1String("cID")).toInt(),
-                                                    topObject.value(QLatin1String("title")).toString(),
-                                                    topObject.value(QLatin1String("pixID")).toString(), nullptr);
-        m_categories.append(top);
-        m_allCategories.append(top);
-        for (const QJsonValue& subValue : topObject.value(QLatin1String("children")).toArray()) {
-            const QJsonObject subObject = subValue.toObject();
-            auto sub = std::make_shared<FormatCategory>(subObject.value(QLatin1String("cID")).toInt(),
-                                                        subObject.value(QLatin1String("title")).toString(),
-                                                        subObject.value(QLatin1String("pixID")).toString(), top.get());
-            top->addChild(sub);
-            m_allCategories.append(sub);
-            const QJsonObject defaults = subObject.value(QLatin1String("defaults")).toObject();
-            for (const QJsonValue& formatValue : subObject.value(QLatin1String("formats")).toArray()) {
-                QJsonObject object = defaults;
-                const QJsonObject own = formatValue.toObject();
-                for (auto it = own.begin(); it != own.end(); ++it) {
-                    object.insert(it.key(), it.value());
-                }
-                FormatItemData data;
-                data.iD = object.value(QLatin1String("id")).toInt(-1);
-                data.title = object.value(QLatin1String("title")).toString();
-                data.formalTitle = object.value(QLatin1String("formalTitle")).toString(data.title);
-                data.pixID = object.value(QLatin1String("pixID")).toString();
-                data.categoryid = top->cID();
-                data.formalCategoryid =
-                    object.value(QLatin1String("formalCategoryid")).toInt(isHardwareTab(top->cID()) ? 1 : top->cID());
-                data.deviceId = object.value(QLatin1String("deviceId"))
-                                    .toString(isHardwareTab(top->cID()) && data.formalCategoryid == 1
-                                                  ? FormatItem::normalizedFormatName(data.formalTitle)
-                                                  : QString());
-                data.container = StringToFourCC(object.value(QLatin1String("container")).toString());
-                if (const FormatContainerInfo* container = this->container(data.container)) {
-                    data.formatExt = container->ext;
-                    data.multiTrack = container->multiTrack;
-                } else {
-                    m_problems.append(QStringLiteral("Format %1 names the unknown container %2.")
-                                          .arg(data.iD)
-                                          .arg(object.value(QLatin1String("container")).toString()));
-                }
-                data.multiTrack = object.value(QLatin1String("multiTrack")).toBool(data.multiTrack);
-                for (const QString& code : toStringList(object.value(QLatin1String("venc")))) {
-                    data.videoEncoders.append(StringToFourCC(code));
-                }
-                for (const QString& code : toStringList(object.value(QLatin1String("aenc")))) {
-                    data.audioEncoders.append(StringToFourCC(code));
-                }
-                const QJsonValue video = object.value(QLatin1String("v"));
-                data.hasVideo = video.isObject();
-                if (data.hasVideo) {
-                    const QJsonObject v = video.toObject();
-                    data.videoFourCC = StringToFourCC(v.value(QLatin1String("enc")).toString());
-                    data.width = v.value(QLatin1String("w")).toInt();
-                    data.height = v.value(QLatin1String("h")).toInt();
-                    data.frameRate = v.value(QLatin1String("fps")).toDouble();
-                    data.videoBitrate = v.value(QLatin1String("kbps")).toInt();
-                    data.profile = v.value(QLatin1String("profile")).toInt();
-                    data.level = v.value(QLatin1String("level")).toInt();
-                } else {
-                    data.videoEncoders.clear();
-                }
-                const QJsonObject a = object.value(QLatin1String("a")).toObject();
-                data.audioFourCC = StringToFourCC(a.value(QLatin1String("enc")).toString());
-                data.sampleRate = a.value(QLatin1String("sr")).toInt();
-                data.channel = a.value(QLatin1String("ch")).toInt();
-                data.audioBitrate = a.value(QLatin1String("kbps")).toInt();
-                data.autoFlag = autoFlagFrom(object.value(QLatin1String("auto")));
-                data.sameAsSource = object.value(QLatin1String("sameAsSource")).toInt() == 1;
-                data.lossless = object.value(QLatin1String("lossless")).toInt() == 1;
-                data.open4K = object.value(QLatin1String("open4K")).toBool();
-                data.isVR = object.value(QLatin1String("isVR")).toBool();
-                data.shouldAddVRSuffix = object.value(QLatin1String("vrSuffix")).toBool();
-                data.isQuickTimeFormat = object.value(QLatin1String("quickTime")).toBool();
-                data.hasH264ProfileLevel = object.value(QLatin1String("hasH264ProfileLevel")).toBool();
-                data.fixed = object.value(QLatin1String("fixed")).toBool();
-                data.maxFps = object.value(QLatin1String("maxFps")).toInt();
-                const QJsonArray cap = object.value(QLatin1String("resCap")).toArray();
-                if (cap.size() == 2) {
-                    data.resolutionCap = QSize(cap.at(0).toInt(), cap.at(1).toInt());
-                } else {
-                    data.resolutionCap = data.open4K ? QSize(3840, 2160) : QSize(1920, 1080);
-                }
-                data.scaleMode = object.value(QLatin1String("scaleMode")).toString(QStringLiteral("fit"));
-                data.baseEstimateBitrate = object.value(QLatin1String("B")).toDouble();
-                data.encoderOptions = toStringList(object.value(QLatin1String("encoderOptions")));
-                const QJsonObject perFormatLists = object.value(QLatin1String("lists")).toObject();
-                for (auto it = perFormatLists.begin(); it != perFormatLists.end(); ++it) {
-                    if (it.value().isString()) {
-                        if (!m_lists.contains(it.value().toString())) {
-                            m_problems.append(QStringLiteral("Format %1 names the unknown list %2.")
-                                                  .arg(data.iD)
-                                                  .arg(it.value().toString()));
-                        }
-                        data.lists.insert(it.key(), m_lists.value(it.value().toString()));
-                    } else {
-                        data.lists.insert(it.key(), toStringList(it.value()));
-                    }
-                }
-                const QJsonObject custom = object.value(QLatin1String("custom")).toObject();
-                data.customResolution = optionalBool(custom, "resolution");
-                data.customFrameRate = optionalBool(custom, "frameRate");
-                data.customVideoBitrate = optionalBool(custom, "videoBitrate");
-                data.customAudioBitrate = optionalBool(custom, "audioBitrate");
-
-                auto item = std::make_shared<FormatItem>(std::move(data), this, sub.get());
-                m_all.append(item);
-                const FormatCodecInfo* videoCodec = codec(item->data().videoFourCC);
-                const FormatCodecInfo* audioCodec = codec(item->data().audioFourCC);
-                const bool available = (!item->data().hasVideo || (videoCodec && videoCodec->isAvailable())) &&
-                                       (audioCodec && audioCodec->isAvailable());
-                if (available) {
-                    sub->addFormatItem(item);
-                    m_items.append(item);
-                } else {
-                    m_hidden.append(item);
-                }
-            }
-        }
+        parseCategory(topValue.toObject());
     }
     return true;
+}
+
+// One codec entry, keyed by its FourCC.
+void FormatCatalogue::parseCodec(const QString& key, const QJsonObject& object)
+{
+    FormatCodecInfo info;
+    info.fourCC = StringToFourCC(key);
+    if (key.size() != 4) {
+        m_problems.append(QStringLiteral("The codec code \"%1\" is not four characters.").arg(key));
+    }
+    info.kind = object.value(QLatin1String("kind")).toString() == QLatin1String("a") ? 'a' : 'v';
+    info.name = object.value(QLatin1String("name")).toString();
+    info.codec = object.value(QLatin1String("codec")).toString();
+    info.ffmpeg = toStringList(object.value(QLatin1String("ffmpeg")));
+    info.availableEncoder = VelmoraEncoders::firstAvailable(info.ffmpeg);
+    info.profileLevel = object.value(QLatin1String("profileLevel")).toBool();
+    info.pixelFormat = object.value(QLatin1String("pixfmt")).toString();
+    info.options = toStringList(object.value(QLatin1String("options")));
+    const QJsonObject perEncoder = object.value(QLatin1String("encoderOptions")).toObject();
+    for (auto e = perEncoder.begin(); e != perEncoder.end(); ++e) {
+        info.encoderOptions.insert(e.key(), toStringList(e.value()));
+    }
+    const QJsonObject perContainer = object.value(QLatin1String("containerEncoders")).toObject();
+    for (auto e = perContainer.begin(); e != perContainer.end(); ++e) {
+        info.containerEncoders.insert(StringToFourCC(e.key()), e.value().toString());
+    }
+    info.mp4Tag = object.value(QLatin1String("mp4Tag")).toString();
+    info.minWidth = object.value(QLatin1String("minW")).toInt();
+    info.minHeight = object.value(QLatin1String("minH")).toInt();
+    info.maxWidth = object.value(QLatin1String("maxW")).toInt();
+    info.maxHeight = object.value(QLatin1String("maxH")).toInt();
+    info.sizes = object.value(QLatin1String("sizes")).toString();
+    info.frameRates = object.value(QLatin1String("fps")).toString();
+    info.videoBitrates = object.value(QLatin1String("vbr")).toString();
+    info.ladderFloor = object.value(QLatin1String("ladderFloor")).toInt();
+    info.customVideoBitrate = optionalBool(object, "customVideoBitrate");
+    info.customAudioBitrate = optionalBool(object, "customAudioBitrate");
+    info.checkCode = object.value(QLatin1String("check")).toInt();
+    const QJsonValue rates = object.value(QLatin1String("sr"));
+    if (rates.isString()) {
+        for (const QString& rate : m_lists.value(rates.toString())) {
+            info.sampleRates.append(rate.toInt());
+        }
+    } else {
+        info.sampleRates = toIntList(rates);
+    }
+    info.maxChannels = object.value(QLatin1String("ch")).toInt();
+    info.audioBitrates = toIntList(object.value(QLatin1String("kbps")));
+    m_codecs.insert(info.fourCC, info);
+}
+
+// One container entry, keyed by its FourCC.
+void FormatCatalogue::parseContainer(const QString& key, const QJsonObject& object)
+{
+    FormatContainerInfo info;
+    info.fourCC = StringToFourCC(key);
+    info.muxer = object.value(QLatin1String("muxer")).toString();
+    info.ext = object.value(QLatin1String("ext")).toString();
+    for (const QString& code : toStringList(object.value(QLatin1String("v")))) {
+        info.video.append(StringToFourCC(code));
+    }
+    for (const QString& code : toStringList(object.value(QLatin1String("a")))) {
+        info.audio.append(StringToFourCC(code));
+    }
+    info.multiTrack = object.value(QLatin1String("multiTrack")).toBool();
+    info.sampleRates = toIntList(object.value(QLatin1String("sr")));
+    const QJsonObject perCodec = object.value(QLatin1String("srByCodec")).toObject();
+    for (auto e = perCodec.begin(); e != perCodec.end(); ++e) {
+        info.codecSampleRates.insert(StringToFourCC(e.key()), toIntList(e.value()));
+    }
+    info.sizes = object.value(QLatin1String("sizes")).toString();
+    info.frameRates = object.value(QLatin1String("fps")).toString();
+    info.maxChannels = object.value(QLatin1String("ch")).toInt();
+    info.options = toStringList(object.value(QLatin1String("options")));
+    m_containers.insert(info.fourCC, info);
+}
+
+// One top category with its sub-categories and their formats.
+void FormatCatalogue::parseCategory(const QJsonObject& topObject)
+{
+    auto top = std::make_shared<FormatCategory>(topObject.value(QLatin1String("cID")).toInt(),
+                                                topObject.value(QLatin1String("title")).toString(),
+                                                topObject.value(QLatin1String("pixID")).toString(), nullptr);
+    m_categories.append(top);
+    m_allCategories.append(top);
+    for (const QJsonValue& subValue : topObject.value(QLatin1String("children")).toArray()) {
+        const QJsonObject subObject = subValue.toObject();
+        auto sub = std::make_shared<FormatCategory>(subObject.value(QLatin1String("cID")).toInt(),
+                                                    subObject.value(QLatin1String("title")).toString(),
+                                                    subObject.value(QLatin1String("pixID")).toString(), top.get());
+        top->addChild(sub);
+        m_allCategories.append(sub);
+        const QJsonObject defaults = subObject.value(QLatin1String("defaults")).toObject();
+        for (const QJsonValue& formatValue : subObject.value(QLatin1String("formats")).toArray()) {
+            QJsonObject object = defaults;
+            const QJsonObject own = formatValue.toObject();
+            for (auto it = own.begin(); it != own.end(); ++it) {
+                object.insert(it.key(), it.value());
+            }
+            parseFormat(object, *top, *sub);
+        }
+    }
+}
+
+// One format of a sub-category, its defaults merged in: shown when its encoders are available,
+// held hidden otherwise.
+void FormatCatalogue::parseFormat(const QJsonObject& object, const FormatCategory& top, FormatCategory& sub)
+{
+    FormatItemData data;
+    data.iD = object.value(QLatin1String("id")).toInt(-1);
+    data.title = object.value(QLatin1String("title")).toString();
+    data.formalTitle = object.value(QLatin1String("formalTitle")).toString(data.title);
+    data.pixID = object.value(QLatin1String("pixID")).toString();
+    data.categoryid = top.cID();
+    data.formalCategoryid =
+        object.value(QLatin1String("formalCategoryid")).toInt(isHardwareTab(top.cID()) ? 1 : top.cID());
+    data.deviceId = object.value(QLatin1String("deviceId"))
+                        .toString(isHardwareTab(top.cID()) && data.formalCategoryid == 1
+                                      ? FormatItem::normalizedFormatName(data.formalTitle)
+                                      : QString());
+    data.container = StringToFourCC(object.value(QLatin1String("container")).toString());
+    if (const FormatContainerInfo* container = this->container(data.container)) {
+        data.formatExt = container->ext;
+        data.multiTrack = container->multiTrack;
+    } else {
+        m_problems.append(QStringLiteral("Format %1 names the unknown container %2.")
+                              .arg(data.iD)
+                              .arg(object.value(QLatin1String("container")).toString()));
+    }
+    data.multiTrack = object.value(QLatin1String("multiTrack")).toBool(data.multiTrack);
+    for (const QString& code : toStringList(object.value(QLatin1String("venc")))) {
+        data.videoEncoders.append(StringToFourCC(code));
+    }
+    for (const QString& code : toStringList(object.value(QLatin1String("aenc")))) {
+        data.audioEncoders.append(StringToFourCC(code));
+    }
+    const QJsonValue video = object.value(QLatin1String("v"));
+    data.hasVideo = video.isObject();
+    if (data.hasVideo) {
+        const QJsonObject v = video.toObject();
+        data.videoFourCC = StringToFourCC(v.value(QLatin1String("enc")).toString());
+        data.width = v.value(QLatin1String("w")).toInt();
+        data.height = v.value(QLatin1String("h")).toInt();
+        data.frameRate = v.value(QLatin1String("fps")).toDouble();
+        data.videoBitrate = v.value(QLatin1String("kbps")).toInt();
+        data.profile = v.value(QLatin1String("profile")).toInt();
+        data.level = v.value(QLatin1String("level")).toInt();
+    } else {
+        data.videoEncoders.clear();
+    }
+    const QJsonObject a = object.value(QLatin1String("a")).toObject();
+    data.audioFourCC = StringToFourCC(a.value(QLatin1String("enc")).toString());
+    data.sampleRate = a.value(QLatin1String("sr")).toInt();
+    data.channel = a.value(QLatin1String("ch")).toInt();
+    data.audioBitrate = a.value(QLatin1String("kbps")).toInt();
+    data.autoFlag = autoFlagFrom(object.value(QLatin1String("auto")));
+    data.sameAsSource = object.value(QLatin1String("sameAsSource")).toInt() == 1;
+    data.lossless = object.value(QLatin1String("lossless")).toInt() == 1;
+    data.open4K = object.value(QLatin1String("open4K")).toBool();
+    data.isVR = object.value(QLatin1String("isVR")).toBool();
+    data.shouldAddVRSuffix = object.value(QLatin1String("vrSuffix")).toBool();
+    data.isQuickTimeFormat = object.value(QLatin1String("quickTime")).toBool();
+    data.hasH264ProfileLevel = object.value(QLatin1String("hasH264ProfileLevel")).toBool();
+    data.fixed = object.value(QLatin1String("fixed")).toBool();
+    data.maxFps = object.value(QLatin1String("maxFps")).toInt();
+    const QJsonArray cap = object.value(QLatin1String("resCap")).toArray();
+    if (cap.size() == 2) {
+        data.resolutionCap = QSize(cap.at(0).toInt(), cap.at(1).toInt());
+    } else {
+        data.resolutionCap = data.open4K ? QSize(3840, 2160) : QSize(1920, 1080);
+    }
+    data.scaleMode = object.value(QLatin1String("scaleMode")).toString(QStringLiteral("fit"));
+    data.baseEstimateBitrate = object.value(QLatin1String("B")).toDouble();
+    data.encoderOptions = toStringList(object.value(QLatin1String("encoderOptions")));
+    const QJsonObject perFormatLists = object.value(QLatin1String("lists")).toObject();
+    for (auto it = perFormatLists.begin(); it != perFormatLists.end(); ++it) {
+        if (it.value().isString()) {
+            if (!m_lists.contains(it.value().toString())) {
+                m_problems.append(
+                    QStringLiteral("Format %1 names the unknown list %2.").arg(data.iD).arg(it.value().toString()));
+            }
+            data.lists.insert(it.key(), m_lists.value(it.value().toString()));
+        } else {
+            data.lists.insert(it.key(), toStringList(it.value()));
+        }
+    }
+    const QJsonObject custom = object.value(QLatin1String("custom")).toObject();
+    data.customResolution = optionalBool(custom, "resolution");
+    data.customFrameRate = optionalBool(custom, "frameRate");
+    data.customVideoBitrate = optionalBool(custom, "videoBitrate");
+    data.customAudioBitrate = optionalBool(custom, "audioBitrate");
+
+    auto item = std::make_shared<FormatItem>(std::move(data), this, &sub);
+    m_all.append(item);
+    const FormatCodecInfo* videoCodec = codec(item->data().videoFourCC);
+    const FormatCodecInfo* audioCodec = codec(item->data().audioFourCC);
+    const bool available = (!item->data().hasVideo || (videoCodec && videoCodec->isAvailable())) &&
+                           (audioCodec && audioCodec->isAvailable());
+    if (available) {
+        sub.addFormatItem(item);
+        m_items.append(item);
+    } else {
+        m_hidden.append(item);
+    }
 }
 
 void FormatCatalogue::check()
@@ -476,13 +495,13 @@ void FormatCatalogue::check()
         if (d.hasVideo) {
             need(lists.resolution, kEncAutoSize, QStringLiteral("%1*%2").arg(d.width).arg(d.height), "Resolution");
             need(lists.frameRate, kEncAutoFrameRate, QString::asprintf("%g", d.frameRate), "FrameRate");
-            need(lists.videoBitrate, kEncAutoVbr, QString::number(d.videoBitrate), "VideoBitrate");
+            need(lists.videoBitrate, kEncAutoVbr, QString::number(item->videoBitrate()), "VideoBitrate");
         }
         need(lists.sampleRate, kEncAutoSampleRate, QString::number(d.sampleRate), "SampleRate");
         need(lists.channel, kEncAutoChannels, QString::number(d.channel), "Channel");
         const FormatCodecInfo* audio = codec(d.audioFourCC);
         if (!audio->isLosslessAudio() || !(param.EncAutoFlag & kEncAutoAbr)) {
-            need(lists.audioBitrate, kEncAutoAbr, QString::number(d.audioBitrate), "AudioBitrate");
+            need(lists.audioBitrate, kEncAutoAbr, QString::number(item->audioBitrate()), "AudioBitrate");
         }
     }
 }

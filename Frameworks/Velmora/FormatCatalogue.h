@@ -13,6 +13,7 @@
 #include <memory>
 
 class FormatCategory;
+class QJsonObject;
 class FormatItem;
 
 // The built-in catalogue read from "Format.pro": encoders, containers, value lists and the tree of
@@ -56,6 +57,11 @@ public:
 private:
     FormatCatalogue() = default;
     bool parse(const QByteArray& json, QString* error);
+    // One function per kind of entry, each adding what it finds wrong to m_problems.
+    void parseCodec(const QString& key, const QJsonObject& object);
+    void parseContainer(const QString& key, const QJsonObject& object);
+    void parseCategory(const QJsonObject& topObject);
+    void parseFormat(const QJsonObject& object, const FormatCategory& top, FormatCategory& sub);
     void check();
 
     QHash<uint32_t, FormatCodecInfo> m_codecs;

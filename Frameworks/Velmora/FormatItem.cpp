@@ -139,7 +139,7 @@ QVariantMap FormatItem::dic() const
 {
     QVariantMap dic;
     dic.insert(QStringLiteral("DisableVideo"), !d.hasVideo);
-    dic.insert(QStringLiteral("defaultAudioBitrate"), d.audioBitrate);
+    dic.insert(QStringLiteral("defaultAudioBitrate"), audioBitrate());
     if (d.sameAsSource) {
         dic.insert(QStringLiteral("sameAsSource"), 1);
     }
@@ -156,45 +156,23 @@ void FormatItem::getDefaultSettings(tagEncodeParamEx* param) const
     if (!param) {
         return;
     }
-    if (d.settings) {
-        // A custom format's own record; only the catalogue-owned fields are taken from it.
-        const tagEncodeParamEx& own = *d.settings;
-        param->video.fourCC = own.video.fourCC;
-        param->video.width = own.video.width;
-        param->video.height = own.video.height;
-        param->video.frameRate = own.video.frameRate;
-        param->video.bitRate = own.video.bitRate;
-        param->video.h264.profile = own.video.h264.profile;
-        param->video.h264.level = own.video.h264.level;
-        param->audio.fourCC = own.audio.fourCC;
-        param->audio.sampleRate = own.audio.sampleRate;
-        param->audio.channels = own.audio.channels;
-        param->audio.bitRate = own.audio.bitRate;
-        param->VideoDisable = d.hasVideo ? own.VideoDisable : -1;
-        param->AudioDisable = own.AudioDisable;
-        param->bUse2Dto3D = own.bUse2Dto3D;
-        param->type2Dto3D = own.type2Dto3D;
-        param->offset2Dto3D = own.offset2Dto3D;
-        param->EncAutoFlag = own.EncAutoFlag & 126u;
-    } else {
-        param->video.fourCC = d.hasVideo ? d.videoFourCC : 0;
-        param->video.width = d.width;
-        param->video.height = d.height;
-        param->video.frameRate = d.frameRate;
-        param->video.bitRate = d.videoBitrate * 1000;
-        param->video.h264.profile = d.profile;
-        param->video.h264.level = d.level;
-        param->audio.fourCC = d.audioFourCC;
-        param->audio.sampleRate = d.sampleRate;
-        param->audio.channels = d.channel;
-        param->audio.bitRate = d.audioBitrate * 1000;
-        param->VideoDisable = d.hasVideo ? 0 : -1;
-        param->AudioDisable = 0;
-        param->bUse2Dto3D = 0;
-        param->type2Dto3D = 0;
-        param->offset2Dto3D = 0;
-        param->EncAutoFlag = d.autoFlag;
-    }
+    param->video.fourCC = d.hasVideo ? d.videoFourCC : 0;
+    param->video.width = d.width;
+    param->video.height = d.height;
+    param->video.frameRate = d.frameRate;
+    param->video.bitRate = int(std::lround(d.videoBitrate * 1000.0));
+    param->video.h264.profile = d.profile;
+    param->video.h264.level = d.level;
+    param->audio.fourCC = d.audioFourCC;
+    param->audio.sampleRate = d.sampleRate;
+    param->audio.channels = d.channel;
+    param->audio.bitRate = int(std::lround(d.audioBitrate * 1000.0));
+    param->VideoDisable = d.hasVideo ? d.videoDisable : -1;
+    param->AudioDisable = d.audioDisable;
+    param->bUse2Dto3D = d.use2Dto3D;
+    param->type2Dto3D = d.type2Dto3D;
+    param->offset2Dto3D = d.offset2Dto3D;
+    param->EncAutoFlag = d.autoFlag;
     param->video.h264.vrDegrees = 0;
     param->video.h264.vrStereo = 0;
     param->containerFourCC = d.container;
@@ -270,7 +248,7 @@ FormatSettingsLists FormatItem::buildLists(const tagEncodeParamEx& param) const
             d.customFrameRate.value_or(!d.fixed && video->frameRates.isEmpty() && container->frameRates.isEmpty());
 
         if (d.fixed) {
-            lists.videoBitrate = QStringList{QString::number(d.videoBitrate)};
+            lists.videoBitrate = QStringList{QString::number(videoBitrate())};
         } else if (video->videoBitrates == kFormatSmartFit || video->videoBitrates == QLatin1String("SF")) {
             lists.videoBitrate = QStringList{kFormatSmartFit};
         } else if (!video->videoBitrates.isEmpty()) {
@@ -296,7 +274,7 @@ FormatSettingsLists FormatItem::buildLists(const tagEncodeParamEx& param) const
 
     if (audio) {
         if (d.fixed) {
-            lists.audioBitrate = QStringList{QString::number(d.audioBitrate)};
+            lists.audioBitrate = QStringList{QString::number(audioBitrate())};
             lists.sampleRate = QStringList{QString::number(d.sampleRate)};
             lists.channel = QStringList{QString::number(d.channel)};
         } else {

@@ -41,21 +41,27 @@ struct FormatItemData {
     QList<uint32_t> audioEncoders;
     bool hasVideo = true;
 
-    // The default record.
+    // The default record, the one copy getDefaultSettings and the accessors read. Bit rates in
+    // kbps as the catalogue gives them; a custom format's keeps its fraction, so its bps come back
+    // exactly.
     uint32_t videoFourCC = 0;
     int width = 0;
     int height = 0;
     double frameRate = 0;
-    int videoBitrate = 0; // kbps
+    double videoBitrate = 0; // kbps
     int profile = 0;
     int level = 0;
     uint32_t audioFourCC = 0;
     int sampleRate = 0;
     int channel = 0;
-    int audioBitrate = 0; // kbps
+    double audioBitrate = 0; // kbps
     uint32_t autoFlag = 0;
-    // Custom formats keep their whole record.
-    std::optional<tagEncodeParamEx> settings;
+    // Only custom formats set these: their parts' switches and 2D-to-3D choice.
+    int32_t videoDisable = 0;
+    int32_t audioDisable = 0;
+    int32_t use2Dto3D = 0;
+    int32_t type2Dto3D = 0;
+    int32_t offset2Dto3D = 0;
 
     bool sameAsSource = false;
     bool lossless = false;
@@ -98,8 +104,8 @@ public:
     int32_t baseId() const { return d.baseId; }
     int width() const { return d.width; }
     int height() const { return d.height; }
-    int videoBitrate() const { return d.videoBitrate; }
-    int audioBitrate() const { return d.audioBitrate; }
+    int videoBitrate() const { return int(d.videoBitrate); } // whole kbps
+    int audioBitrate() const { return int(d.audioBitrate); } // whole kbps
     int channel() const { return d.channel; }
     double frameRate() const { return d.frameRate; }
     // Display names of the default encoders ("H.264", "AAC"); empty without that part.

@@ -5,11 +5,13 @@
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVDvdTitleStream.h"
 #include "Questrel/QVEditGraph.h"
+#include "Velmora/ConvertJobCheck.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeFilterChain.h"
+#include "Velmora/TranscodeOutput.h"
 #include "Velmora/TranscodeWriteBehind.h"
 #include "Velmora/VelmoraEncoders.h"
 
@@ -67,32 +69,6 @@ QString writeError(int code)
     }
     return QStringLiteral("The output file could not be written (%1).").arg(errorText(code));
 }
-
-// The output file, closed with its context and removed unless the run succeeded.
-struct OutputFile {
-    AVFormatContext* context = nullptr;
-    std::unique_ptr<TranscodeWriteBehind> writer; // owns context->pb when set
-    QString path;                                 // set once the file was created
-    bool keep = false;
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile()
-    {
-        if (context) {
-            if (writer) {
-                writer->close(!keep && !path.isEmpty());
-                context->pb = nullptr;
-            } else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
-                avio_closep(&context->pb);
-            }
-            avformat_free_context(context);
-        }
-        if (!keep && !path.isEmpty()) {
-            QFile::remove(path);
-        }
-    }
-};
 
 // One input file of the job, open for the whole run.
 struct SourceInput {
@@ -221,9 +197,9 @@ struct SubtitleLane {
     size_t entry = SIZE_MAX;    // the kept entry, the same position in every source's list; SIZE_MAX: none
     CodecContext encoder;       // null when the packets are copied
     QString language;
-    std::unique_ptr<OutputFile> exported; // the .srt beside the output, under a temporary name
-    QString exportPath;                   // its final name
-    QString exportStem;                   // that name without ".srt" and a number making it free
+    std::unique_ptr<TranscodeOutput> exported; // the .srt beside the output, under a temporary name
+    QString exportPath;                        // its final name
+    QString exportStem;                        // that name without ".srt" and a number making it free
     AVStream* exportStream = nullptr;
     CodecContext exportEncoder;
     // Per source.
@@ -273,57 +249,10 @@ private:
     // Everything that can be refused without touching a file.
     bool check()
     {
-        if (m_job.sources.empty()) {
-            return fail(QStringLiteral("The conversion has no source file."));
-        }
-        if (m_job.temporaryFile.isEmpty()) {
-            return fail(QStringLiteral("The conversion has no temporary file to write to."));
-        }
-        for (const ConvertJobSource& source : m_job.sources) {
-            for (const ConvertJobSection& section : source.sections) {
-                if (!(section.end > section.start)) {
-                    return fail(QStringLiteral("A trim section of \"%1\" does not end after it starts.")
-                                    .arg(QFileInfo(source.path).fileName()));
-                }
-            }
-        }
-        const QString output = ConvertJobPaths::resolved(m_job.outputFile);
-        const QString temporary = ConvertJobPaths::resolved(m_job.temporaryFile);
-        if (temporary == output) { // an existing output stays intact until the finished file replaces it
-            return fail(QStringLiteral("The temporary file cannot be the output file."));
-        }
-        QStringList others{m_job.replacementAudioPath, m_job.artworkPath};
-        for (const ConvertJobSource& source : m_job.sources) {
-            const QString path = ConvertJobPaths::resolved(source.path);
-            if (path == output || path == temporary) {
-                return fail(QStringLiteral("The output file cannot be the source file."));
-            }
-            for (const ConvertJobSubtitle& subtitle : source.keptSubtitles) {
-                others << subtitle.path;
-            }
-            for (const ConvertJobOverlay& overlay : source.overlays) {
-                others << overlay.imagePath;
-            }
-        }
-        for (const QString& other : others) {
-            if (!other.isEmpty() &&
-                (ConvertJobPaths::resolved(other) == output || ConvertJobPaths::resolved(other) == temporary)) {
-                return fail(QStringLiteral("The output file cannot be one of the files it is made from."));
-            }
-        }
-        if (m_job.muxer.isEmpty()) {
-            return fail(QStringLiteral("The output format is not set."));
+        if (const QString why = ConvertJobCheck::refusal(m_job); !why.isEmpty()) {
+            return fail(why);
         }
         m_format = av_guess_format(m_job.muxer.toUtf8().constData(), nullptr, nullptr);
-        if (!m_format) {
-            return fail(QStringLiteral("The output container \"%1\" is not available.").arg(m_job.muxer));
-        }
-        const bool copies = std::any_of(m_job.sources.begin(), m_job.sources.end(), [](const ConvertJobSource& source) {
-            return source.copyVideo || source.copyAudio;
-        });
-        if (m_job.videoEncoder.isEmpty() && m_job.audioEncoder.isEmpty() && !copies) {
-            return fail(QStringLiteral("The output format writes neither video nor audio."));
-        }
         return true;
     }
 
@@ -681,7 +610,7 @@ private:
             lane.exportPath = freeExportName(lane.exportStem);
             m_exportNames << lane.exportPath;
             const QString temporary = ConvertJobPaths::temporaryFor(lane.exportPath);
-            lane.exported = std::make_unique<OutputFile>();
+            lane.exported = std::make_unique<TranscodeOutput>();
             if (avformat_alloc_output_context2(&lane.exported->context, nullptr, "srt", nullptr) < 0) {
                 return fail(QStringLiteral("Subtitles cannot be exported on this system."));
             }
@@ -952,13 +881,8 @@ private:
             if (!lane->exported) {
                 continue;
             }
-            AVFormatContext* context = lane->exported->context;
-            const int trailer = av_write_trailer(context);
-            const int flushed = context->pb->error;
-            const int closed = lane->exported->writer->close();
-            context->pb = nullptr;
-            if (trailer < 0 || flushed < 0 || closed < 0) {
-                return fail(writeError(trailer < 0 ? trailer : flushed < 0 ? flushed : closed));
+            if (const int finished = lane->exported->finish(); finished < 0) {
+                return fail(writeError(finished));
             }
         }
         return true;
@@ -1426,22 +1350,8 @@ private:
         if (m_control.cancelled) {
             return false;
         }
-        const int trailer = av_write_trailer(m_output.context);
-        if (trailer < 0) {
-            return fail(writeError(trailer));
-        }
-        if (m_output.context->pb) {
-            const int flushed = m_output.context->pb->error;
-            int closed = 0;
-            if (m_output.writer) {
-                closed = m_output.writer->close();
-                m_output.context->pb = nullptr;
-            } else {
-                closed = avio_closep(&m_output.context->pb);
-            }
-            if (flushed < 0 || closed < 0) {
-                return fail(writeError(flushed < 0 ? flushed : closed));
-            }
+        if (const int finished = m_output.finish(); finished < 0) {
+            return fail(writeError(finished));
         }
         if (m_control.cancelled) {
             return false;
@@ -2368,7 +2278,7 @@ private:
     std::vector<std::vector<ConvertJobSection>> m_sections;
     ReplacementInput m_replacement;
     double m_totalLength = 0.0;
-    OutputFile m_output;
+    TranscodeOutput m_output;
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::vector<std::unique_ptr<SubtitleLane>> m_subtitles;
     std::vector<uint8_t> m_subtitleBuffer;

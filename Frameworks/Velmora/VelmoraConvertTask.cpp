@@ -6,10 +6,12 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
 #include "Velmora/ConvertOutputClaims.h"
+#include "Velmora/ConvertThreadRunner.h"
 #include "Velmora/ConvertThreadSplit.h"
+#include "Velmora/EncFormatMgr.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
-#include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
+#include "Velmora/Velmora.h"
 #include "Velmora/WorkerProcess.h"
 
 #include <QDir>
@@ -27,46 +29,103 @@
 namespace {
 
 constexpr auto kSyncCancelLimit = std::chrono::seconds(5);
+constexpr uint64_t kRemainMask = (uint64_t(1) << 48) - 1;
+
+// The state table: which states each state may move to. A final state moves nowhere; any other may
+// end as cancelled or failed; only a started one succeeds.
+bool allowedTransition(ConvertTaskState from, ConvertTaskState to)
+{
+    if (isFinalConvertTaskState(from)) {
+        return false;
+    }
+    switch (to) {
+    case ConvertTaskStateCancelled:
+    case ConvertTaskStateFailed:
+        return true;
+    case ConvertTaskStateSucceeded:
+        return from != ConvertTaskStateNotStarted;
+    case ConvertTaskStateNotStarted:
+        return from == ConvertTaskStatePausedWaiting; // resumed while still queued
+    case ConvertTaskStatePausedWaiting:
+        return from == ConvertTaskStateNotStarted || from == ConvertTaskStateWaiting;
+    case ConvertTaskStateWaiting:
+        return from == ConvertTaskStateNotStarted || from == ConvertTaskStatePausedWaiting;
+    case ConvertTaskStateConverting:
+        return from == ConvertTaskStateWaiting || from == ConvertTaskStatePaused;
+    case ConvertTaskStatePaused:
+        return from == ConvertTaskStateConverting || from == ConvertTaskStatePausedWaiting;
+    }
+    return false;
+}
 
 } // namespace
 
 VelmoraConvertTask::VelmoraConvertTask(std::shared_ptr<IM_MediaItem> item, const QString& outputFile, bool useProcess)
-    : m_item(std::move(item)), m_outputFile(outputFile), m_control(std::make_unique<TranscodeControl>()),
-      m_useProcess(useProcess)
+    : m_item(std::move(item)), m_outputFile(outputFile), m_useProcess(useProcess)
 {
 }
 
 VelmoraConvertTask::~VelmoraConvertTask()
 {
     ConvertOutputClaims::forget(static_cast<IM_ConvertTask*>(this));
-    if (m_process) {
-        // A run cut short by the task's end leaves no temporary file. The worker's QProcess
-        // belongs to the GUI thread; it is stopped there.
-        auto stop = [process = m_process.release(), temporaryFile = m_temporaryFile, folder = m_temporaryFolder] {
-            const bool running = !process->isFinished();
-            delete process;
-            if (running) {
-                QFile::remove(temporaryFile);
-                if (!folder.isEmpty()) {
-                    QDir(folder).removeRecursively();
-                }
+    if (!m_runner) {
+        return;
+    }
+    // A run cut short by the task's end leaves no temporary file. The runner belongs to the GUI
+    // thread; it is stopped there.
+    auto stop = [runner = std::shared_ptr<ConvertRunner>(std::move(m_runner)), temporaryFile = m_temporaryFile,
+                 folder = m_temporaryFolder]() mutable {
+        const bool running = !runner->isFinished();
+        runner.reset();
+        if (running) {
+            QFile::remove(temporaryFile);
+            if (!folder.isEmpty()) {
+                QDir(folder).removeRecursively();
             }
-        };
-        if (MainQueue::isMainThread()) {
-            stop();
-        } else {
-            MainQueue::async(stop);
         }
+    };
+    if (MainQueue::isMainThread()) {
+        stop();
+    } else {
+        MainQueue::async(stop);
     }
-    // Only reached once no posted message holds the task, so the worker is done or being stopped.
-    m_control->cancel();
-    if (m_worker.joinable()) {
-        if (m_worker.get_id() == std::this_thread::get_id()) {
-            m_worker.detach();
-        } else {
-            m_worker.join();
-        }
+}
+
+VelmoraConvertTask::Snapshot VelmoraConvertTask::snapshot() const
+{
+    const uint64_t packed = m_snapshot.load();
+    return {ConvertTaskState(int32_t(packed >> 56)), int32_t((packed >> 48) & 0xff), packed & kRemainMask};
+}
+
+void VelmoraConvertTask::store(const Snapshot& snapshot)
+{
+    m_snapshot = (uint64_t(uint8_t(snapshot.state)) << 56) | (uint64_t(uint8_t(snapshot.percent)) << 48) |
+                 (snapshot.remain & kRemainMask);
+}
+
+bool VelmoraConvertTask::transition(ConvertTaskState to)
+{
+    Snapshot now = snapshot();
+    if (!allowedTransition(now.state, to)) {
+        IM_Logger::share().logError("Conversion to %s: no move from state %d to %d", qUtf8Printable(m_outputFile),
+                                    int(now.state), int(to));
+        return false;
     }
+    now.state = to;
+    store(now);
+    if (isFinalConvertTaskState(to)) {
+        std::lock_guard lock(m_finalMutex);
+        m_final.notify_all();
+    }
+    return true;
+}
+
+void VelmoraConvertTask::setProgress(int32_t percent, uint64_t remain)
+{
+    Snapshot now = snapshot();
+    now.percent = percent;
+    now.remain = remain;
+    store(now);
 }
 
 QString VelmoraConvertTask::errorText() const
@@ -77,22 +136,21 @@ QString VelmoraConvertTask::errorText() const
 
 void VelmoraConvertTask::start()
 {
-    const int32_t state = m_state.load();
-    if (state == ConvertTaskStatePausedWaiting || state == ConvertTaskStatePaused) {
+    if (isPaused()) {
         resume();
-        if (m_state.load() != ConvertTaskStateNotStarted) {
+        if (state() != ConvertTaskStateNotStarted) {
             return;
         }
         // Paused while still queued: resumed, it now starts.
     }
-    if (m_state.load() != ConvertTaskStateNotStarted) {
+    if (state() != ConvertTaskStateNotStarted) {
         return;
     }
     if (!ConvertOutputClaims::start(static_cast<IM_ConvertTask*>(this), m_outputFile)) {
         const QString clash = QStringLiteral("Another conversion in the queue writes this file.");
         IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
                                     qUtf8Printable(clash));
-        m_state = ConvertTaskStateWaiting;
+        transition(ConvertTaskStateWaiting);
         post(Message::Start);
         finish(ConvertTaskStateFailed, clash);
         return;
@@ -103,10 +161,13 @@ void VelmoraConvertTask::start()
     options.exportSubtitles = exportSubtitle();
     options.accelerateDisabled = accelerateDisabled();
     options.httpMp4Repair = httpMp4Repair();
+    options.formats = EncFormatMgr::sharedManager();
+    options.keepMediaMetadata = Velmora::readSetting(Velmora::convertedKeepMediaMetadataKey(), false).toBool();
+    options.writeChapters = Velmora::readSetting(Velmora::convertedOpenChapterOfDvdKey(), true).toBool();
     QString error = QStringLiteral("There is no media item to convert.");
     std::optional<ConvertJob> job =
         m_item ? ConvertJobBuilder::build(*m_item, m_outputFile, options, &error) : std::nullopt;
-    m_state = ConvertTaskStateWaiting;
+    transition(ConvertTaskStateWaiting);
     post(Message::Start);
     if (!job) {
         IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
@@ -125,16 +186,12 @@ void VelmoraConvertTask::start()
     m_counted = true;
     m_clock.start();
     m_temporaryFile = job->temporaryFile;
-    if (m_useProcess) {
-        startProcess(*job);
-    } else {
-        m_worker = std::thread([this, self = shared_from_this(), job = std::move(*job)] { work(job); });
-    }
+    startRunner(*job);
 }
 
-void VelmoraConvertTask::startProcess(const ConvertJob& job)
+void VelmoraConvertTask::startRunner(const ConvertJob& job)
 {
-    WorkerProcess::Callbacks callbacks;
+    ConvertRunner::Callbacks callbacks;
     callbacks.converting = [this](bool accelerated) {
         setIsAccelerate(accelerated);
         onConverting();
@@ -144,55 +201,53 @@ void VelmoraConvertTask::startProcess(const ConvertJob& job)
     callbacks.finished = [this, job](TranscodePipeline::Result result, const QString& error) {
         ConvertJobBuilder::discard(job); // the job's private files are no longer needed
         complete(result, error, job.temporaryFile);
-        // Released later: this runs inside the worker's own signal, which must not delete it.
+        // Released later: this may run inside the runner's own signal, which must not delete it.
         MainQueue::async([keep = std::move(m_runningSelf)] {});
     };
-    m_process = std::make_unique<WorkerProcess>(std::move(callbacks));
+    if (m_useProcess) {
+        m_runner = std::make_unique<WorkerProcess>(std::move(callbacks));
+    } else {
+        m_runner = std::make_unique<ConvertThreadRunner>(std::move(callbacks));
+    }
     m_temporaryFolder = job.temporaryFolder;
     m_runningSelf = shared_from_this(); // a running task outlives its callers' references
-    m_process->start(job);
+    m_runner->start(job);
 }
 
 void VelmoraConvertTask::pause()
 {
-    int32_t state = m_state.load();
+    const ConvertTaskState state = this->state();
     if (state != ConvertTaskStateNotStarted && state != ConvertTaskStateWaiting &&
         state != ConvertTaskStateConverting) {
         return;
     }
     post(Message::WillPause);
-    m_control->setPaused(true);
-    if (m_process) {
-        m_process->pause();
+    if (m_runner) {
+        m_runner->pause();
     }
     m_pauseBegan = m_started ? m_clock.elapsed() : -1;
-    const int32_t paused = state == ConvertTaskStateConverting ? ConvertTaskStatePaused : ConvertTaskStatePausedWaiting;
-    // The worker may have moved 2 to 3 meanwhile; then the task is paused while converting.
-    if (!m_state.compare_exchange_strong(state, paused) && state == ConvertTaskStateConverting) {
-        m_state.compare_exchange_strong(state, ConvertTaskStatePaused);
-    }
+    transition(state == ConvertTaskStateConverting ? ConvertTaskStatePaused : ConvertTaskStatePausedWaiting);
     post(Message::Progress);
 }
 
 void VelmoraConvertTask::resume()
 {
-    int32_t state = m_state.load();
+    const ConvertTaskState state = this->state();
     if (state != ConvertTaskStatePausedWaiting && state != ConvertTaskStatePaused) {
         return;
     }
-    const int32_t running = state == ConvertTaskStatePaused ? ConvertTaskStateConverting
-                            : m_started                     ? ConvertTaskStateWaiting
-                                                            : ConvertTaskStateNotStarted;
-    if (!m_state.compare_exchange_strong(state, running)) {
+    const ConvertTaskState running = state == ConvertTaskStatePaused ? ConvertTaskStateConverting
+                                     : m_started                     ? ConvertTaskStateWaiting
+                                                                     : ConvertTaskStateNotStarted;
+    if (!transition(running)) {
         return;
     }
-    const qint64 began = m_pauseBegan.exchange(-1);
-    if (began >= 0) {
-        m_pausedMs += m_clock.elapsed() - began;
+    if (m_pauseBegan >= 0) {
+        m_pausedMs += m_clock.elapsed() - m_pauseBegan;
+        m_pauseBegan = -1;
     }
-    m_control->setPaused(false);
-    if (m_process) {
-        m_process->resume();
+    if (m_runner) {
+        m_runner->resume();
     }
     if (running != ConvertTaskStateNotStarted) {
         post(Message::Start); // one start per running stretch
@@ -202,43 +257,29 @@ void VelmoraConvertTask::resume()
 
 void VelmoraConvertTask::cancel()
 {
-    m_control->cancel();
-    if (m_process) {
-        m_process->cancel();
+    if (m_runner) {
+        m_runner->cancel();
     }
-    if (!m_started) {
-        int32_t state = m_state.load();
-        if (!isFinalConvertTaskState(state) && m_state.compare_exchange_strong(state, ConvertTaskStateCancelled)) {
-            post(Message::End);
-            post(Message::Canceled);
-        }
+    if (!m_started && !isStop() && transition(ConvertTaskStateCancelled)) {
+        post(Message::End);
+        post(Message::Canceled);
     }
-    // A running worker stops at its next packet and reports the cancel itself.
+    // A running runner stops at its next packet and reports the cancel itself.
 }
 
 void VelmoraConvertTask::syncCancel()
 {
-    if (m_process && !MainQueue::isMainThread()) {
-        // The worker process is steered from the GUI thread only; wait here for its end.
+    if (!MainQueue::isMainThread()) {
+        // The task is steered from the GUI thread only; wait here for its final state.
         MainQueue::async([self = shared_from_this()] { self->cancel(); });
-        const auto deadline = std::chrono::steady_clock::now() + kSyncCancelLimit + std::chrono::seconds(1);
-        while (!isStop() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::unique_lock lock(m_finalMutex);
+        m_final.wait_for(lock, kSyncCancelLimit + std::chrono::seconds(1), [this] { return isStop(); });
         return;
     }
     cancel();
-    if (m_process) {
-        m_process->waitForFinished(int(std::chrono::milliseconds(kSyncCancelLimit).count()));
-        return;
-    }
-    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) {
-        std::unique_lock lock(m_runMutex);
-        // The pipeline stops at its next packet; a worker stuck longer is left to finish on its own.
-        if (m_runEnded.wait_for(lock, kSyncCancelLimit, [this] { return m_runDone; })) {
-            lock.unlock();
-            m_worker.join();
-        }
+    if (m_runner) {
+        // A run stuck longer than the limit is left to finish on its own.
+        m_runner->waitForFinished(int(std::chrono::milliseconds(kSyncCancelLimit).count()));
     }
 }
 
@@ -282,28 +323,13 @@ void VelmoraConvertTask::deliver(Message message)
     }
 }
 
-void VelmoraConvertTask::work(ConvertJob job)
-{
-    TranscodePipeline::Callbacks callbacks;
-    callbacks.converting = [this] { onConverting(); };
-    callbacks.progress = [this](double done, double total) { onProgress(done, total); };
-    callbacks.accelerated = [this](bool accelerated) { setIsAccelerate(accelerated); };
-    callbacks.fileDone = [this](int) { post(Message::FinishOneFile); };
-    QString error;
-    const TranscodePipeline::Result result = TranscodePipeline::run(job, *m_control, callbacks, &error);
-    ConvertJobBuilder::discard(job); // the job's private files are no longer needed
-    complete(result, error, job.temporaryFile);
-    std::lock_guard lock(m_runMutex);
-    m_runDone = true;
-    m_runEnded.notify_all();
-}
-
 void VelmoraConvertTask::onConverting()
 {
-    int32_t waiting = ConvertTaskStateWaiting;
-    int32_t pausedWaiting = ConvertTaskStatePausedWaiting;
-    if (!m_state.compare_exchange_strong(waiting, ConvertTaskStateConverting)) {
-        m_state.compare_exchange_strong(pausedWaiting, ConvertTaskStatePaused);
+    const ConvertTaskState state = this->state();
+    if (state == ConvertTaskStateWaiting) {
+        transition(ConvertTaskStateConverting);
+    } else if (state == ConvertTaskStatePausedWaiting) {
+        transition(ConvertTaskStatePaused);
     }
     post(Message::Progress); // one progress after each change of state
 }
@@ -340,18 +366,16 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
 void VelmoraConvertTask::finish(ConvertTaskState state, const QString& error)
 {
     ConvertOutputClaims::finish(static_cast<IM_ConvertTask*>(this), state == ConvertTaskStateSucceeded);
-    if (m_counted.exchange(false)) {
+    if (m_counted) {
+        m_counted = false;
         ConvertThreadSplit::giveBack(m_heldThreads);
     }
     {
         QMutexLocker lock(&m_errorMutex);
         m_error = error;
     }
-    if (state == ConvertTaskStateSucceeded) {
-        m_percent = 100;
-    }
-    m_remain = 0;
-    m_state = state; // final before any end message is delivered
+    setProgress(state == ConvertTaskStateSucceeded ? 100 : progressPercent(), 0);
+    transition(state); // final before any end message is delivered
     post(Message::End);
     if (state == ConvertTaskStateCancelled) {
         post(Message::Canceled);
@@ -366,14 +390,16 @@ void VelmoraConvertTask::onProgress(double done, double total)
     }
     const qint64 activeMs = now - m_pausedMs;
     const double fraction = std::clamp(done / total, 0.0, 1.0);
-    m_percent = std::min(99, int32_t(std::floor(100.0 * fraction)));
+    const int32_t percent = std::min(99, int32_t(std::floor(100.0 * fraction)));
     if (activeMs > 0 && done > 0.0) {
         const double speed = done / (double(activeMs) / 1000.0);
         m_speed = m_speed <= 0.0 ? speed : 0.7 * m_speed + 0.3 * speed;
     }
+    uint64_t remain = tmRemain();
     if (activeMs >= 2000 && fraction >= 0.01 && m_speed > 0.0) {
-        m_remain = uint64_t(std::llround(std::max(0.0, total - done) / m_speed));
+        remain = uint64_t(std::llround(std::max(0.0, total - done) / m_speed));
     }
+    setProgress(percent, remain);
     m_lastReportMs = now;
     post(Message::Progress);
 }

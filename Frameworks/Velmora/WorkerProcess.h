@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmora/ConvertJob.h"
+#include "Velmora/ConvertRunner.h"
 #include "Velmora/TranscodePipeline.h"
 
 #include <QByteArray>
@@ -19,15 +20,9 @@ class QTimer;
 // that crashes, exits without its end line, breaks the protocol, cannot be started or goes silent
 // for a minute while working ends the run as failed with `kUnexpectedStop`; its last log lines go
 // to the log.
-class WorkerProcess {
+class WorkerProcess : public ConvertRunner {
 public:
-    struct Callbacks {
-        std::function<void(bool accelerated)> converting; // encoding has begun
-        std::function<void(double done, double total)> progress;
-        std::function<void(int index)> fileDone;
-        // Exactly once per start; the worker has exited by then.
-        std::function<void(TranscodePipeline::Result result, const QString& error)> finished;
-    };
+    using Callbacks = ConvertRunner::Callbacks; // `finished` comes once the worker has exited
 
     static const QString kUnexpectedStop;
     static constexpr int kSilenceLimitMs = 60000;
@@ -38,7 +33,7 @@ public:
     static constexpr int kKillAfterMs = 5000;
 
     explicit WorkerProcess(Callbacks callbacks);
-    ~WorkerProcess(); // a worker still running is killed, without callbacks
+    ~WorkerProcess() override; // a worker still running is killed, without callbacks
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
@@ -48,15 +43,15 @@ public:
 
     // Starts the worker on `job`. A worker that cannot be started is reported through `finished`
     // from the event loop, never from inside this call.
-    void start(const ConvertJob& job);
-    void pause();
-    void resume();
+    void start(const ConvertJob& job) override;
+    void pause() override;
+    void resume() override;
     // Asks the worker to stop; SIGTERM after kTerminateAfterMs, SIGKILL after kKillAfterMs.
-    void cancel();
+    void cancel() override;
     // Blocks until the worker has exited and `finished` has been called, escalating as a cancel
     // does within `timeoutMs`. True when it has.
-    bool waitForFinished(int timeoutMs);
-    bool isFinished() const { return m_reported; }
+    bool waitForFinished(int timeoutMs) override;
+    bool isFinished() const override { return m_reported; }
 
 private:
     void write(const QByteArray& command);

@@ -6,6 +6,8 @@
 
 #include "Platform/AppPaths.h"
 
+#include "ComSupport/CHandle.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -22,11 +24,7 @@ Q_LOGGING_CATEGORY(lcLibrary, "castravo.library")
 
 namespace {
 
-// One deleter for the C handles of SQLite.
-template <auto release> struct CDeleter {
-    template <class T> void operator()(T* handle) const { release(handle); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, CDeleter<sqlite3_finalize>>;
+using Statement = CHandle<sqlite3_stmt, sqlite3_finalize>;
 
 const char* const kCreateDownloaded =
     "CREATE TABLE IF NOT EXISTS Downloaded(DownloadID int PRIMARY KEY,PageURL varchar,FilePath varchar,"
