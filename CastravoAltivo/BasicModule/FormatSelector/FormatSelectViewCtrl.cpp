@@ -11,6 +11,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/TableView/HoverTableRowView.h"
 #include "Foundation/CocoaControl/TableView/HoverTableView.h"
+#include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/CocoaControl/View/ZRKBox.h"
 #include "Foundation/CocoaControl/Window/QVWarningBox.h"
 #include "Foundation/CocoaControl/Window/WarningBoxParameter.h"
@@ -199,8 +200,7 @@ void FormatSelectViewCtrl::buildView()
         }
     });
 
-    m_bottomBar = new QWidget(m_view);
-    m_bottomBar->setAutoFillBackground(true);
+    m_bottomBar = new BackgroundView(m_view);
     m_bottomBar->setFixedHeight(kBottomBarHeight);
     auto* barLayout = new QHBoxLayout(m_bottomBar);
     barLayout->setContentsMargins(12, 8, 12, 8);
@@ -257,7 +257,7 @@ void FormatSelectViewCtrl::applyTheme()
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
     m_view->setPalette(palette);
-    m_bottomBar->setPalette(palette);
+    m_bottomBar->setBackgroundColor(ThemeColor::windowBackgroundColor());
 
     m_btnAddCustom->setDrawMode(2);
     m_btnAddCustom->setImageName(QStringLiteral("window"));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundView;
 class FSTabView;
 class FormatCategory;
 class FormatDetailTCV;
@@ -79,7 +80,7 @@ public:
     HoverTableView* tblvCategoryList() const { return m_tblvCategoryList; }
     HoverTableView* tblvFormatList() const { return m_tblvFormatList; }
     MGHoverButton* btnAddCustom() const { return m_btnAddCustom; }
-    QWidget* bottomBar() const { return m_bottomBar; }
+    BackgroundView* bottomBar() const { return m_bottomBar; }
     ZRKBox* theShadow() const { return m_theShadow; }
     QWidget* noteView() const { return m_noteView; }
     QLabel* lblNote() const { return m_lblNote; }
@@ -115,7 +116,7 @@ private:
     QSplitter* m_splitView = nullptr;
     QWidget* m_inspectorView = nullptr;
     SearchField* m_filter = nullptr;
-    QWidget* m_bottomBar = nullptr;
+    BackgroundView* m_bottomBar = nullptr;
     HoverTableView* m_tblvCategoryList = nullptr;
     HoverTableView* m_tblvFormatList = nullptr;
     QStandardItemModel* m_categoryModel = nullptr;
