@@ -11,6 +11,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButtonCell.h"
+#include "Foundation/CocoaControl/TableView/CustomHighLightTableView.h"
 #include "Foundation/CocoaControl/View/TipsViewCtrl.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
@@ -24,9 +25,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QTimer>
 
 namespace {
@@ -92,10 +94,14 @@ constexpr int kSubtitleRowHeight = 20;
 
 void styleMultiTrackBox(MGCheckButton* box)
 {
-    box->setNormalImageOnState(UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-60"), QStringLiteral("multiTrack")));
-    box->setHoverImageOnState(UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-60"), QStringLiteral("multiTrack")));
-    box->setNormalImageOffState(UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-56"), QStringLiteral("multiTrack")));
-    box->setHoverImageOffState(UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-58"), QStringLiteral("multiTrack")));
+    box->setNormalImageOnState(
+        UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-60"), QStringLiteral("multiTrack")));
+    box->setHoverImageOnState(
+        UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-60"), QStringLiteral("multiTrack")));
+    box->setNormalImageOffState(
+        UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-56"), QStringLiteral("multiTrack")));
+    box->setHoverImageOffState(
+        UIManager::sliceNamed(QStringLiteral("zrk11-2-slicex5907x4efd-4-58"), QStringLiteral("multiTrack")));
     box->setTextColor(ThemeColor::commonTextColor());
 }
 
@@ -211,8 +217,7 @@ void MediaItemViewCtr::buildChoosers()
     m_audioTrackLine->setFrameShape(QFrame::HLine);
     m_audioTrackLine->setGeometry(8, 8 + kBoxHeight + 6, kAudioWindowWidth - 16, 1);
     m_audioWindow->resize(kAudioWindowWidth, m_audioTrackLine->y() + 6);
-    connect(m_ckbtnAllAudioTrack, &QAbstractButton::clicked, this,
-            [this] { selectAudioTrack(m_ckbtnAllAudioTrack); });
+    connect(m_ckbtnAllAudioTrack, &QAbstractButton::clicked, this, [this] { selectAudioTrack(m_ckbtnAllAudioTrack); });
 
     // Subtitle window.
     m_subtitleWindow = new QWidget(m_view.data(), Qt::Popup | Qt::FramelessWindowHint);
@@ -239,12 +244,21 @@ void MediaItemViewCtr::buildChoosers()
     m_ckbtnKeepAllSubtitle->setGeometry(8, 56, kSubtitleWindowWidth - 40, kBoxHeight);
     m_btnKeepSubtitleTips = new MGHoverButton(m_subtitleWindow);
     m_btnKeepSubtitleTips->setGeometry(kSubtitleWindowWidth - 28, 58, 16, 16);
-    m_tvSubtitleList = new QListWidget(m_subtitleWindow);
+    m_tvSubtitleList = new CustomHighLightTableView(m_subtitleWindow);
+    m_subtitleModel = new QStandardItemModel(0, 1, m_tvSubtitleList);
+    m_tvSubtitleList->setModel(m_subtitleModel);
     m_tvSubtitleList->setGeometry(8, 82, kSubtitleWindowWidth - 16, 5 * kSubtitleRowHeight);
     m_tvSubtitleList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tvSubtitleList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tvSubtitleList->setShowGrid(false);
+    m_tvSubtitleList->setFrameShape(QFrame::NoFrame);
+    m_tvSubtitleList->horizontalHeader()->hide();
+    m_tvSubtitleList->horizontalHeader()->setStretchLastSection(true);
+    m_tvSubtitleList->verticalHeader()->hide();
+    m_tvSubtitleList->verticalHeader()->setDefaultSectionSize(kSubtitleRowHeight);
+    m_tvSubtitleList->setHighlightColor(ThemeColor::boxContentColor());
     QPalette listColours = m_tvSubtitleList->palette();
     listColours.setColor(QPalette::Base, ThemeColor::boxContentColor().color());
-    listColours.setColor(QPalette::Highlight, ThemeColor::boxContentColor().color());
     listColours.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
     m_tvSubtitleList->setPalette(listColours);
     m_ckbtnExportSubtitle = new MGCheckButton(m_subtitleWindow);
@@ -278,8 +292,8 @@ void MediaItemViewCtr::buildChoosers()
     });
     connect(m_btnEmberTips, &QAbstractButton::clicked, this,
             [this] { showTip(m_btnEmberTips, localized("The subtitle will be printed on video.")); });
-    connect(m_tvSubtitleList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { tableViewSelectionDidChange(m_tvSubtitleList->row(item)); });
+    connect(m_tvSubtitleList, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { tableViewSelectionDidChange(index.row()); });
 }
 
 // ---- audio
@@ -316,7 +330,8 @@ void MediaItemViewCtr::setAudioTrackList()
             connect(box, &QAbstractButton::clicked, this, [this, box] { selectAudioTrack(box); });
             m_ckbtnAudioTracks.append(box);
         }
-        m_audioWindow->resize(kAudioWindowWidth, m_audioTrackLine->y() + 6 + static_cast<int>(tracks.size()) * kTrackRowHeight);
+        m_audioWindow->resize(kAudioWindowWidth,
+                              m_audioTrackLine->y() + 6 + static_cast<int>(tracks.size()) * kTrackRowHeight);
     }
     const QStringList langs = sourceLanguages(item, true);
     const size_t counted = record.audioTracks.size();
@@ -339,7 +354,8 @@ void MediaItemViewCtr::setAudioTrackList()
             bool all = counted > 0;
             QString first;
             for (int i = 0; i < m_ckbtnAudioTracks.size(); ++i) {
-                const bool on = static_cast<size_t>(i) < counted && record.audioTracks[static_cast<size_t>(i)].selected == 1;
+                const bool on =
+                    static_cast<size_t>(i) < counted && record.audioTracks[static_cast<size_t>(i)].selected == 1;
                 m_ckbtnAudioTracks[i]->setState(on ? 1 : 0);
                 all = all && on;
                 if (on && first.isNull()) {
@@ -564,8 +580,8 @@ void MediaItemViewCtr::addExternalSubtitle()
         const int index = item.externalSubtitlePathIndexInArray();
         if (index >= 0) {
             const int row = known - 1 - index;
-            m_tvSubtitleList->setCurrentRow(row);
-            m_tvSubtitleList->scrollToItem(m_tvSubtitleList->item(row));
+            m_tvSubtitleList->selectRow(row);
+            m_tvSubtitleList->scrollTo(m_subtitleModel->index(row, 0));
             m_subtitlePullDown->setTitle(nameWithoutExtension(item.externalSubtitlePath()));
         }
         return;
@@ -783,7 +799,7 @@ void MediaItemViewCtr::selectKeepAllSubtitle()
 
 void MediaItemViewCtr::reloadSubtitleList()
 {
-    m_tvSubtitleList->clear();
+    m_subtitleModel->removeRows(0, m_subtitleModel->rowCount());
     if (!m_mediaItem) {
         return;
     }
@@ -802,27 +818,27 @@ void MediaItemViewCtr::reloadSubtitleList()
     }
     for (int row = 0; row < e + s; ++row) {
         const QString text = row < e ? nameWithoutExtension(external.at(e - 1 - row)) : embedded.at(s - 1 - (row - e));
-        auto* entry = new QListWidgetItem(text, m_tvSubtitleList);
+        auto* entry = new QStandardItem(text);
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        entry->setData(Qt::CheckStateRole, row == ticked ? Qt::Checked : Qt::Unchecked);
-        entry->setSizeHint(QSize(0, kSubtitleRowHeight));
+        entry->setData(row == ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         entry->setForeground(ThemeColor::commonTextColor().color());
+        m_subtitleModel->appendRow(entry);
     }
 }
 
 QStringList MediaItemViewCtr::subtitleListTexts() const
 {
     QStringList texts;
-    for (int row = 0; row < m_tvSubtitleList->count(); ++row) {
-        texts.append(m_tvSubtitleList->item(row)->text());
+    for (int row = 0; row < m_subtitleModel->rowCount(); ++row) {
+        texts.append(m_subtitleModel->item(row)->text());
     }
     return texts;
 }
 
 int MediaItemViewCtr::subtitleListTickedRow() const
 {
-    for (int row = 0; row < m_tvSubtitleList->count(); ++row) {
-        if (m_tvSubtitleList->item(row)->checkState() == Qt::Checked) {
+    for (int row = 0; row < m_subtitleModel->rowCount(); ++row) {
+        if (m_subtitleModel->item(row)->checkState() == Qt::Checked) {
             return row;
         }
     }

@@ -17,6 +17,7 @@
 class BackGroundFrameView;
 class CMMenu;
 class CMMenuItem;
+class CustomHighLightTableView;
 class CustomPopUpButton;
 class CustomerProgressView;
 class HMEditTitle;
@@ -31,7 +32,7 @@ class MediaItemViewCtrDelegate;
 class QAbstractButton;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QStandardItemModel;
 class QStackedWidget;
 class QWidget;
 class TipsViewCtrl;
@@ -190,7 +191,7 @@ public:
     MGCheckButton* noSubtitleBox() const { return m_ckbtnNoSubtitle; }
     MGCheckButton* keepAllSubtitleBox() const { return m_ckbtnKeepAllSubtitle; }
     MGCheckButton* exportSubtitleBox() const { return m_ckbtnExportSubtitle; }
-    QListWidget* subtitleList() const { return m_tvSubtitleList; }
+    CustomHighLightTableView* subtitleList() const { return m_tvSubtitleList; }
     LoadSubtitleManager* subtitleLoadManager() const { return m_subtitleLoadMgr.get(); }
     // The subtitle list rows as shown: text and tick.
     QStringList subtitleListTexts() const;
@@ -285,6 +286,7 @@ private:
     MGHoverButton* m_btnEditSubtitle = nullptr;
     MGHoverButton* m_btnKeepSubtitleTips = nullptr;
     MGHoverButton* m_btnEmberTips = nullptr;
-    QListWidget* m_tvSubtitleList = nullptr;
+    CustomHighLightTableView* m_tvSubtitleList = nullptr;
+    QStandardItemModel* m_subtitleModel = nullptr;
     bool m_hasVRMenu = true;
 };
