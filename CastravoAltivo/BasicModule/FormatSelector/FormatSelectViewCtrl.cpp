@@ -4,6 +4,7 @@
 #include "BasicModule/FormatSelector/FSTabView.h"
 #include "BasicModule/FormatSelector/FormatItem+FormatSelector.h"
 #include "BasicModule/FormatSelector/FormatSelectViewCtrlDelegate.h"
+#include "BasicModule/FormatSelector/FormatSelectorConstants.h"
 #include "BasicModule/FormatSelector/FormatSelectorWarning.h"
 #include "BasicModule/FormatSelector/RecentlyTCV.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
@@ -15,11 +16,13 @@
 #include "Foundation/CocoaControl/View/ZRKBox.h"
 #include "Foundation/CocoaControl/Window/QVWarningBox.h"
 #include "Foundation/CocoaControl/Window/WarningBoxParameter.h"
+#include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "Platform/MainQueue.h"
+#include "Platform/UserDefaults.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Velmora/EncFormatMgr.h"
@@ -189,6 +192,8 @@ void FormatSelectViewCtrl::buildView()
             setSelectedSubCategory(m_subCategoryList[rows.first().row()]);
         }
     });
+    // Return or a double click on a format keeps it among the recently used.
+    connect(m_tblvFormatList, &QAbstractItemView::activated, this, &FormatSelectViewCtrl::setAsRecently);
     connect(m_tblvFormatList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         syncSelectedStyles(m_tblvFormatList);
         if (m_reloading) {
@@ -742,6 +747,26 @@ void FormatSelectViewCtrl::deleteRecently(FormatDetailTCV* cell)
     }
     // The view releases the old cells later, so the clicked one outlives its click.
     setSelectedCategory(nullptr);
+}
+
+QString FormatSelectViewCtrl::formatExportPathKey()
+{
+    return CommonFunUI::bundleForKey(kInfoPlistBundleName).toString() + kFormatExportPathKey;
+}
+
+bool FormatSelectViewCtrl::exportConfig()
+{
+    const QString path = UserDefaults::standard().stringForKey(formatExportPathKey());
+    EncFormatMgr* formats = catalogue();
+    if (path.isEmpty() || !formats) {
+        return false;
+    }
+    EncFormatMgrError error;
+    if (!formats->exportCategorys(path, &error)) {
+        IM_Logger::share().logError("Exporting the format categories failed: %s", qUtf8Printable(error.message));
+        return false;
+    }
+    return true;
 }
 
 void FormatSelectViewCtrl::setAsRecently()

@@ -65,6 +65,10 @@ public:
     void addCustom();
     void updateFilter();
     void setAsRecently();
+    // Writes the catalogue's category tree to the file named by the setting formatExportPathKey();
+    // false, and nothing written, when the setting is empty or the write fails.
+    bool exportConfig();
+    static QString formatExportPathKey();
     void modify(FormatDetailTCV* cell);
     void deleteCustom(FormatDetailTCV* cell);
     void deleteRecently(FormatDetailTCV* cell);

@@ -11,6 +11,8 @@ inline const QString KeyDefaultFormatItemID = QStringLiteral("DefaultFormatItemI
 // Settings keys, each after the bundle name.
 inline const QString kLastUsedFormatIDKey = QStringLiteral("/LastUsedFormatID");
 inline const QString kLastUsedEncPrefix = QStringLiteral("LastUsedEnc/");
+// Where the selector's export action writes the category tree.
+inline const QString kFormatExportPathKey = QStringLiteral("/FormatExportPath");
 
 // The modal results of the encoder settings window.
 inline constexpr int kEncSettingStopResult = -1000;

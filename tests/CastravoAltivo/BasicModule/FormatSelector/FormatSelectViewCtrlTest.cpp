@@ -11,6 +11,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 
+#include "Platform/UserDefaults.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/EncodeParamAutomatic.h"
 #include "Velmora/FormatCategory.h"
@@ -18,9 +19,11 @@
 
 #include "FormatSelectorTestSupport.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -256,6 +259,40 @@ TEST_F(FormatSelectViewCtrlTest, RemovingTheLastRecentEntry)
     EXPECT_TRUE(ctrl->formatItemList().isEmpty());
     EXPECT_EQ(table->model()->rowCount(), 0);
     EXPECT_EQ(ctrl->tabview()->selectedItem()->identifier(), -1);
+}
+
+TEST_F(FormatSelectViewCtrlTest, ReturnOnAFormatKeepsItAmongTheRecentlyUsed)
+{
+    auto ctrl = shown();
+    ctrl->setFormatItemID(49);
+    ctrl->tblvFormatList()->setFocus();
+    QTest::keyClick(ctrl->tblvFormatList(), Qt::Key_Return);
+    ASSERT_FALSE(formats->recently().isEmpty());
+    EXPECT_EQ(formats->recently().first()->iD(), 49);
+    formats->deleteRecentlyFormatWithId(49);
+}
+
+TEST_F(FormatSelectViewCtrlTest, ExportWritesTheTreeOnlyWhereTheSettingSays)
+{
+    FormatSelectViewCtrl ctrl;
+    UserDefaults& settings = UserDefaults::standard();
+    const QString key = FormatSelectViewCtrl::formatExportPathKey();
+    settings.removeObject(key);
+    EXPECT_FALSE(ctrl.exportConfig());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder where the file should be: the write fails.
+    settings.setObject(dir.path(), key);
+    EXPECT_FALSE(ctrl.exportConfig());
+
+    const QString path = dir.filePath("tree.json");
+    settings.setObject(path, key);
+    EXPECT_TRUE(ctrl.exportConfig());
+    settings.removeObject(key);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("velmora-catalogue-export"));
 }
 
 TEST(HoverTableGeometryTest, SeparatorsAndScrollOrigin)
