@@ -32,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -255,13 +256,15 @@ void FormatSelectViewCtrl::applyTheme()
     m_tabview->setBackgroundColor(ThemeColor::titleBarColor());
     m_tabview->setTitleColor(ThemeColor::color_B1B1B1());
     m_tabview->setTitleAlternateColor(ThemeColor::controlTextHighlightColor());
-    const QString background = ThemeColor::windowBackgroundColor().color().name();
-    m_view->setStyleSheet(
-        QStringLiteral("QTableView { background: %1; border: none; } QSplitter::handle { background: %1; }")
-            .arg(background));
+    // Palettes, not a style sheet: a sheet on the view would reach the custom-drawn scrollers.
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
+    palette.setColor(QPalette::Base, ThemeColor::windowBackgroundColor().color());
     m_view->setPalette(palette);
+    for (HoverTableView* table : {m_tblvCategoryList, m_tblvFormatList}) {
+        table->setFrameShape(QFrame::NoFrame);
+        table->setPalette(palette);
+    }
     m_bottomBar->setBackgroundColor(ThemeColor::windowBackgroundColor());
 
     m_btnAddCustom->setDrawMode(2);
