@@ -73,25 +73,16 @@ QByteArray embeddablePicture(const QByteArray& data)
     return png;
 }
 
-namespace {
-
-// TagLib's own property names for the fields that have one.
 const QList<std::pair<QString, const char*>>& propertyNames()
 {
     static const QList<std::pair<QString, const char*>> names{
-        {TagwellField::title, "TITLE"},
-        {TagwellField::artist, "ARTIST"},
-        {TagwellField::album, "ALBUM"},
-        {TagwellField::albumArtist, "ALBUMARTIST"},
-        {TagwellField::genre, "GENRE"},
-        {TagwellField::comment, "COMMENT"},
-        {TagwellField::composer, "COMPOSER"},
-        {TagwellField::copyright, "COPYRIGHT"},
+        {TagwellField::title, "TITLE"},       {TagwellField::artist, "ARTIST"},
+        {TagwellField::album, "ALBUM"},       {TagwellField::albumArtist, "ALBUMARTIST"},
+        {TagwellField::genre, "GENRE"},       {TagwellField::comment, "COMMENT"},
+        {TagwellField::composer, "COMPOSER"}, {TagwellField::copyright, "COPYRIGHT"},
     };
     return names;
 }
-
-} // namespace
 
 void readProperties(TagLib::File& file, TagwellTags& tags)
 {

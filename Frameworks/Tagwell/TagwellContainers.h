@@ -5,7 +5,10 @@
 
 #include "Tagwell/TagwellTags.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace TagLib {
 class File;
@@ -50,6 +53,9 @@ void writeId3v2(TagLib::ID3v2::Tag& tag, const TagwellTags& tags);
 // Xiph comments. Pictures: FLAC keeps them in metadata blocks (`flac` given), Ogg in the comment.
 void readXiph(TagLib::Ogg::XiphComment& comment, TagLib::FLAC::File* flac, TagwellTags& tags);
 void writeXiph(TagLib::Ogg::XiphComment& comment, TagLib::FLAC::File* flac, const TagwellTags& tags);
+
+// TagLib's own property names for the fields that have one; Xiph comments use the same names.
+const QList<std::pair<QString, const char*>>& propertyNames();
 
 // TagLib's generic property map, for the containers without a table of their own (APE, tracker
 // modules). Covers are not handled there.

@@ -17,29 +17,22 @@ using namespace TagLib;
 
 const QList<std::pair<QString, const char*>>& names()
 {
-    static const QList<std::pair<QString, const char*>> table{
-        {TagwellField::title, "TITLE"},
-        {TagwellField::artist, "ARTIST"},
-        {TagwellField::album, "ALBUM"},
-        {TagwellField::albumArtist, "ALBUMARTIST"},
-        {TagwellField::genre, "GENRE"},
-        {TagwellField::comment, "COMMENT"},
-        {TagwellField::composer, "COMPOSER"},
-        {TagwellField::copyright, "COPYRIGHT"},
-        {TagwellField::grouping, "GROUPING"},
-        {TagwellField::titleSort, "TITLESORT"},
-        {TagwellField::artistSort, "ARTISTSORT"},
-        {TagwellField::albumSort, "ALBUMSORT"},
-        {TagwellField::albumArtistSort, "ALBUMARTISTSORT"},
-        {TagwellField::composerSort, "COMPOSERSORT"},
-        {TagwellField::trackNumber, "TRACKNUMBER"},
-        {TagwellField::trackCount, "TRACKTOTAL"},
-        {TagwellField::discNumber, "DISCNUMBER"},
-        {TagwellField::discCount, "DISCTOTAL"},
-        {TagwellField::rating, "RATING"},
-        {TagwellField::overview, "DESCRIPTION"},
-        {TagwellField::tvname, "SHOW"},
-    };
+    static const QList<std::pair<QString, const char*>> table =
+        propertyNames() + QList<std::pair<QString, const char*>>{
+                              {TagwellField::grouping, "GROUPING"},
+                              {TagwellField::titleSort, "TITLESORT"},
+                              {TagwellField::artistSort, "ARTISTSORT"},
+                              {TagwellField::albumSort, "ALBUMSORT"},
+                              {TagwellField::albumArtistSort, "ALBUMARTISTSORT"},
+                              {TagwellField::composerSort, "COMPOSERSORT"},
+                              {TagwellField::trackNumber, "TRACKNUMBER"},
+                              {TagwellField::trackCount, "TRACKTOTAL"},
+                              {TagwellField::discNumber, "DISCNUMBER"},
+                              {TagwellField::discCount, "DISCTOTAL"},
+                              {TagwellField::rating, "RATING"},
+                              {TagwellField::overview, "DESCRIPTION"},
+                              {TagwellField::tvname, "SHOW"},
+                          };
     return table;
 }
 
@@ -88,7 +81,8 @@ void readXiph(Ogg::XiphComment& comment, FLAC::File* flac, TagwellTags& tags)
             tags.putDate(toQString(it->second.front()));
         } else if (field == TagwellField::trackNumber || field == TagwellField::discNumber) {
             // "n/m" is common in the number field itself.
-            const QString count = field == TagwellField::trackNumber ? TagwellField::trackCount : TagwellField::discCount;
+            const QString count =
+                field == TagwellField::trackNumber ? TagwellField::trackCount : TagwellField::discCount;
             const int known = tags.number(count);
             tags.putPair(field, count, toQString(it->second.front()));
             if (known > 0 && !tags.has(count)) {
