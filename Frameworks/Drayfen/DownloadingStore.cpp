@@ -2,6 +2,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "ComSupport/CHandle.h"
+#include "ComSupport/SqliteBinder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -60,53 +61,31 @@ QString text(sqlite3_stmt* statement, int column)
     return value == nullptr ? QString() : QString::fromUtf8(value, sqlite3_column_bytes(statement, column));
 }
 
-class Binder {
-public:
-    explicit Binder(sqlite3_stmt* statement) : m_statement(statement) {}
-    Binder& text(const QString& value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        check(sqlite3_bind_text(m_statement, m_index++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Binder& blob(const QByteArray& value)
-    {
-        check(sqlite3_bind_blob(m_statement, m_index++, value.constData(), int(value.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Binder& integer(int64_t value)
-    {
-        check(sqlite3_bind_int64(m_statement, m_index++, value));
-        return *this;
-    }
-    // Every column but the identifier, in the order of kInsert and kUpdate.
-    Binder& row(const DownloadingRow& row)
-    {
-        return text(row.pageUrl)
-            .text(row.downUrl)
-            .text(row.title)
-            .text(row.filePath)
-            .text(row.thumbnailPath)
-            .text(row.webIconPath)
-            .blob(row.resumeData)
-            .integer(row.status)
-            .integer(row.size)
-            .integer(row.downloadSize)
-            .text(row.addDate)
-            .integer(row.resolution)
-            .integer(row.urlType)
-            .text(row.subtitlePath)
-            .integer(row.onlyAudio)
-            .text(row.guid);
-    }
-    bool ok() const { return m_ok; }
+// Every column but the identifier, in the order of kInsert and kUpdate.
+SqliteBinder& bindRow(SqliteBinder& binder, const DownloadingRow& row)
+{
+    return binder.text(row.pageUrl)
+        .text(row.downUrl)
+        .text(row.title)
+        .text(row.filePath)
+        .text(row.thumbnailPath)
+        .text(row.webIconPath)
+        .blob(row.resumeData)
+        .integer(row.status)
+        .integer(row.size)
+        .integer(row.downloadSize)
+        .text(row.addDate)
+        .integer(row.resolution)
+        .integer(row.urlType)
+        .text(row.subtitlePath)
+        .integer(row.onlyAudio)
+        .text(row.guid);
+}
 
-private:
-    void check(int result) { m_ok = m_ok && result == SQLITE_OK; }
-    sqlite3_stmt* m_statement;
-    int m_index = 1;
-    bool m_ok = true;
-};
+SqliteBinder& bindRow(SqliteBinder&& binder, const DownloadingRow& row)
+{
+    return bindRow(binder, row);
+}
 
 } // namespace
 
@@ -318,11 +297,11 @@ void DownloadingStore::write(std::vector<Pending> batch)
                 continue;
             }
             Statement statement = prepare(connection, kDelete);
-            ok = statement && Binder(statement.get()).integer(known->second).ok() &&
+            ok = statement && SqliteBinder(statement.get()).integer(known->second).ok() &&
                  sqlite3_step(statement.get()) == SQLITE_DONE;
         } else if (known != m_identifiers.end()) {
             Statement statement = prepare(connection, kUpdate);
-            ok = statement && Binder(statement.get()).row(pending.row).integer(known->second).ok() &&
+            ok = statement && bindRow(SqliteBinder(statement.get()), pending.row).integer(known->second).ok() &&
                  sqlite3_step(statement.get()) == SQLITE_DONE;
         } else {
             Statement highest = prepare(connection, kHighest);
@@ -333,7 +312,7 @@ void DownloadingStore::write(std::vector<Pending> batch)
             ok = highest && sqlite3_step(highest.get()) == SQLITE_ROW;
             const int32_t identifier = ok ? sqlite3_column_int(highest.get(), 0) + 1 : 0;
             Statement statement = prepare(connection, kInsert);
-            ok = ok && statement && Binder(statement.get()).integer(identifier).row(pending.row).ok() &&
+            ok = ok && statement && bindRow(SqliteBinder(statement.get()).integer(identifier), pending.row).ok() &&
                  sqlite3_step(statement.get()) == SQLITE_DONE;
             if (ok) {
                 m_identifiers[pending.row.guid] = identifier;

@@ -7,6 +7,7 @@
 #include "Platform/AppPaths.h"
 
 #include "ComSupport/CHandle.h"
+#include "ComSupport/SqliteBinder.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -98,33 +99,6 @@ Statement prepare(sqlite3* connection, const char* sql)
     }
     return Statement(statement);
 }
-
-// Binds the values by position from 1; false when any bind fails.
-class Binder {
-public:
-    explicit Binder(sqlite3_stmt* statement) : m_statement(statement) {}
-
-    Binder& text(const QString& value)
-    {
-        // A null field is stored as the empty string, never as SQL NULL.
-        const QByteArray utf8 = value.toUtf8();
-        check(sqlite3_bind_text(m_statement, m_index++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Binder& integer(int64_t value)
-    {
-        check(sqlite3_bind_int64(m_statement, m_index++, sqlite3_int64(value)));
-        return *this;
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    void check(int result) { m_ok = m_ok && result == SQLITE_OK; }
-
-    sqlite3_stmt* m_statement;
-    int m_index = 1;
-    bool m_ok = true;
-};
 
 // A write transaction taken at once (BEGIN IMMEDIATE), so the highest identifier read in it stays
 // the highest until the commit, whatever the download engine's connection does meanwhile. Rolled
@@ -438,7 +412,7 @@ bool DataBaseManager::insertRows(const QList<DownloadedItem*>& items, const char
             item->setAddDate(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
         }
         sqlite3_reset(statement.get());
-        const bool bound = Binder(statement.get())
+        const bool bound = SqliteBinder(statement.get())
                                .integer(identifier)
                                .text(item->pageURL())
                                .text(item->filePath())
@@ -536,7 +510,7 @@ bool DataBaseManager::updateDownloadedItem(const DownloadedItem& item)
         qCWarning(lcLibrary, "updateDownloadedItem: sqlite3_prepare failed");
         return false;
     }
-    const bool bound = Binder(statement.get())
+    const bool bound = SqliteBinder(statement.get())
                            .text(item.filePath())
                            .text(item.thumbnailPath())
                            .integer(int64_t(item.time()))
@@ -572,7 +546,7 @@ bool DataBaseManager::isTheFileInDataBase(const QString& path)
         qCWarning(lcLibrary, "isTheFileInDataBase: sqlite3_prepare failed");
         return false;
     }
-    if (!Binder(statement.get()).text(path).ok()) {
+    if (!SqliteBinder(statement.get()).text(path).ok()) {
         return false;
     }
     const int result = sqlite3_step(statement.get());
@@ -597,7 +571,8 @@ bool DataBaseManager::deleteDownloadedItem(const DownloadedItem& item)
         qCWarning(lcLibrary, "deleteDownloadedItem: sqlite3_prepare failed");
         return false;
     }
-    const int result = Binder(statement.get()).integer(identifier).ok() ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
+    const int result =
+        SqliteBinder(statement.get()).integer(identifier).ok() ? sqlite3_step(statement.get()) : SQLITE_MISUSE;
     if (result != SQLITE_DONE) {
         qCWarning(lcLibrary, "deleteDownloadedItem: sqlite3_step failed: %d (%s)", result,
                   sqlite3_errmsg(m_connection.get()));
