@@ -125,9 +125,7 @@ void writeProperties(TagLib::File& file, const TagwellTags& tags)
         if (track->first <= 0) {
             map.erase("TRACKNUMBER");
         } else {
-            const QString text = track->second > 0 ? QStringLiteral("%1/%2").arg(track->first).arg(track->second)
-                                                   : QString::number(track->first);
-            map.replace("TRACKNUMBER", TagLib::StringList(toTString(text)));
+            map.replace("TRACKNUMBER", TagLib::StringList(toTString(TagwellTags::pairText(*track))));
         }
     }
     file.setProperties(map);

@@ -73,12 +73,7 @@ void writePair(ID3v2::Tag& tag, const char* id, const std::optional<std::pair<in
     if (!pair) {
         return;
     }
-    QString text;
-    if (pair->first > 0) {
-        text = pair->second > 0 ? QStringLiteral("%1/%2").arg(pair->first).arg(pair->second)
-                                : QString::number(pair->first);
-    }
-    setTextFrame(tag, id, text);
+    setTextFrame(tag, id, TagwellTags::pairText(*pair));
 }
 
 QString firstText(const ID3v2::Tag& tag, const char* id)

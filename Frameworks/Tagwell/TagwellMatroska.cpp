@@ -94,12 +94,7 @@ void setPair(AVDictionary** dict, const char* key, const std::optional<std::pair
     if (!pair) {
         return;
     }
-    QString text;
-    if (pair->first > 0) {
-        text = pair->second > 0 ? QStringLiteral("%1/%2").arg(pair->first).arg(pair->second)
-                                : QString::number(pair->first);
-    }
-    setValue(dict, key, text);
+    setValue(dict, key, TagwellTags::pairText(*pair));
 }
 
 bool isCover(const AVStream* stream)

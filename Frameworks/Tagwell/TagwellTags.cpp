@@ -84,6 +84,14 @@ std::optional<std::pair<int, int>> TagwellTags::pairToWrite(const QString& numbe
     return std::pair{std::max(0, number(numberField)), std::max(0, number(countField))};
 }
 
+QString TagwellTags::pairText(const std::pair<int, int>& pair)
+{
+    if (pair.first <= 0) {
+        return QString();
+    }
+    return pair.second > 0 ? QStringLiteral("%1/%2").arg(pair.first).arg(pair.second) : QString::number(pair.first);
+}
+
 void TagwellTags::putPair(const QString& numberField, const QString& countField, const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('/'));

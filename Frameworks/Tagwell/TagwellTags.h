@@ -89,6 +89,8 @@ struct TagwellTags {
     // The number and count to write for a pair of fields (track, disc): none when neither is
     // present; a missing one counts as 0.
     std::optional<std::pair<int, int>> pairToWrite(const QString& numberField, const QString& countField) const;
+    // The stored text of a pair: "n/m", "n" without a count, empty without a number.
+    static QString pairText(const std::pair<int, int>& pair);
     // Stores a number and count read as "n" or "n/m" text; zeros are not stored.
     void putPair(const QString& numberField, const QString& countField, const QString& text);
     void putPair(const QString& numberField, const QString& countField, int number, int count);
