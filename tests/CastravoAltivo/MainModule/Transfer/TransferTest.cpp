@@ -341,11 +341,9 @@ TEST(TransferMediaTask, ThirteenIOSItemsCommitInBatchesOfSix)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(more.at(i)->finished(), i < 3 ? 1 : 0) << i;
     }
-    // The first item was written; its own end may still be on its way when the stop commits the
-    // batch, and then it is reported cancelled though the device keeps it (a known race).
-    EXPECT_TRUE(more.at(0)->status() == uint64_t(TransferItemDone) ||
-                more.at(0)->status() == uint64_t(TransferItemCancelled))
-        << more.at(0)->status();
+    // The items written before the stop were kept by the device and are reported so.
+    EXPECT_EQ(more.at(0)->status(), uint64_t(TransferItemDone));
+    EXPECT_EQ(more.at(1)->status(), uint64_t(TransferItemDone));
 }
 
 TEST(TransferFileItem, EveryEndingIsReportedOnce)

@@ -335,6 +335,18 @@ void TransferFileItem::stopTransfer()
     }
 }
 
+void TransferFileItem::waitForWrite() const
+{
+    std::shared_ptr<IAsyncTask> task;
+    {
+        QMutexLocker lock(&m_mutex);
+        task = m_writeTask;
+    }
+    if (task) {
+        task->waitDone();
+    }
+}
+
 void TransferFileItem::sendItemFinished()
 {
     if (m_reported.exchange(true)) {

@@ -99,6 +99,8 @@ public:
     // Runs the item on the calling thread: space, conversion, record, write.
     void startTransfer(int64_t freeBytes);
     void stopTransfer();
+    // Blocks until the device write (if one was started) has ended and told this item so.
+    void waitForWrite() const;
     // Sends the finished report, once per item.
     void sendItemFinished();
     bool wasReported() const { return m_reported.load(); }

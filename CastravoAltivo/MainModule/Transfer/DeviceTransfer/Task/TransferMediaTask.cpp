@@ -234,6 +234,10 @@ void TransferMediaTask::run()
 
 void TransferMediaTask::commitBatch(QList<std::shared_ptr<TransferFileItem>>& batch, bool commit)
 {
+    // The commit takes only what is written, and no item may hear of its write after its end.
+    for (const auto& item : batch) {
+        item->waitForWrite();
+    }
     if (commit) {
         taskCommitTransaction();
     }
