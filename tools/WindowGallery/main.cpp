@@ -1,4 +1,4 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats] <output.png>
+// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
@@ -25,6 +25,7 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "FormatsPage.h"
 #include "MainWindowPage.h"
+#include "MediaListPage.h"
 #include "RowsPage.h"
 #include "ShellPage.h"
 
@@ -61,12 +62,13 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("panels"), renderPanelsPage},
                                              {QStringLiteral("popups"), renderPopupsPage},
                                              {QStringLiteral("rows"), renderRowsPage},
+                                             {QStringLiteral("media-list"), renderMediaListPage},
                                              {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
                                              {QStringLiteral("formats"), renderFormatsPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats] <output.png>\n");
+        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

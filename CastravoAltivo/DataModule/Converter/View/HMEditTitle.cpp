@@ -14,6 +14,7 @@ HMEditTitle::HMEditTitle(QWidget* parent) : QLineEdit(parent)
 
 void HMEditTitle::setIsEditable(bool editable)
 {
+    const bool began = editable && !m_editable;
     m_editable = editable;
     setReadOnly(!editable);
     setFrame(editable);
@@ -33,6 +34,9 @@ void HMEditTitle::setIsEditable(bool editable)
         setFocus(Qt::OtherFocusReason);
     }
     update();
+    if (began) {
+        emit editingDidBegin();
+    }
 }
 
 void HMEditTitle::mousePressEvent(QMouseEvent* event)

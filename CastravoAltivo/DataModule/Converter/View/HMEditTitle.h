@@ -20,6 +20,8 @@ public:
     bool isEditable() const { return m_editable; }
 
 signals:
+    // The field turned editable.
+    void editingDidBegin();
     // Editing ended (Return, Enter or focus lost) while the field was editable; sent once per edit.
     void editingDidEnd();
 
