@@ -85,7 +85,7 @@ QString encoderFor(const FormatCatalogue* formats, uint32_t fourCC, uint32_t con
 {
     if (formats) {
         if (const FormatCodecInfo* info = formats->codec(fourCC)) {
-            return info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder)
+            return info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder())
                                        : QString();
         }
     }

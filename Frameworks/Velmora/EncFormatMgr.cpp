@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,14 +205,58 @@ EncFormatMgr::~EncFormatMgr()
     }
 }
 
+namespace {
+
+// The files a background load was asked for, until the instance is made.
+struct PendingLoad {
+    QString builtInFile;
+    QString customFormatFile;
+    std::thread worker;
+};
+
+PendingLoad& pendingLoad()
+{
+    static PendingLoad pending;
+    return pending;
+}
+
+} // namespace
+
 EncFormatMgr* EncFormatMgr::sharedManager(const QString& builtInFile, const QString& customFormatFile)
 {
     std::lock_guard lock(sharedMutex());
     std::unique_ptr<EncFormatMgr>& slot = sharedSlot();
     if (!slot && !builtInFile.isEmpty()) {
         slot = std::make_unique<EncFormatMgr>(builtInFile, customFormatFile);
+    } else if (!slot && !pendingLoad().builtInFile.isEmpty()) {
+        slot = std::make_unique<EncFormatMgr>(pendingLoad().builtInFile, pendingLoad().customFormatFile);
     }
     return slot.get();
+}
+
+void EncFormatMgr::loadSharedManagerInBackground(const QString& builtInFile, const QString& customFormatFile,
+                                                 std::function<void(EncFormatMgr&)> whenLoaded)
+{
+    {
+        std::lock_guard lock(sharedMutex());
+        if (sharedSlot() || !pendingLoad().builtInFile.isEmpty()) {
+            return;
+        }
+        pendingLoad().builtInFile = builtInFile;
+        pendingLoad().customFormatFile = customFormatFile;
+    }
+    pendingLoad().worker = std::thread([whenLoaded = std::move(whenLoaded)] {
+        if (EncFormatMgr* manager = sharedManager(); manager && whenLoaded) {
+            whenLoaded(*manager);
+        }
+    });
+}
+
+void EncFormatMgr::waitForBackgroundLoad()
+{
+    if (pendingLoad().worker.joinable()) {
+        pendingLoad().worker.join();
+    }
 }
 
 EncFormatMgr* EncFormatMgr::sharedManager()

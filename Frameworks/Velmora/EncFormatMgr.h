@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -51,6 +52,13 @@ public:
     // returns it. Null until it is made.
     static EncFormatMgr* sharedManager(const QString& builtInFile, const QString& customFormatFile);
     static EncFormatMgr* sharedManager();
+    // Makes the instance from these files on a worker thread (reading the catalogue loads libav).
+    // A call of sharedManager() before it is there waits for it, or makes it itself when the
+    // worker has not begun. `whenLoaded` runs on the worker with the instance.
+    static void loadSharedManagerInBackground(const QString& builtInFile, const QString& customFormatFile,
+                                              std::function<void(EncFormatMgr&)> whenLoaded = {});
+    // Waits for a background load to end (before the process quits).
+    static void waitForBackgroundLoad();
 
     // False when "Format.pro" could not be read or failed its check (loadError says why); the
     // manager then offers no format.

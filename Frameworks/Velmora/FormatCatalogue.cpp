@@ -195,7 +195,7 @@ void FormatCatalogue::parseCodec(const QString& key, const QJsonObject& object)
     info.name = object.value(QLatin1String("name")).toString();
     info.codec = object.value(QLatin1String("codec")).toString();
     info.ffmpeg = toStringList(object.value(QLatin1String("ffmpeg")));
-    info.availableEncoder = VelmoraEncoders::firstAvailable(info.ffmpeg);
+    info.lookUpEncoderOnFirstUse();
     info.profileLevel = object.value(QLatin1String("profileLevel")).toBool();
     info.pixelFormat = object.value(QLatin1String("pixfmt")).toString();
     info.options = toStringList(object.value(QLatin1String("options")));

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // The entry "Smart Fit" of every settings list: the value follows the source.
@@ -19,8 +21,10 @@ struct FormatCodecInfo {
     QString name;       // display name ("H.264")
     QString codec;      // FFmpeg codec name ("h264"): what a stream copy compares
     QStringList ffmpeg; // encoder names in preference order
-    // The first encoder of `ffmpeg` this machine has; empty when it has none.
-    QString availableEncoder;
+    // The first encoder of `ffmpeg` this machine has; empty when it has none. Looked up on first
+    // use and shared by the copies, so that reading the catalogue does not load libav.
+    QString availableEncoder() const;
+    void lookUpEncoderOnFirstUse();
     bool profileLevel = false;
     QString pixelFormat;
     QStringList options;                       // arguments for every encoder of the list
@@ -43,6 +47,14 @@ struct FormatCodecInfo {
     QList<int> audioBitrates; // kbps; empty: lossless, the rate follows the samples
 
     bool isVideo() const { return kind == 'v'; }
-    bool isAvailable() const { return !availableEncoder.isEmpty(); }
+    bool isAvailable() const { return !availableEncoder().isEmpty(); }
     bool isLosslessAudio() const { return kind == 'a' && audioBitrates.isEmpty(); }
+
+private:
+    struct EncoderLookup {
+        QStringList candidates;
+        std::once_flag done;
+        QString found;
+    };
+    std::shared_ptr<EncoderLookup> m_encoderLookup;
 };

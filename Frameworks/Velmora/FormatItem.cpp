@@ -454,8 +454,8 @@ QStringList FormatItem::ffmpegOutputArguments(const tagEncodeParamEx& param) con
         if (!video || !video->isAvailable()) {
             return {};
         }
-        args << QStringLiteral("-c:v") << video->availableEncoder;
-        args << video->options << video->encoderOptions.value(video->availableEncoder);
+        args << QStringLiteral("-c:v") << video->availableEncoder();
+        args << video->options << video->encoderOptions.value(video->availableEncoder());
         if (!video->pixelFormat.isEmpty() && !d.encoderOptions.contains(QStringLiteral("-pix_fmt"))) {
             args << QStringLiteral("-pix_fmt") << video->pixelFormat;
         }
@@ -492,7 +492,7 @@ QStringList FormatItem::ffmpegOutputArguments(const tagEncodeParamEx& param) con
         if (!audio || !audio->isAvailable()) {
             return {};
         }
-        const QString encoder = audio->containerEncoders.value(d.container, audio->availableEncoder);
+        const QString encoder = audio->containerEncoders.value(d.container, audio->availableEncoder());
         args << QStringLiteral("-c:a") << encoder << audio->options << audio->encoderOptions.value(encoder);
         if (param.audio.sampleRate > 0) {
             args << QStringLiteral("-ar") << QString::number(param.audio.sampleRate);

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace {
 
@@ -13,6 +16,10 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
+            QFile file(qEnvironmentVariable("CASTRAVO_FIRST_PAINT_FILE"));
+            if (!file.fileName().isEmpty() && file.open(QIODevice::WriteOnly)) {
+                file.write(QByteArray::number(qint64(std::chrono::steady_clock::now().time_since_epoch().count())));
+            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QWidget::event(event);

@@ -1,6 +1,7 @@
 // Time from starting the application to the first paint of its main window, against a minimal
 // Qt window doing the same; both as whole processes on the offscreen platform, each start with
-// fresh settings, runs alternating. Prints the ratio of the median times.
+// fresh settings, runs alternating, timed up to the moment each paints. Prints the ratio of the
+// median times.
 
 #include "support/BenchProcess.h"
 
@@ -9,9 +10,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+
+namespace {
+
+// Seconds from starting `program` to its first paint, which it writes as monotonic nanoseconds
+// to the file named by CASTRAVO_FIRST_PAINT_FILE (the process's own teardown is not counted).
+std::optional<double> toFirstPaint(const std::string& program, const QString& folder)
+{
+    const QString stampFile = folder + QStringLiteral("/first-paint");
+    QFile::remove(stampFile);
+    setenv("CASTRAVO_FIRST_PAINT_FILE", stampFile.toLocal8Bit().constData(), 1);
+    const qint64 started = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (!BenchProcess::run({program})) {
+        return std::nullopt;
+    }
+    QFile stamp(stampFile);
+    if (!stamp.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 painted = stamp.readAll().toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return double(painted - started) / 1e9;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -39,14 +69,14 @@ int main(int argc, char* argv[])
         QFile::setPermissions(home.path() + QStringLiteral("/run"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setenv("XDG_RUNTIME_DIR", (path + "/run").constData(), 1);
-        const auto ours = BenchProcess::run({application});
-        const auto theirs = BenchProcess::run({minimal});
+        const auto ours = toFirstPaint(application, home.path());
+        const auto theirs = toFirstPaint(minimal, home.path());
         if (!ours || !theirs) {
             std::fprintf(stderr, "bench_startup_window: a run failed\n");
             return 1;
         }
-        engine.add(ours->wallSeconds);
-        reference.add(theirs->wallSeconds);
+        engine.add(*ours);
+        reference.add(*theirs);
     }
     std::printf("startup to the first paint of the main window, %d runs each, load %.1f\n", runs,
                 BenchProcess::loadAverage());

@@ -33,13 +33,25 @@
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 #include <QSysInfo>
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
 
 // Quits once the window it watches has painted for the first time.
+// The bench's clock: the monotonic time of the first paint, in nanoseconds, to the file it names.
+void writeFirstPaintTime()
+{
+    QFile file(qEnvironmentVariable("CASTRAVO_FIRST_PAINT_FILE"));
+    if (!file.fileName().isEmpty() && file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(qint64(std::chrono::steady_clock::now().time_since_epoch().count())));
+    }
+}
+
 class FirstPaintQuitter : public QObject {
 public:
     using QObject::QObject;
@@ -49,6 +61,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
+            writeFirstPaintTime();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
@@ -124,12 +137,15 @@ int main(int argc, char* argv[])
         family.replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString customFolder = AppPaths::dataHome() + QLatin1Char('/') + kBrandName + QLatin1Char('/') + family;
         AppPaths::makePrivateFolder(customFolder);
-        EncFormatMgr* formats =
-            EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
-                                        customFolder + QLatin1Char('/') + kCustomFormatFileName);
-        if (!formats->isLoaded()) {
-            IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats->loadError()));
-        }
+        // Read beside the window's start (it loads libav); the first caller waits for it.
+        EncFormatMgr::loadSharedManagerInBackground(
+            AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+            customFolder + QLatin1Char('/') + kCustomFormatFileName, [](EncFormatMgr& formats) {
+                if (!formats.isLoaded()) {
+                    IM_Logger::share().logError("format catalogue not loaded: %s",
+                                                qUtf8Printable(formats.loadError()));
+                }
+            });
     }
 
     // The main window, its tabs and its menu. The pages come with their subsystems.
@@ -179,6 +195,7 @@ int main(int argc, char* argv[])
     });
 
     const int result = app.exec();
+    EncFormatMgr::waitForBackgroundLoad();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);
     return result;
 }

@@ -1,0 +1,115 @@
+# Writes the entry points for libav's exported functions: EntryPoints.S (one entry and one slot
+# per function) and EntryPointNames.c (names, owning library, library sonames).
+# In: NM, OBJDUMP, LIBRARIES (full paths, in opening order), OUTPUT (a folder).
+
+file(MAKE_DIRECTORY "${OUTPUT}")
+set(sonames "")
+set(names "")
+set(owners "")
+set(seen ";")
+set(index 0)
+set(library_index 0)
+foreach(library ${LIBRARIES})
+    execute_process(COMMAND "${OBJDUMP}" -p "${library}" OUTPUT_VARIABLE header RESULT_VARIABLE failed)
+    if(failed OR NOT header MATCHES "SONAME +([^\n ]+)")
+        message(FATAL_ERROR "No soname in ${library}")
+    endif()
+    list(APPEND sonames "${CMAKE_MATCH_1}")
+    execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${library}"
+                    OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "Cannot list the symbols of ${library}")
+    endif()
+    string(REPLACE "\n" ";" lines "${symbols}")
+    foreach(line ${lines})
+        # "name T address size", the name perhaps with "@@VERSION".
+        if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@@?[A-Za-z0-9_.]+)? T ")
+            set(name "${CMAKE_MATCH_1}")
+            if(NOT seen MATCHES ";${name};")
+                string(APPEND seen "${name};")
+                list(APPEND names "${name}")
+                list(APPEND owners "${library_index}")
+                math(EXPR index "${index} + 1")
+            endif()
+        endif()
+    endforeach()
+    math(EXPR library_index "${library_index} + 1")
+endforeach()
+
+set(asm "# Generated: libav's functions, bound on first call.\n\t.section .note.GNU-stack,\"\",@progbits\n\t.text\n")
+set(slots "\t.data\n\t.balign 8\n\t.globl castravo_ff_slots\n\t.hidden castravo_ff_slots\ncastravo_ff_slots:\n")
+set(i 0)
+foreach(name ${names})
+    math(EXPR offset "${i} * 8")
+    string(APPEND asm "\t.globl ${name}\n\t.type ${name}, @function\n${name}:\n"
+                      "\tjmp *castravo_ff_slots+${offset}(%rip)\n\t.size ${name}, .-${name}\n"
+                      "castravo_ff_bind_${i}:\n\tpushq $${i}\n\tjmp castravo_ff_bind_entry\n")
+    string(APPEND slots "\t.quad castravo_ff_bind_${i}\n")
+    math(EXPR i "${i} + 1")
+endforeach()
+# The common binder entry: keeps every argument register, asks the C binder for the function
+# and goes on to it as if called directly (the caller's stack arguments are untouched).
+string(APPEND asm [=[
+	.type castravo_ff_bind_entry, @function
+castravo_ff_bind_entry:
+	pushq %rdi
+	pushq %rsi
+	pushq %rdx
+	pushq %rcx
+	pushq %r8
+	pushq %r9
+	pushq %rax
+	subq $136, %rsp
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm1, 16(%rsp)
+	movdqu %xmm2, 32(%rsp)
+	movdqu %xmm3, 48(%rsp)
+	movdqu %xmm4, 64(%rsp)
+	movdqu %xmm5, 80(%rsp)
+	movdqu %xmm6, 96(%rsp)
+	movdqu %xmm7, 112(%rsp)
+	movq 192(%rsp), %rdi
+	call castravo_ff_bind@PLT
+	movq %rax, %r11
+	movdqu 0(%rsp), %xmm0
+	movdqu 16(%rsp), %xmm1
+	movdqu 32(%rsp), %xmm2
+	movdqu 48(%rsp), %xmm3
+	movdqu 64(%rsp), %xmm4
+	movdqu 80(%rsp), %xmm5
+	movdqu 96(%rsp), %xmm6
+	movdqu 112(%rsp), %xmm7
+	addq $136, %rsp
+	popq %rax
+	popq %r9
+	popq %r8
+	popq %rcx
+	popq %rdx
+	popq %rsi
+	popq %rdi
+	addq $8, %rsp
+	jmp *%r11
+	.size castravo_ff_bind_entry, .-castravo_ff_bind_entry
+]=])
+file(WRITE "${OUTPUT}/EntryPoints.S.new" "${asm}${slots}")
+file(COPY_FILE "${OUTPUT}/EntryPoints.S.new" "${OUTPUT}/EntryPoints.S" ONLY_IF_DIFFERENT)
+
+set(c "/* Generated: the names of libav's functions and the library of each. */\n#include <stddef.h>\n")
+string(APPEND c "const char* const castravo_ff_libraries[] = {")
+foreach(soname ${sonames})
+    string(APPEND c "\"${soname}\", ")
+endforeach()
+list(LENGTH sonames library_count)
+list(LENGTH names count)
+string(APPEND c "};\nconst size_t castravo_ff_library_count = ${library_count};\n")
+string(APPEND c "const size_t castravo_ff_count = ${count};\nconst char* const castravo_ff_names[] = {\n")
+foreach(name ${names})
+    string(APPEND c "    \"${name}\",\n")
+endforeach()
+string(APPEND c "};\nconst unsigned char castravo_ff_owners[] = {")
+foreach(owner ${owners})
+    string(APPEND c "${owner},")
+endforeach()
+string(APPEND c "};\n")
+file(WRITE "${OUTPUT}/EntryPointNames.c.new" "${c}")
+file(COPY_FILE "${OUTPUT}/EntryPointNames.c.new" "${OUTPUT}/EntryPointNames.c" ONLY_IF_DIFFERENT)
