@@ -615,6 +615,15 @@ void QVMediaDownloadTaskDispatcher::workStopped(const TaskPtr& task)
                 o->mediaDownloadSniffingDidCanceled(t);
             });
         } else if (reason == StopPause) {
+            // The last progress report may lag what the stopped transfer wrote: the pause shows
+            // the bytes kept, where the resume will go on from.
+            if (task->m_internals && !task->m_internals->segments.empty()) {
+                int64_t kept = 0;
+                for (const DirectSegment& segment : task->m_internals->segments) {
+                    kept += segment.done;
+                }
+                task->m_downloadedSize = kept;
+            }
             setStatus(task, MediaDownloadTaskPaused);
             logLine(task, QStringLiteral("Paused at %1 bytes.").arg(task->m_downloadedSize));
             notify(task,

@@ -32,10 +32,62 @@ SlicesManager& SlicesManager::defaultManager()
 
 bool SlicesManager::addConfigFile(const QString& path)
 {
+    std::optional<Sheet> sheet = readSheet(path);
+    if (!sheet) {
+        return false;
+    }
+    const QString sheetName = QFileInfo(path).completeBaseName();
+    QMutexLocker lock(&m_mutex);
+    forgetSheetLocked(path, sheetName);
+    m_configs.append(path);
+    m_sheets.insert(sheetName, std::move(*sheet));
+    return true;
+}
+
+bool SlicesManager::addConfigFileOnFirstUse(const QString& path)
+{
+    if (!QFileInfo(path).isReadable()) {
+        qCWarning(lcSlices) << "cannot open slice sheet" << path;
+        return false;
+    }
+    const QString sheetName = QFileInfo(path).completeBaseName();
+    QMutexLocker lock(&m_mutex);
+    forgetSheetLocked(path, sheetName);
+    m_configs.append(path);
+    m_pending.insert(sheetName, path);
+    return true;
+}
+
+void SlicesManager::forgetSheetLocked(const QString& path, const QString& sheetName)
+{
+    m_configs.removeAll(path);
+    m_sheets.remove(sheetName);
+    m_pending.remove(sheetName);
+    const QString prefix = sheetName + QLatin1Char('\n');
+    for (auto it = m_sliceCache.begin(); it != m_sliceCache.end();) {
+        it = it.key().startsWith(prefix) ? m_sliceCache.erase(it) : std::next(it);
+    }
+}
+
+const SlicesManager::Sheet* SlicesManager::sheetLocked(const QString& sheetName) const
+{
+    if (const auto pending = m_pending.constFind(sheetName); pending != m_pending.cend()) {
+        const QString path = pending.value();
+        m_pending.erase(pending);
+        if (std::optional<Sheet> sheet = readSheet(path)) {
+            m_sheets.insert(sheetName, std::move(*sheet));
+        }
+    }
+    const auto found = m_sheets.constFind(sheetName);
+    return found == m_sheets.cend() ? nullptr : &found.value();
+}
+
+std::optional<SlicesManager::Sheet> SlicesManager::readSheet(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcSlices) << "cannot open slice sheet" << path << ":" << file.errorString();
-        return false;
+        return std::nullopt;
     }
 
     Sheet sheet;
@@ -85,31 +137,21 @@ bool SlicesManager::addConfigFile(const QString& path)
         qCWarning(lcSlices) << "refusing slice sheet" << path << ":"
                             << (xml.hasError() ? xml.errorString() : QStringLiteral("empty file")) << "at line"
                             << xml.lineNumber();
-        return false;
+        return std::nullopt;
     }
 
     const QString picturePath = QFileInfo(path).absolutePath() + QLatin1Char('/') + pictureName;
     if (pictureName.isEmpty() || !sheet.picture.load(picturePath)) {
         qCWarning(lcSlices) << "slice sheet" << path << "has no readable picture" << picturePath;
-        return false;
+        return std::nullopt;
     }
     for (auto it = sheet.slices.cbegin(); it != sheet.slices.cend(); ++it) {
         if (!sheet.picture.rect().contains(it.value().rect)) {
             qCWarning(lcSlices) << "slice" << it.key() << "lies outside the picture of" << path;
-            return false;
+            return std::nullopt;
         }
     }
-
-    const QString sheetName = QFileInfo(path).completeBaseName();
-    QMutexLocker lock(&m_mutex);
-    m_configs.removeAll(path);
-    m_configs.append(path);
-    m_sheets.insert(sheetName, std::move(sheet));
-    const QString prefix = sheetName + QLatin1Char('\n');
-    for (auto it = m_sliceCache.begin(); it != m_sliceCache.end();) {
-        it = it.key().startsWith(prefix) ? m_sliceCache.erase(it) : std::next(it);
-    }
-    return true;
+    return sheet;
 }
 
 QStringList SlicesManager::configFiles() const
@@ -123,6 +165,7 @@ void SlicesManager::removeAllConfigFiles()
     QMutexLocker lock(&m_mutex);
     m_configs.clear();
     m_sheets.clear();
+    m_pending.clear();
     m_sliceCache.clear();
 }
 
@@ -134,8 +177,7 @@ QImage SlicesManager::sliceNamed(const QString& slice, const QString& sheet) con
         if (const auto cached = m_sliceCache.constFind(key); cached != m_sliceCache.cend()) {
             return cached.value();
         }
-        const auto found = m_sheets.constFind(sheet);
-        if (found != m_sheets.cend()) {
+        if (const Sheet* found = sheetLocked(sheet)) {
             const auto info = found->slices.constFind(slice);
             if (info != found->slices.cend()) {
                 QImage image = found->picture.copy(info->rect);
@@ -152,8 +194,8 @@ QImage SlicesManager::sliceNamed(const QString& slice, const QString& sheet) con
 bool SlicesManager::sliceInfo(const QString& slice, const QString& sheet, SliceInfo* info) const
 {
     QMutexLocker lock(&m_mutex);
-    const auto found = m_sheets.constFind(sheet);
-    if (found == m_sheets.cend()) {
+    const Sheet* found = sheetLocked(sheet);
+    if (!found) {
         return false;
     }
     const auto entry = found->slices.constFind(slice);

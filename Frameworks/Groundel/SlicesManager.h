@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One slice of a sheet: where it lies in the sheet's picture and how it stretches.
 struct SliceInfo {
     QRect rect;            // in the sheet picture, top-left origin, pixels
@@ -33,6 +35,9 @@ public:
 
     // Registers (or replaces) the sheet; false when the file or its picture cannot be read.
     bool addConfigFile(const QString& path);
+    // Registers (or replaces) the sheet, read when a slice of it is first asked for (a sheet that
+    // cannot be read then is logged and has no slices); false when the file cannot be read now.
+    bool addConfigFileOnFirstUse(const QString& path);
     // The registered sheet files, in registration order.
     QStringList configFiles() const;
     // Forgets every registered sheet.
@@ -50,11 +55,16 @@ private:
         QHash<QString, SliceInfo> slices;
     };
 
+    static std::optional<Sheet> readSheet(const QString& path);
+    void forgetSheetLocked(const QString& path, const QString& sheetName);
+    // The registered sheet, read now when it was registered for first use; with m_mutex held.
+    const Sheet* sheetLocked(const QString& sheetName) const;
     void logMissingOnce(const QString& slice, const QString& sheet) const;
 
     mutable QMutex m_mutex;
     QStringList m_configs;
-    QHash<QString, Sheet> m_sheets;
+    mutable QHash<QString, Sheet> m_sheets;
+    mutable QHash<QString, QString> m_pending; // sheet name → file, not read yet
     mutable QHash<QString, QImage> m_sliceCache;
     mutable QSet<QString> m_loggedMissing;
 };

@@ -19,8 +19,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {

@@ -19,7 +19,7 @@ void UIManager::reloadConfigs()
     for (const QString& sheet : sheetList()) {
         const QString path = sheetFilePath(sheet);
         if (!path.isEmpty()) {
-            manager.addConfigFile(path);
+            manager.addConfigFileOnFirstUse(path);
         }
     }
 }

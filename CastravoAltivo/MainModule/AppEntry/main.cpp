@@ -142,8 +142,7 @@ int main(int argc, char* argv[])
             AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
             customFolder + QLatin1Char('/') + kCustomFormatFileName, [](EncFormatMgr& formats) {
                 if (!formats.isLoaded()) {
-                    IM_Logger::share().logError("format catalogue not loaded: %s",
-                                                qUtf8Printable(formats.loadError()));
+                    IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));
                 }
             });
     }
