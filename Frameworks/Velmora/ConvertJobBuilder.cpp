@@ -516,172 +516,234 @@ bool checkOutput(const QString& outputFile, const QStringList& inputs, QString* 
 
 } // namespace
 
-std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, const QString& outputFile,
-                                                   const Options& options, QString* error)
-{
-    const BuildInputs given(options);
-    const tagEncodeParamEx& param = *item.encodeParam();
-    if (param.containerFourCC == 0) {
-        fail(error, QStringLiteral("The output format is not set."));
-        return std::nullopt;
-    }
-    ConvertJob job;
-    job.muxer = muxerFor(given.catalogue, param.containerFourCC);
-    if (job.muxer.isEmpty() || !av_guess_format(job.muxer.toUtf8().constData(), nullptr, nullptr)) {
-        fail(error, QStringLiteral("The output container is not available on this computer."));
-        return std::nullopt;
-    }
-    bool wantVideo = param.VideoDisable == 0 && param.video.fourCC != 0;
-    bool wantAudio = param.AudioDisable == 0 && param.audio.fourCC != 0;
-    if (!wantVideo && !wantAudio) {
-        fail(error, QStringLiteral("The output format writes neither video nor audio."));
-        return std::nullopt;
+namespace {
+
+// One build: what is decided so far, and one step per decision. Each step answers false (with
+// the sentence in `error`) when the item cannot be converted.
+class BuildPlan {
+public:
+    BuildPlan(const IM_MediaItem& item, const QString& outputFile, const ConvertJobBuilder::Options& options,
+              QString* error)
+        : m_item(item), m_param(*item.encodeParam()), m_outputFile(outputFile), m_options(options), m_given(options),
+          m_error(error)
+    {
     }
 
-    std::vector<const IM_MediaItem*> inputs;
-    if (item.hasChild()) {
-        for (const auto& child : item.children()) {
+    bool chooseParts();
+    void decideCopy();
+    bool chooseEncoders();
+    bool resolveVideo();
+    void resolveAudio();
+    bool addSources();
+    void addSubtitles();
+    bool addTags();
+    std::optional<ConvertJob> finish();
+
+private:
+    QString jobFolder();
+
+    const IM_MediaItem& m_item;
+    const tagEncodeParamEx& m_param;
+    const QString& m_outputFile;
+    const ConvertJobBuilder::Options& m_options;
+    const BuildInputs m_given;
+    QString* m_error;
+
+    ConvertJob m_job;
+    std::vector<const IM_MediaItem*> m_inputs;
+    QString m_replacement;
+    const QVContainerEntry* m_container = nullptr;
+    std::shared_ptr<FormatItem> m_format;
+    bool m_wantVideo = false;
+    bool m_wantAudio = false;
+    bool m_multiTrack = false;
+    bool m_copyVideo = false;
+    bool m_copyAudio = false;
+    QSize m_size;
+    int m_sampleRate = 0;
+    int m_channels = 0;
+    // Watermark pictures and a carried-over cover live in a private folder of the job.
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+// The container and its muxer, the sources, and which of picture and sound the output gets.
+bool BuildPlan::chooseParts()
+{
+    if (m_param.containerFourCC == 0) {
+        return fail(m_error, QStringLiteral("The output format is not set."));
+    }
+    m_job.muxer = muxerFor(m_given.catalogue, m_param.containerFourCC);
+    if (m_job.muxer.isEmpty() || !av_guess_format(m_job.muxer.toUtf8().constData(), nullptr, nullptr)) {
+        return fail(m_error, QStringLiteral("The output container is not available on this computer."));
+    }
+    m_wantVideo = m_param.VideoDisable == 0 && m_param.video.fourCC != 0;
+    m_wantAudio = m_param.AudioDisable == 0 && m_param.audio.fourCC != 0;
+    if (!m_wantVideo && !m_wantAudio) {
+        return fail(m_error, QStringLiteral("The output format writes neither video nor audio."));
+    }
+
+    if (m_item.hasChild()) {
+        for (const auto& child : m_item.children()) {
             if (child) {
-                inputs.push_back(child.get());
+                m_inputs.push_back(child.get());
             }
         }
     } else {
-        inputs.push_back(&item);
+        m_inputs.push_back(&m_item);
     }
-    if (inputs.empty()) {
-        fail(error, QStringLiteral("The merged item has no file to convert."));
-        return std::nullopt;
+    if (m_inputs.empty()) {
+        return fail(m_error, QStringLiteral("The merged item has no file to convert."));
     }
     QStringList inputPaths;
-    for (const IM_MediaItem* input : inputs) {
+    for (const IM_MediaItem* input : m_inputs) {
         inputPaths << input->mediaPath();
         if (input->useExternalSubtitle()) {
             inputPaths << input->externalSubtitlePath();
         }
     }
-    const QString replacement = replacementAudioOf(item);
-    inputPaths << replacement;
-    if (!checkOutput(outputFile, inputPaths, error)) {
-        return std::nullopt;
+    m_replacement = replacementAudioOf(m_item);
+    inputPaths << m_replacement;
+    if (!checkOutput(m_outputFile, inputPaths, m_error)) {
+        return false;
     }
-    for (const IM_MediaItem* input : inputs) {
+    for (const IM_MediaItem* input : m_inputs) {
         if (sectionsOf(*input).empty()) {
-            fail(error, QStringLiteral("The length of \"%1\" is not known, so it cannot be converted.")
-                            .arg(QFileInfo(input->mediaPath()).fileName()));
-            return std::nullopt;
+            return fail(m_error, QStringLiteral("The length of \"%1\" is not known, so it cannot be converted.")
+                                     .arg(QFileInfo(input->mediaPath()).fileName()));
         }
     }
 
     // A part no source has is left out rather than written empty.
-    wantVideo = wantVideo && std::any_of(inputs.begin(), inputs.end(), [](auto input) { return input->hasVideo(); });
-    wantAudio = wantAudio && (!replacement.isEmpty() ||
-                              std::any_of(inputs.begin(), inputs.end(), [](auto input) { return input->hasAudio(); }));
-    if (!wantVideo && !wantAudio) {
-        fail(error, QStringLiteral("The source has neither a picture nor a sound that the output format takes."));
-        return std::nullopt;
+    m_wantVideo =
+        m_wantVideo && std::any_of(m_inputs.begin(), m_inputs.end(), [](auto input) { return input->hasVideo(); });
+    m_wantAudio =
+        m_wantAudio && (!m_replacement.isEmpty() ||
+                        std::any_of(m_inputs.begin(), m_inputs.end(), [](auto input) { return input->hasAudio(); }));
+    if (!m_wantVideo && !m_wantAudio) {
+        return fail(m_error,
+                    QStringLiteral("The source has neither a picture nor a sound that the output format takes."));
     }
+    return true;
+}
 
-    // Stream copy: the record allows it and nothing edits that part (the children of a merge must
-    // also be alike, or the copied streams would not follow each other).
-    const tagMediaInfo& record = *item.mediaInfo();
-    const std::shared_ptr<FormatItem> format = given.formatOf(item);
-    const QVContainerEntry* container = QVContainerTable::entryForFourCC(param.containerFourCC);
-    const bool multiTrack = record.bMultiTrack != 0 && (container ? container->multiTrack : false);
-    bool copyVideo = wantVideo && record.bVideoCopied != 0;
-    bool copyAudio = wantAudio && record.bAudioCopied != 0 && replacement.isEmpty() && !multiTrack;
-    for (const IM_MediaItem* input : inputs) {
+// Stream copy: the record allows it and nothing edits that part (the children of a merge must
+// also be alike, or the copied streams would not follow each other).
+void BuildPlan::decideCopy()
+{
+    const tagMediaInfo& record = *m_item.mediaInfo();
+    m_format = m_given.formatOf(m_item);
+    m_container = QVContainerTable::entryForFourCC(m_param.containerFourCC);
+    m_multiTrack = record.bMultiTrack != 0 && (m_container ? m_container->multiTrack : false);
+    m_copyVideo = m_wantVideo && record.bVideoCopied != 0;
+    m_copyAudio = m_wantAudio && record.bAudioCopied != 0 && m_replacement.isEmpty() && !m_multiTrack;
+    for (const IM_MediaItem* input : m_inputs) {
         const tagMediaInfo& info = *input->mediaInfo();
-        copyVideo = copyVideo && input->hasVideo() && info.bVideoCopied != 0 && !videoEdited(*input);
-        copyAudio = copyAudio && input->hasAudio() && info.bAudioCopied != 0 && !audioEdited(*input);
-        if (item.hasChild()) {
-            copyVideo = copyVideo && sameVideo(*input, *inputs.front());
-            copyAudio = copyAudio && sameAudio(*input, *inputs.front());
+        m_copyVideo = m_copyVideo && input->hasVideo() && info.bVideoCopied != 0 && !videoEdited(*input);
+        m_copyAudio = m_copyAudio && input->hasAudio() && info.bAudioCopied != 0 && !audioEdited(*input);
+        if (m_item.hasChild()) {
+            m_copyVideo = m_copyVideo && sameVideo(*input, *m_inputs.front());
+            m_copyAudio = m_copyAudio && sameAudio(*input, *m_inputs.front());
         }
     }
+}
 
-    auto encoder = [&](uint32_t fourCC, bool copied, QString* name) {
-        *name = encoderFor(given.catalogue, fourCC, param.containerFourCC);
+bool BuildPlan::chooseEncoders()
+{
+    auto encoder = [this](uint32_t fourCC, bool copied, QString* name) {
+        *name = encoderFor(m_given.catalogue, fourCC, m_param.containerFourCC);
         if (name->isEmpty() && copied) {
             // Copied packets need no encoder; the codec's name keeps the part in the output.
             const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
             *name = entry ? QString::fromLatin1(entry->ffmpegName) : QString();
         }
         if (name->isEmpty()) {
-            return fail(error, QStringLiteral("No encoder for %1 is available on this computer.")
-                                   .arg(QVCodecTable::displayName(fourCC).trimmed()));
+            return fail(m_error, QStringLiteral("No encoder for %1 is available on this computer.")
+                                     .arg(QVCodecTable::displayName(fourCC).trimmed()));
         }
         return true;
     };
-    if ((wantVideo && !encoder(param.video.fourCC, copyVideo, &job.videoEncoder)) ||
-        (wantAudio && !encoder(param.audio.fourCC, copyAudio, &job.audioEncoder))) {
-        return std::nullopt;
+    if ((m_wantVideo && !encoder(m_param.video.fourCC, m_copyVideo, &m_job.videoEncoder)) ||
+        (m_wantAudio && !encoder(m_param.audio.fourCC, m_copyAudio, &m_job.audioEncoder))) {
+        return false;
     }
 
     // The tag phones and TV boxes insist on in MP4 and QuickTime files ("hvc1" for HEVC).
-    if (wantVideo && (job.muxer == QStringLiteral("mp4") || job.muxer == QStringLiteral("mov"))) {
-        if (const FormatCatalogue* formats = given.catalogue) {
-            if (const FormatCodecInfo* info = formats->codec(param.video.fourCC); info && info->mp4Tag.size() == 4) {
-                job.videoCodecTag = info->mp4Tag;
+    if (m_wantVideo && (m_job.muxer == QStringLiteral("mp4") || m_job.muxer == QStringLiteral("mov"))) {
+        if (const FormatCatalogue* formats = m_given.catalogue) {
+            if (const FormatCodecInfo* info = formats->codec(m_param.video.fourCC); info && info->mp4Tag.size() == 4) {
+                m_job.videoCodecTag = info->mp4Tag;
             }
         }
     }
+    return true;
+}
 
-    // The output's sizes and rates: zeros in the record follow the (first) source.
-    job.encodeParam = param;
-    const IM_MediaItem& first = *inputs.front();
-    QSize size;
-    if (wantVideo) {
-        size = outputSizeOf(item, param);
-        if (size.isEmpty()) {
-            size = outputSizeOf(first, param);
-        }
-        if (size.isEmpty()) {
-            fail(error, QStringLiteral("The picture size of the output is not known."));
-            return std::nullopt;
-        }
-        job.encodeParam.video.width = size.width();
-        job.encodeParam.video.height = size.height();
-        if (job.encodeParam.video.frameRate <= 0.0) {
-            job.encodeParam.video.frameRate = first.mediaInfo()->srcFrameRate;
-        }
-        job.pixelFormat = pixelFormatFor(job.videoEncoder);
+// The output picture's size and rate: zeros in the record follow the (first) source.
+bool BuildPlan::resolveVideo()
+{
+    m_job.encodeParam = m_param;
+    if (!m_wantVideo) {
+        return true;
     }
-    int sampleRate = 0;
-    int channels = 0;
-    if (wantAudio) {
-        const AudioStreamInfo* audio = selectedAudio(first);
-        sampleRate = param.audio.sampleRate > 0 ? param.audio.sampleRate
-                     : first.mediaInfo()->audioSampleRate > 0
-                         ? first.mediaInfo()->audioSampleRate
-                         : (audio && audio->audioInfo.sampleRate > 0 ? audio->audioInfo.sampleRate : 48000);
-        channels = param.audio.channels > 0 ? param.audio.channels
-                   : first.mediaInfo()->audioChannels > 0
-                       ? first.mediaInfo()->audioChannels
-                       : (audio && audio->audioInfo.channels > 0 ? audio->audioInfo.channels : 2);
-        if (!copyAudio) {
-            sampleRate = supportedSampleRate(job.audioEncoder, sampleRate);
-            channels = supportedChannels(job.audioEncoder, channels);
-        }
-        job.encodeParam.audio.sampleRate = sampleRate;
-        job.encodeParam.audio.channels = channels;
+    const IM_MediaItem& first = *m_inputs.front();
+    m_size = outputSizeOf(m_item, m_param);
+    if (m_size.isEmpty()) {
+        m_size = outputSizeOf(first, m_param);
     }
+    if (m_size.isEmpty()) {
+        return fail(m_error, QStringLiteral("The picture size of the output is not known."));
+    }
+    m_job.encodeParam.video.width = m_size.width();
+    m_job.encodeParam.video.height = m_size.height();
+    if (m_job.encodeParam.video.frameRate <= 0.0) {
+        m_job.encodeParam.video.frameRate = first.mediaInfo()->srcFrameRate;
+    }
+    m_job.pixelFormat = pixelFormatFor(m_job.videoEncoder);
+    return true;
+}
 
-    // Watermark pictures live in a private folder of the job.
-    std::unique_ptr<QTemporaryDir> folder;
-    auto jobFolder = [&folder, error]() -> QString {
-        if (!folder) {
-            QString why;
-            folder = ConvertJobFolders::create(&why);
-            if (!folder) {
-                fail(error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.").arg(why));
-                return {};
-            }
+// The output sound's rate and channels: zeros follow the first source, then what the encoder takes.
+void BuildPlan::resolveAudio()
+{
+    if (!m_wantAudio) {
+        return;
+    }
+    const IM_MediaItem& first = *m_inputs.front();
+    const AudioStreamInfo* audio = selectedAudio(first);
+    m_sampleRate = m_param.audio.sampleRate > 0 ? m_param.audio.sampleRate
+                   : first.mediaInfo()->audioSampleRate > 0
+                       ? first.mediaInfo()->audioSampleRate
+                       : (audio && audio->audioInfo.sampleRate > 0 ? audio->audioInfo.sampleRate : 48000);
+    m_channels = m_param.audio.channels > 0 ? m_param.audio.channels
+                 : first.mediaInfo()->audioChannels > 0
+                     ? first.mediaInfo()->audioChannels
+                     : (audio && audio->audioInfo.channels > 0 ? audio->audioInfo.channels : 2);
+    if (!m_copyAudio) {
+        m_sampleRate = supportedSampleRate(m_job.audioEncoder, m_sampleRate);
+        m_channels = supportedChannels(m_job.audioEncoder, m_channels);
+    }
+    m_job.encodeParam.audio.sampleRate = m_sampleRate;
+    m_job.encodeParam.audio.channels = m_channels;
+}
+
+QString BuildPlan::jobFolder()
+{
+    if (!m_folder) {
+        QString why;
+        m_folder = ConvertJobFolders::create(&why);
+        if (!m_folder) {
+            fail(m_error, QStringLiteral("A temporary folder for the conversion cannot be made: %1.").arg(why));
+            return {};
         }
-        return folder->path();
-    };
+    }
+    return m_folder->path();
+}
 
+// Each source with its streams, its sections' filters, its watermarks and its subtitles.
+bool BuildPlan::addSources()
+{
     int overlayIndex = 0;
-    for (const IM_MediaItem* input : inputs) {
+    for (const IM_MediaItem* input : m_inputs) {
         ConvertJobSource source;
         source.path = input->mediaPath();
         if (const auto program = input->programInfo();
@@ -690,14 +752,14 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
             source.chapterStarts = program->chapterStarts;
         }
         source.videoStreamId = input->iDOfSelectedVideoStream();
-        source.audioStreamIds = audioStreamIdsOf(*input, multiTrack);
+        source.audioStreamIds = audioStreamIdsOf(*input, m_multiTrack);
         source.length = input->length();
-        source.copyVideo = copyVideo;
-        source.copyAudio = copyAudio;
+        source.copyVideo = m_copyVideo;
+        source.copyAudio = m_copyAudio;
 
         QString effectFilter;
         if (const QString id = input->effect()->effectID; !id.isEmpty()) {
-            effectFilter = options.effectFilters.value(id);
+            effectFilter = m_options.effectFilters.value(id);
             if (effectFilter.isEmpty()) {
                 IM_Logger::share().logError("Unknown video effect %s of %s; left out.", qUtf8Printable(id),
                                             qUtf8Printable(input->mediaPath()));
@@ -705,101 +767,141 @@ std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, con
         }
         for (const TrimSection& trim : sectionsOf(*input)) {
             QVEditGraphOptions graph;
-            graph.outputSize = size;
+            graph.outputSize = m_size;
             graph.section = &trim;
-            graph.pixelFormat = job.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : job.pixelFormat;
+            graph.pixelFormat = m_job.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : m_job.pixelFormat;
             graph.effectFilter = effectFilter;
             ConvertJobSection section;
             section.start = trim.start();
             section.end = trim.end();
-            if (wantVideo && input->hasVideo()) {
+            if (m_wantVideo && input->hasVideo()) {
                 section.videoFilter = QVEditGraph::videoFilter(*input, graph);
             }
-            if (wantAudio) {
-                section.audioFilter = QVEditGraph::audioFilter(*input, graph, sampleRate, channels);
+            if (m_wantAudio) {
+                section.audioFilter = QVEditGraph::audioFilter(*input, graph, m_sampleRate, m_channels);
             }
             source.sections.push_back(section);
         }
 
-        if (wantVideo && input->enableWatermark()) {
+        if (m_wantVideo && input->enableWatermark()) {
             const QString path = jobFolder();
-            if (path.isEmpty() || !renderWatermark(*input, size, path, overlayIndex++, source.overlays, error)) {
-                return std::nullopt;
+            if (path.isEmpty() || !renderWatermark(*input, m_size, path, overlayIndex++, source.overlays, m_error)) {
+                return false;
             }
         }
         source.keptSubtitles = keptSubtitlesOf(*input);
-        if (wantVideo) {
+        if (m_wantVideo) {
             source.burnSubtitleStreamId = bitmapBurnInOf(*input);
         }
-        job.sources.push_back(std::move(source));
+        m_job.sources.push_back(std::move(source));
     }
+    return true;
+}
 
-    job.subtitleEncoder = subtitleEncoderFor(param.containerFourCC);
-    const bool anyKept = std::any_of(job.sources.begin(), job.sources.end(),
+// Kept subtitle tracks only where the container has a subtitle encoder.
+void BuildPlan::addSubtitles()
+{
+    m_job.subtitleEncoder = subtitleEncoderFor(m_param.containerFourCC);
+    const bool anyKept = std::any_of(m_job.sources.begin(), m_job.sources.end(),
                                      [](const ConvertJobSource& s) { return !s.keptSubtitles.empty(); });
-    if (job.subtitleEncoder.isEmpty() || !anyKept) {
-        job.subtitleEncoder.clear();
-        for (ConvertJobSource& source : job.sources) {
+    if (m_job.subtitleEncoder.isEmpty() || !anyKept) {
+        m_job.subtitleEncoder.clear();
+        for (ConvertJobSource& source : m_job.sources) {
             source.keptSubtitles.clear();
         }
     }
+}
 
-    if (wantAudio && !replacement.isEmpty()) {
-        job.replacementAudioPath = replacement;
-        if (item.effect()->volume != 100) {
-            job.replacementAudioFilter = QStringLiteral("volume=%1").arg(item.effect()->volume / 100.0, 0, 'f', 3);
+// The replacement sound, the tags and cover, chapters, fast start, woven fields and VR side data.
+bool BuildPlan::addTags()
+{
+    if (m_wantAudio && !m_replacement.isEmpty()) {
+        m_job.replacementAudioPath = m_replacement;
+        if (m_item.effect()->volume != 100) {
+            m_job.replacementAudioFilter = QStringLiteral("volume=%1").arg(m_item.effect()->volume / 100.0, 0, 'f', 3);
         }
     }
 
-    if (options.supportMetadata && container && container->tags) {
-        job.metadata = metadataOf(item, first, given.keepMediaMetadata);
-        const QString picture = item.id3Info()->picturePath;
+    const IM_MediaItem& first = *m_inputs.front();
+    if (m_options.supportMetadata && m_container && m_container->tags) {
+        m_job.metadata = metadataOf(m_item, first, m_given.keepMediaMetadata);
+        const QString picture = m_item.id3Info()->picturePath;
         if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
-            job.artworkPath = picture;
+            m_job.artworkPath = picture;
         } else if (const auto info = first.mediaFileInfo(); info && !info->artworkData().isEmpty()) {
             // The source's own cover, carried over like its text tags.
             const QString folderPath = jobFolder();
             if (folderPath.isEmpty()) {
-                return std::nullopt;
+                return false;
             }
-            job.artworkPath = writeSourceArtwork(info->artworkData(), folderPath, error);
-            if (job.artworkPath.isEmpty()) {
-                return std::nullopt;
+            m_job.artworkPath = writeSourceArtwork(info->artworkData(), folderPath, m_error);
+            if (m_job.artworkPath.isEmpty()) {
+                return false;
             }
         }
     }
-    job.writeChapters = container && container->chapters && given.writeChapters;
-    job.fastStart = options.httpMp4Repair && isMp4Family(job.muxer);
+    m_job.writeChapters = m_container && m_container->chapters && m_given.writeChapters;
+    m_job.fastStart = m_options.httpMp4Repair && isMp4Family(m_job.muxer);
     // Woven fields survive only a picture left as it is; any resize, crop or turn mixes them.
     const tagMediaInfo& firstInfo = *first.mediaInfo();
     const VideoStreamInfo* firstVideo = selectedVideo(first);
-    job.keepFields = wantVideo && inputs.size() == 1 && firstInfo.effect.deinterlace == 0 &&
-                     size == QSize(firstInfo.srcWidth, firstInfo.srcHeight) && !cropApplies(firstInfo) &&
-                     firstInfo.rotation.isIdentity() && firstInfo.encodeParam.bUse2Dto3D == 0 && firstVideo &&
-                     firstVideo->GetSrcRotate() == 0;
+    m_job.keepFields = m_wantVideo && m_inputs.size() == 1 && firstInfo.effect.deinterlace == 0 &&
+                       m_size == QSize(firstInfo.srcWidth, firstInfo.srcHeight) && !cropApplies(firstInfo) &&
+                       firstInfo.rotation.isIdentity() && firstInfo.encodeParam.bUse2Dto3D == 0 && firstVideo &&
+                       firstVideo->GetSrcRotate() == 0;
 
     // Spherical and stereo side data: only the "mp4" muxer writes them.
-    const bool vrFormat = format && format->isVR();
-    const int32_t degrees = record.vrDegrees != 0 ? record.vrDegrees : param.video.h264.vrDegrees;
-    const int32_t stereo = record.vrStereo != 0 ? record.vrStereo : param.video.h264.vrStereo;
-    if (wantVideo && job.muxer == QLatin1String("mp4") && (vrFormat || degrees != 0 || stereo != 0)) {
-        job.vrDegrees = item.vrProjectForPlayer() == 1 || degrees == 180 ? 180 : 360;
-        job.vrStereo = std::clamp(stereo, 0, 2);
+    const tagMediaInfo& record = *m_item.mediaInfo();
+    const bool vrFormat = m_format && m_format->isVR();
+    const int32_t degrees = record.vrDegrees != 0 ? record.vrDegrees : m_param.video.h264.vrDegrees;
+    const int32_t stereo = record.vrStereo != 0 ? record.vrStereo : m_param.video.h264.vrStereo;
+    if (m_wantVideo && m_job.muxer == QLatin1String("mp4") && (vrFormat || degrees != 0 || stereo != 0)) {
+        m_job.vrDegrees = m_item.vrProjectForPlayer() == 1 || degrees == 180 ? 180 : 360;
+        m_job.vrStereo = std::clamp(stereo, 0, 2);
     }
+    return true;
+}
 
-    job.exportSubtitles = options.exportSubtitles;
-    job.accelerate = !options.accelerateDisabled;
-    job.outputFile = QFileInfo(outputFile).absoluteFilePath();
-    job.temporaryFile = ConvertJobPaths::temporaryFor(job.outputFile);
-    if (const QString why = ConvertJobCheck::refusal(job); !why.isEmpty()) {
-        fail(error, why);
+// The run options, the paths, and the checks a job file gets again in the worker.
+std::optional<ConvertJob> BuildPlan::finish()
+{
+    m_job.exportSubtitles = m_options.exportSubtitles;
+    m_job.accelerate = !m_options.accelerateDisabled;
+    m_job.outputFile = QFileInfo(m_outputFile).absoluteFilePath();
+    m_job.temporaryFile = ConvertJobPaths::temporaryFor(m_job.outputFile);
+    if (const QString why = ConvertJobCheck::refusal(m_job); !why.isEmpty()) {
+        fail(m_error, why);
         return std::nullopt;
     }
-    if (folder) {
-        folder->setAutoRemove(false);
-        job.temporaryFolder = folder->path();
+    if (m_folder) {
+        m_folder->setAutoRemove(false);
+        m_job.temporaryFolder = m_folder->path();
     }
-    return job;
+    return std::move(m_job);
+}
+
+} // namespace
+
+std::optional<ConvertJob> ConvertJobBuilder::build(const IM_MediaItem& item, const QString& outputFile,
+                                                   const Options& options, QString* error)
+{
+    BuildPlan plan(item, outputFile, options, error);
+    if (!plan.chooseParts()) {
+        return std::nullopt;
+    }
+    plan.decideCopy();
+    if (!plan.chooseEncoders() || !plan.resolveVideo()) {
+        return std::nullopt;
+    }
+    plan.resolveAudio();
+    if (!plan.addSources()) {
+        return std::nullopt;
+    }
+    plan.addSubtitles();
+    if (!plan.addTags()) {
+        return std::nullopt;
+    }
+    return plan.finish();
 }
 
 void ConvertJobBuilder::discard(const ConvertJob& job)
