@@ -4,6 +4,7 @@
 #include "Devorin/AdbParsers.h"
 
 #include "Basterra/IM_Logger.h"
+#include "ComSupport/CHandle.h"
 #include "Robelka/AdbHelper.h"
 
 #include <QDeadlineTimer>
@@ -25,22 +26,6 @@ void sleepUnlessStopped(const std::stop_token& stop, int ms)
     while (!stop.stop_requested() && !deadline.hasExpired()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-}
-
-template <class T, void (*Free)(T*)> struct UdevDeleter {
-    void operator()(T* p) const { Free(p); }
-};
-void unrefUdev(udev* u)
-{
-    udev_unref(u);
-}
-void unrefEnumerate(udev_enumerate* e)
-{
-    udev_enumerate_unref(e);
-}
-void unrefDevice(udev_device* d)
-{
-    udev_device_unref(d);
 }
 
 } // namespace
@@ -167,12 +152,11 @@ void AdbBackend::apply(const QList<AdbParsers::DeviceState>& adbDevices, const Q
 QStringList AdbBackend::scanUdevMtpSerials()
 {
     QStringList serials;
-    std::unique_ptr<udev, UdevDeleter<udev, unrefUdev>> context(udev_new());
+    CHandle<udev, udev_unref> context(udev_new());
     if (!context) {
         return serials;
     }
-    std::unique_ptr<udev_enumerate, UdevDeleter<udev_enumerate, unrefEnumerate>> enumerate(
-        udev_enumerate_new(context.get()));
+    CHandle<udev_enumerate, udev_enumerate_unref> enumerate(udev_enumerate_new(context.get()));
     if (!enumerate) {
         return serials;
     }
@@ -182,7 +166,7 @@ QStringList AdbBackend::scanUdevMtpSerials()
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
     {
-        std::unique_ptr<udev_device, UdevDeleter<udev_device, unrefDevice>> interface(
+        CHandle<udev_device, udev_device_unref> interface(
             udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
         if (!interface) {
             continue;

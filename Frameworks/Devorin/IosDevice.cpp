@@ -5,6 +5,7 @@
 #include "Devorin/MediaRecord.h"
 
 #include "Basterra/IM_Logger.h"
+#include "ComSupport/CHandle.h"
 #include "Platform/PlacedFile.h"
 
 #include <QFileInfo>
@@ -21,18 +22,9 @@ namespace {
 const char* const kClientLabel = "CastravoAltivo";
 constexpr uint32_t kReadChunk = 256 * 1024;
 
-template <class T, auto Free> struct CDeleter {
-    void operator()(T p) const
-    {
-        if (p) {
-            Free(p);
-        }
-    }
-};
-using Device = std::unique_ptr<std::remove_pointer_t<idevice_t>, CDeleter<idevice_t, idevice_free>>;
-using Lockdown =
-    std::unique_ptr<std::remove_pointer_t<lockdownd_client_t>, CDeleter<lockdownd_client_t, lockdownd_client_free>>;
-using Afc = std::unique_ptr<std::remove_pointer_t<afc_client_t>, CDeleter<afc_client_t, afc_client_free>>;
+using Device = CHandle<std::remove_pointer_t<idevice_t>, idevice_free>;
+using Lockdown = CHandle<std::remove_pointer_t<lockdownd_client_t>, lockdownd_client_free>;
+using Afc = CHandle<std::remove_pointer_t<afc_client_t>, afc_client_free>;
 
 struct AfcList {
     char** list = nullptr;

@@ -3,6 +3,7 @@
 #include "Devorin/IMobileDevice.h"
 
 #include "Basterra/IM_Logger.h"
+#include "ComSupport/CHandle.h"
 
 #include <libimobiledevice/lockdown.h>
 #include <plist/plist.h>
@@ -13,10 +14,7 @@ namespace IosParsers {
 
 namespace {
 
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using Plist = std::unique_ptr<void, PlistDeleter>;
+using Plist = CHandle<void, plist_free>;
 
 QString stringValue(plist_t dict, const char* key)
 {

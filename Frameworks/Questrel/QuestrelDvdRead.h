@@ -8,23 +8,15 @@ extern "C" {
 #include <dvdread/ifo_types.h>
 }
 
+#include "ComSupport/CHandle.h"
+
 #include <cstdint>
-#include <memory>
 
 namespace QuestrelDvd {
 
-struct DvdDeleter {
-    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
-};
-struct IfoDeleter {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
-};
-struct DvdFileDeleter {
-    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
-};
-using Dvd = std::unique_ptr<dvd_reader_t, DvdDeleter>;
-using Ifo = std::unique_ptr<ifo_handle_t, IfoDeleter>;
-using DvdFile = std::unique_ptr<dvd_file_t, DvdFileDeleter>;
+using Dvd = CHandle<dvd_reader_t, DVDClose>;
+using Ifo = CHandle<ifo_handle_t, ifoClose>;
+using DvdFile = CHandle<dvd_file_t, DVDCloseFile>;
 
 // libdvdread frees some tables twice when an IFO file ends inside one of them, so the tables an
 // IFO names are checked to lie inside the file before ifoOpen sees it. `set` 0 is the disc's

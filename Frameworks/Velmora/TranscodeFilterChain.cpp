@@ -51,11 +51,6 @@ AVFilterInOut* pad(const char* name, AVFilterContext* context, AVFilterInOut* ne
 
 } // namespace
 
-void TranscodeFilterChain::GraphDeleter::operator()(AVFilterGraph* graph) const
-{
-    avfilter_graph_free(&graph);
-}
-
 TranscodeFilterChain::TranscodeFilterChain() = default;
 TranscodeFilterChain::~TranscodeFilterChain() = default;
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ComSupport/CHandle.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 extern "C" {
+#include <libavfilter/avfilter.h>
 #include <libavutil/frame.h>
 #include <libavutil/rational.h>
 }
@@ -68,10 +71,7 @@ private:
     bool finish(const QString& description, AVFilterContext* source, const std::vector<AVFilterContext*>& extra,
                 QString* error);
 
-    struct GraphDeleter {
-        void operator()(AVFilterGraph* graph) const;
-    };
-    std::unique_ptr<AVFilterGraph, GraphDeleter> m_graph;
+    CHandle<AVFilterGraph, avfilter_graph_free> m_graph;
     AVFilterContext* m_source = nullptr;
     AVFilterContext* m_sink = nullptr;
     AVFilterContext* m_subtitleSource = nullptr;
