@@ -26,10 +26,13 @@ template <auto Release> struct ReleaseWith {
 };
 using CurlHandle = std::unique_ptr<CURL, ReleaseWith<curl_easy_cleanup>>;
 using XmlDocument = std::unique_ptr<xmlDoc, ReleaseWith<xmlFreeDoc>>;
-// xmlFree is a pointer the library sets, not a function.
+// xmlFree is a pointer the library sets, not a function: it is asked for, not read.
 void freeXmlText(xmlChar* text)
 {
-    xmlFree(text);
+    xmlFreeFunc release = nullptr;
+    if (xmlMemGet(&release, nullptr, nullptr, nullptr) == 0 && release) {
+        release(text);
+    }
 }
 using XmlText = std::unique_ptr<xmlChar, ReleaseWith<freeXmlText>>;
 

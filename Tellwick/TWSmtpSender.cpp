@@ -8,6 +8,10 @@
 
 #include <arpa/inet.h>
 
+#ifdef TELLWICK_DEPS_ON_FIRST_USE
+extern "C" void* tellwick_deps_data(const char* name);
+#endif
+
 namespace {
 
 // libetpan's text for a refused login says nothing a user can act on.
@@ -99,7 +103,16 @@ std::optional<TWMailError> Attempt::run()
     }
     // The library's stream trace would write the whole dialogue, password included, to a file.
     static std::once_flag traceOff;
-    std::call_once(traceOff, [] { mailstream_debug = 0; });
+    std::call_once(traceOff, [] {
+#ifdef TELLWICK_DEPS_ON_FIRST_USE
+        // The library is opened on first use; its flag is a variable, reached by name.
+        if (auto* debug = static_cast<int*>(tellwick_deps_data("mailstream_debug"))) {
+            *debug = 0;
+        }
+#else
+        mailstream_debug = 0;
+#endif
+    });
     m_smtp.reset(mailsmtp_new(0, nullptr));
     if (!m_smtp) {
         return fail("session", MAILSMTP_ERROR_MEMORY);

@@ -2,6 +2,7 @@
 
 #include "LibetpanHandles.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,8 @@ QString statusText(unsigned status)
         return QStringLiteral("status %1").arg(status);
     }
     QString result = QString::fromUtf8(reinterpret_cast<const char*>(text.data), static_cast<qsizetype>(text.size));
-    gnutls_free(text.data);
+    // gnutls_free is a variable holding free(): the library has taken no other allocator since 3.3.
+    std::free(text.data);
     return result;
 }
 

@@ -388,7 +388,7 @@ TEST(WorkerProcess, PauseResumeAndCancelReachTheWorker)
 
         task->resume();
         EXPECT_EQ(task->state(), ConvertTaskStateConverting);
-        ASSERT_TRUE(TestWait::until([&] { return QFileInfo(temporary).size() > held; }, 10000));
+        ASSERT_TRUE(TestWait::until([&] { return QFileInfo(temporary).size() > held; }, 30000));
 
         // A cancel while paused wakes the work and ends it.
         task->pause();

@@ -1,6 +1,9 @@
-# Writes the entry points for libav's exported functions: EntryPoints.S (one entry and one slot
-# per function) and EntryPointNames.c (names, owning library, library sonames).
-# In: NM, OBJDUMP, LIBRARIES (full paths, in opening order), OUTPUT (a folder).
+cmake_minimum_required(VERSION 3.25)
+
+# Writes the entry points for the functions some shared libraries export: EntryPoints.S (one entry
+# and one slot per function) and EntryPointNames.c (names, owning library, library sonames).
+# In: NM, OBJDUMP, LIBRARIES (full paths, in opening order), PREFIX (of the generated symbols),
+# OUTPUT (a folder).
 
 file(MAKE_DIRECTORY "${OUTPUT}")
 set(sonames "")
@@ -36,22 +39,21 @@ foreach(library ${LIBRARIES})
     math(EXPR library_index "${library_index} + 1")
 endforeach()
 
-set(asm "# Generated: libav's functions, bound on first call.\n\t.section .note.GNU-stack,\"\",@progbits\n\t.text\n")
-set(slots "\t.data\n\t.balign 8\n\t.globl castravo_ff_slots\n\t.hidden castravo_ff_slots\ncastravo_ff_slots:\n")
+set(asm "# Generated: functions bound on first call.\n\t.section .note.GNU-stack,\"\",@progbits\n\t.text\n")
+set(slots "\t.data\n\t.balign 8\n\t.globl ${PREFIX}_slots\n\t.hidden ${PREFIX}_slots\n${PREFIX}_slots:\n")
 set(i 0)
 foreach(name ${names})
     math(EXPR offset "${i} * 8")
-    string(APPEND asm "\t.globl ${name}\n\t.type ${name}, @function\n${name}:\n"
-                      "\tjmp *castravo_ff_slots+${offset}(%rip)\n\t.size ${name}, .-${name}\n"
-                      "castravo_ff_bind_${i}:\n\tpushq $${i}\n\tjmp castravo_ff_bind_entry\n")
-    string(APPEND slots "\t.quad castravo_ff_bind_${i}\n")
+    string(APPEND asm "\t.globl ${name}\n\t.hidden ${name}\n\t.type ${name}, @function\n${name}:\n"
+                      "\tjmp *${PREFIX}_slots+${offset}(%rip)\n\t.size ${name}, .-${name}\n"
+                      "${PREFIX}_bind_${i}:\n\tpushq $${i}\n\tjmp ${PREFIX}_bind_entry\n")
+    string(APPEND slots "\t.quad ${PREFIX}_bind_${i}\n")
     math(EXPR i "${i} + 1")
 endforeach()
 # The common binder entry: keeps every argument register, asks the C binder for the function
 # and goes on to it as if called directly (the caller's stack arguments are untouched).
+string(APPEND asm "\t.type ${PREFIX}_bind_entry, @function\n${PREFIX}_bind_entry:\n")
 string(APPEND asm [=[
-	.type castravo_ff_bind_entry, @function
-castravo_ff_bind_entry:
 	pushq %rdi
 	pushq %rsi
 	pushq %rdx
@@ -69,7 +71,7 @@ castravo_ff_bind_entry:
 	movdqu %xmm6, 96(%rsp)
 	movdqu %xmm7, 112(%rsp)
 	movq 192(%rsp), %rdi
-	call castravo_ff_bind@PLT
+	call @PREFIX@_bind
 	movq %rax, %r11
 	movdqu 0(%rsp), %xmm0
 	movdqu 16(%rsp), %xmm1
@@ -89,24 +91,26 @@ castravo_ff_bind_entry:
 	popq %rdi
 	addq $8, %rsp
 	jmp *%r11
-	.size castravo_ff_bind_entry, .-castravo_ff_bind_entry
 ]=])
+string(REPLACE "@PREFIX@" "${PREFIX}" asm "${asm}")
+string(APPEND asm "\t.size ${PREFIX}_bind_entry, .-${PREFIX}_bind_entry\n")
 file(WRITE "${OUTPUT}/EntryPoints.S.new" "${asm}${slots}")
 file(COPY_FILE "${OUTPUT}/EntryPoints.S.new" "${OUTPUT}/EntryPoints.S" ONLY_IF_DIFFERENT)
 
-set(c "/* Generated: the names of libav's functions and the library of each. */\n#include <stddef.h>\n")
-string(APPEND c "const char* const castravo_ff_libraries[] = {")
+set(c "/* Generated: the names of the functions and the library of each. */\n#include <stddef.h>\n")
+string(APPEND c "__attribute__((visibility(\"hidden\"))) const char* const ${PREFIX}_libraries[] = {")
 foreach(soname ${sonames})
     string(APPEND c "\"${soname}\", ")
 endforeach()
 list(LENGTH sonames library_count)
 list(LENGTH names count)
-string(APPEND c "};\nconst size_t castravo_ff_library_count = ${library_count};\n")
-string(APPEND c "const size_t castravo_ff_count = ${count};\nconst char* const castravo_ff_names[] = {\n")
+string(APPEND c "};\n__attribute__((visibility(\"hidden\"))) const size_t ${PREFIX}_library_count = ${library_count};\n")
+string(APPEND c "__attribute__((visibility(\"hidden\"))) const size_t ${PREFIX}_count = ${count};\n")
+string(APPEND c "__attribute__((visibility(\"hidden\"))) const char* const ${PREFIX}_names[] = {\n")
 foreach(name ${names})
     string(APPEND c "    \"${name}\",\n")
 endforeach()
-string(APPEND c "};\nconst unsigned char castravo_ff_owners[] = {")
+string(APPEND c "};\n__attribute__((visibility(\"hidden\"))) const unsigned char ${PREFIX}_owners[] = {")
 foreach(owner ${owners})
     string(APPEND c "${owner},")
 endforeach()
