@@ -108,7 +108,6 @@ DeleteModalWindowCtr::DeleteModalWindowCtr()
     QFont bold = FontExtension::systemFontOfSize(13);
     bold.setBold(true);
     m_lblTip->setFont(bold);
-    setTextColour(m_lblTip, ThemeColor::commonTextColor());
 
     m_checkButton = makeCheckBox(m_window, kCheckFrame, localized("Delete original file(s) as well."));
     m_doNotRemindButton = makeCheckBox(m_window, kDoNotRemindFrame, localized("Don't show again"));
@@ -166,6 +165,8 @@ void DeleteModalWindowCtr::setDisplayType(int type)
     m_lblTip->setText(type == kDisplayTypeAll
                           ? localized("Are you sure you want to delete all item(s)?")
                           : localized("Are you sure you want to delete the item(s) from the list?"));
+    // The colours of the theme in force at this showing.
+    setTextColour(m_lblTip, ThemeColor::commonTextColor());
     m_deleteButton->setText(localized("Delete"));
     m_checkButton->setTextColor(ThemeColor::commonTextColor());
     m_checkButton->setState(MGCheckButtonStateOff);
