@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QtMath>
@@ -247,27 +248,50 @@ void DownloadTableView::mouseDoubleClickEvent(QMouseEvent* event)
 void DownloadTableView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
+        const QPointF position = viewport()->mapFromGlobal(event->globalPosition());
         if (const std::shared_ptr<CMMenu> menu = cmMenuForEvent(event)) {
-            menu->popUpContextMenuAtLocation(viewport()->mapFromGlobal(event->globalPosition()), viewport());
-            event->accept();
-            return;
+            menu->popUpContextMenuAtLocation(position, viewport());
+        } else {
+            openStandardMenu(position.toPoint());
         }
+        event->accept();
+        return;
     }
     QTableView::mouseReleaseEvent(event);
 }
 
-void DownloadTableView::contextMenuEvent(QContextMenuEvent* event)
+void DownloadTableView::openStandardMenu(const QPoint& position)
 {
-    // With a themed menu the right button's release opens it; no second menu.
-    if (m_cmMenu) {
-        event->accept();
-        return;
+    switch (contextMenuPolicy()) {
+    case Qt::ActionsContextMenu:
+        if (!actions().isEmpty()) {
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addActions(actions());
+            menu->popup(viewport()->mapToGlobal(position));
+        }
+        break;
+    case Qt::CustomContextMenu:
+        emit customContextMenuRequested(position);
+        break;
+    case Qt::DefaultContextMenu: {
+        QContextMenuEvent standard(QContextMenuEvent::Mouse, position, viewport()->mapToGlobal(position));
+        contextMenuEvent(&standard);
+        break;
     }
-    QTableView::contextMenuEvent(event);
+    default:
+        break;
+    }
 }
 
 bool DownloadTableView::viewportEvent(QEvent* event)
 {
+    // A right click's menu opens when the button goes up, the themed one before the table's own.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return true;
+    }
     if (m_mouseListener) {
         if (event->type() == QEvent::Enter) {
             const QPointF position = static_cast<QEnterEvent*>(event)->position();

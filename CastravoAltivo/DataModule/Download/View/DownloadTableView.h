@@ -15,11 +15,12 @@ class QStandardItemModel;
 // The table of the media lists (downloading and finished downloads, converted files, transfers):
 // one column whose rows show the widgets of the list's row controllers, handed over by the data
 // source, and no selection look of its own (the rows draw their state). A right click opens
-// `cmMenu` by the rule of cmMenuForEvent. Backspace and Delete post "DeleteNotification", Space
-// posts "SpaceDownNotification" (object: NotificationCenter::objectRef of the table), the up and
-// down arrows move the single selection; no other key does anything, and none acts while a modal
-// window other than the table's own runs or the table's window shows a window-modal one. The mouse
-// entering, moving over and leaving the table goes to the mouse listener. GUI thread.
+// `cmMenu` by the rule of cmMenuForEvent, else the table's own context menu as its policy says.
+// Backspace and Delete post "DeleteNotification", Space posts "SpaceDownNotification" (object:
+// NotificationCenter::objectRef of the table), the up and down arrows move the single selection;
+// no other key does anything, and none acts while a modal window other than the table's own runs
+// or the table's window shows a window-modal one. The mouse entering, moving over and leaving the
+// table goes to the mouse listener. GUI thread.
 class DownloadTableView : public QTableView {
     Q_OBJECT
 public:
@@ -76,7 +77,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -92,6 +92,8 @@ private:
     void moveSelection(int step);
     void layoutRowWidgets();
     void releaseRowWidget(QWidget* widget);
+    // The table's own menu, by its context-menu policy, when no themed one opens.
+    void openStandardMenu(const QPoint& position);
     void reportMouseMove(const QPointF& globalPosition);
 
     QStandardItemModel* m_model = nullptr;

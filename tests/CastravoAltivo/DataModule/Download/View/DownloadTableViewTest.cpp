@@ -6,8 +6,11 @@
 #include "support/ModalWait.h"
 #include "support/TestWait.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -144,6 +147,39 @@ TEST_F(TableTest, RightClickAppliesTheMenuRule)
         EXPECT_EQ(announced.count(), c.selectionSignals) << c.name;
         table->cmMenu()->cancelTracking();
     }
+}
+
+TEST_F(TableTest, WithoutAThemedMenuTheTablesOwnMenuOpens)
+{
+    setUpTable(3);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table->addAction(new QAction(QStringLiteral("Paste"), table));
+
+    // Below the last row the rule gives no themed menu: the table's own opens instead.
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, QPoint(150, 150));
+    auto* standard = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(standard, nullptr);
+    EXPECT_FALSE(table->cmMenu()->isOpen());
+    EXPECT_EQ(standard->actions().value(0)->text(), QStringLiteral("Paste"));
+    standard->close();
+
+    // On a row the themed menu opens, and only it.
+    QTest::mouseClick(table->viewAtRow(1), Qt::RightButton, {}, QPoint(150, 20));
+    EXPECT_TRUE(table->cmMenu()->isOpen());
+    EXPECT_EQ(QApplication::activePopupWidget(), table->cmMenu()->qmenu());
+    table->cmMenu()->cancelTracking();
+
+    // A custom menu is asked for once, on the release, at the click's place: not for the
+    // context-menu event the window system sends on the press.
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asked(table, &QWidget::customContextMenuRequested);
+    QContextMenuEvent onPress(QContextMenuEvent::Mouse, QPoint(150, 150),
+                              table->viewport()->mapToGlobal(QPoint(150, 150)));
+    QApplication::sendEvent(table->viewport(), &onPress);
+    EXPECT_EQ(asked.count(), 0);
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, QPoint(150, 150));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first().first().toPoint(), QPoint(150, 150));
 }
 
 TEST_F(TableTest, ArrowsMoveTheSingleSelectionWithinTheTable)
