@@ -92,7 +92,7 @@ TEST_F(DeleteConfirmationTest, AnswersFollowTheButtonAndTheBoxes)
             seen.fileBoxShown = controller.checkButton()->isVisible();
             seen.boxesOffAtStart = controller.checkButton()->state() == MGCheckButtonStateOff &&
                                    controller.doNotRemindButton()->state() == MGCheckButtonStateOff;
-            seen.cancelFocused = controller.cancelButton()->hasFocus();
+            seen.cancelFocused = controller.window()->focusWidget() == controller.cancelButton();
             if (c.fileBox) {
                 QTest::mouseClick(controller.checkButton(), Qt::LeftButton);
             }
