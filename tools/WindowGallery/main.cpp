@@ -1,4 +1,4 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>
+// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
@@ -23,6 +23,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "DeleteConfirmationPage.h"
 #include "FormatsPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
@@ -65,10 +66,12 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("media-list"), renderMediaListPage},
                                              {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
-                                             {QStringLiteral("formats"), renderFormatsPage}};
+                                             {QStringLiteral("formats"), renderFormatsPage},
+                                             {QStringLiteral("delete"), renderDeleteConfirmationPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>\n");
+        std::fprintf(stderr, "usage: WindowGallery "
+                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

@@ -3,6 +3,7 @@
 #include "Foundation/CocoaControl/View/QVUrlLabel.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "support/ModalWait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,24 +27,10 @@ protected:
     }
 };
 
-// Once the box runs modally, `act` gets it; a box that never shows is closed after a while so a
-// failing test cannot hang.
+// Once the box runs modally, `act` gets it.
 void whenShown(const std::function<void(MGMessageBox&)>& act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto started = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
-        if (auto* box = qobject_cast<MGMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*box);
-        } else if (++*started > 500) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
+    ModalWait::whenShown<MGMessageBox>(act);
 }
 
 } // namespace
