@@ -164,7 +164,7 @@ bool CFFCaptureExternalMuxer::WriteQueued()
         if (m_writeFailed) {
             continue;
         }
-        const Cptf::IndexRecord record{uint32_t(packet.streamId), 0, m_position, packet.pts,
+        const Cptf::IndexRecord record{uint32_t(packet.streamId),    0, m_position, packet.pts,
                                        uint32_t(packet.data.size()), 0};
         if (WriteBytes(packet.data.data(), packet.data.size())) {
             m_index.push_back(record);

@@ -8,6 +8,8 @@
 #include "braidel/MuxerTables.h"
 #include "braidel/SkipAppendix.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -189,8 +191,8 @@ int32_t CFFCaptureMuxer::AddVideoStream(const _StreamEncodeSetting& setting, con
     if (!descriptor || descriptor->type != AVMEDIA_TYPE_VIDEO || setting.width <= 0 || setting.height <= 0) {
         // No stream is left in the context: one the container cannot describe would fail the header
         // and so lose the whole recording.
-        QVLogEx(L"[CFFCaptureMuxer]Video stream of codec 0x%08x, %dx%d cannot be written", setting.codec,
-                setting.width, setting.height);
+        QVLogEx(L"[CFFCaptureMuxer]Video stream of codec 0x%08x, %dx%d cannot be written", setting.codec, setting.width,
+                setting.height);
         return -1;
     }
     if (setting.codec == FourCC::UREG) {
@@ -320,10 +322,11 @@ void CFFCaptureMuxer::RemoveCreatedFile()
     if (m_context && m_context->pb) {
         avio_closep(&m_context->pb);
     }
-    if (m_fileCreated) {
+    struct stat info {};
+    if (m_fileCreated && stat(m_utf8Path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         std::remove(m_utf8Path.c_str());
-        m_fileCreated = false;
     }
+    m_fileCreated = false;
 }
 
 HRESULT CFFCaptureMuxer::Open()
@@ -332,12 +335,16 @@ HRESULT CFFCaptureMuxer::Open()
         return E_FAIL;
     }
     if (!(m_context->oformat->flags & AVFMT_NOFILE)) {
+        struct stat before {};
+        const bool existed = stat(m_utf8Path.c_str(), &before) == 0;
         const int opened = avio_open(&m_context->pb, m_utf8Path.c_str(), AVIO_FLAG_WRITE);
         if (opened < 0) {
             QVLogEx(L"[CFFCaptureMuxer]The output file cannot be opened: %ls", errorText(opened).c_str());
             return E_FAIL;
         }
-        m_fileCreated = true;
+        // Only a file that did not exist before is ever removed again (never a device or a file
+        // the caller had).
+        m_fileCreated = !existed;
     }
     int64_t bitRate = 0;
     for (unsigned i = 0; i < m_context->nb_streams; ++i) {

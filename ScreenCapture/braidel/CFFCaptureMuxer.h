@@ -120,7 +120,7 @@ private:
     std::vector<int32_t> m_writerIds;
     std::vector<VAVScreenRecordingStreamType> m_writerTypes;
     std::vector<std::pair<int32_t, uint32_t>> m_eventStreams; // id, FourCC
-    std::vector<StreamState> m_streams;                        // by container index
+    std::vector<StreamState> m_streams;                       // by container index
     CHandle<AVFormatContext, avformat_free_context> m_context;
     CCritical m_queueMutex;
     std::deque<PacketPtr> m_queue;

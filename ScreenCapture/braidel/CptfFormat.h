@@ -127,8 +127,8 @@ inline void EncodeIndexRecord(const IndexRecord& record, uint8_t (&out)[kIndexRe
 }
 inline IndexRecord DecodeIndexRecord(const uint8_t* in)
 {
-    return IndexRecord{GetLE32(in), GetLE32(in + 4), GetLE64(in + 8), int64_t(GetLE64(in + 16)), GetLE32(in + 24),
-                       GetLE32(in + 28)};
+    return IndexRecord{GetLE32(in),      GetLE32(in + 4), GetLE64(in + 8), int64_t(GetLE64(in + 16)),
+                       GetLE32(in + 24), GetLE32(in + 28)};
 }
 
 } // namespace Cptf

@@ -10,11 +10,13 @@ extern "C" {
 extern "C" {
 
 const CodecFourCCPair CodecArray[14] = {
-    {FourCC::C264, AV_CODEC_ID_H264},    {FourCC::AAC, AV_CODEC_ID_AAC},      {FourCC::VT64, AV_CODEC_ID_H264},
-    {FourCC::VTHW, AV_CODEC_ID_H264},    {FourCC::N264, AV_CODEC_ID_H264},    {FourCC::I264, AV_CODEC_ID_H264},
-    {FourCC::E264, AV_CODEC_ID_H264},    {FourCC::AAVC, AV_CODEC_ID_H264},    {FourCC::CAMF, AV_CODEC_ID_H264},
-    {FourCC::UREG, AV_CODEC_ID_QPEG},    {FourCC::FJPG, AV_CODEC_ID_MJPEG},   {FourCC::MJPG, AV_CODEC_ID_MJPEG},
-    {FourCC::MP3, AV_CODEC_ID_MP3},      {0, 0},
+    {FourCC::C264, AV_CODEC_ID_H264},  {FourCC::AAC, AV_CODEC_ID_AAC},
+    {FourCC::VT64, AV_CODEC_ID_H264},  {FourCC::VTHW, AV_CODEC_ID_H264},
+    {FourCC::N264, AV_CODEC_ID_H264},  {FourCC::I264, AV_CODEC_ID_H264},
+    {FourCC::E264, AV_CODEC_ID_H264},  {FourCC::AAVC, AV_CODEC_ID_H264},
+    {FourCC::CAMF, AV_CODEC_ID_H264},  {FourCC::UREG, AV_CODEC_ID_QPEG},
+    {FourCC::FJPG, AV_CODEC_ID_MJPEG}, {FourCC::MJPG, AV_CODEC_ID_MJPEG},
+    {FourCC::MP3, AV_CODEC_ID_MP3},    {0, 0},
 };
 
 const FFFormatEntry FFFormatList[2] = {
