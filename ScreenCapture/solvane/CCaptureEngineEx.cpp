@@ -490,8 +490,9 @@ ICaptureMultiplexer* CCaptureEngineEx::CreateFileMultiplexer()
         return nullptr;
     }
     ComPtr<ILocalFileMuxerMgr> manager;
-    const HRESULT created = create(CLSID_CLocalFileMuxerMgr, nullptr, kCreateContext,
-                                   uuidof_class<ILocalFileMuxerMgr>::get_guid(), reinterpret_cast<void**>(manager.put()));
+    const HRESULT created =
+        create(CLSID_CLocalFileMuxerMgr, nullptr, kCreateContext, uuidof_class<ILocalFileMuxerMgr>::get_guid(),
+               reinterpret_cast<void**>(manager.put()));
     if (FAILED(created) || !manager) {
         QVLogEx(L"[CCaptureEngineEx]The file muxer cannot be created: 0x%08x", unsigned(created));
         manager.detach();

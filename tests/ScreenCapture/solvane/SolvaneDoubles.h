@@ -108,6 +108,8 @@ public:
         int32_t mediaType = 2;    // StreamInfo's kind; 3 with the two audio values below
         int sampleRate = 0;
         int channels = 0;
+        bool controllable = true; // answers ICaptureStreamControl
+        bool failStart = false;   // Start answers 0x80000008
     };
 
     explicit TestVideoSource(Config config);
@@ -126,6 +128,8 @@ public:
     std::function<uint32_t(int index, int x, int y)> pixel;
     // Called with the frame index before the frame is rendered (on the consumer's thread).
     std::function<void(int index)> onLock;
+    // Called with every control code and its value, on the caller's thread.
+    std::function<void(int code, void* value)> onControl;
     // Called with the rendered frame, which it may change for that frame only.
     std::function<void(int index, MEDIA_FRAME& frame)> onFrame;
 
