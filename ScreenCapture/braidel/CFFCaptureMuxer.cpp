@@ -55,6 +55,13 @@ bool setExtradata(AVCodecParameters* parameters, const std::vector<uint8_t>& dat
     return true;
 }
 
+// The codec of a codec FourCC when it is one of `type`; null otherwise.
+const AVCodecDescriptor* codecOf(uint32_t fourcc, AVMediaType type)
+{
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(AVCodecID(CodecFourCC_2_CodecID(fourcc)));
+    return descriptor && descriptor->type == type ? descriptor : nullptr;
+}
+
 bool isEventFourCC(uint32_t fourcc)
 {
     return fourcc == FourCC::Keyboard || fourcc == FourCC::Marker || fourcc == FourCC::Mouse;
@@ -145,13 +152,13 @@ HRESULT CFFCaptureMuxer::ConfigSetting()
 
 int32_t CFFCaptureMuxer::AddAudioStream(const _StreamEncodeSetting& setting, const _EncoderExtradata* extradata)
 {
-    const auto codecId = AVCodecID(CodecFourCC_2_CodecID(setting.codec));
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codecId);
-    if (!descriptor || descriptor->type != AVMEDIA_TYPE_AUDIO || setting.sampleRate <= 0 || setting.channels <= 0) {
+    const AVCodecDescriptor* descriptor = codecOf(setting.codec, AVMEDIA_TYPE_AUDIO);
+    if (!descriptor || setting.sampleRate <= 0 || setting.channels <= 0) {
         QVLogEx(L"[CFFCaptureMuxer]Audio stream of codec 0x%08x, %d Hz, %d channels cannot be written", setting.codec,
                 setting.sampleRate, setting.channels);
         return -1;
     }
+    const AVCodecID codecId = descriptor->id;
     AVStream* stream = avformat_new_stream(m_context.get(), nullptr);
     if (!stream) {
         return -1;
@@ -186,15 +193,15 @@ int32_t CFFCaptureMuxer::AddAudioStream(const _StreamEncodeSetting& setting, con
 
 int32_t CFFCaptureMuxer::AddVideoStream(const _StreamEncodeSetting& setting, const _EncoderExtradata* extradata)
 {
-    const auto codecId = AVCodecID(CodecFourCC_2_CodecID(setting.codec));
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codecId);
-    if (!descriptor || descriptor->type != AVMEDIA_TYPE_VIDEO || setting.width <= 0 || setting.height <= 0) {
+    const AVCodecDescriptor* descriptor = codecOf(setting.codec, AVMEDIA_TYPE_VIDEO);
+    if (!descriptor || setting.width <= 0 || setting.height <= 0) {
         // No stream is left in the context: one the container cannot describe would fail the header
         // and so lose the whole recording.
         QVLogEx(L"[CFFCaptureMuxer]Video stream of codec 0x%08x, %dx%d cannot be written", setting.codec, setting.width,
                 setting.height);
         return -1;
     }
+    const AVCodecID codecId = descriptor->id;
     if (setting.codec == FourCC::UREG) {
         m_hasUreg = true;
     }

@@ -6,16 +6,11 @@
 
 #include <string>
 
-CLocalFileMuxerMgr::CLocalFileMuxerMgr() : CUnknown(nullptr) {}
+CLocalFileMuxerMgr::CLocalFileMuxerMgr(IUnknown* outer) : CUnknown(outer) {}
 
-scombase::CUnknown* CLocalFileMuxerMgr::CreateInstance(IUnknown*, int* result)
+scombase::CUnknown* CLocalFileMuxerMgr::CreateInstance(IUnknown* outer, int* result)
 {
-    auto* manager = new CLocalFileMuxerMgr();
-    manager->NonDelegatingAddRef();
-    if (result) {
-        *result = S_OK;
-    }
-    return manager;
+    return scombase::CreateComponent<CLocalFileMuxerMgr>(outer, result);
 }
 
 HRESULT CLocalFileMuxerMgr::NonDelegatingQueryInterface(const _GUID& iid, void** out)

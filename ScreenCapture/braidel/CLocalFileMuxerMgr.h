@@ -14,7 +14,7 @@ public:
 
     static constexpr std::size_t kMaxPathCharacters = 511;
 
-    CLocalFileMuxerMgr();
+    explicit CLocalFileMuxerMgr(IUnknown* outer = nullptr);
 
     // The template's creation function: a new manager with one reference, result 0.
     static scombase::CUnknown* CreateInstance(IUnknown* outer, int* result);

@@ -79,7 +79,7 @@ void sendControl(ICaptureStreamControl* control, int code, void* value)
 
 } // namespace
 
-CCaptureEngineEx::CCaptureEngineEx() : CUnknown(nullptr) {}
+CCaptureEngineEx::CCaptureEngineEx(IUnknown* outer) : CUnknown(outer) {}
 
 CCaptureEngineEx::~CCaptureEngineEx()
 {
@@ -89,14 +89,9 @@ CCaptureEngineEx::~CCaptureEngineEx()
     }
 }
 
-scombase::CUnknown* CCaptureEngineEx::CreateInstance(IUnknown*, int* result)
+scombase::CUnknown* CCaptureEngineEx::CreateInstance(IUnknown* outer, int* result)
 {
-    auto* engine = new CCaptureEngineEx();
-    engine->NonDelegatingAddRef();
-    if (result) {
-        *result = S_OK;
-    }
-    return engine;
+    return scombase::CreateComponent<CCaptureEngineEx>(outer, result);
 }
 
 HRESULT CCaptureEngineEx::NonDelegatingQueryInterface(const _GUID& iid, void** out)

@@ -36,7 +36,7 @@ public:
     // How long the engine waits for a camera's first frame before it starts the filters.
     static constexpr int kCameraWaitMs = 1000;
 
-    CCaptureEngineEx();
+    explicit CCaptureEngineEx(IUnknown* outer = nullptr);
 
     // The template's creation function: a new engine with one reference, result 0.
     static scombase::CUnknown* CreateInstance(IUnknown* outer, int* result);

@@ -5,6 +5,7 @@
 
 #include "ComSupport/CUnknown.h"
 #include "ComSupport/CaptureCodes.h"
+#include "ComSupport/ComPtr.h"
 #include "ComSupport/ICaptureESStream.h"
 #include "ComSupport/ICaptureStreamControl.h"
 #include "ComSupport/ICaptureStreamEx.h"
@@ -21,34 +22,7 @@
 #include <vector>
 
 // Holds one reference of a component and releases it.
-template <class T> class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* object) : m_object(object) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_object = std::exchange(other.m_object, nullptr);
-        }
-        return *this;
-    }
-    T* operator->() const { return m_object; }
-    T* get() const { return m_object; }
-    void reset()
-    {
-        if (m_object) {
-            std::exchange(m_object, nullptr)->Release();
-        }
-    }
-
-private:
-    T* m_object = nullptr;
-};
+template <class T> using Ref = ComPtr<T>;
 
 // A new component holding the one reference its creator gets.
 template <class T, class... Args> Ref<T> makeRef(Args&&... args)
