@@ -66,13 +66,13 @@ AppendResult AppendSideFile(AVIOContext* output, const std::string& sidePath)
     const bool readFailed = std::ferror(side.get()) != 0 || copied != blockSize;
     avio_flush(output);
     if (readFailed || output->error < 0) {
-        QVLogEx(L"[CFFCaptureMuxer]Appending the event block failed (read %d, write %d); the side file is kept",
+        QVLogEx(L"[CptfAppendix]Appending the event block failed (read %d, write %d); the side file is kept",
                 int(readFailed), output->error);
         return AppendResult::Failed;
     }
     side.reset();
     if (std::remove(sidePath.c_str()) != 0) {
-        QVLogEx(L"[CFFCaptureMuxer]The side file could not be deleted (%d)", errno);
+        QVLogEx(L"[CptfAppendix]The side file could not be deleted (%d)", errno);
     }
     return AppendResult::Appended;
 }
