@@ -89,7 +89,7 @@ TEST(BraidelLibrary, TheRegisteredManagerHandsOutAConfiguredMultiplexer)
     factory->Release();
 
     const std::string path = testPath("managed.mp4");
-    std::wstring wide = widePath(path);
+    std::wstring wide = wideOf(path);
     EXPECT_EQ(manager->SetOutputFile(FourCC::CMP4, wide.data()), S_OK);
     std::wstring tooLong(512, L'x');
     EXPECT_EQ(manager->SetOutputFile(FourCC::CMP4, tooLong.data()), E_FAIL);

@@ -2,8 +2,8 @@
 
 // Driving a CFFCaptureMuxer as the capture engine does: settings, frames and the paths of a test.
 
+#include "../CaptureTestPaths.h"
 #include "SolvaneDoubles.h"
-#include "support/TestHome.h"
 
 #include "ComSupport/CaptureCodes.h"
 #include "ComSupport/MEDIA_FRAME.h"
@@ -13,22 +13,12 @@
 #include <string>
 #include <vector>
 
-inline std::string testPath(const std::string& name)
-{
-    return TestHome::path().toStdString() + "/" + name;
-}
-
-inline std::wstring widePath(const std::string& path)
-{
-    return std::wstring(path.begin(), path.end());
-}
-
 // A muxer set to `format` and `path`, with its output context made.
 inline Ref<CFFCaptureMuxer> makeMuxer(uint32_t format, const std::string& path)
 {
     Ref<CFFCaptureMuxer> muxer = makeRef<CFFCaptureMuxer>();
     muxer->SetOutputFormat(format);
-    std::wstring wide = widePath(path);
+    std::wstring wide = wideOf(path);
     muxer->SetOutputFile(wide.data());
     muxer->ConfigSetting();
     return muxer;

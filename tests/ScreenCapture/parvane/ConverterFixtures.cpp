@@ -1,7 +1,5 @@
 #include "ConverterFixtures.h"
 
-#include "support/TestHome.h"
-
 #include "ComSupport/ComGuids.h"
 #include "ComSupport/GuidText.h"
 #include "ComSupport/IClassFactory.h"
@@ -36,16 +34,6 @@ uint32_t fourcc(const char* text)
 }
 
 } // namespace
-
-std::string homePath(const std::string& name)
-{
-    return TestHome::path().toStdString() + "/" + name;
-}
-
-std::wstring wideOf(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
 
 TestBlock recordingBlock()
 {
@@ -111,7 +99,7 @@ void appendBlock(const std::string& path, const TestBlock& block)
 
 std::string makeMediaFile(const std::string& name)
 {
-    const std::string path = homePath(name);
+    const std::string path = testPath(name);
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=30 -f lavfi -i "
         "sine=frequency=440:sample_rate=44100 -t 2 -c:v libx264 -pix_fmt yuv420p -g 30 -c:a aac "

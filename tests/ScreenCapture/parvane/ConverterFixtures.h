@@ -3,6 +3,8 @@
 // Inputs for the loss converter made at test time (ffmpeg, plus an event block the tests write
 // themselves from the format's table), and the converter of the shipped libparvane.so.
 
+#include "../CaptureTestPaths.h"
+
 #include "ComSupport/ICaptureLossConverter.h"
 
 #include <condition_variable>
@@ -80,6 +82,3 @@ private:
 // Runs one conversion of `input` into `output` with `selection` and waits for its end.
 std::vector<ConversionLog::Call> convert(const std::string& input, const std::string& output,
                                          const std::vector<int>& selection);
-
-std::string homePath(const std::string& name);
-std::wstring wideOf(const std::string& text);

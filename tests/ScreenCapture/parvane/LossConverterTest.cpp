@@ -83,7 +83,7 @@ TEST_F(LossConverter, SelectedStreamsAreCopiedAndTheBlockKeepsTheirEntries)
     const auto inputPackets = packetsByStream(input, &inputStreams);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string output = homePath("out.mp4");
+        const std::string output = testPath("out.mp4");
         const std::vector<ConversionLog::Call> calls = convert(input, output, c.selection);
         EXPECT_TRUE(endsWithDone(calls));
 
@@ -161,14 +161,14 @@ TEST(LossConverterSelection, OnlyIndicesUpTo1023AreSelected)
 TEST_F(LossConverter, OutputsWithoutABlockWhereThereIsNoneOrTheFormatTakesNone)
 {
     // No block in the input.
-    const std::string plain = homePath("plain.mp4");
+    const std::string plain = testPath("plain.mp4");
     EXPECT_TRUE(endsWithDone(convert(m_input, plain, {0, 1, 256})));
     EXPECT_FALSE(findCptfInMedia(readFileBytes(plain)));
 
     const std::string input = recordingWithBlock();
     for (const char* name : {"out.avi", "out.mkv"}) {
         SCOPED_TRACE(name);
-        const std::string output = homePath(name);
+        const std::string output = testPath(name);
         EXPECT_TRUE(endsWithDone(convert(input, output, {0, 1, 256})));
         const std::vector<uint8_t> bytes = readFileBytes(output);
         const std::string text(bytes.begin(), bytes.end());
@@ -182,7 +182,7 @@ TEST_F(LossConverter, OutputsWithoutABlockWhereThereIsNoneOrTheFormatTakesNone)
 
 TEST_F(LossConverter, ProgressOnlyRisesAndEndsAt100BeforeDone)
 {
-    const std::vector<ConversionLog::Call> calls = convert(recordingWithBlock(), homePath("progress.mp4"), {0, 1});
+    const std::vector<ConversionLog::Call> calls = convert(recordingWithBlock(), testPath("progress.mp4"), {0, 1});
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().code, 1u);
     EXPECT_EQ(calls.front().value, 0);
@@ -214,7 +214,7 @@ TEST_F(LossConverter, AMalformedBlockIsNotCarriedOverAndTheOutputStaysValid)
     const std::vector<uint8_t> media = readFileBytes(clean);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string input = homePath("malformed.mp4");
+        const std::string input = testPath("malformed.mp4");
         {
             std::FILE* file = std::fopen(input.c_str(), "wb");
             ASSERT_TRUE(file);
@@ -224,7 +224,7 @@ TEST_F(LossConverter, AMalformedBlockIsNotCarriedOverAndTheOutputStaysValid)
         TestBlock block = recordingBlock();
         c.corrupt(block);
         appendBlock(input, block);
-        const std::string output = homePath("fromMalformed.mp4");
+        const std::string output = testPath("fromMalformed.mp4");
         EXPECT_TRUE(endsWithDone(convert(input, output, {0, 1, 256, 257})));
         EXPECT_FALSE(findCptfInMedia(readFileBytes(output)));
         std::vector<ReadStream> streams;
@@ -238,7 +238,7 @@ TEST_F(LossConverter, ACancelMidCopyFinishesTheFileAndReportsCancelledNotDone)
 {
     ICaptureLossConverter* converter = createShippedConverter();
     ASSERT_TRUE(converter);
-    const std::string output = homePath("cancelled.mp4");
+    const std::string output = testPath("cancelled.mp4");
     std::wstring in = wideOf(recordingWithBlock());
     std::wstring out = wideOf(output);
     converter->SetInputFile(in.data());
@@ -274,12 +274,12 @@ TEST_F(LossConverter, FailuresBeforeTheCopyAreReportedAndLeaveNothing)
         long error;
     };
     const Case cases[] = {
-        {"missing input", homePath("none.mp4"), homePath("a.mp4"), {0}, 0x30000},
-        {"unknown output format", m_input, homePath("a.notaformat"), {0}, 0x30002},
-        {"output in a missing folder", m_input, homePath("missing/a.mp4"), {0, 1}, 0x30003},
+        {"missing input", testPath("none.mp4"), testPath("a.mp4"), {0}, 0x30000},
+        {"unknown output format", m_input, testPath("a.notaformat"), {0}, 0x30002},
+        {"output in a missing folder", m_input, testPath("missing/a.mp4"), {0, 1}, 0x30003},
         // The MP3 container takes neither H.264 nor AAC.
-        {"header refused", m_input, homePath("a.mp3"), {0, 1}, 0x30004},
-        {"header without a stream", m_input, homePath("b.mp4"), {}, 0x30005},
+        {"header refused", m_input, testPath("a.mp3"), {0, 1}, 0x30004},
+        {"header without a stream", m_input, testPath("b.mp4"), {}, 0x30005},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,6 @@
 #include "AudioDoubles.h"
 #include "EngineDriver.h"
 #include "EventDoubles.h"
-#include "support/TestHome.h"
 
 #include "ComSupport/tagRECT.h"
 #include "libfendra/FendraClock.h"
@@ -19,11 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string testPath(const std::string& name)
-{
-    return TestHome::path().toStdString() + "/" + name;
-}
 
 bool exists(const std::string& path)
 {

@@ -53,11 +53,6 @@ std::vector<MessageLog::Message> MessageLog::messages() const
     return m_messages;
 }
 
-std::wstring wideOf(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 std::string runCommand(const std::string& command, int* status)
 {
     std::string output;

@@ -4,6 +4,7 @@
 // from the build's lib/, its engine made through DllGetClassObject, synthetic sources of the test's
 // own, and the messages the engine hands to the driver's callback.
 
+#include "../CaptureTestPaths.h"
 #include "SolvaneDoubles.h"
 
 #include "ComSupport/ICaptureEngineEx.h"
@@ -58,8 +59,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
 };
-
-std::wstring wideOf(const std::string& text);
 
 // The output of a command run with the shell; `status` its exit status.
 std::string runCommand(const std::string& command, int* status);

@@ -2,10 +2,10 @@
 // MP4 that plays, whose appended event block the tests' own reader parses.
 
 #include "../braidel/CptfReader.h"
+#include "../parvane/ConverterFixtures.h"
 #include "AudioDoubles.h"
 #include "EngineDriver.h"
 #include "EventDoubles.h"
-#include "support/TestHome.h"
 
 #include "libfendra/FendraClock.h"
 
@@ -31,7 +31,7 @@ TEST(RecordingEndToEnd, VideoSoundKeysAndMouseWithAPauseMakeAPlayableFileWithIts
     ASSERT_TRUE(engine.get());
     MessageLog log;
     engine->SetCaptureCallback(&MessageLog::callback, &log);
-    const std::string path = TestHome::path().toStdString() + "/recording.mp4";
+    const std::string path = testPath("recording.mp4");
     std::wstring wide = wideOf(path);
     ASSERT_EQ(engine->SetOutputFile(wide.data(), FourCC::CMP4), S_OK);
 
@@ -139,4 +139,33 @@ TEST(RecordingEndToEnd, VideoSoundKeysAndMouseWithAPauseMakeAPlayableFileWithIts
     }
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+
+    // The recording becomes the final file without re-encoding: video, sound and the keys kept;
+    // the events only in an MP4.
+    const std::string finalMp4 = testPath("final.mp4");
+    const std::vector<ConversionLog::Call> calls = convert(path, finalMp4, {0, 1, 256});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().code, 4u);
+    const std::string finalProbe =
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + finalMp4 + "'", &status);
+    EXPECT_EQ(finalProbe, "codec_name=h264\ncodec_name=aac\n");
+    const std::optional<std::vector<uint8_t>> finalPayload = findCptfInMedia(readFileBytes(finalMp4));
+    ASSERT_TRUE(finalPayload);
+    const std::optional<CptfBlock> finalBlock = parseCptf(*finalPayload);
+    ASSERT_TRUE(finalBlock);
+    ASSERT_EQ(finalBlock->eventStreams.size(), 1u);
+    EXPECT_EQ(finalBlock->eventStreams[0].fourcc, FourCC::Keyboard);
+    EXPECT_EQ(finalBlock->streams.size(), 3u);
+    ASSERT_EQ(finalBlock->packets.size(), keyPackets.size());
+    EXPECT_EQ(finalBlock->packets.back().payload, lastKey);
+
+    const std::string finalMkv = testPath("final.mkv");
+    const std::vector<ConversionLog::Call> mkvCalls = convert(path, finalMkv, {0, 1, 256});
+    ASSERT_FALSE(mkvCalls.empty());
+    EXPECT_EQ(mkvCalls.back().code, 4u);
+    const std::vector<uint8_t> mkv = readFileBytes(finalMkv);
+    EXPECT_EQ(std::string(mkv.begin(), mkv.end()).find("CPTF"), std::string::npos);
+    EXPECT_EQ(
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + finalMkv + "'", &status),
+        "codec_name=h264\ncodec_name=aac\n");
 }
