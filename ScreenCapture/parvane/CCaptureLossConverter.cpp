@@ -78,28 +78,27 @@ HRESULT CCaptureLossConverter::Init()
     return S_OK;
 }
 
-HRESULT CCaptureLossConverter::SetInputFile(wchar_t* path)
+HRESULT CCaptureLossConverter::StorePath(const wchar_t* path, std::wstring& wide, std::string& utf8,
+                                         const wchar_t* what)
 {
-    m_inputPath.clear();
-    if (!Scribbal::CapturePathToUtf8(path, kMaxPathCharacters, m_inputUtf8)) {
-        QVLogEx(L"[CCaptureLossConverter]Input path refused: null, or longer than %d characters or %d bytes",
+    wide.clear();
+    if (!Scribbal::CapturePathToUtf8(path, kMaxPathCharacters, utf8)) {
+        QVLogEx(L"[CCaptureLossConverter]%ls path refused: null, or longer than %d characters or %d bytes", what,
                 int(kMaxPathCharacters), int(Scribbal::kMaxPathBytes));
         return E_FAIL;
     }
-    m_inputPath = path;
+    wide = path;
     return S_OK;
+}
+
+HRESULT CCaptureLossConverter::SetInputFile(wchar_t* path)
+{
+    return StorePath(path, m_inputPath, m_inputUtf8, L"Input");
 }
 
 HRESULT CCaptureLossConverter::SetOutputFile(wchar_t* path)
 {
-    m_outputPath.clear();
-    if (!Scribbal::CapturePathToUtf8(path, kMaxPathCharacters, m_outputUtf8)) {
-        QVLogEx(L"[CCaptureLossConverter]Output path refused: null, or longer than %d characters or %d bytes",
-                int(kMaxPathCharacters), int(Scribbal::kMaxPathBytes));
-        return E_FAIL;
-    }
-    m_outputPath = path;
-    return S_OK;
+    return StorePath(path, m_outputPath, m_outputUtf8, L"Output");
 }
 
 HRESULT CCaptureLossConverter::SelectStream(int index)

@@ -82,6 +82,8 @@ protected:
 private:
     struct Conversion;
 
+    // Keeps `path` and its UTF-8 form when it is within the limits: 0, else 0x80000008 and none.
+    static HRESULT StorePath(const wchar_t* path, std::wstring& wide, std::string& utf8, const wchar_t* what);
     void Report(unsigned int code, long value);
     // Steps of svc; each false ends the conversion after its error callback.
     bool OpenInput(Conversion& run);
