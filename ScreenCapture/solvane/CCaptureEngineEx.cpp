@@ -581,7 +581,8 @@ void CCaptureEngineEx::LinkCursorFilter()
 HRESULT CCaptureEngineEx::Start()
 {
     QVLogEx(L"CCaptureEngineEx::Start 1");
-    if (m_count == 0) {
+    // A recording in progress is left alone.
+    if (m_count == 0 || State() == 1) {
         return E_FAIL;
     }
     if (m_outputFormat) {

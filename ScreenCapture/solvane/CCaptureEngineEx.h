@@ -45,7 +45,7 @@ public:
     HRESULT NonDelegatingQueryInterface(const _GUID& iid, void** out) override;
 
     HRESULT Init() override;
-    // 0x80000008 without a multiplexer or output format set up, when a filter's Init fails, a
+    // 0x80000008 while recording, without a multiplexer or output format set up, when a filter's Init fails, a
     // stream cannot be made or the file cannot be opened; the streams added are then closed and
     // released (the driver adds them again). Else 0, with the engine thread running.
     HRESULT Start() override;

@@ -265,6 +265,8 @@ TEST(CaptureEngine, StopTwiceAndStartAgainAfterStop)
     };
     addStreams();
     ASSERT_EQ(engine->Start(), S_OK);
+    // A second Start leaves the recording running.
+    EXPECT_EQ(engine->Start(), E_FAIL);
     EXPECT_EQ(engine->Stop(), S_OK);
     EXPECT_EQ(engine->Stop(), S_OK);
     // The filters are gone: nothing left to start until streams are added again.
