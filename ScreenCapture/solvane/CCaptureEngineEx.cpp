@@ -685,6 +685,7 @@ int CCaptureEngineEx::svc()
 
 HRESULT CCaptureEngineEx::CloseAll()
 {
+    const auto begin = std::chrono::steady_clock::now();
     if (m_pushSource) {
         ComPtr<ICaptureStreamControl> control;
         m_pushSource->QueryInterface(uuidof_class<ICaptureStreamControl>::get_guid(),
@@ -706,6 +707,8 @@ HRESULT CCaptureEngineEx::CloseAll()
         m_kinds[i] = 0;
     }
     m_count = 0;
+    QVLogEx(L"[CCaptureEngineEx] Stop close encoders use time:%lf secs",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     HRESULT result = S_OK;
     if (m_multiplexer) {
         QVLogEx(L"[CCaptureEngineEx] Stop close muxer");

@@ -8,6 +8,7 @@
 
 #include "ComSupport/tagRECT.h"
 #include "libfendra/FendraClock.h"
+#include "support/FullFileSystem.h"
 
 #include <sys/stat.h>
 
@@ -323,4 +324,28 @@ TEST(CaptureEngine, ReleasingARecordingEngineStopsItAndCompletesTheFile)
     EXPECT_EQ(block->packets[0].payload, (std::vector<uint8_t>{7, 7, 7}));
     // The filters let their sources go.
     EXPECT_GE(video->stops(), 1);
+}
+
+TEST(CaptureEngine, StopReportsARecordingTheDiskCouldNotHold)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.reason().toStdString();
+    }
+    Ref<ICaptureEngineEx> engine = createShippedEngine();
+    std::wstring wide = wideOf(disk.path().toStdString() + "/full.mp4");
+    engine->SetOutputFile(wide.data(), FourCC::CMP4);
+    Ref<TestRecordSource> keys = makeRef<TestRecordSource>(FourCC::Keyboard);
+    Ref<TestVideoSource> video = makeRef<TestVideoSource>(yv12Source());
+    _CaptureStreamSetting event = eventCapture();
+    _CaptureStreamSetting videoCapture = captureSetting(videoSetting(FourCC::C264, 30));
+    ASSERT_EQ(engine->AddCaptureStream(static_cast<ICaptureStreamEx*>(keys.get()), &event), S_OK);
+    ASSERT_EQ(engine->AddCaptureStream(static_cast<ICaptureStreamEx*>(video.get()), &videoCapture), S_OK);
+    ASSERT_EQ(engine->Start(), S_OK);
+    ASSERT_TRUE(disk.fill());
+    for (int i = 0; i < 20; ++i) {
+        keys->push(std::vector<uint8_t>(64, uint8_t(i)));
+    }
+    ASSERT_TRUE(keys->waitUntilTaken(20));
+    EXPECT_EQ(engine->Stop(), E_FAIL);
 }
