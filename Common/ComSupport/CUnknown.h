@@ -40,6 +40,18 @@ private:
     int32_t m_cRef = 0;
 };
 
+// The creation function of a component class T built from its outer object: a new object holding
+// one reference, result 0 (the shape of CFactoryTemplate's creation function).
+template <class T> CUnknown* CreateComponent(IUnknown* outer, int* result)
+{
+    auto* object = new T(outer);
+    object->NonDelegatingAddRef();
+    if (result) {
+        *result = S_OK;
+    }
+    return object;
+}
+
 // Null `out`: 0x80000005; else stores `unknown`, adds a reference through it and answers 0.
 HRESULT GetInterface(IUnknown* unknown, void** out);
 

@@ -1,6 +1,7 @@
 #include "Scribbal/WideText.h"
 
 #include <cstdint>
+#include <utility>
 
 static_assert(sizeof(wchar_t) == 4, "capture texts are 4-byte wide strings");
 
@@ -77,6 +78,30 @@ std::wstring Utf8ToWide(const std::string& text)
         i += length;
     }
     return out;
+}
+
+} // namespace Scribbal
+
+namespace Scribbal {
+
+bool CapturePathToUtf8(const wchar_t* path, std::size_t maxCharacters, std::string& utf8)
+{
+    utf8.clear();
+    if (!path) {
+        return false;
+    }
+    std::size_t length = 0;
+    while (path[length]) {
+        if (++length > maxCharacters) {
+            return false;
+        }
+    }
+    std::string converted = WideToUtf8(path);
+    if (converted.size() > kMaxPathBytes) {
+        return false;
+    }
+    utf8 = std::move(converted);
+    return true;
 }
 
 } // namespace Scribbal

@@ -28,12 +28,7 @@ CCaptureAudioMixer::~CCaptureAudioMixer()
 
 scombase::CUnknown* CCaptureAudioMixer::CreateInstance(IUnknown* outer, int* result)
 {
-    auto* mixer = new CCaptureAudioMixer(outer);
-    mixer->NonDelegatingAddRef();
-    if (result) {
-        *result = S_OK;
-    }
-    return mixer;
+    return scombase::CreateComponent<CCaptureAudioMixer>(outer, result);
 }
 
 HRESULT CCaptureAudioMixer::NonDelegatingQueryInterface(const _GUID& iid, void** out)

@@ -1,5 +1,7 @@
 #include "LibraryExports.h"
 
+#include "ComSupport/ComGuids.h"
+
 #include <cstdio>
 
 std::set<std::string> exportedNames(const char* library, bool* ran)
@@ -22,5 +24,20 @@ std::set<std::string> exportedNames(const char* library, bool* ran)
         }
     }
     *ran = pclose(pipe) == 0;
+    return names;
+}
+
+std::set<std::string> componentExports(std::initializer_list<const char*> own)
+{
+    std::set<std::string> names{"DllCanUnloadNow",     "DllGetClassObject", "DllRegisterServer",
+                                "DllUnregisterServer", "g_Templates",       "g_cTemplates"};
+    names.insert(own.begin(), own.end());
+#define EXPORTED_NAME(name, text) names.insert(#name);
+#define EXPORTED_CLASS(name, text, file) names.insert(#name);
+    COM_INTERFACE_GUIDS(EXPORTED_NAME)
+    COM_UNUSED_GUIDS(EXPORTED_NAME)
+    COM_REGISTERED_CLASSES(EXPORTED_CLASS)
+#undef EXPORTED_CLASS
+#undef EXPORTED_NAME
     return names;
 }

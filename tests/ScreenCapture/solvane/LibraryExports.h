@@ -2,8 +2,13 @@
 
 // What a shipped shared library exports, as `nm -D` lists it.
 
+#include <initializer_list>
 #include <set>
 #include <string>
 
 // The defined dynamic symbols of `library`; `*ran` false when nm could not list them.
 std::set<std::string> exportedNames(const char* library, bool* ran);
+
+// What every capture library exports: the four entry points, its template table and count, and
+// every identifier constant; plus `own`, the library's own exports.
+std::set<std::string> componentExports(std::initializer_list<const char*> own);

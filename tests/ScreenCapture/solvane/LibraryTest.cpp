@@ -23,17 +23,7 @@ TEST(SolvaneLibrary, ExportsOnlyItsEntryPointsIdentifiersAndFrameHelpers)
     if (!ran) {
         GTEST_SKIP() << "nm is not available to list the exports";
     }
-    std::set<std::string> expected{"DllCanUnloadNow",     "DllGetClassObject",     "DllRegisterServer",
-                                   "DllUnregisterServer", "g_Templates",           "g_cTemplates",
-                                   "CreateIPPFrame",      "mapFourCC2PixelFormat", "mapFourCC2ImageFormat"};
-#define EXPECTED_NAME(name, text) expected.insert(#name);
-#define EXPECTED_CLASS(name, text, file) expected.insert(#name);
-    COM_INTERFACE_GUIDS(EXPECTED_NAME)
-    COM_UNUSED_GUIDS(EXPECTED_NAME)
-    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
-#undef EXPECTED_CLASS
-#undef EXPECTED_NAME
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names, componentExports({"CreateIPPFrame", "mapFourCC2PixelFormat", "mapFourCC2ImageFormat"}));
 }
 
 TEST(SolvaneLibrary, AnswersThroughItsExports)
@@ -53,9 +43,15 @@ TEST(SolvaneLibrary, AnswersThroughItsExports)
     IClassFactory* factory = nullptr;
     ASSERT_EQ(getClassObject(*engine, iidClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
     ASSERT_TRUE(factory);
-    void* object = nullptr;
-    // The engine class is not part of this build: the table names it, the factory answers that.
-    EXPECT_EQ(factory->CreateInstance(nullptr, iidUnknown, &object), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(object, nullptr);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, iidUnknown, reinterpret_cast<void**>(&object)), S_OK);
+    ASSERT_TRUE(object);
     factory->Release();
+    // The engine answers its interface, and the caller holds its only reference.
+    constexpr _GUID iidEngine = ComGuidText::fromLiteral(ComGuidText::IID_ICaptureEngineEx);
+    IUnknown* engineInterface = nullptr;
+    EXPECT_EQ(object->QueryInterface(iidEngine, reinterpret_cast<void**>(&engineInterface)), S_OK);
+    ASSERT_TRUE(engineInterface);
+    engineInterface->Release();
+    EXPECT_EQ(object->Release(), 0u);
 }

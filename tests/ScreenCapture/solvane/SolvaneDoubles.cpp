@@ -47,7 +47,7 @@ HRESULT TestVideoSource::NonDelegatingQueryInterface(const _GUID& iid, void** ou
     if (out && iid == uuidof_class<ICaptureStreamEx>::get_guid()) {
         return scombase::GetInterface(static_cast<ICaptureStreamEx*>(this), out);
     }
-    if (out && iid == uuidof_class<ICaptureStreamControl>::get_guid()) {
+    if (out && m_config.controllable && iid == uuidof_class<ICaptureStreamControl>::get_guid()) {
         return scombase::GetInterface(static_cast<ICaptureStreamControl*>(this), out);
     }
     if (out && iid == uuidof_class<ICaptureStreamProperty>::get_guid()) {
@@ -58,7 +58,7 @@ HRESULT TestVideoSource::NonDelegatingQueryInterface(const _GUID& iid, void** ou
 
 HRESULT TestVideoSource::Start()
 {
-    return S_OK;
+    return m_config.failStart ? E_FAIL : S_OK;
 }
 
 uint32_t TestVideoSource::pixelOf(int index, int x, int y) const
@@ -154,8 +154,11 @@ HRESULT TestVideoSource::GetStreamInfo(StreamInfo* info)
     return S_OK;
 }
 
-HRESULT TestVideoSource::Control(int code, void*)
+HRESULT TestVideoSource::Control(int code, void* value)
 {
+    if (onControl) {
+        onControl(code, value);
+    }
     if (code == CAPTURE_CONTROL_STOP) {
         m_stops.fetch_add(1);
     }

@@ -5,6 +5,7 @@
 
 #include "ComSupport/CUnknown.h"
 #include "ComSupport/CaptureCodes.h"
+#include "ComSupport/ComPtr.h"
 #include "ComSupport/ICaptureESStream.h"
 #include "ComSupport/ICaptureStreamControl.h"
 #include "ComSupport/ICaptureStreamEx.h"
@@ -21,34 +22,7 @@
 #include <vector>
 
 // Holds one reference of a component and releases it.
-template <class T> class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* object) : m_object(object) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_object = std::exchange(other.m_object, nullptr);
-        }
-        return *this;
-    }
-    T* operator->() const { return m_object; }
-    T* get() const { return m_object; }
-    void reset()
-    {
-        if (m_object) {
-            std::exchange(m_object, nullptr)->Release();
-        }
-    }
-
-private:
-    T* m_object = nullptr;
-};
+template <class T> using Ref = ComPtr<T>;
 
 // A new component holding the one reference its creator gets.
 template <class T, class... Args> Ref<T> makeRef(Args&&... args)
@@ -108,6 +82,8 @@ public:
         int32_t mediaType = 2;    // StreamInfo's kind; 3 with the two audio values below
         int sampleRate = 0;
         int channels = 0;
+        bool controllable = true; // answers ICaptureStreamControl
+        bool failStart = false;   // Start answers 0x80000008
     };
 
     explicit TestVideoSource(Config config);
@@ -126,6 +102,8 @@ public:
     std::function<uint32_t(int index, int x, int y)> pixel;
     // Called with the frame index before the frame is rendered (on the consumer's thread).
     std::function<void(int index)> onLock;
+    // Called with every control code and its value, on the caller's thread.
+    std::function<void(int code, void* value)> onControl;
     // Called with the rendered frame, which it may change for that frame only.
     std::function<void(int index, MEDIA_FRAME& frame)> onFrame;
 
