@@ -8,6 +8,7 @@
 #include "kestrix/VEC_SUBTYPE.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -23,6 +24,10 @@ constexpr int64_t kTimeUnitsPerSecond = 10000000;
 constexpr int64_t kDefaultTimePerFrame = 400000;
 constexpr int64_t kLockFrameLimitUs = 1500000;
 constexpr int64_t kFrameWaitMs = 50;
+// A mode's time is truncated to whole 100-ns units, so its rate sits a hair off the nominal one
+// (333333 is 30.00003 frames a second); half a frame is measured from the nominal rate, so that
+// 29.5 still reaches a 30-frame mode.
+constexpr double kRateSlack = 0.001;
 
 // The camera list and the callback in force. The observer's handler reads both on its own thread
 // while a refresh rebuilds the list, so both are guarded.
@@ -255,7 +260,8 @@ HRESULT CCameraCaptureStream::Init()
     }
     const CSFormat* chosen = nullptr;
     for (const int code : {0, 4, 1, 6}) {
-        auto match = std::find_if(list.begin(), list.end(), [code](const CSFormat& entry) { return entry.code == code; });
+        auto match =
+            std::find_if(list.begin(), list.end(), [code](const CSFormat& entry) { return entry.code == code; });
         if (match != list.end()) {
             chosen = &*match;
             break;
@@ -463,8 +469,8 @@ HRESULT CCameraCaptureStream::applyAndKeep(const CSFormat* entry)
 HRESULT CCameraCaptureStream::SetFormat(int format)
 {
     m_lock.Lock();
-    auto match =
-        std::find_if(m_formats.begin(), m_formats.end(), [format](const CSFormat& entry) { return entry.code == format; });
+    auto match = std::find_if(m_formats.begin(), m_formats.end(),
+                              [format](const CSFormat& entry) { return entry.code == format; });
     const HRESULT result = applyAndKeep(match != m_formats.end() ? &*match : nullptr);
     m_lock.Unlock();
     return result;
@@ -548,8 +554,8 @@ HRESULT CCameraCaptureStream::GetFramerate(float* rate)
         return E_POINTER;
     }
     m_lock.Lock();
-    *rate = m_format.avgTimePerFrame > 0 ? float(double(kTimeUnitsPerSecond) / double(m_format.avgTimePerFrame))
-                                         : 25.0f;
+    *rate =
+        m_format.avgTimePerFrame > 0 ? float(double(kTimeUnitsPerSecond) / double(m_format.avgTimePerFrame)) : 25.0f;
     m_lock.Unlock();
     return S_OK;
 }
@@ -559,7 +565,7 @@ HRESULT CCameraCaptureStream::SetFramerate(float rate)
     m_lock.Lock();
     auto match = std::find_if(m_formats.begin(), m_formats.end(), [&](const CSFormat& entry) {
         return entry.code == m_format.code && entry.width == m_format.width && entry.height == m_format.height &&
-               std::abs(rateOfTime(entry.avgTimePerFrame) - rate) < 0.5f;
+               std::abs(double(rateOfTime(entry.avgTimePerFrame)) - double(rate)) < 0.5 + kRateSlack;
     });
     const HRESULT result = applyAndKeep(match != m_formats.end() ? &*match : nullptr);
     m_lock.Unlock();

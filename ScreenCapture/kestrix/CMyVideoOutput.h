@@ -56,8 +56,7 @@ public:
 private:
     static Dimensions getVideoDimensions(const kestrix::CameraSample& sample);
     // Scales and converts `sample` into `buffer`; false when the form cannot be produced.
-    bool convert(const kestrix::CameraSample& sample, uint8_t* buffer, int width, int height, int code,
-                 unsigned size);
+    bool convert(const kestrix::CameraSample& sample, uint8_t* buffer, int width, int height, int code, unsigned size);
 
     std::mutex m_lock; // the output's own lock
     std::shared_ptr<const kestrix::CameraSample> currentImageBuffer;

@@ -164,7 +164,7 @@ int Char2WChar(const char* text, wchar_t* out, int capacity)
 
 int64_t VAVGetMicrosecond()
 {
-    struct tms unused{};
+    struct tms unused {};
     static const long ticksPerSecond = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
     return int64_t(times(&unused)) * (1000000 / ticksPerSecond);
 }

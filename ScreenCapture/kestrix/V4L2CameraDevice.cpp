@@ -215,8 +215,7 @@ void V4L2CameraDevice::setActiveVideoMinFrameDuration(CameraTime duration)
     }
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd, VIDIOC_G_PARM, &parameters) == -1 ||
-        !(parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
+    if (xioctl(fd, VIDIOC_G_PARM, &parameters) == -1 || !(parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
         return;
     }
     parameters.parm.capture.timeperframe.numerator = uint32_t(duration.value);

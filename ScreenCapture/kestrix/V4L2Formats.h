@@ -14,8 +14,8 @@ namespace kestrix {
 // continuous one, in seconds per frame as numerator / denominator.
 struct V4L2FrameInterval {
     bool discrete = true;
-    uint32_t numerator = 0;   // discrete, or the shortest of a stepwise one
-    uint32_t denominator = 0; //
+    uint32_t numerator = 0;      // discrete, or the shortest of a stepwise one
+    uint32_t denominator = 0;    //
     uint32_t maxNumerator = 0;   // the longest of a stepwise one
     uint32_t maxDenominator = 0; //
 };
