@@ -422,23 +422,51 @@ HRESULT CCameraCaptureStream::GetStreamInfo(StreamInfo* info)
     return S_OK;
 }
 
-HRESULT CCameraCaptureStream::GetFormatList(int* formats, int* count)
+template <class Match> HRESULT CCameraCaptureStream::applyFirst(Match match)
 {
-    if (!prepareList(formats, count)) {
-        return E_POINTER;
+    m_lock.Lock();
+    HRESULT result = E_FAIL;
+    auto found = std::find_if(m_formats.begin(), m_formats.end(), match);
+    if (found != m_formats.end()) {
+        const CSFormat chosen = *found;
+        result = applyFormat(chosen);
+        if (SUCCEEDED(result)) {
+            m_format = chosen;
+        }
     }
+    m_lock.Unlock();
+    return result;
+}
+
+template <class Add> void CCameraCaptureStream::collect(int* count, Add add)
+{
     m_lock.Lock();
     int written = 0;
     for (const CSFormat& entry : m_formats) {
         if (written >= *count) {
             break;
         }
-        if (written == 0 || formats[written - 1] != entry.code) {
-            formats[written++] = entry.code;
+        if (add(entry, written)) {
+            ++written;
         }
     }
     m_lock.Unlock();
     *count = written;
+}
+
+HRESULT CCameraCaptureStream::GetFormatList(int* formats, int* count)
+{
+    if (!prepareList(formats, count)) {
+        return E_POINTER;
+    }
+    // The list is sorted by code: distinct codes stand next to each other.
+    collect(count, [formats](const CSFormat& entry, int written) {
+        if (written > 0 && formats[written - 1] == entry.code) {
+            return false;
+        }
+        formats[written] = entry.code;
+        return true;
+    });
     return S_OK;
 }
 
@@ -453,27 +481,9 @@ HRESULT CCameraCaptureStream::GetFormat(int* format)
     return S_OK;
 }
 
-HRESULT CCameraCaptureStream::applyAndKeep(const CSFormat* entry)
-{
-    if (!entry) {
-        return E_FAIL;
-    }
-    const CSFormat chosen = *entry;
-    const HRESULT applied = applyFormat(chosen);
-    if (SUCCEEDED(applied)) {
-        m_format = chosen;
-    }
-    return applied;
-}
-
 HRESULT CCameraCaptureStream::SetFormat(int format)
 {
-    m_lock.Lock();
-    auto match = std::find_if(m_formats.begin(), m_formats.end(),
-                              [format](const CSFormat& entry) { return entry.code == format; });
-    const HRESULT result = applyAndKeep(match != m_formats.end() ? &*match : nullptr);
-    m_lock.Unlock();
-    return result;
+    return applyFirst([format](const CSFormat& entry) { return entry.code == format; });
 }
 
 HRESULT CCameraCaptureStream::GetSizeList(int* widths, int* heights, int* count)
@@ -481,27 +491,19 @@ HRESULT CCameraCaptureStream::GetSizeList(int* widths, int* heights, int* count)
     if (!prepareList(widths, count) || !prepareList(heights, count)) {
         return E_POINTER;
     }
-    m_lock.Lock();
-    int written = 0;
-    for (const CSFormat& entry : m_formats) {
-        if (written >= *count) {
-            break;
-        }
+    collect(count, [this, widths, heights](const CSFormat& entry, int written) {
         if (entry.code != m_format.code) {
-            continue;
+            return false;
         }
-        bool seen = false;
-        for (int i = 0; i < written && !seen; ++i) {
-            seen = widths[i] == entry.width && heights[i] == entry.height;
+        for (int i = 0; i < written; ++i) {
+            if (widths[i] == entry.width && heights[i] == entry.height) {
+                return false;
+            }
         }
-        if (!seen) {
-            widths[written] = entry.width;
-            heights[written] = entry.height;
-            ++written;
-        }
-    }
-    m_lock.Unlock();
-    *count = written;
+        widths[written] = entry.width;
+        heights[written] = entry.height;
+        return true;
+    });
     return S_OK;
 }
 
@@ -519,13 +521,9 @@ HRESULT CCameraCaptureStream::GetSize(int* width, int* height)
 
 HRESULT CCameraCaptureStream::SetSize(int width, int height)
 {
-    m_lock.Lock();
-    auto match = std::find_if(m_formats.begin(), m_formats.end(), [&](const CSFormat& entry) {
+    return applyFirst([this, width, height](const CSFormat& entry) {
         return entry.code == m_format.code && entry.width == width && entry.height == height;
     });
-    const HRESULT result = applyAndKeep(match != m_formats.end() ? &*match : nullptr);
-    m_lock.Unlock();
-    return result;
 }
 
 HRESULT CCameraCaptureStream::GetFramerateList(float* rates, int* count)
@@ -533,18 +531,13 @@ HRESULT CCameraCaptureStream::GetFramerateList(float* rates, int* count)
     if (!prepareList(rates, count)) {
         return E_POINTER;
     }
-    m_lock.Lock();
-    int written = 0;
-    for (const CSFormat& entry : m_formats) {
-        if (written >= *count) {
-            break;
+    collect(count, [this, rates](const CSFormat& entry, int written) {
+        if (entry.code != m_format.code || entry.width != m_format.width || entry.height != m_format.height) {
+            return false;
         }
-        if (entry.code == m_format.code && entry.width == m_format.width && entry.height == m_format.height) {
-            rates[written++] = rateOfTime(entry.avgTimePerFrame);
-        }
-    }
-    m_lock.Unlock();
-    *count = written;
+        rates[written] = rateOfTime(entry.avgTimePerFrame);
+        return true;
+    });
     return S_OK;
 }
 
@@ -562,14 +555,10 @@ HRESULT CCameraCaptureStream::GetFramerate(float* rate)
 
 HRESULT CCameraCaptureStream::SetFramerate(float rate)
 {
-    m_lock.Lock();
-    auto match = std::find_if(m_formats.begin(), m_formats.end(), [&](const CSFormat& entry) {
+    return applyFirst([this, rate](const CSFormat& entry) {
         return entry.code == m_format.code && entry.width == m_format.width && entry.height == m_format.height &&
                std::abs(double(rateOfTime(entry.avgTimePerFrame)) - double(rate)) < 0.5 + kRateSlack;
     });
-    const HRESULT result = applyAndKeep(match != m_formats.end() ? &*match : nullptr);
-    m_lock.Unlock();
-    return result;
 }
 
 HRESULT CCameraCaptureStream::GetProperty(CaptureStreamPropertyEnum property, _CaptureStreamProperty* value)

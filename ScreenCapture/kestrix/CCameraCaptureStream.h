@@ -99,7 +99,12 @@ private:
     HRESULT applyFormat(const CSFormat& format);
     bool readBackFormat(CSFormat* format);
     bool deviceUsable(const std::shared_ptr<kestrix::CameraDevice>& device);
-    HRESULT applyAndKeep(const CSFormat* entry);
+    // Applies the first mode `match` accepts and makes it current; 0x80000008 when there is none.
+    // Takes the lock.
+    template <class Match> HRESULT applyFirst(Match match);
+    // Offers the modes in list order to `add` (entry, count written so far), which writes one and
+    // answers true, until *count are written; *count becomes the number written. Takes the lock.
+    template <class Add> void collect(int* count, Add add);
     // Sets the state to 0 and waits until no consumer holds a frame; returns with the lock released.
     void stopAndWaitForFrame();
 

@@ -1,10 +1,10 @@
 #include "kestrix/V4L2CameraDevice.h"
 
 #include "kestrix/V4L2Formats.h"
+#include "kestrix/V4L2Ioctl.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,15 +13,6 @@
 namespace kestrix {
 
 namespace {
-
-int xioctl(int fd, unsigned long request, void* argument)
-{
-    int result = 0;
-    do {
-        result = ioctl(fd, request, argument);
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 std::mutex& streamingLock()
 {
@@ -42,7 +33,7 @@ std::vector<V4L2FrameInterval> enumerateIntervals(int fd, uint32_t pixelformat, 
     query.pixel_format = pixelformat;
     query.width = width;
     query.height = height;
-    for (query.index = 0; xioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &query) == 0; ++query.index) {
+    for (query.index = 0; V4L2Ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &query) == 0; ++query.index) {
         V4L2FrameInterval interval;
         if (query.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
             interval.numerator = query.discrete.numerator;
@@ -66,7 +57,7 @@ std::vector<V4L2FrameSize> enumerateSizes(int fd, uint32_t pixelformat)
     std::vector<V4L2FrameSize> sizes;
     v4l2_frmsizeenum query{};
     query.pixel_format = pixelformat;
-    for (query.index = 0; xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &query) == 0; ++query.index) {
+    for (query.index = 0; V4L2Ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &query) == 0; ++query.index) {
         if (query.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
             sizes.push_back({query.discrete.width, query.discrete.height, {}});
             continue;
@@ -135,7 +126,7 @@ bool V4L2CameraDevice::isInUseByAnotherApplication()
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     request.count = 0;
-    return xioctl(fd, VIDIOC_REQBUFS, &request) == -1 && errno == EBUSY;
+    return V4L2Ioctl(fd, VIDIOC_REQBUFS, &request) == -1 && errno == EBUSY;
 }
 
 bool V4L2CameraDevice::isConnected()
@@ -145,7 +136,7 @@ bool V4L2CameraDevice::isConnected()
         return access(m_node.c_str(), F_OK) == 0;
     }
     v4l2_capability capability{};
-    return xioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
+    return V4L2Ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
 }
 
 std::vector<CameraDeviceFormat> V4L2CameraDevice::formats()
@@ -157,7 +148,7 @@ std::vector<CameraDeviceFormat> V4L2CameraDevice::formats()
     std::vector<V4L2PixelFormat> enumerated;
     v4l2_fmtdesc query{};
     query.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (query.index = 0; xioctl(fd, VIDIOC_ENUM_FMT, &query) == 0; ++query.index) {
+    for (query.index = 0; V4L2Ioctl(fd, VIDIOC_ENUM_FMT, &query) == 0; ++query.index) {
         enumerated.push_back({query.pixelformat, enumerateSizes(fd, query.pixelformat)});
     }
     return TranslateV4L2Formats(enumerated);
@@ -172,7 +163,7 @@ bool V4L2CameraDevice::lockForConfiguration()
     std::lock_guard guard(m_lock);
     if (m_configurationHolders == 0) {
         uint32_t priority = V4L2_PRIORITY_RECORD;
-        if (xioctl(fd, VIDIOC_S_PRIORITY, &priority) == -1 && errno == EBUSY) {
+        if (V4L2Ioctl(fd, VIDIOC_S_PRIORITY, &priority) == -1 && errno == EBUSY) {
             return false;
         }
     }
@@ -187,7 +178,7 @@ void V4L2CameraDevice::unlockForConfiguration()
         return;
     }
     uint32_t priority = V4L2_PRIORITY_DEFAULT;
-    xioctl(m_fd, VIDIOC_S_PRIORITY, &priority);
+    V4L2Ioctl(m_fd, VIDIOC_S_PRIORITY, &priority);
 }
 
 void V4L2CameraDevice::setActiveFormat(const CameraDeviceFormat& format)
@@ -204,7 +195,7 @@ void V4L2CameraDevice::setActiveFormat(const CameraDeviceFormat& format)
     request.fmt.pix.pixelformat = pixelformat;
     request.fmt.pix.field = V4L2_FIELD_ANY;
     // A streaming node refuses (EBUSY); the read-back then shows the mode it keeps.
-    xioctl(fd, VIDIOC_S_FMT, &request);
+    V4L2Ioctl(fd, VIDIOC_S_FMT, &request);
 }
 
 void V4L2CameraDevice::setActiveVideoMinFrameDuration(CameraTime duration)
@@ -215,12 +206,13 @@ void V4L2CameraDevice::setActiveVideoMinFrameDuration(CameraTime duration)
     }
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd, VIDIOC_G_PARM, &parameters) == -1 || !(parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
+    if (V4L2Ioctl(fd, VIDIOC_G_PARM, &parameters) == -1 ||
+        !(parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
         return;
     }
     parameters.parm.capture.timeperframe.numerator = uint32_t(duration.value);
     parameters.parm.capture.timeperframe.denominator = uint32_t(duration.timescale);
-    xioctl(fd, VIDIOC_S_PARM, &parameters);
+    V4L2Ioctl(fd, VIDIOC_S_PARM, &parameters);
 }
 
 bool V4L2CameraDevice::activeFormat(CameraDeviceFormat* format)
@@ -231,7 +223,7 @@ bool V4L2CameraDevice::activeFormat(CameraDeviceFormat* format)
     }
     v4l2_format current{};
     current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd, VIDIOC_G_FMT, &current) == -1) {
+    if (V4L2Ioctl(fd, VIDIOC_G_FMT, &current) == -1) {
         return false;
     }
     format->subtype = SubtypeOfV4L2PixelFormat(current.fmt.pix.pixelformat);
@@ -246,7 +238,7 @@ CameraTime V4L2CameraDevice::activeVideoMinFrameDuration()
     const int fd = descriptor();
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (fd < 0 || xioctl(fd, VIDIOC_G_PARM, &parameters) == -1 ||
+    if (fd < 0 || V4L2Ioctl(fd, VIDIOC_G_PARM, &parameters) == -1 ||
         parameters.parm.capture.timeperframe.denominator > uint32_t(INT32_MAX)) {
         return {};
     }
@@ -259,7 +251,7 @@ bool V4L2CameraDevice::isAutoWhiteBalanceSupported()
     const int fd = descriptor();
     v4l2_queryctrl control{};
     control.id = V4L2_CID_AUTO_WHITE_BALANCE;
-    return fd >= 0 && xioctl(fd, VIDIOC_QUERYCTRL, &control) == 0 && !(control.flags & V4L2_CTRL_FLAG_DISABLED);
+    return fd >= 0 && V4L2Ioctl(fd, VIDIOC_QUERYCTRL, &control) == 0 && !(control.flags & V4L2_CTRL_FLAG_DISABLED);
 }
 
 void V4L2CameraDevice::setAutoWhiteBalance()
@@ -267,7 +259,7 @@ void V4L2CameraDevice::setAutoWhiteBalance()
     const int fd = descriptor();
     v4l2_control control{V4L2_CID_AUTO_WHITE_BALANCE, 1};
     if (fd >= 0) {
-        xioctl(fd, VIDIOC_S_CTRL, &control);
+        V4L2Ioctl(fd, VIDIOC_S_CTRL, &control);
     }
 }
 
@@ -276,7 +268,7 @@ int V4L2CameraDevice::autoExposureMode()
     const int fd = descriptor();
     v4l2_queryctrl control{};
     control.id = V4L2_CID_EXPOSURE_AUTO;
-    if (fd < 0 || xioctl(fd, VIDIOC_QUERYCTRL, &control) == -1 || (control.flags & V4L2_CTRL_FLAG_DISABLED)) {
+    if (fd < 0 || V4L2Ioctl(fd, VIDIOC_QUERYCTRL, &control) == -1 || (control.flags & V4L2_CTRL_FLAG_DISABLED)) {
         return -1;
     }
     // Fully automatic where offered; most cameras offer only the aperture-priority form of it.
@@ -284,7 +276,7 @@ int V4L2CameraDevice::autoExposureMode()
         v4l2_querymenu entry{};
         entry.id = V4L2_CID_EXPOSURE_AUTO;
         entry.index = uint32_t(mode);
-        if (mode >= control.minimum && mode <= control.maximum && xioctl(fd, VIDIOC_QUERYMENU, &entry) == 0) {
+        if (mode >= control.minimum && mode <= control.maximum && V4L2Ioctl(fd, VIDIOC_QUERYMENU, &entry) == 0) {
             return mode;
         }
     }
@@ -301,7 +293,7 @@ void V4L2CameraDevice::setAutoExposure()
     const int mode = autoExposureMode();
     v4l2_control control{V4L2_CID_EXPOSURE_AUTO, mode};
     if (mode >= 0) {
-        xioctl(descriptor(), VIDIOC_S_CTRL, &control);
+        V4L2Ioctl(descriptor(), VIDIOC_S_CTRL, &control);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "kestrix/V4L2CameraSession.h"
 
 #include "kestrix/V4L2Formats.h"
+#include "kestrix/V4L2Ioctl.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,15 +18,6 @@ namespace {
 
 constexpr uint32_t kBufferCount = 4;
 constexpr int kPollTimeoutMs = 1000;
-
-int xioctl(int fd, unsigned long request, void* argument)
-{
-    int result = 0;
-    do {
-        result = ioctl(fd, request, argument);
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 } // namespace
 
@@ -76,7 +67,7 @@ bool V4L2CameraSession::startStreaming(int fd)
     m_format = {};
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd, VIDIOC_G_FMT, &format) == -1) {
+    if (V4L2Ioctl(fd, VIDIOC_G_FMT, &format) == -1) {
         return false;
     }
     m_format = format.fmt.pix;
@@ -84,7 +75,7 @@ bool V4L2CameraSession::startStreaming(int fd)
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     request.count = kBufferCount;
-    if (xioctl(fd, VIDIOC_REQBUFS, &request) == -1 || request.count == 0) {
+    if (V4L2Ioctl(fd, VIDIOC_REQBUFS, &request) == -1 || request.count == 0) {
         return false;
     }
     m_buffers.resize(request.count);
@@ -93,7 +84,7 @@ bool V4L2CameraSession::startStreaming(int fd)
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        if (xioctl(fd, VIDIOC_QUERYBUF, &buffer) == -1) {
+        if (V4L2Ioctl(fd, VIDIOC_QUERYBUF, &buffer) == -1) {
             return false;
         }
         void* start = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, buffer.m.offset);
@@ -101,18 +92,18 @@ bool V4L2CameraSession::startStreaming(int fd)
             return false;
         }
         m_buffers[i] = {start, buffer.length};
-        if (xioctl(fd, VIDIOC_QBUF, &buffer) == -1) {
+        if (V4L2Ioctl(fd, VIDIOC_QBUF, &buffer) == -1) {
             return false;
         }
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    return xioctl(fd, VIDIOC_STREAMON, &type) == 0;
+    return V4L2Ioctl(fd, VIDIOC_STREAMON, &type) == 0;
 }
 
 void V4L2CameraSession::releaseBuffers(int fd)
 {
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    xioctl(fd, VIDIOC_STREAMOFF, &type);
+    V4L2Ioctl(fd, VIDIOC_STREAMOFF, &type);
     for (const MappedBuffer& buffer : m_buffers) {
         if (buffer.start) {
             munmap(buffer.start, buffer.length);
@@ -123,7 +114,7 @@ void V4L2CameraSession::releaseBuffers(int fd)
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     request.count = 0;
-    xioctl(fd, VIDIOC_REQBUFS, &request);
+    V4L2Ioctl(fd, VIDIOC_REQBUFS, &request);
 }
 
 void V4L2CameraSession::startRunning()
@@ -195,14 +186,14 @@ void V4L2CameraSession::frameLoop(int fd)
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
-        if (xioctl(fd, VIDIOC_DQBUF, &buffer) == -1) {
+        if (V4L2Ioctl(fd, VIDIOC_DQBUF, &buffer) == -1) {
             if (errno == EAGAIN) {
                 continue;
             }
             break;
         }
         deliver(fd, buffer);
-        xioctl(fd, VIDIOC_QBUF, &buffer);
+        V4L2Ioctl(fd, VIDIOC_QBUF, &buffer);
     }
     m_running = false;
 }

@@ -1,12 +1,12 @@
 #include "kestrix/V4L2DeviceMonitor.h"
 
 #include "kestrix/V4L2CameraDevice.h"
+#include "kestrix/V4L2Ioctl.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,10 +44,7 @@ bool askCaptureNode(const std::string& node, std::string* card)
         return false;
     }
     v4l2_capability capability{};
-    int result = 0;
-    do {
-        result = ioctl(fd, VIDIOC_QUERYCAP, &capability);
-    } while (result == -1 && errno == EINTR);
+    const int result = V4L2Ioctl(fd, VIDIOC_QUERYCAP, &capability);
     close(fd);
     if (result == -1) {
         return false;

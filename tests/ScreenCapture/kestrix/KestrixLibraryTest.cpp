@@ -26,29 +26,11 @@ TEST(KestrixLibrary, ExportsItsEntryPointsIdentifiersAndHelpersButNoTimedLock)
     if (!ran) {
         GTEST_SKIP() << "nm is not available to list the exports";
     }
-    std::set<std::string> expected{"DllCanUnloadNow",
-                                   "DllGetClassObject",
-                                   "DllRegisterServer",
-                                   "DllUnregisterServer",
-                                   "g_Templates",
-                                   "g_cTemplates",
-                                   "CreateCaptureMgrInstance",
-                                   "InterlockedIncrement",
-                                   "InterlockedDecrement",
-                                   "InterlockedIncrement64",
-                                   "InterlockedDecrement64",
-                                   "ConvertUTF8toUTF32",
-                                   "Char2WChar",
-                                   "VAVGetMicrosecond",
-                                   "IID_IUnknown",
-                                   "IID_IClassFactory"};
-#define EXPECTED_NAME(name, text) expected.insert(#name);
-#define EXPECTED_CLASS(name, text, file) expected.insert(#name);
-    COM_INTERFACE_GUIDS(EXPECTED_NAME)
-    COM_UNUSED_GUIDS(EXPECTED_NAME)
-    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
-#undef EXPECTED_CLASS
-#undef EXPECTED_NAME
+    const std::set<std::string> expected = identifierNamesAnd(
+        {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "g_Templates",
+         "g_cTemplates", "CreateCaptureMgrInstance", "InterlockedIncrement", "InterlockedDecrement",
+         "InterlockedIncrement64", "InterlockedDecrement64", "ConvertUTF8toUTF32", "Char2WChar", "VAVGetMicrosecond",
+         "IID_IUnknown", "IID_IClassFactory"});
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.count("pthread_mutex_timedlock"), 0u);
 }

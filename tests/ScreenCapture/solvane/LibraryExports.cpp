@@ -1,5 +1,7 @@
 #include "LibraryExports.h"
 
+#include "ComSupport/ComGuids.h"
+
 #include <cstdio>
 
 std::set<std::string> exportedNames(const char* library, bool* ran)
@@ -23,4 +25,16 @@ std::set<std::string> exportedNames(const char* library, bool* ran)
     }
     *ran = pclose(pipe) == 0;
     return names;
+}
+
+std::set<std::string> identifierNamesAnd(std::set<std::string> others)
+{
+#define EXPECTED_NAME(name, text) others.insert(#name);
+#define EXPECTED_CLASS(name, text, file) others.insert(#name);
+    COM_INTERFACE_GUIDS(EXPECTED_NAME)
+    COM_UNUSED_GUIDS(EXPECTED_NAME)
+    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
+#undef EXPECTED_CLASS
+#undef EXPECTED_NAME
+    return others;
 }

@@ -23,16 +23,9 @@ TEST(SolvaneLibrary, ExportsOnlyItsEntryPointsIdentifiersAndFrameHelpers)
     if (!ran) {
         GTEST_SKIP() << "nm is not available to list the exports";
     }
-    std::set<std::string> expected{"DllCanUnloadNow",     "DllGetClassObject",     "DllRegisterServer",
-                                   "DllUnregisterServer", "g_Templates",           "g_cTemplates",
-                                   "CreateIPPFrame",      "mapFourCC2PixelFormat", "mapFourCC2ImageFormat"};
-#define EXPECTED_NAME(name, text) expected.insert(#name);
-#define EXPECTED_CLASS(name, text, file) expected.insert(#name);
-    COM_INTERFACE_GUIDS(EXPECTED_NAME)
-    COM_UNUSED_GUIDS(EXPECTED_NAME)
-    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
-#undef EXPECTED_CLASS
-#undef EXPECTED_NAME
+    const std::set<std::string> expected = identifierNamesAnd(
+        {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "g_Templates",
+         "g_cTemplates", "CreateIPPFrame", "mapFourCC2PixelFormat", "mapFourCC2ImageFormat"});
     EXPECT_EQ(names, expected);
 }
 
