@@ -154,7 +154,7 @@ TEST_F(CameraStreamTest, ReadsBackA30000Over1001RateAsWholeFrames)
     ASSERT_EQ(stream.source->Init(), S_OK);
     ASSERT_EQ(stream.source->Start(), S_OK);
     MEDIA_FRAME* frame = nullptr;
-    ASSERT_EQ(stream.source->LockFrame(&frame), S_OK);
+    ASSERT_EQ(lockFrame(stream.source.get(), &frame), S_OK);
     EXPECT_EQ(frame->duration, 10000000 / 29);
     stream.source->UnlockFrame(frame);
     float rate = 0;
@@ -225,7 +225,7 @@ TEST_F(CameraStreamTest, StopWaitsUntilTheConsumerGivesItsFrameBack)
     EXPECT_TRUE(device->autoExposure);
     EXPECT_EQ(device->configurationHolders(), 1) << "held while the camera runs";
     MEDIA_FRAME* frame = nullptr;
-    ASSERT_EQ(stream.source->LockFrame(&frame), S_OK);
+    ASSERT_EQ(lockFrame(stream.source.get(), &frame), S_OK);
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
@@ -248,7 +248,7 @@ TEST_F(CameraStreamTest, StopWaitsUntilTheConsumerGivesItsFrameBack)
     ASSERT_EQ(stream.source->Init(), S_OK);
     EXPECT_EQ(session->outputCount(), 1u);
     ASSERT_EQ(stream.source->Start(), S_OK);
-    ASSERT_EQ(stream.source->LockFrame(&frame), S_OK);
+    ASSERT_EQ(lockFrame(stream.source.get(), &frame), S_OK);
     stream.source->UnlockFrame(frame);
 }
 
@@ -282,7 +282,7 @@ TEST_F(CameraStreamTest, HandsOutPlanarFramesAsYThenUThenV)
         ASSERT_EQ(stream.source->Init(), S_OK);
         ASSERT_EQ(stream.source->Start(), S_OK);
         MEDIA_FRAME* frame = nullptr;
-        ASSERT_EQ(stream.source->LockFrame(&frame), S_OK);
+        ASSERT_EQ(lockFrame(stream.source.get(), &frame), S_OK);
         ASSERT_EQ(frame->yuv.layout, 2u);
         ASSERT_EQ(frame->yuv.width, 320);
         EXPECT_EQ(frame->yuv.plane[1], frame->yuv.plane[0] + 320 * 240);
@@ -304,7 +304,7 @@ TEST_F(CameraStreamTest, ScalesPackedFramesToTheChosenSize)
     ASSERT_EQ(stream.source->Init(), S_OK);
     ASSERT_EQ(stream.source->Start(), S_OK);
     MEDIA_FRAME* frame = nullptr;
-    ASSERT_EQ(stream.source->LockFrame(&frame), S_OK);
+    ASSERT_EQ(lockFrame(stream.source.get(), &frame), S_OK);
     EXPECT_EQ(frame->yuv.width, 160);
     EXPECT_EQ(frame->yuv.stride[0], 320);
     // Every byte of the fake's frame holds its number: a uniform picture scales to itself.

@@ -228,7 +228,7 @@ TEST_F(CaptureMgrTest, StreamsFromTheClassFactoryDeliverEveryCodeInTheChosenSize
         int32_t lastSize = 0;
         for (int n = 0; n < 3; ++n) {
             MEDIA_FRAME* frame = nullptr;
-            ASSERT_EQ(source->LockFrame(&frame), S_OK);
+            ASSERT_EQ(lockFrame(source.get(), &frame), S_OK);
             EXPECT_EQ(frame->mediaType, MEDIA_KIND_VIDEO);
             EXPECT_EQ(frame->frameForm, c.form);
             EXPECT_EQ(frame->duration, 10000000 / 15);

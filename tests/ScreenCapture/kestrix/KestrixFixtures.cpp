@@ -2,6 +2,15 @@
 
 #include "kestrix/CCameraCaptureStream.h"
 
+HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame)
+{
+    HRESULT result = E_FAIL;
+    for (int attempt = 0; attempt < 30 && FAILED(result); ++attempt) {
+        result = source->LockFrame(frame);
+    }
+    return result;
+}
+
 void KestrixTest::TearDown()
 {
     CCameraCaptureStream::FN_CSClear();

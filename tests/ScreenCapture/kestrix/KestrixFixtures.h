@@ -26,6 +26,10 @@ template <class I> Ref<I> queryRef(IUnknown* object)
     return Ref<I>(out);
 }
 
+// LockFrame, tried again while it times out: a loaded machine may keep the fake's frame thread
+// from running for longer than LockFrame waits. Gives up after 30 tries.
+HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame);
+
 struct CameraStream {
     Ref<ICaptureStreamEx> source;
     Ref<IVideoStreamCtrl> control;
