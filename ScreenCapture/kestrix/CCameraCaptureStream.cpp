@@ -408,18 +408,25 @@ HRESULT CCameraCaptureStream::UnlockFrame(MEDIA_FRAME* /*frame*/)
     return S_OK;
 }
 
-HRESULT CCameraCaptureStream::GetStreamInfo(StreamInfo* info)
+template <class Read> HRESULT CCameraCaptureStream::readCurrent(bool given, Read read)
 {
-    if (!info) {
+    if (!given) {
         return E_POINTER;
     }
     m_lock.Lock();
-    info->mediaType = MEDIA_KIND_VIDEO;
-    info->fourcc = CameraSubtype::ValueOfCode(m_format.code);
-    info->width = m_format.width;
-    info->height = m_format.height;
+    read();
     m_lock.Unlock();
     return S_OK;
+}
+
+HRESULT CCameraCaptureStream::GetStreamInfo(StreamInfo* info)
+{
+    return readCurrent(info, [this, info] {
+        info->mediaType = MEDIA_KIND_VIDEO;
+        info->fourcc = CameraSubtype::ValueOfCode(m_format.code);
+        info->width = m_format.width;
+        info->height = m_format.height;
+    });
 }
 
 template <class Match> HRESULT CCameraCaptureStream::applyFirst(Match match)
@@ -472,13 +479,7 @@ HRESULT CCameraCaptureStream::GetFormatList(int* formats, int* count)
 
 HRESULT CCameraCaptureStream::GetFormat(int* format)
 {
-    if (!format) {
-        return E_POINTER;
-    }
-    m_lock.Lock();
-    *format = m_format.code;
-    m_lock.Unlock();
-    return S_OK;
+    return readCurrent(format, [this, format] { *format = m_format.code; });
 }
 
 HRESULT CCameraCaptureStream::SetFormat(int format)
@@ -509,14 +510,10 @@ HRESULT CCameraCaptureStream::GetSizeList(int* widths, int* heights, int* count)
 
 HRESULT CCameraCaptureStream::GetSize(int* width, int* height)
 {
-    if (!width || !height) {
-        return E_POINTER;
-    }
-    m_lock.Lock();
-    *width = m_format.width;
-    *height = m_format.height;
-    m_lock.Unlock();
-    return S_OK;
+    return readCurrent(width && height, [this, width, height] {
+        *width = m_format.width;
+        *height = m_format.height;
+    });
 }
 
 HRESULT CCameraCaptureStream::SetSize(int width, int height)
@@ -543,14 +540,10 @@ HRESULT CCameraCaptureStream::GetFramerateList(float* rates, int* count)
 
 HRESULT CCameraCaptureStream::GetFramerate(float* rate)
 {
-    if (!rate) {
-        return E_POINTER;
-    }
-    m_lock.Lock();
-    *rate =
-        m_format.avgTimePerFrame > 0 ? float(double(kTimeUnitsPerSecond) / double(m_format.avgTimePerFrame)) : 25.0f;
-    m_lock.Unlock();
-    return S_OK;
+    return readCurrent(rate, [this, rate] {
+        *rate = m_format.avgTimePerFrame > 0 ? float(double(kTimeUnitsPerSecond) / double(m_format.avgTimePerFrame))
+                                             : 25.0f;
+    });
 }
 
 HRESULT CCameraCaptureStream::SetFramerate(float rate)

@@ -105,6 +105,8 @@ private:
     // Offers the modes in list order to `add` (entry, count written so far), which writes one and
     // answers true, until *count are written; *count becomes the number written. Takes the lock.
     template <class Add> void collect(int* count, Add add);
+    // 0x80000005 unless `given`; else runs `read` under the lock and answers 0.
+    template <class Read> HRESULT readCurrent(bool given, Read read);
     // Sets the state to 0 and waits until no consumer holds a frame; returns with the lock released.
     void stopAndWaitForFrame();
 
