@@ -13,6 +13,7 @@
 #include "kestrix/CCameraCaptureStream.h"
 #include "kestrix/CNLECaptureMgr.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cwchar>
 #include <mutex>
@@ -175,6 +176,34 @@ TEST_F(CaptureMgrTest, ReportsConnectedAndDisconnectedCamerasOnTheObserverThread
     EXPECT_EQ(log.calls[1].event, 0);
     EXPECT_EQ(log.calls[1].flag, 1) << "listed by the refresh";
     EXPECT_NE(log.calls[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(CaptureMgrTest, RefreshesWhileTheObserverLooksUpCamerasLoseNoEvent)
+{
+    FakeCameraBackend::instance().setDevices({camera("front", plainModes())});
+    Ref<ICaptureMgr> manager = createManager();
+    CallbackLog log;
+    manager->SetCallback(reinterpret_cast<int*>(&log), reinterpret_cast<int*>(&CallbackLog::record));
+    ASSERT_EQ(manager->InitInstance(), S_OK);
+
+    // The observer's handler reads the camera list on its thread while refreshes rebuild it.
+    constexpr int kPlugs = 100;
+    std::atomic<bool> plugging{true};
+    std::thread plugger([&] {
+        for (int i = 0; i < kPlugs; ++i) {
+            auto plugged = camera("plugged" + std::to_string(i), plainModes());
+            FakeCameraBackend::instance().connect(plugged);
+            FakeCameraBackend::instance().disconnect(plugged);
+        }
+        plugging = false;
+    });
+    while (plugging) {
+        manager->Refresh();
+    }
+    plugger.join();
+    ASSERT_TRUE(log.waitFor(2 * kPlugs));
+    std::lock_guard guard(log.lock);
+    EXPECT_EQ(log.calls.size(), size_t(2 * kPlugs));
 }
 
 namespace {
