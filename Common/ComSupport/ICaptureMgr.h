@@ -4,7 +4,8 @@
 #include "ComSupport/IUnknown.h"
 
 // The camera capture manager. SetCallback takes the user pointer first, then a callback of (user pointer, event,
-// two integers). Operations in slot order after IUnknown's.
+// two integers), which libkestrix calls on its device observer's thread (a library without Qt has no main queue).
+// Operations in slot order after IUnknown's.
 class ICaptureMgr : public IUnknown {
 public:
     virtual HRESULT InitInstance() = 0;

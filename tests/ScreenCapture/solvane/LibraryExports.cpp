@@ -27,17 +27,22 @@ std::set<std::string> exportedNames(const char* library, bool* ran)
     return names;
 }
 
+std::set<std::string> identifierNamesAnd(std::set<std::string> others)
+{
+#define EXPECTED_NAME(name, text) others.insert(#name);
+#define EXPECTED_CLASS(name, text, file) others.insert(#name);
+    COM_INTERFACE_GUIDS(EXPECTED_NAME)
+    COM_UNUSED_GUIDS(EXPECTED_NAME)
+    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
+#undef EXPECTED_CLASS
+#undef EXPECTED_NAME
+    return others;
+}
+
 std::set<std::string> componentExports(std::initializer_list<const char*> own)
 {
     std::set<std::string> names{"DllCanUnloadNow",     "DllGetClassObject", "DllRegisterServer",
                                 "DllUnregisterServer", "g_Templates",       "g_cTemplates"};
     names.insert(own.begin(), own.end());
-#define EXPORTED_NAME(name, text) names.insert(#name);
-#define EXPORTED_CLASS(name, text, file) names.insert(#name);
-    COM_INTERFACE_GUIDS(EXPORTED_NAME)
-    COM_UNUSED_GUIDS(EXPORTED_NAME)
-    COM_REGISTERED_CLASSES(EXPORTED_CLASS)
-#undef EXPORTED_CLASS
-#undef EXPORTED_NAME
-    return names;
+    return identifierNamesAnd(std::move(names));
 }

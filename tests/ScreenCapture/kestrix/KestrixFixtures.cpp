@@ -1,0 +1,41 @@
+#include "KestrixFixtures.h"
+
+#include "kestrix/CCameraCaptureStream.h"
+
+HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame)
+{
+    HRESULT result = E_FAIL;
+    for (int attempt = 0; attempt < 30 && FAILED(result); ++attempt) {
+        result = source->LockFrame(frame);
+    }
+    return result;
+}
+
+void KestrixTest::TearDown()
+{
+    CCameraCaptureStream::FN_CSClear();
+    kestrix_test::FakeCameraBackend::instance().setDevices({});
+}
+
+std::shared_ptr<kestrix_test::FakeCameraDevice> KestrixTest::camera(const std::string& name,
+                                                                    std::vector<kestrix::CameraDeviceFormat> formats)
+{
+    return std::make_shared<kestrix_test::FakeCameraDevice>(name, "id:" + name, std::move(formats));
+}
+
+CameraStream KestrixTest::listAndCreate(const std::vector<std::shared_ptr<kestrix_test::FakeCameraDevice>>& cameras,
+                                        int index)
+{
+    kestrix_test::FakeCameraBackend::instance().setDevices(cameras);
+    EXPECT_EQ(CCameraCaptureStream::FN_CSRefresh(), S_OK);
+    return createStream(index);
+}
+
+CameraStream KestrixTest::createStream(int index)
+{
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(CCameraCaptureStream::FN_CSCreate(index, &unknown), S_OK);
+    Ref<IUnknown> held(unknown);
+    return {queryRef<ICaptureStreamEx>(unknown), queryRef<IVideoStreamCtrl>(unknown),
+            queryRef<ICaptureStreamControl>(unknown)};
+}
