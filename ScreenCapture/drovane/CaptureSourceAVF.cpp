@@ -27,7 +27,11 @@ int CaptureSourceAVF::init(int displayIndex)
         std::lock_guard lock(_mutex);
         _framecallbackFn = nullptr;
         _userData = nullptr;
-        _sessionOpened = _firstFrame = _sessionFailed = _sessionEnded = false;
+        _firstFrame = _sessionFailed = _sessionEnded = false;
+    }
+    {
+        std::lock_guard lock(_sizeMutex);
+        _sessionOpened = false;
     }
     _sessionLayout = ScreenFrameFormat::LayoutOfColor(_color);
     if (_sessionLayout < 0) {
@@ -134,7 +138,8 @@ void CaptureSourceAVF::Uninit()
 
 void CaptureSourceAVF::GetSourceWidth(int* width, int* height)
 {
-    std::lock_guard lock(_mutex);
+    // Not the frame mutex: callers ask while they hold the frame.
+    std::lock_guard lock(_sizeMutex);
     const tagRECT crop = _sessionOpened ? _sourceCrop : _crop;
     if (width) {
         *width = crop.right - crop.left + 1;
@@ -154,7 +159,7 @@ void CaptureSourceAVF::DoAVFCleanStaff()
 void CaptureSourceAVF::ScreenSessionOpened(const DisplayBounds& display, const tagRECT& completedCrop)
 {
     QVLogEx(L"window width:%f height:%f", double(display.width), double(display.height));
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_sizeMutex);
     _sourceCrop = completedCrop;
     _sessionOpened = true;
 }

@@ -88,9 +88,10 @@ private:
     float _scaleFactor = 1.0f;
     uint64_t _inc = 0;
 
-    // Of the running session, under _mutex.
+    std::mutex _sizeMutex; // guards the two below
     tagRECT _sourceCrop{}; // the crop as completed for the display
     bool _sessionOpened = false;
+    // Of the running session, under _mutex.
     bool _firstFrame = false;
     bool _sessionFailed = false;
     bool _sessionEnded = false;
