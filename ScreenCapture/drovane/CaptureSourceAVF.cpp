@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 CaptureSourceAVF::CaptureSourceAVF() : _color(FourCC::NV12) {}
@@ -99,7 +100,8 @@ void CaptureSourceAVF::SetColor(uint32_t fourcc)
 
 void CaptureSourceAVF::SetFPS(double fps)
 {
-    if (fps < 1) {
+    // Below 1, not a number, or beyond what the duration's time scale holds: ignored.
+    if (!(fps >= 1) || fps * 1001 > double(INT32_MAX)) {
         return;
     }
     if (std::fabs(fps - 29.97) < 0.1) {

@@ -78,7 +78,6 @@ private:
     std::vector<uint8_t> _frameBuffer; // grows under _mutex when a frame needs more
     CSFrameCallback _framecallbackFn = nullptr;
     void* _userData = nullptr;
-    bool _bPushMode = false;
     bool _bInitted = false;
     tagRECT _crop{};
     bool _bCaptureCursor = false;

@@ -9,6 +9,7 @@
 #include <libyuv/convert_from_argb.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,14 +123,14 @@ TEST(DrovaneSource, RatesBecomeFrameDurations)
         int32_t num;
         int32_t den;
     };
-    // Each rate follows 60 (1/60), so an ignored one leaves 1/60.
-    const Case cases[] = {{29.97, 1001, 30000}, {23.976, 1001, 24000}, {25, 1001, 25025},
-                          {60, 1, 60},          {30.08, 1, 30},        {0.5, 1, 60}};
+    // Each rate follows 25 (not the default 1/60), so an ignored one leaves 1001/25025.
+    const Case cases[] = {{29.97, 1001, 30000}, {23.976, 1001, 24000}, {25, 1001, 25025},  {60, 1, 60},
+                          {30.08, 1, 30},       {12, 1001, 12012},     {0.5, 1001, 25025}, {std::nan(""), 1001, 25025},
+                          {1e12, 1001, 25025}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fps);
         CaptureSourceAVF source;
-        source.SetFPS(c.fps);
-        source.SetFPS(60);
+        source.SetFPS(25);
         source.SetFPS(c.fps);
         EXPECT_EQ(source.FrameDurationNumerator(), c.num);
         EXPECT_EQ(source.FrameDurationDenominator(), c.den);
