@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -47,6 +48,23 @@ std::string firstMismatch(const CopiedFrame& frame, int x, int y)
     return {};
 }
 
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Size& size)
+{
+    return out << size.width << "x" << size.height;
+}
+
+Size sourceSize(CaptureSourceAVF* source)
+{
+    Size size;
+    GetAVCaptureSourceSize(source, &size.width, &size.height);
+    return size;
+}
+
 int64_t sequenceOf(CaptureSourceAVF* source)
 {
     const _CSCaptureFrame* frame = LockAVFCaptureFrame(source);
@@ -70,11 +88,7 @@ TEST_F(DrovaneScreen, ADisplayIndexBeyondTheListOrNegativeCapturesThePrimaryDisp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         ASSERT_EQ(AVFCaptureInit(source.get(), c.index), 1);
-        int width = 0;
-        int height = 0;
-        GetAVCaptureSourceSize(source.get(), &width, &height);
-        EXPECT_EQ(width, 960);
-        EXPECT_EQ(height, 1080);
+        EXPECT_EQ(sourceSize(source.get()), (Size{960, 1080}));
         const CopiedFrame frame = CopyFrame(source.get());
         ASSERT_EQ(frame.width, 960);
         EXPECT_EQ(firstMismatch(frame, c.expectedX, 0), "");
@@ -87,11 +101,7 @@ TEST_F(DrovaneScreen, AnAllZeroCropIsTheWholeDisplayAndTheSizeCanBeAskedTwice)
     SourcePtr source = makeSource(FourCC::ARGB, {0, 0, 0, 0});
     ASSERT_EQ(AVFCaptureInit(source.get(), 0), 1);
     for (int ask = 0; ask < 2; ++ask) {
-        int width = 0;
-        int height = 0;
-        GetAVCaptureSourceSize(source.get(), &width, &height);
-        EXPECT_EQ(width, XvfbServer::kWidth);
-        EXPECT_EQ(height, XvfbServer::kHeight);
+        EXPECT_EQ(sourceSize(source.get()), (Size{XvfbServer::kWidth, XvfbServer::kHeight}));
     }
     const CopiedFrame frame = CopyFrame(source.get());
     ASSERT_TRUE(frame.present);
@@ -104,11 +114,7 @@ TEST_F(DrovaneScreen, ACropCountsRowsFromTheTopAndTakesExactlyItsPixels)
 {
     SourcePtr source = makeSource(FourCC::ARGB, kCrop);
     ASSERT_EQ(AVFCaptureInit(source.get(), 0), 1);
-    int width = 0;
-    int height = 0;
-    GetAVCaptureSourceSize(source.get(), &width, &height);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
+    EXPECT_EQ(sourceSize(source.get()), (Size{640, 480}));
     const CopiedFrame frame = CopyFrame(source.get());
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
@@ -160,11 +166,7 @@ TEST_F(DrovaneScreen, ScaleFactorsAreKeptWithinTheirRangeAndAppliedBeyondAHundre
         const CopiedFrame frame = CopyFrame(source.get());
         EXPECT_EQ(frame.width, c.width);
         EXPECT_EQ(frame.height, c.height);
-        int width = 0;
-        int height = 0;
-        GetAVCaptureSourceSize(source.get(), &width, &height);
-        EXPECT_EQ(width, 640);
-        EXPECT_EQ(height, 480);
+        EXPECT_EQ(sourceSize(source.get()), (Size{640, 480}));
     }
 }
 

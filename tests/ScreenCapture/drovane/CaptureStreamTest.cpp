@@ -59,13 +59,11 @@ public:
         std::lock_guard lock(m_mutex);
         const auto* record = reinterpret_cast<const _CSCaptureFrame*>(frame->encoded.data);
         if (frame->mediaType != MEDIA_KIND_VIDEO || frame->frameForm != FRAME_FORM_PIXEL_BUFFER || !record) {
-            ++m_malformed;
+            ++m_seen.malformed;
         } else {
-            m_last = *record;
-            uint32_t first = 0;
-            std::memcpy(&first, record->planes[0], 4);
-            m_firstPixel = first;
-            ++m_count;
+            m_seen.last = *record;
+            std::memcpy(&m_seen.firstPixel, record->planes[0], 4);
+            ++m_seen.count;
         }
         m_changed.notify_all();
         return S_OK;
@@ -76,36 +74,25 @@ public:
     bool WaitFor(int count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_count >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_seen.count >= count; });
     }
-    int Count()
+
+    struct Seen {
+        int count = 0;     // well-formed frames
+        int malformed = 0; // frames of another kind or form, or without a record
+        _CSCaptureFrame last{};
+        uint32_t firstPixel = 0; // of the last record's first plane
+    };
+    Seen Snapshot()
     {
         std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-    int Malformed()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_malformed;
-    }
-    _CSCaptureFrame Last()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_last;
-    }
-    uint32_t FirstPixel()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_firstPixel;
+        return m_seen;
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_count = 0;
-    int m_malformed = 0;
-    _CSCaptureFrame m_last{};
-    uint32_t m_firstPixel = 0;
+    Seen m_seen;
 };
 
 std::wstring nameOf(const wchar_t (&field)[64])
@@ -269,30 +256,31 @@ TEST_F(DrovaneScreen, ARegisteredHandlerIsPushedEveryFrameUntilItIsRemoved)
     EXPECT_EQ(registrar->RegisterPushFrameCallbackHandler(handler.get()), S_OK);
     ASSERT_EQ(stream->Init(), S_OK);
     ASSERT_TRUE(handler->WaitFor(3));
-    EXPECT_EQ(handler->Malformed(), 0);
-    const _CSCaptureFrame last = handler->Last();
+    const RecordingHandler::Seen seen = handler->Snapshot();
+    EXPECT_EQ(seen.malformed, 0);
+    const _CSCaptureFrame& last = seen.last;
     EXPECT_EQ(last.layout, CS_FRAME_LAYOUT_ARGB);
     EXPECT_EQ(last.width, XvfbServer::kWidth);
     EXPECT_EQ(last.height, XvfbServer::kHeight);
     EXPECT_EQ(last.planeCount, 1);
-    EXPECT_EQ(handler->FirstPixel(), PatternPixel(0, 0));
+    EXPECT_EQ(seen.firstPixel, PatternPixel(0, 0));
 
     EXPECT_EQ(registrar->RegisterPushFrameCallbackHandler(nullptr), S_OK);
-    const int pushed = handler->Count();
+    const int pushed = handler->Snapshot().count;
     // Frames go on for pull consumers only.
     Ref<ICaptureStreamEx> pull = query<ICaptureStreamEx>(stream.get());
-    int64_t seen = -1;
-    for (int tries = 0; tries < 3000 && seen < 0; ++tries) {
+    int64_t later = -1;
+    for (int tries = 0; tries < 3000 && later < 0; ++tries) {
         MEDIA_FRAME* frame = nullptr;
         pull->LockFrame(&frame);
         if (frame && frame->pts > last.sequence + 3) {
-            seen = frame->pts;
+            later = frame->pts;
         }
         pull->UnlockFrame(frame);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_GE(seen, 0);
-    EXPECT_EQ(handler->Count(), pushed);
+    EXPECT_GE(later, 0);
+    EXPECT_EQ(handler->Snapshot().count, pushed);
     // The stream let its reference go: ours is the only one left.
     EXPECT_EQ(handler->AddRef(), 2u);
     handler->Release();

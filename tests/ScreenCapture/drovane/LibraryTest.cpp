@@ -4,7 +4,6 @@
 #include "LibraryExports.h"
 
 #include "ComSupport/CaptureCodes.h"
-#include "ComSupport/ComGuids.h"
 #include "ComSupport/ICaptureStream.h"
 #include "ComSupport/ICaptureStreamEx.h"
 #include "drovane/DrovaneExports.h"
@@ -30,13 +29,7 @@ TEST(DrovaneLibrary, ExportsTheSourceFunctionsAndIdentifiersButNoClassFactory)
                                    "SetAVCaptureScaleFactor", "GetAVCaptureSourceSize", "DestroyAVFCaptureSource",
                                    "AVFCleanStaff",           "CreateAVFCaptureStream", "ResetSystemRecordAudioDevice",
                                    "FuncAVFFrameCallback"};
-#define EXPECTED_NAME(name, text) expected.insert(#name);
-#define EXPECTED_CLASS(name, text, file) expected.insert(#name);
-    COM_INTERFACE_GUIDS(EXPECTED_NAME)
-    COM_UNUSED_GUIDS(EXPECTED_NAME)
-    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
-#undef EXPECTED_CLASS
-#undef EXPECTED_NAME
+    expected.merge(identifierNames());
     EXPECT_EQ(names, expected);
 }
 

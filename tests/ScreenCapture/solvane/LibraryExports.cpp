@@ -1,5 +1,7 @@
 #include "LibraryExports.h"
 
+#include "ComSupport/ComGuids.h"
+
 #include <cstdio>
 
 std::set<std::string> exportedNames(const char* library, bool* ran)
@@ -22,5 +24,18 @@ std::set<std::string> exportedNames(const char* library, bool* ran)
         }
     }
     *ran = pclose(pipe) == 0;
+    return names;
+}
+
+std::set<std::string> identifierNames()
+{
+    std::set<std::string> names;
+#define IDENTIFIER_NAME(name, text) names.insert(#name);
+#define CLASS_NAME(name, text, file) names.insert(#name);
+    COM_INTERFACE_GUIDS(IDENTIFIER_NAME)
+    COM_UNUSED_GUIDS(IDENTIFIER_NAME)
+    COM_REGISTERED_CLASSES(CLASS_NAME)
+#undef CLASS_NAME
+#undef IDENTIFIER_NAME
     return names;
 }

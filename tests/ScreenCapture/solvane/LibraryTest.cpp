@@ -26,13 +26,7 @@ TEST(SolvaneLibrary, ExportsOnlyItsEntryPointsIdentifiersAndFrameHelpers)
     std::set<std::string> expected{"DllCanUnloadNow",     "DllGetClassObject",     "DllRegisterServer",
                                    "DllUnregisterServer", "g_Templates",           "g_cTemplates",
                                    "CreateIPPFrame",      "mapFourCC2PixelFormat", "mapFourCC2ImageFormat"};
-#define EXPECTED_NAME(name, text) expected.insert(#name);
-#define EXPECTED_CLASS(name, text, file) expected.insert(#name);
-    COM_INTERFACE_GUIDS(EXPECTED_NAME)
-    COM_UNUSED_GUIDS(EXPECTED_NAME)
-    COM_REGISTERED_CLASSES(EXPECTED_CLASS)
-#undef EXPECTED_CLASS
-#undef EXPECTED_NAME
+    expected.merge(identifierNames());
     EXPECT_EQ(names, expected);
 }
 
