@@ -28,7 +28,7 @@ int CaptureSourceAVF::init(int displayIndex)
         std::lock_guard lock(_mutex);
         _framecallbackFn = nullptr;
         _userData = nullptr;
-        _firstFrame = _sessionFailed = _sessionEnded = false;
+        _firstFrame = _sessionFailed = false;
     }
     {
         std::lock_guard lock(_sizeMutex);
@@ -153,9 +153,8 @@ void CaptureSourceAVF::GetSourceWidth(int* width, int* height)
 
 void CaptureSourceAVF::DoAVFCleanStaff()
 {
-    std::lock_guard lock(_mutex);
-    _sessionEnded = true;
-    _cond.notify_all();
+    // The scaled picture is the session thread's alone, and this is its last call.
+    std::vector<uint8_t>().swap(_scaled);
 }
 
 void CaptureSourceAVF::ScreenSessionOpened(const DisplayBounds& display, const tagRECT& completedCrop)

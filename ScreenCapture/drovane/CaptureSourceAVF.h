@@ -57,7 +57,7 @@ public:
     void Uninit();
     // The size of the crop as `init` completed it (before scaling).
     void GetSourceWidth(int* width, int* height);
-    // The session's end: its thread is done with the display and delivers no more.
+    // The session's end, on its thread: it delivers no more, and its scratch picture goes.
     void DoAVFCleanStaff();
 
     bool IsInitted() const { return _bInitted; }
@@ -93,7 +93,6 @@ private:
     // Of the running session, under _mutex.
     bool _firstFrame = false;
     bool _sessionFailed = false;
-    bool _sessionEnded = false;
     // The output size and the scaled picture, for the session's thread only.
     int32_t _sessionLayout = CS_FRAME_LAYOUT_NV12;
     bool _scaling = false;
