@@ -46,3 +46,8 @@ std::set<std::string> componentExports(std::initializer_list<const char*> own)
     names.insert(own.begin(), own.end());
     return identifierNamesAnd(std::move(names));
 }
+
+std::set<std::string> identifierNames()
+{
+    return identifierNamesAnd({});
+}

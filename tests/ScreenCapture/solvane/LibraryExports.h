@@ -15,3 +15,6 @@ std::set<std::string> identifierNamesAnd(std::set<std::string> others);
 // What every capture library exports: the four entry points, its template table and count, and
 // every identifier constant; plus `own`, the library's own exports.
 std::set<std::string> componentExports(std::initializer_list<const char*> own);
+
+// The names of the identifier constants every capture library exports (IID_..., CLSID_...).
+std::set<std::string> identifierNames();
