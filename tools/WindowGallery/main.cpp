@@ -1,4 +1,4 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats] <output.png>
+// Usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats|loadmedia] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
@@ -24,6 +24,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "FormatsPage.h"
+#include "LoadMediaPage.h"
 #include "MainWindowPage.h"
 #include "RowsPage.h"
 #include "ShellPage.h"
@@ -63,10 +64,11 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("rows"), renderRowsPage},
                                              {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
-                                             {QStringLiteral("formats"), renderFormatsPage}};
+                                             {QStringLiteral("formats"), renderFormatsPage},
+                                             {QStringLiteral("loadmedia"), renderLoadMediaPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats] <output.png>\n");
+        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats|loadmedia] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
