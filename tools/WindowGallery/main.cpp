@@ -3,6 +3,7 @@
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -22,9 +23,8 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
-#include "MainModule/AppEntry/AppIdentity.h"
-#include "FormatsPage.h"
 #include "LoadMediaPage.h"
+#include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
 #include "RowsPage.h"
 #include "ShellPage.h"
@@ -68,7 +68,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats|loadmedia] <output.png>\n");
+        std::fprintf(
+            stderr,
+            "usage: WindowGallery [shell|tables|panels|popups|rows|main|main-fr|formats|loadmedia] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

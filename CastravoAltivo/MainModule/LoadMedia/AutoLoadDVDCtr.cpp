@@ -1,7 +1,7 @@
 #include "MainModule/LoadMedia/AutoLoadDVDCtr.h"
 
-#include "Basterra/IM_Logger.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "MainModule/LoadMedia/LoadDVDPreferencesWndCtrl.h"
 
-#include "Basterra/IM_Logger.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
+#include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"

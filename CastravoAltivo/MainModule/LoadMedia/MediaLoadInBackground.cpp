@@ -6,7 +6,8 @@
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
 
-MediaLoadInBackground::MediaLoadInBackground(QObject* parent) : QObject(parent), m_supportFormats(getAllSupportFormats())
+MediaLoadInBackground::MediaLoadInBackground(QObject* parent)
+    : QObject(parent), m_supportFormats(getAllSupportFormats())
 {
 }
 

@@ -3,12 +3,12 @@
 
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 
-#include "Basterra/BasterraHelpers.h"
-#include "Basterra/IM_Logger.h"
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
+#include "Basterra/BasterraHelpers.h"
+#include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -171,8 +171,8 @@ QString MediaLoaderCtr::sizeSuffix(int64_t bytes)
         double low, high;
         const char* suffix;
     };
-    static constexpr Bucket buckets[] = {{0, 10, "_0-10M"},        {10, 50, "_10-50M"},   {50, 100, "_50-100M"},
-                                         {100, 500, "_100-500M"},  {500, 1024, "_500-1G"}, {1024, 2048, "_1-2G"},
+    static constexpr Bucket buckets[] = {{0, 10, "_0-10M"},       {10, 50, "_10-50M"},    {50, 100, "_50-100M"},
+                                         {100, 500, "_100-500M"}, {500, 1024, "_500-1G"}, {1024, 2048, "_1-2G"},
                                          {2048, 4096, "_2-4G"}};
     for (const Bucket& b : buckets) {
         if (s > b.low && s < b.high) {
@@ -205,7 +205,8 @@ MediaLoaderCtr::FailureReport MediaLoaderCtr::failureReport(const QVariantList& 
     const int count = static_cast<int>(failed.size());
     report.text = localized("Loading completed. %d %@ failed to load! The failed %@:\r\n");
     report.text.replace(QStringLiteral("%d"), QString::number(count));
-    report.text.replace(report.text.indexOf(QStringLiteral("%@")), 2, count < 2 ? localized("file") : localized("files"));
+    report.text.replace(report.text.indexOf(QStringLiteral("%@")), 2,
+                        count < 2 ? localized("file") : localized("files"));
     report.text.replace(report.text.indexOf(QStringLiteral("%@")), 2,
                         count < 2 ? localized("file is") : localized("files are"));
     bool drm = false;
@@ -286,7 +287,8 @@ QString MediaLoaderCtr::regionToolPath()
         return regionToolOverride();
     }
     const QString folder = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {folder + QStringLiteral("/Discarel"), folder + QStringLiteral("/../bin/Discarel")}) {
+    for (const QString& candidate :
+         {folder + QStringLiteral("/Discarel"), folder + QStringLiteral("/../bin/Discarel")}) {
         if (QFileInfo(candidate).isExecutable()) {
             return QFileInfo(candidate).canonicalFilePath();
         }
@@ -566,7 +568,8 @@ void MediaLoaderCtr::endDiscAsOneItem(const QVLoadingInfo& info)
         tagMediaInfo record = *chosen->mediaInfo();
         record.path = info.dvdPath;
         auto item = std::make_shared<IM_MediaItem>(record, kMediaTypeDVDTitle);
-        item->setDisplayName(info.dvdPath.isEmpty() ? localized("Unknown") : QFileInfo(info.dvdPath).completeBaseName());
+        item->setDisplayName(info.dvdPath.isEmpty() ? localized("Unknown")
+                                                    : QFileInfo(info.dvdPath).completeBaseName());
         item->initVideoImage();
         sendDelegateResult({QVariant::fromValue(item)}, cancelled);
         return;
@@ -574,8 +577,8 @@ void MediaLoaderCtr::endDiscAsOneItem(const QVLoadingInfo& info)
     const QString label = QStringLiteral("DVD_D_DVD") + sizeSuffix(dvdSizeOf(info.dvdPath)) + QStringLiteral("_F");
     GaCollectManager::shareNewGaCollectManager().sendCollectActionLabelLabValue(
         QStringLiteral("Convert"), QStringLiteral("LoadTypeState"), label, QString());
-    const QString text =
-        localized("Loading completed. Failed to load %@").replace(QStringLiteral("%@"), QFileInfo(info.dvdPath).fileName());
+    const QString text = localized("Loading completed. Failed to load %@")
+                             .replace(QStringLiteral("%@"), QFileInfo(info.dvdPath).fileName());
     MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonImage(
         text, localized("For more information, please click here to contact our support team."),
         ZTComponentManager::share().supportUrl(), localized("OK"), QImage(), QSizeF(600, 197), m_parentWnd);
@@ -590,9 +593,8 @@ void MediaLoaderCtr::endGeneralLoad(const QVLoadingInfo& info)
     QList<std::shared_ptr<IM_MediaItem>> items = info.loadedItems;
     const QVariantList cancelled = cancelledOf(info);
     const bool discWithTitles = info.isDVD && !items.isEmpty();
-    if (discWithTitles &&
-        (UserDefaults::standard().integerForKey(KUDKeyConvertExportContent) == 0 || m_importType == 5 ||
-         m_importType == 6)) {
+    if (discWithTitles && (UserDefaults::standard().integerForKey(KUDKeyConvertExportContent) == 0 ||
+                           m_importType == 5 || m_importType == 6)) {
         items = {longestItem(items)};
     }
     for (const auto& item : items) {
@@ -676,9 +678,10 @@ void MediaLoaderCtr::showFailureList(const QVariantList& failed, const QString& 
         return;
     }
     if (report.box == FailureBox::DRM) {
-        const char* text = failed.size() < 2
-                               ? "This file was downloaded from iTunes and has DRM Protection which can't be removed. "
-                               : "These files were downloaded from iTunes and has DRM Protection which can't be removed. ";
+        const char* text =
+            failed.size() < 2
+                ? "This file was downloaded from iTunes and has DRM Protection which can't be removed. "
+                : "These files were downloaded from iTunes and has DRM Protection which can't be removed. ";
         MGMessageBox::beginSheetMessageDefaultButton(localized(text), localized("OK"), QImage(), QSizeF(), m_parentWnd);
         return;
     }

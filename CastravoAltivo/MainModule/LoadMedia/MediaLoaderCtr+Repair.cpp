@@ -157,7 +157,8 @@ void MediaLoaderCtr::showVOBRepairAlert(QStringList collection, const QList<int>
             const QString destination = getRepairVOBPath(source);
             QMetaObject::invokeMethod(this, [this, position] { emit repairFileStarted(position); });
             doRepairVOBFileOnMainProgress(0);
-            IM_Logger::share().logInfo("doRepairVOB begin %s -- %s", qUtf8Printable(source), qUtf8Printable(destination));
+            IM_Logger::share().logInfo("doRepairVOB begin %s -- %s", qUtf8Printable(source),
+                                       qUtf8Printable(destination));
             bool ok = false;
             auto progress = [this](double p) { doRepairVOBFileOnMainProgress(p); };
             if (customRepairer()) {
@@ -185,7 +186,8 @@ void MediaLoaderCtr::showVOBRepairAlert(QStringList collection, const QList<int>
             ++done;
             g_iVobTotalProgress = static_cast<int32_t>(done * 100 / static_cast<int>(g_iVobTotalCount));
         }
-        QMetaObject::invokeMethod(this, [this, collection] { repairBatchEnded(collection); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, collection] { repairBatchEnded(collection); }, Qt::QueuedConnection);
     });
 }
 

@@ -1,11 +1,11 @@
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 
-#include "Basterra/IM_Logger.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
-#include "Foundation/Common/CommonFunUI.h"
+#include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/LoadMedia/LoadDVDPreferencesWndCtrl.h"
 #include "MainModule/LoadMedia/LoadMediaConstants.h"
@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <algorithm>
 
 QStringList g_VideoTypeArray;
 QStringList g_AudioTypeArray;
@@ -103,9 +105,8 @@ public:
     void accept() override
     {
         const QStringList selected = selectedFiles();
-        const bool allExist = !selected.isEmpty() && std::all_of(selected.begin(), selected.end(), [](const QString& p) {
-            return QFileInfo::exists(p);
-        });
+        const bool allExist = !selected.isEmpty() && std::all_of(selected.begin(), selected.end(),
+                                                                 [](const QString& p) { return QFileInfo::exists(p); });
         if (allExist) {
             chosen = selected;
             QDialog::accept();
@@ -159,7 +160,8 @@ void MediaLoaderCtr::initializeTypeArrays()
     if (!g_TypeArray.isEmpty() && !g_VideoTypeArray.isEmpty()) {
         return;
     }
-    const QVariantMap types = PropertyList::readFile(AppPaths::resourcesDir() + QLatin1Char('/') + kMediaTypeResource).toMap();
+    const QVariantMap types =
+        PropertyList::readFile(AppPaths::resourcesDir() + QLatin1Char('/') + kMediaTypeResource).toMap();
     auto list = [&](const QString& key) {
         QStringList out;
         for (const QVariant& v : types.value(key).toList()) {
@@ -252,13 +254,7 @@ void MediaLoaderCtr::buildWindow()
 
 void MediaLoaderCtr::runSheetForWindow(QWidget* parentWindow, int32_t type, const QStringList& paths)
 {
-    IM_Logger::share().logInfo("%s, filepatharray:%s", __func__, qUtf8Printable(paths.join(QLatin1Char(','))));
-    if (m_running) {
-        IM_Logger::share().logError("%s: the sheet already has a run, the new one is refused", __func__);
-        return;
-    }
-    m_sourceItems.clear();
-    startRun(parentWindow, type, paths);
+    beginRun(parentWindow, type, paths, {});
 }
 
 void MediaLoaderCtr::runSheetForWindow(QWidget* parentWindow, int32_t type,
@@ -270,6 +266,12 @@ void MediaLoaderCtr::runSheetForWindow(QWidget* parentWindow, int32_t type,
             paths << item->urlString();
         }
     }
+    beginRun(parentWindow, type, paths, items);
+}
+
+void MediaLoaderCtr::beginRun(QWidget* parentWindow, int32_t type, const QStringList& paths,
+                              const QList<std::shared_ptr<MediaAdderInfo>>& items)
+{
     IM_Logger::share().logInfo("%s, filepatharray:%s", __func__, qUtf8Printable(paths.join(QLatin1Char(','))));
     if (m_running) {
         IM_Logger::share().logError("%s: the sheet already has a run, the new one is refused", __func__);
@@ -298,52 +300,53 @@ void MediaLoaderCtr::startRun(QWidget* parentWindow, int32_t type, const QString
 MediaLoaderCtr::OpenPanelOptions MediaLoaderCtr::openPanelOptionsForType(int32_t type)
 {
     initializeTypeArrays();
+    enum class Types { Media, Video, Image, Iso, IsoOrPackage, Ifo, Package };
+    struct Row {
+        int32_t type;
+        bool dvdFolderKey;
+        bool folders;
+        bool several;
+        Types types;
+    };
+    static constexpr Row rows[] = {
+        {1, false, true, true, Types::Media},        {2, true, true, false, Types::IsoOrPackage},
+        {3, true, true, false, Types::Iso},          {4, true, true, false, Types::Ifo},
+        {5, true, true, false, Types::Package},      {7, false, false, false, Types::Media},
+        {8, true, true, false, Types::IsoOrPackage}, {10, false, true, true, Types::Video},
+        {12, false, false, false, Types::Video},     {13, false, true, true, Types::Image},
+    };
     OpenPanelOptions options;
     options.prompt = localized("Load");
-    QString key = DefaultOpenVideoPathKey;
-    switch (type) {
-    case 1:
-        options.allowsMultipleSelection = true;
-        options.allowedFileTypes = g_TypeArray;
-        break;
-    case 2:
-    case 8:
-        key = DefaultOpenDVDPathKey;
-        options.allowedFileTypes = {QStringLiteral("iso"), QStringLiteral("dvdmedia")};
-        break;
-    case 3:
-        key = DefaultOpenDVDPathKey;
-        options.allowedFileTypes = {QStringLiteral("iso")};
-        break;
-    case 4:
-        key = DefaultOpenDVDPathKey;
-        options.allowedFileTypes = {QStringLiteral("IFO"), QStringLiteral("ifo")};
-        break;
-    case 5:
-        key = DefaultOpenDVDPathKey;
-        options.allowedFileTypes = {QStringLiteral("dvdmedia")};
-        break;
-    case 7:
-        options.canChooseDirectories = false;
-        options.allowedFileTypes = g_TypeArray;
-        break;
-    case 10:
-        options.allowsMultipleSelection = true;
-        options.allowedFileTypes = g_VideoTypeArray;
-        break;
-    case 12:
-        options.canChooseDirectories = false;
-        options.allowedFileTypes = g_VideoTypeArray;
-        break;
-    case 13:
-        options.allowsMultipleSelection = true;
-        options.allowedFileTypes = g_ImageTypeArray;
-        break;
-    default:
-        key.clear();
-        break;
+    const Row* row = std::find_if(std::begin(rows), std::end(rows), [type](const Row& r) { return r.type == type; });
+    QString stored;
+    if (row != std::end(rows)) {
+        options.canChooseDirectories = row->folders;
+        options.allowsMultipleSelection = row->several;
+        switch (row->types) {
+        case Types::Media:
+            options.allowedFileTypes = g_TypeArray;
+            break;
+        case Types::Video:
+            options.allowedFileTypes = g_VideoTypeArray;
+            break;
+        case Types::Image:
+            options.allowedFileTypes = g_ImageTypeArray;
+            break;
+        case Types::Iso:
+            options.allowedFileTypes = {QStringLiteral("iso")};
+            break;
+        case Types::IsoOrPackage:
+            options.allowedFileTypes = {QStringLiteral("iso"), QStringLiteral("dvdmedia")};
+            break;
+        case Types::Ifo:
+            options.allowedFileTypes = {QStringLiteral("IFO"), QStringLiteral("ifo")};
+            break;
+        case Types::Package:
+            options.allowedFileTypes = {QStringLiteral("dvdmedia")};
+            break;
+        }
+        stored = CommonFunUI::dirForPreferencesKey(row->dvdFolderKey ? DefaultOpenDVDPathKey : DefaultOpenVideoPathKey);
     }
-    const QString stored = key.isEmpty() ? QString() : CommonFunUI::dirForPreferencesKey(key);
     options.startFolder = !stored.isEmpty() && QFileInfo::exists(stored) ? stored : fallbackStartFolder();
     return options;
 }
@@ -445,9 +448,9 @@ void MediaLoaderCtr::loadFilesWithType(int32_t type, const QStringList& paths)
     const bool discTypes = type == 0 || type == 1 || type == 12;
     QStringList collection;
 
-    const bool camcorder = m_allowAvchd && !paths.isEmpty() && std::any_of(paths.begin(), paths.end(), [&](const QString& p) {
-        return isDirectory(p) && isAVCHDFolder(p);
-    });
+    const bool camcorder =
+        m_allowAvchd && !paths.isEmpty() &&
+        std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return isDirectory(p) && isAVCHDFolder(p); });
     if (camcorder) {
         for (const QString& path : paths) {
             if (isDirectory(path) && isAVCHDFolder(path)) {
@@ -526,9 +529,8 @@ void MediaLoaderCtr::checkRegionsThenRepair(QStringList collection, QStringList 
         return;
     }
     const QString folder = folders.takeFirst();
-    runRegionTool(folder, [this, collection = std::move(collection), folders = std::move(folders)](bool, const QString&) {
-        checkRegionsThenRepair(collection, folders);
-    });
+    runRegionTool(folder, [this, collection = std::move(collection), folders = std::move(folders)](
+                              bool, const QString&) { checkRegionsThenRepair(collection, folders); });
 }
 
 void MediaLoaderCtr::repairThenLoad(QStringList collection)

@@ -4,16 +4,16 @@
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "MainModule/LoadMedia/IImageLoader.h"
+#include "MainModule/LoadMedia/LoadDVDPreferencesWndCtrl.h"
 #include "MainModule/LoadMedia/MediaLoaderCtrDelegate.h"
 #include "Questrel/QVLoadingInfo.h"
-#include "MainModule/LoadMedia/LoadDVDPreferencesWndCtrl.h"
 #include "Questrel/QVMediaLoaderDelegate.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QObject>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QSizeF>
 #include <QStringList>
 #include <QVariantList>
@@ -174,6 +174,8 @@ public:
 
 private:
     void buildWindow();
+    void beginRun(QWidget* parentWindow, int32_t type, const QStringList& paths,
+                  const QList<std::shared_ptr<MediaAdderInfo>>& items);
     void startRun(QWidget* parentWindow, int32_t type, const QStringList& paths);
     void loadWithOpenPanel();
     void loadFilesWithType(int32_t type, const QStringList& paths);

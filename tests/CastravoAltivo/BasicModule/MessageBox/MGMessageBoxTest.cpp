@@ -189,8 +189,8 @@ TEST_F(MessageBoxTest, SheetsAnswerAtOnceAndHandTheCodeOn)
     // Without another button only the default shows; a tall box gives the message the room.
     MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonOtherButton(
         QStringLiteral("Failed:\r\na\r\nb\r\nc\r\nd\r\ne\r\nf"), QStringLiteral("Help"),
-        QStringLiteral("https://127.0.0.1/"), QStringLiteral("OK"), QString(), QString(), QImage(), QSizeF(600, 400), {},
-        &parent);
+        QStringLiteral("https://127.0.0.1/"), QStringLiteral("OK"), QString(), QString(), QImage(), QSizeF(600, 400),
+        {}, &parent);
     auto* list = parent.findChild<MGMessageBox*>();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->secondButton()->isHidden());

@@ -1,7 +1,7 @@
+#include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "MainModule/LoadMedia/AutoLoadDVDCtr.h"
 #include "MainModule/LoadMedia/LoadMediaConstants.h"
 #include "MainModule/LoadMedia/UIDVDRomDetect.h"
-#include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Platform/NotificationCenter.h"
 #include "Questrel/QuestrelDisc.h"
 
@@ -79,9 +79,8 @@ TEST(UIDVDRomDetect, InsertEjectAndUnplug)
     Listener listener;
     watcher.setDelegate(&listener);
     QStringList outs;
-    NotificationCenter::defaultCenter().addObserver(&outs, kDvdIsOutNotification, [&](const Notification& n) {
-        outs << n.userInfo.value(kDVDPathKey).toString();
-    });
+    NotificationCenter::defaultCenter().addObserver(
+        &outs, kDvdIsOutNotification, [&](const Notification& n) { outs << n.userInfo.value(kDVDPathKey).toString(); });
 
     source->appear(QStringLiteral("sr0"));
     source->status(QStringLiteral("sr0"), MS::InTransition);

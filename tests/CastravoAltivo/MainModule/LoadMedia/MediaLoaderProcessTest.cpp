@@ -14,7 +14,8 @@ namespace {
 
 QVariantMap failed(const QString& path, int errorType = 0)
 {
-    return {{QStringLiteral("path"), path}, {QStringLiteral("name"), QFileInfo(path).fileName()},
+    return {{QStringLiteral("path"), path},
+            {QStringLiteral("name"), QFileInfo(path).fileName()},
             {QStringLiteral("ErrorType"), errorType}};
 }
 
@@ -49,8 +50,9 @@ TEST(MediaLoaderProcess, FailureListNamesTwentyAndSizesTheBox)
     EXPECT_EQ(one.text, QStringLiteral("Loading completed. 1 file failed to load! The failed file is:\r\nonly.avi"));
     EXPECT_EQ(one.height, 197);
 
-    EXPECT_EQ(MediaLoaderCtr::failureReport({failed(QStringLiteral("/a.m4v"), 2), failed(QStringLiteral("/b"))}, {}).box,
-              MediaLoaderCtr::FailureBox::DRM);
+    EXPECT_EQ(
+        MediaLoaderCtr::failureReport({failed(QStringLiteral("/a.m4v"), 2), failed(QStringLiteral("/b"))}, {}).box,
+        MediaLoaderCtr::FailureBox::DRM);
     EXPECT_EQ(MediaLoaderCtr::failureReport({failed(QStringLiteral("/a.m4v"), 1)}, {}).box,
               MediaLoaderCtr::FailureBox::None);
 }
@@ -59,18 +61,20 @@ TEST(MediaLoaderProcess, SizeBucketsAndUsageLabels)
 {
     constexpr int64_t MiB = 1024 * 1024;
     const std::pair<int64_t, const char*> buckets[] = {
-        {0, "_0"},          {5 * MiB, "_0-10M"},       {10 * MiB, "_0"},         {20 * MiB, "_10-50M"},
-        {50 * MiB, "_0"},   {700 * MiB, "_500-1G"},    {1024 * MiB, "_0"},       {3000 * MiB, "_2-4G"},
-        {4096 * MiB, "_0"}, {5000 * MiB, "_4G+"},      {-1, "_0"},
+        {0, "_0"},          {5 * MiB, "_0-10M"},    {10 * MiB, "_0"},   {20 * MiB, "_10-50M"},
+        {50 * MiB, "_0"},   {700 * MiB, "_500-1G"}, {1024 * MiB, "_0"}, {3000 * MiB, "_2-4G"},
+        {4096 * MiB, "_0"}, {5000 * MiB, "_4G+"},   {-1, "_0"},
     };
     for (const auto& [bytes, suffix] : buckets) {
         EXPECT_EQ(MediaLoaderCtr::sizeSuffix(bytes), QLatin1String(suffix)) << bytes;
     }
     const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a")};
-    EXPECT_EQ(MediaLoaderCtr::failedFileUsageLabel(QStringLiteral("Mac"), QStringLiteral("/m/song.MP3"), 5 * MiB, audio),
-              QStringLiteral("Mac_A_mp3_0-10M_F"));
-    EXPECT_EQ(MediaLoaderCtr::failedFileUsageLabel(QStringLiteral("Mac"), QStringLiteral("/m/clip.mkv"), 20 * MiB, audio),
-              QStringLiteral("Mac_V_mkv_10-50M_F"));
+    EXPECT_EQ(
+        MediaLoaderCtr::failedFileUsageLabel(QStringLiteral("Mac"), QStringLiteral("/m/song.MP3"), 5 * MiB, audio),
+        QStringLiteral("Mac_A_mp3_0-10M_F"));
+    EXPECT_EQ(
+        MediaLoaderCtr::failedFileUsageLabel(QStringLiteral("Mac"), QStringLiteral("/m/clip.mkv"), 20 * MiB, audio),
+        QStringLiteral("Mac_V_mkv_10-50M_F"));
     // Only a whole entry of the audio list makes an audio label.
     EXPECT_EQ(MediaLoaderCtr::failedFileUsageLabel(QStringLiteral("Mac"), QStringLiteral("/m/x.m"), 1, audio),
               QStringLiteral("Mac_V_m_0-10M_F"));
@@ -87,9 +91,15 @@ TEST(MediaLoaderProcess, RiskCodecsAreWholeTokens)
         bool risky;
     };
     const Case cases[] = {
-        {"/m/a.ram", 0, true},      {"/m/a.RMVB", 0, true},  {"/m/a.m", 0, false}, {"/m/noext", 0, false},
-        {"/m/a.rmv", 0, false},     {"/m/a.mkv", QVFourCC("rv3 "), false}, {"/m/a.mkv", QVFourCC("dv5 "), true},
-        {"/m/a.mkv", QVFourCC("RV40"), true}, {"/m/a.mkv", QVFourCC("H264"), false},
+        {"/m/a.ram", 0, true},
+        {"/m/a.RMVB", 0, true},
+        {"/m/a.m", 0, false},
+        {"/m/noext", 0, false},
+        {"/m/a.rmv", 0, false},
+        {"/m/a.mkv", QVFourCC("rv3 "), false},
+        {"/m/a.mkv", QVFourCC("dv5 "), true},
+        {"/m/a.mkv", QVFourCC("RV40"), true},
+        {"/m/a.mkv", QVFourCC("H264"), false},
     };
     for (const Case& c : cases) {
         std::shared_ptr<IM_MediaItem> item;
@@ -132,7 +142,8 @@ TEST(MediaLoaderProcess, RegionAnswersAndDiscPaths)
         EXPECT_EQ(masks.has_value(), c.parsed) << c.output;
         EXPECT_EQ(masks && MediaLoaderCtr::regionsMismatch(masks->first, masks->second), c.mismatch) << c.output;
     }
-    EXPECT_TRUE(MediaLoaderCtr::isPathOnVolume(QStringLiteral("/media/DISC/VIDEO_TS/a.IFO"), QStringLiteral("/media/DISC")));
+    EXPECT_TRUE(
+        MediaLoaderCtr::isPathOnVolume(QStringLiteral("/media/DISC/VIDEO_TS/a.IFO"), QStringLiteral("/media/DISC")));
     EXPECT_FALSE(MediaLoaderCtr::isPathOnVolume(QStringLiteral("/media/DISC2/a.IFO"), QStringLiteral("/media/DISC")));
     EXPECT_FALSE(MediaLoaderCtr::isPathOnVolume(QStringLiteral("/home/x/media/DISC/a"), QStringLiteral("/media/DISC")));
 }
@@ -153,8 +164,8 @@ TEST(MediaLoaderProcess, TitleAndItemFilter)
     RecordingSheetDelegate delegate;
     sheet.setDelegate(&delegate);
     // Lengths of plain files: 0.1 s is dropped, 0.2 s and an unknown 0 are kept.
-    const auto kept = sheet.itemsShouldLoad({itemOf(0.1), itemOf(0.2), itemOf(0), itemOf(2.0, true, kMediaTypeDVDTitle)},
-                                            false);
+    const auto kept =
+        sheet.itemsShouldLoad({itemOf(0.1), itemOf(0.2), itemOf(0), itemOf(2.0, true, kMediaTypeDVDTitle)}, false);
     ASSERT_EQ(kept.size(), 2);
     EXPECT_DOUBLE_EQ(kept[0]->length(), 0.2);
     EXPECT_DOUBLE_EQ(kept[1]->length(), 0);
@@ -170,7 +181,8 @@ TEST(MediaLoaderProcess, TitleAndItemFilter)
         delegate.ends = 0;
         EXPECT_EQ(sheet.importType(), 8);
         EXPECT_TRUE(sheet.itemsShouldLoad({itemOf(1.0, true, 1), itemOf(2.5, true, 1)}, true).isEmpty());
-        const auto main = sheet.itemsShouldLoad({itemOf(3.5, true, 1), itemOf(4.0, true, 1), itemOf(4.0, true, 1)}, true);
+        const auto main =
+            sheet.itemsShouldLoad({itemOf(3.5, true, 1), itemOf(4.0, true, 1), itemOf(4.0, true, 1)}, true);
         ASSERT_EQ(main.size(), 1);
         EXPECT_DOUBLE_EQ(main[0]->length(), 4.0);
     }

@@ -138,18 +138,9 @@ TEST(MediaLoaderSorting, DropTestLooksAtPathsInOrder)
     };
     const Case cases[] = {
         {0, {empty, movie}, false}, // the empty folder decides
-        {0, {movie, empty}, true},
-        {0, {disc}, true},
-        {0, {disc, movie}, false},
-        {11, {disc}, false},
-        {11, {image}, false},
-        {0, {image}, true},
-        {15, {disc}, true},
-        {15, {image}, true},
-        {15, {movie}, false},
-        {9, {image}, true},
-        {6, {movie}, true},
-        {0, {}, false},
+        {0, {movie, empty}, true},  {0, {disc}, true},  {0, {disc, movie}, false}, {11, {disc}, false},
+        {11, {image}, false},       {0, {image}, true}, {15, {disc}, true},        {15, {image}, true},
+        {15, {movie}, false},       {9, {image}, true}, {6, {movie}, true},        {0, {}, false},
         {3, {movie}, false},
     };
     for (const Case& c : cases) {
@@ -184,9 +175,8 @@ TEST(MediaLoaderSorting, PanelTypeThreeStoresTheVideoFolderAndLoadsAsADisc)
     EXPECT_EQ(delegate.ends, 1);
 
     // Cancelling the panel ends the run once.
-    MediaLoaderCtr::setFileChooser([](QWidget*, const MediaLoaderCtr::OpenPanelOptions&) {
-        return std::optional<QStringList>();
-    });
+    MediaLoaderCtr::setFileChooser(
+        [](QWidget*, const MediaLoaderCtr::OpenPanelOptions&) { return std::optional<QStringList>(); });
     RecordingSheetDelegate cancelled;
     sheet.setDelegate(&cancelled);
     sheet.runSheetForWindow(&parent, 1);
