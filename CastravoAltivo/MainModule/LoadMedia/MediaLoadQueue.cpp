@@ -16,12 +16,15 @@ struct MediaLoadQueue::Entry {
     Request request;
     bool withdrawn = false;
 
+    // The delegate to tell; a request without one gets the loader's default answers, a withdrawn
+    // one none at all (its files are skipped).
     QVMediaLoaderDelegate* target() const
     {
+        static QVMediaLoaderDelegate defaults;
         if (withdrawn || (request.hasOwner && !request.owner)) {
             return nullptr;
         }
-        return request.delegate;
+        return request.delegate ? request.delegate : &defaults;
     }
 };
 

@@ -1,8 +1,10 @@
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
+#include "MainModule/LoadMedia/MediaLoadInBackground.h"
 #include "Questrel/QVMediaLoader.h"
 #include "Questrel/QVMediaLoaderDelegate.h"
 
 #include "support/MediaFixtures.h"
+#include "support/TestHome.h"
 #include "support/TestWait.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +47,13 @@ TEST(MediaLoadQueue, RequestsRunInOrderAndGoneOwnersAreDropped)
     const uint64_t idA = request(QStringLiteral("a"), &ownerA, &a);
     request(QStringLiteral("b"), ownerB.get(), &b);
     const uint64_t idC = request(QStringLiteral("c"), &ownerC, &c);
+    // Without a delegate the loader's own answers hold: the file is read.
+    request(QStringLiteral("d"), nullptr, nullptr);
     EXPECT_TRUE(queue.isRunning(idA));
     EXPECT_TRUE(queue.isWaiting(idC));
     ownerB.reset();
-    ASSERT_TRUE(TestWait::until([&] { return order.size() == 2; }, 60000));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("a 1"), QStringLiteral("c 1")}));
+    ASSERT_TRUE(TestWait::until([&] { return order.size() == 3; }, 60000));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a 1"), QStringLiteral("c 1"), QStringLiteral("d 1")}));
     EXPECT_EQ(a.ends, 1);
     EXPECT_EQ(b.starts + b.ends, 0);
     EXPECT_EQ(c.ends, 1);
@@ -82,4 +86,38 @@ TEST(MediaLoadQueue, ARunningRequestIsWithdrawnAndTheNextStarts)
     ASSERT_TRUE(TestWait::until([&] { return second.ends == 1; }, 60000));
     EXPECT_EQ(first.ends, 0);
     EXPECT_FALSE(firstCompleted);
+}
+
+namespace {
+
+class BackgroundListener : public MediaLoadDelegate {
+public:
+    QList<QStringList> started;
+    int finished = 0;
+    int loaded = 0;
+    void mediaLoadDidStart(MediaLoadInBackground*, const QStringList& files) override { started << files; }
+    void mediaLoadDidFinished(MediaLoadInBackground*, const QVariantList& success, const QVariantList&) override
+    {
+        ++finished;
+        loaded += static_cast<int>(success.size());
+    }
+};
+
+} // namespace
+
+TEST(MediaLoadInBackground, FiltersTellsAndLoadsThroughTheQueue)
+{
+    const QString movie = MediaFixtures::videoWithAudio();
+    const QString notes = TestHome::path() + QStringLiteral("/notes.txt");
+    TestHome::writeFile(notes, "text");
+    MediaLoadInBackground loader;
+    BackgroundListener listener;
+    loader.setDelegate(&listener);
+    loader.loadMediaFiles({notes, movie});
+    // Only unsupported files: the delegate hears an empty list and the load still runs.
+    loader.loadMediaFiles({notes});
+    loader.loadMediaFiles({});
+    ASSERT_TRUE(TestWait::until([&] { return listener.finished == 2; }, 60000));
+    EXPECT_EQ(listener.started, (QList<QStringList>{{movie}, {}}));
+    EXPECT_EQ(listener.loaded, 1);
 }
