@@ -587,9 +587,6 @@ void MediaLoaderCtr::endDiscAsOneItem(const QVLoadingInfo& info)
 
 void MediaLoaderCtr::endGeneralLoad(const QVLoadingInfo& info)
 {
-    if (m_imageRun) {
-        return;
-    }
     QList<std::shared_ptr<IM_MediaItem>> items = info.loadedItems;
     const QVariantList cancelled = cancelledOf(info);
     const bool discWithTitles = info.isDVD && !items.isEmpty();
@@ -748,7 +745,6 @@ void MediaLoaderCtr::imageLoaderDidStartLoad(IImageLoader*)
 void MediaLoaderCtr::imageLoaderDidEndLoad(IImageLoader*, const QVariantMap& userInfo)
 {
     hideProgressSheet();
-    m_imageRun = false;
     const QVariantList failed = userInfo.value(kLoaderFailLoadFilesKey).toList();
     if (!userInfo.value(kLoaderIsCancelKey).toBool() && !failed.isEmpty()) {
         QVariantList named;

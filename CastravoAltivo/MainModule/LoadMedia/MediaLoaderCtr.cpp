@@ -591,10 +591,8 @@ void MediaLoaderCtr::loadImages(const QStringList& paths)
         m_imageLoader = imageLoaderFactory() ? imageLoaderFactory()() : std::make_unique<QVImageLoader>();
     }
     m_sourcePaths = taken;
-    m_imageRun = true;
     if (!m_imageLoader->loadFiles(taken, 1, this)) {
         IM_Logger::share().logError("%s: the image loader refused the run", __func__);
-        m_imageRun = false;
         sendDelegateResult();
     }
 }

@@ -222,7 +222,6 @@ private:
     bool m_commercialDVDFlag = true;
     QString m_strLoadType;
     uint64_t m_requestId = 0;
-    bool m_imageRun = false;
     std::unique_ptr<IImageLoader> m_imageLoader;
     QPointer<QProcess> m_regionTool;
     QPointer<LoadDVDPreferencesWndCtrl> m_loadDVDPreferences;

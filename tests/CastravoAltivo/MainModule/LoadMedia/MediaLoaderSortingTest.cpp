@@ -1,11 +1,14 @@
 #include "LoadMediaTestSupport.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "MainModule/LoadMedia/LoadMediaConstants.h"
 #include "Platform/UserDefaults.h"
 
 #include "support/MediaFixtures.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -195,4 +198,67 @@ TEST(MediaLoaderSorting, TypeFifteenAtTheEntryDoesNothing)
     EXPECT_FALSE(delegate.waitForEnd(300));
     EXPECT_EQ(delegate.ends, 0);
     EXPECT_FALSE(sheet.isRunning());
+}
+
+namespace {
+
+class Camcorder : public IAVCHDFolderHandler {
+public:
+    QString accepted;
+    QStringList added;
+    bool isAVCHDFolder(const QString& path) override { return path == accepted; }
+    void addAVCHDFolder(const QString& path) override { added << path; }
+};
+
+} // namespace
+
+TEST(MediaLoaderSorting, CamcorderFoldersGoToTheCamcorderImportUnlessTurnedOff)
+{
+    const QString camera = freshFolder(QStringLiteral("AVCHDCAM"));
+    const QString movie = MediaFixtures::videoOnly();
+    Camcorder camcorder;
+    camcorder.accepted = camera;
+    MediaLoaderCtr::setAVCHDHandler(&camcorder);
+    EXPECT_TRUE(MediaLoaderCtr::isShouldAcceptDragWithType(0, QStringList{camera}));
+    QWidget parent;
+    for (bool allow : {true, false}) {
+        MediaLoaderCtr sheet;
+        sheet.setAllowAvchd(allow);
+        RecordingSheetDelegate delegate;
+        sheet.setDelegate(&delegate);
+        sheet.runSheetForWindow(&parent, 0, QStringList{camera, movie});
+        ASSERT_TRUE(delegate.waitForEnd());
+        EXPECT_EQ(delegate.ends, 1);
+        // Handed over, the other path ignored; turned off, the folder is a plain (empty) one.
+        EXPECT_EQ(delegate.startedFiles, allow ? QStringList() : QStringList{movie});
+    }
+    EXPECT_EQ(camcorder.added, QStringList{camera});
+    MediaLoaderCtr::setAVCHDHandler(nullptr);
+}
+
+TEST(MediaLoaderSorting, ImagesLoadFromFilesAndOneFolderLevel)
+{
+    const QString folder = freshFolder(QStringLiteral("pictures"));
+    for (const char* name : {"a.png", "b.jpg"}) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + QLatin1String(name)));
+    }
+    touch(folder + QStringLiteral("/broken.png"), "not a picture");
+    touch(folder + QStringLiteral("/notes.txt"));
+    QDir().mkpath(folder + QStringLiteral("/deeper"));
+    QImage(8, 8, QImage::Format_RGB32).save(folder + QStringLiteral("/deeper/c.png"));
+    QWidget parent;
+    MediaLoaderCtr sheet;
+    RecordingSheetDelegate delegate;
+    sheet.setDelegate(&delegate);
+    sheet.runSheetForWindow(&parent, 14, QStringList{folder});
+    ASSERT_TRUE(delegate.waitForEnd());
+    EXPECT_EQ(delegate.ends, 1);
+    EXPECT_EQ(delegate.startedFiles.size(), 3);
+    EXPECT_EQ(delegate.result.size(), 2);
+    // The picture that cannot be read is listed.
+    const auto boxes = parent.findChildren<MGMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0]->messageField()->text().endsWith(QLatin1String("broken.png")));
 }
