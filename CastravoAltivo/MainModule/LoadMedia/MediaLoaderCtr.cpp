@@ -379,15 +379,17 @@ void MediaLoaderCtr::loadFilesWithType(int32_t type, const QStringList& paths)
         sendDelegateResult();
         return;
     }
+    // The disc types and the one-file types take exactly one path.
+    const bool onePathType = type == 2 || type == 5 || type == 6 || type == 7 || type == 8 || type == 9;
+    if (onePathType && paths.size() != 1) {
+        sendDelegateResult();
+        return;
+    }
     switch (type) {
     case 2:
     case 5:
     case 8:
     case 9: {
-        if (paths.size() != 1) {
-            sendDelegateResult();
-            return;
-        }
         const QString path = paths.first();
         if (isDirectory(path)) {
             if (!IsDVDFolder(path)) {
@@ -414,10 +416,6 @@ void MediaLoaderCtr::loadFilesWithType(int32_t type, const QStringList& paths)
     }
     case 6:
     case 7: {
-        if (paths.size() != 1) {
-            sendDelegateResult();
-            return;
-        }
         const QString path = paths.first();
         if (!isDirectory(path)) {
             if (isMediaFile(path, g_TypeArray)) {
