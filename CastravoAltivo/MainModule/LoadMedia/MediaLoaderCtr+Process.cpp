@@ -530,8 +530,7 @@ QList<std::shared_ptr<IM_MediaItem>> MediaLoaderCtr::itemsShouldLoad(const QList
             continue;
         }
         const double minimum = item->mediaType() != 0 ? 3.0 : 0.2;
-        // Compared with a little slack: a 0.2 s file probes as 0.19999... seconds.
-        if (item->length() > 0 && item->length() < minimum - 1e-6) {
+        if (item->length() > 0 && item->length() < minimum) {
             continue;
         }
         if (m_importType == 0 || m_importType == 1) {
