@@ -1,8 +1,9 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete] <output.png>
+// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -22,9 +23,9 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "DeleteConfirmationPage.h"
-#include "FormatsPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "RowsPage.h"
@@ -67,11 +68,13 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
                                              {QStringLiteral("formats"), renderFormatsPage},
-                                             {QStringLiteral("delete"), renderDeleteConfirmationPage}};
+                                             {QStringLiteral("delete"), renderDeleteConfirmationPage},
+                                             {QStringLiteral("loadmedia"), renderLoadMediaPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         std::fprintf(stderr, "usage: WindowGallery "
-                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete] <output.png>\n");
+                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] "
+                             "<output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

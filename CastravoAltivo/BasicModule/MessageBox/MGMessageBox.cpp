@@ -252,6 +252,14 @@ void MGMessageBox::setFrameSize(QSizeF size)
                           static_cast<QWidget*>(m_linkLabel)}) {
         text->resize(std::max(40, text->width() + delta.width()), text->height());
     }
+    // A taller box is room for a longer message (a list of names): the message grows and the
+    // note and link below it move down with the buttons.
+    if (delta.height() > 0) {
+        m_messageField->resize(m_messageField->width(), m_messageField->height() + delta.height());
+        for (QWidget* below : {static_cast<QWidget*>(m_noteField), static_cast<QWidget*>(m_linkLabel)}) {
+            below->move(below->pos() + QPoint(0, delta.height()));
+        }
+    }
 }
 
 QPoint MGMessageBox::originOverParent(const QRect& parentRect, QSize boxSize)
@@ -408,6 +416,10 @@ int MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonOtherButton(
         box.setTipUrl(noteUrl);
         box.setDefaultButton(defaultButton);
         box.setOtherButton(otherButton);
+        if (otherButton.isEmpty()) {
+            // No other button asked for: the set-up's "NO" does not show.
+            box.setHiddenNoButton();
+        }
         box.setThreeButton(threeButton);
         box.setImage(image);
     });

@@ -80,6 +80,9 @@ QVariantMap DefaultValueConfiger::defaultValues(bool withDownload)
         {KUDKeyShowLoadDVDPreferencesWindow, true},
         {KUDKeyTrimMergeCheckBtnState, 1},
         {KUDKeySubtitleDefaultEncoding, -1},
+        {KUDKeyShowCommercialDVDWaringWindow, true},
+        {KUDKeyDefaultOpenVideoPathKey, QStringLiteral("~/Movies")},
+        {KUDKeyDefaultOpenDVDPathKey, QStringLiteral("~/Movies")},
     };
     if (withDownload) {
         adaptToDownloadDefaultValue(defaults);

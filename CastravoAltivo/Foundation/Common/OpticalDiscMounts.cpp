@@ -1,5 +1,6 @@
 #include "Foundation/Common/OpticalDiscMounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QLoggingCategory>
@@ -82,6 +83,46 @@ QStringList OpticalDiscMounts::mountPointsFromMountInfo(const QByteArray& mountI
         }
     }
     return out;
+}
+
+QString OpticalDiscMounts::deviceNodeForPath(const QString& path)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        qCWarning(lcOptical) << "cannot read the mount table:" << table.errorString();
+        return {};
+    }
+    return deviceNodeFromMountInfo(table.readAll(), path, &OpticalDiscMounts::isOpticalBlockDevice);
+}
+
+QString OpticalDiscMounts::deviceNodeFromMountInfo(const QByteArray& mountInfo, const QString& path,
+                                                   const DevicePredicate& isOpticalDevice)
+{
+    const QString file = QDir::cleanPath(path);
+    QString best;
+    qsizetype bestLength = -1;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
+        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size()) {
+            continue;
+        }
+        const QList<QByteArray> device = fields.at(2).split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        const unsigned major = device.value(0).toUInt(&majorOk);
+        const unsigned minor = device.value(1).toUInt(&minorOk);
+        if (!majorOk || !minorOk || major == 0 || !isOpticalDevice || !isOpticalDevice(major, minor)) {
+            continue;
+        }
+        const QString mount = QDir::cleanPath(decodeMountField(fields.at(4)));
+        const bool under = mount == QLatin1String("/") || file == mount || file.startsWith(mount + QLatin1Char('/'));
+        if (under && mount.size() > bestLength) {
+            best = decodeMountField(fields.at(dash + 2));
+            bestLength = mount.size();
+        }
+    }
+    return best;
 }
 
 bool OpticalDiscMounts::isOpticalBlockDevice(unsigned major, unsigned minor)

@@ -19,6 +19,12 @@ public:
     // in table order, with the table's octal escapes (\040 for a blank) decoded.
     static QStringList mountPointsFromMountInfo(const QByteArray& mountInfo, const DevicePredicate& isOpticalDevice);
 
+    // The device node ("/dev/sr0") of the optical mount that holds `path` by whole path
+    // components (the deepest such mount); empty when the path is on no optical disc.
+    static QString deviceNodeForPath(const QString& path);
+    static QString deviceNodeFromMountInfo(const QByteArray& mountInfo, const QString& path,
+                                           const DevicePredicate& isOpticalDevice);
+
     // True when udev marks the block device as an optical drive; without udev, the SCSI CD-ROM
     // major number (11) decides.
     static bool isOpticalBlockDevice(unsigned major, unsigned minor);

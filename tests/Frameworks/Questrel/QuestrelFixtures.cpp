@@ -128,45 +128,70 @@ QString withCover()
     });
 }
 
-QString dvdFolder()
+namespace {
+
+// A PAL disc folder of two titles of the given lengths (seconds), the first with a chapter at 1 s.
+QString dvdFolderWithTitles(const QString& name, const char* first, const char* second)
 {
-    return cached(QStringLiteral("DVDFOLDER"), [](const QString& dir) {
-        auto title = [&](const char* name, const char* seconds, const char* aspect) {
+    return cached(name, [&](const QString& dir) {
+        auto title = [&](const char* file, const char* seconds, const char* aspect) {
             QStringList args = ffmpeg();
             args << lavfi(QStringLiteral("testsrc=size=720x576:rate=25:duration=%1").arg(QLatin1String(seconds)))
                  << lavfi(QStringLiteral("sine=frequency=440:duration=%1").arg(QLatin1String(seconds)))
                  << QStringLiteral("-target") << QStringLiteral("pal-dvd") << QStringLiteral("-aspect")
-                 << QLatin1String(aspect) << QLatin1String(name);
+                 << QLatin1String(aspect) << QLatin1String(file);
             return run(QStringLiteral("ffmpeg"), args, dir);
         };
         TestHome::writeFile(dir + QStringLiteral("/dvd.xml"),
-                            "<dvdauthor dest=\"DVDFOLDER\">\n"
-                            "  <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
-                            "  <titleset><titles>\n"
-                            "    <video format=\"pal\" aspect=\"16:9\"/>\n"
-                            "    <audio lang=\"en\"/>\n"
-                            "    <subpicture lang=\"de\"/>\n"
-                            "    <pgc><vob file=\"t1.mpg\" chapters=\"0,0:01\"/></pgc>\n"
-                            "    <pgc><vob file=\"t2.mpg\"/></pgc>\n"
-                            "  </titles></titleset>\n"
-                            "</dvdauthor>\n");
-        return title("t1.mpg", "2", "16:9") && title("t2.mpg", "1", "16:9") &&
+                            "<dvdauthor dest=\"" + name.toUtf8() +
+                                "\">\n"
+                                "  <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
+                                "  <titleset><titles>\n"
+                                "    <video format=\"pal\" aspect=\"16:9\"/>\n"
+                                "    <audio lang=\"en\"/>\n"
+                                "    <subpicture lang=\"de\"/>\n"
+                                "    <pgc><vob file=\"t1.mpg\" chapters=\"0,0:01\"/></pgc>\n"
+                                "    <pgc><vob file=\"t2.mpg\"/></pgc>\n"
+                                "  </titles></titleset>\n"
+                                "</dvdauthor>\n");
+        return title("t1.mpg", first, "16:9") && title("t2.mpg", second, "16:9") &&
                run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("dvd.xml")}, dir);
     });
 }
 
-QString dvdImage()
+QString dvdImageOf(const QString& folder, const QString& name)
 {
-    const QString folder = dvdFolder();
     if (folder.isEmpty()) {
         return {};
     }
-    return cached(QStringLiteral("disc.iso"), [&](const QString& dir) {
+    return cached(name, [&](const QString& dir) {
         return run(QStringLiteral("genisoimage"),
                    {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-V"),
-                    QStringLiteral("TESTDISC"), QStringLiteral("-o"), QStringLiteral("disc.iso"), folder},
+                    QStringLiteral("TESTDISC"), QStringLiteral("-o"), name, folder},
                    dir);
     });
+}
+
+} // namespace
+
+QString dvdFolder()
+{
+    return dvdFolderWithTitles(QStringLiteral("DVDFOLDER"), "2", "1");
+}
+
+QString dvdImage()
+{
+    return dvdImageOf(dvdFolder(), QStringLiteral("disc.iso"));
+}
+
+QString longTitlesDvdFolder()
+{
+    return dvdFolderWithTitles(QStringLiteral("LONGDVD"), "4", "3.5");
+}
+
+QString longTitlesDvdImage()
+{
+    return dvdImageOf(longTitlesDvdFolder(), QStringLiteral("longdisc.iso"));
 }
 
 } // namespace QuestrelFixtures

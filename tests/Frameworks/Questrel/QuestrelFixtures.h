@@ -19,6 +19,11 @@ QString dvdFolder();
 // The same disc as an ISO image with volume name "TESTDISC".
 QString dvdImage();
 
+// The same layout with titles of 4 s and 3.5 s, long enough to pass the loader sheet's 3 s rule,
+// and its image.
+QString longTitlesDvdFolder();
+QString longTitlesDvdImage();
+
 // Runs `program` with `arguments` in `folder`; false with the reason printed.
 bool run(const QString& program, const QStringList& arguments, const QString& folder = QString());
 

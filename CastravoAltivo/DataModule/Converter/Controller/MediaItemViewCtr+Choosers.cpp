@@ -15,14 +15,12 @@
 #include "Foundation/CocoaControl/View/TipsViewCtrl.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "MainModule/LoadMedia/MediaLoadQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVCodecTable.h"
-#include "Questrel/QVMediaLoader.h"
-#include "Questrel/QVMediaLoaderDelegate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -124,53 +122,11 @@ void stylePullDown(MGPullDownButton* pullDown)
     pullDown->setTextColor(ThemeColor::hBStrokeNormalTextColor());
 }
 
-// The default probe of external subtitle files: the shared loader, waited for in half-second
-// slices of the event loop while another run holds it, then run to its end.
-class SubtitleProbeRun : public QVMediaLoaderDelegate {
-public:
-    QList<std::shared_ptr<IM_MediaItem>> run(const QStringList& paths)
-    {
-        QVMediaLoader& loader = QVMediaLoader::defaultMediaLoader();
-        while (loader.mediaLoadState() == 1) {
-            QEventLoop slice;
-            QTimer::singleShot(500, &slice, &QEventLoop::quit);
-            slice.exec();
-        }
-        if (!loader.loadFiles(paths, 1, this)) {
-            return {};
-        }
-        if (!m_ended) {
-            m_loop.exec();
-        }
-        return m_items;
-    }
-    void mediaLoaderDidEndLoad(QVMediaLoader*, const QVLoadingInfo& info) override
-    {
-        m_items = info.loadedItems;
-        m_ended = true;
-        m_loop.quit();
-    }
-
-private:
-    QEventLoop m_loop;
-    bool m_ended = false;
-    QList<std::shared_ptr<IM_MediaItem>> m_items;
-};
-
 // Empty: the shared loader.
 MediaItemViewCtr::SubtitleProber& customProber()
 {
     static MediaItemViewCtr::SubtitleProber prober;
     return prober;
-}
-
-QList<std::shared_ptr<IM_MediaItem>> probeSubtitleFiles(const QStringList& paths)
-{
-    if (customProber()) {
-        return customProber()(paths);
-    }
-    SubtitleProbeRun run;
-    return run.run(paths);
 }
 
 // Tells the row of subtitle menu changes without making the row a manager delegate type itself.
@@ -558,11 +514,18 @@ void MediaItemViewCtr::initSubtitleStreams()
 
 void MediaItemViewCtr::probeExternalSubtitles(const QStringList& paths)
 {
-    QPointer<MediaItemViewCtr> alive(this);
-    const QList<std::shared_ptr<IM_MediaItem>> items = probeSubtitleFiles(paths);
-    if (alive) {
-        mediaLoaderDidEndLoad(items);
+    if (customProber()) {
+        mediaLoaderDidEndLoad(customProber()(paths));
+        return;
     }
+    // The shared loader's queue: the probe waits its turn and the row hears the end, unless it
+    // is gone by then.
+    MediaLoadQueue::Request request;
+    request.files = paths;
+    request.fastLoadType = 1;
+    request.owner = this;
+    request.completion = [this](const QVLoadingInfo& info, bool) { mediaLoaderDidEndLoad(info.loadedItems); };
+    MediaLoadQueue::share().enqueue(std::move(request));
 }
 
 void MediaItemViewCtr::addExternalSubtitle()

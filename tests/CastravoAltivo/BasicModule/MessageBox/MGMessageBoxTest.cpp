@@ -173,6 +173,21 @@ TEST_F(MessageBoxTest, SheetsAnswerAtOnceAndHandTheCodeOn)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(gone.isNull()); // the sheet deleted itself
     }
+    // Without another button only the default shows; a tall box gives the message the room.
+    MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonOtherButton(
+        QStringLiteral("Failed:\r\na\r\nb\r\nc\r\nd\r\ne\r\nf"), QStringLiteral("Help"),
+        QStringLiteral("https://127.0.0.1/"), QStringLiteral("OK"), QString(), QString(), QImage(), QSizeF(600, 400),
+        {}, &parent);
+    auto* list = parent.findChild<MGMessageBox*>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->secondButton()->isHidden());
+    EXPECT_TRUE(list->thirdButton()->isHidden());
+    EXPECT_GE(list->messageField()->height(), list->messageField()->sizeHint().height());
+    EXPECT_GE(list->linkLabel()->y(), list->messageField()->geometry().bottom());
+    EXPECT_LT(list->linkLabel()->geometry().bottom(), list->defaultButton()->y());
+    QTest::mouseClick(list->defaultButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A small frame size keeps the box's own.
     MGMessageBox::beginSheetMessageDefaultButton(QStringLiteral("Hello"), QString(), QImage(), QSizeF(100, 300),
                                                  &parent);
