@@ -1,8 +1,9 @@
 // Media-list rows: finished downloads, converted files and transfers in their states, a collapsed
-// and an expanded playlist, and the action bar in the hovered row.
+// and an expanded playlist, the action bar in the hovered row, and the delete confirmation.
 
 #include "MediaListPage.h"
 
+#include "DeleteConfirmationPage.h"
 #include "GalleryDrawing.h"
 
 #include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
@@ -10,9 +11,11 @@
 #include "DataModule/Download/Model/DownloadNode.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
 #include "Velmora/IM_ConvertTask.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
@@ -159,7 +162,9 @@ bool renderMediaListPage(const QString& output)
     DownloadedActionViewCtrl actions;
     hovered->addActionView(&actions);
 
-    int height = 20;
+    // The list's delete confirmation, as the hovered row's delete button brings it up.
+    const QImage confirmation = deleteConfirmationPicture(DeleteModalWindowCtr::kDisplayTypeSelection, true, false);
+    int height = 20 + 22 + confirmation.height();
     for (const Sample& sample : samples) {
         height += sample.row->rowHeight() + 22;
     }
@@ -175,6 +180,8 @@ bool renderMediaListPage(const QString& output)
         painter.drawImage(QPoint(20, y + 18), paintedPicture(*view));
         y += sample.row->rowHeight() + 22;
     }
+    galleryCaption(painter, {20, y + 12}, QStringLiteral("Delete confirmation of the finished-downloads list"));
+    painter.drawImage(QPoint(20, y + 18), confirmation);
     painter.end();
     return page.save(output);
 }
