@@ -17,7 +17,9 @@ foreach(library ${LIBRARIES})
     if(failed OR NOT header MATCHES "SONAME +([^\n ]+)")
         message(FATAL_ERROR "No soname in ${library}")
     endif()
-    list(APPEND sonames "${CMAKE_MATCH_1}")
+    # Opened by full path: a bare name would go through the search path of whoever opens it.
+    get_filename_component(folder "${library}" DIRECTORY)
+    list(APPEND sonames "${folder}/${CMAKE_MATCH_1}")
     execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${library}"
                     OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
     if(failed)
