@@ -1,0 +1,583 @@
+#include "Lumivar/LumivarSession.h"
+
+#include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarGeometry.h"
+#include "Lumivar/LumivarSource.h"
+
+#include "Basterra/IM_Logger.h"
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVEditGraph.h"
+#include "Velmora/TranscodeFilterChain.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include <cmath>
+#include <deque>
+
+using namespace std::chrono_literals;
+using QuestrelFF::Frame;
+using QuestrelFF::Packet;
+
+namespace {
+
+// Bounds of the queues: enough to ride over a slow packet, small enough that a seek throws
+// little away and a paused 1080p session holds a few dozen megabytes at most.
+constexpr size_t kPacketQueue = 96;
+constexpr size_t kFrameQueue = 4;
+constexpr double kAudioRingSeconds = 0.5;
+constexpr auto kWait = 20ms;
+// How far past a segment's end the demuxer reads before the next segment: reordered pictures and
+// interleaved sound of the segment's last moment may come that late.
+constexpr double kReadPast = 0.5;
+constexpr double kReadPastMost = 3.0;
+
+// The source's picture upright and with square pixels, nothing of the item's edits.
+std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
+{
+    auto upright = item.copy();
+    const tagRECT full{0, 0, item.width(), item.height()};
+    upright->setCropRect(&full);
+    const tagRotationData none;
+    upright->setRotation(&none);
+    *upright->effect() = tagEffectData();
+    upright->setIsNoSubtitle(true);
+    upright->setBUse2Dto3D(false);
+    return upright;
+}
+
+QImage imageOf(const AVFrame* frame)
+{
+    return QImage(frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGB32).copy();
+}
+
+// Scales for one view with libswscale; keeps its context between frames of one size.
+class ViewScaler {
+public:
+    QImage scaled(const QImage& image, const QSize& view)
+    {
+        const QRect place = LumivarGeometry::fittedRect(image.size(), view);
+        if (place.isEmpty() || place.size() == image.size()) {
+            return {};
+        }
+        m_context.reset(sws_getCachedContext(m_context.release(), image.width(), image.height(), AV_PIX_FMT_BGRA,
+                                             place.width(), place.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                             nullptr, nullptr));
+        if (!m_context) {
+            return {};
+        }
+        QImage out(place.size(), QImage::Format_RGB32);
+        const uint8_t* src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        sws_scale(m_context.get(), src, srcStride, 0, image.height(), dst, dstStride);
+        return out;
+    }
+
+private:
+    QuestrelFF::SwsContextPtr m_context;
+};
+
+} // namespace
+
+struct LumivarSession::PacketItem {
+    enum class Kind { Data, Begin, End, Final };
+    Kind kind = Kind::Data;
+    Packet packet;
+    size_t segment = 0;
+    double start = 0.0; // source seconds the segment plays from
+    double end = 0.0;
+};
+
+LumivarSession::LumivarSession(LumivarSource* source, Config config, uint64_t id,
+                               std::shared_ptr<DisplaySizes> displays)
+    : m_source(source), m_config(std::move(config)), m_id(id), m_displays(std::move(displays)), m_frames(kFrameQueue)
+{
+    m_hasVideo = m_config.video && m_source->videoStream() >= 0;
+    m_hasAudio = m_config.audio && m_source->audioStream() >= 0;
+    m_videoPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
+    m_audioPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
+    const int bytesPerSample = av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData()));
+    m_audio = std::make_shared<LumivarAudioRing>(
+        qsizetype(kAudioRingSeconds * m_config.sampleRate * m_config.channels * std::max(1, bytesPerSample)));
+    if (!m_hasVideo) {
+        m_videoDone = true;
+    }
+    if (!m_hasAudio) {
+        m_audio->finish();
+    }
+}
+
+LumivarSession::~LumivarSession()
+{
+    stop();
+}
+
+void LumivarSession::start()
+{
+    m_source->setCancel(&m_stop);
+    m_demuxThread = std::thread(&LumivarSession::demux, this);
+    if (m_hasVideo) {
+        m_videoThread = std::thread(&LumivarSession::decodeVideo, this);
+    }
+    if (m_hasAudio) {
+        m_audioThread = std::thread(&LumivarSession::decodeAudio, this);
+    }
+}
+
+void LumivarSession::stop()
+{
+    m_stop = true;
+    m_videoPackets->close();
+    m_audioPackets->close();
+    m_frames.close();
+    m_audio->close();
+    for (std::thread* thread : {&m_demuxThread, &m_videoThread, &m_audioThread}) {
+        if (thread->joinable()) {
+            thread->join();
+        }
+    }
+    m_source->setCancel(nullptr);
+}
+
+QString LumivarSession::error() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_error;
+}
+
+void LumivarSession::fail(const QString& sentence)
+{
+    {
+        std::lock_guard lock(m_errorMutex);
+        if (!m_error.isEmpty()) {
+            return;
+        }
+        m_error = sentence;
+    }
+    IM_Logger::share().logError("LumivarSession %llu: %s", static_cast<unsigned long long>(m_id),
+                                qUtf8Printable(sentence));
+}
+
+void LumivarSession::demux()
+{
+    AVFormatContext* format = m_source->format();
+    const int videoIndex = m_hasVideo ? m_source->videoStream() : -1;
+    const int audioIndex = m_hasAudio ? m_source->audioStream() : -1;
+    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) {
+        while (!m_stop) {
+            if (queue.push(item, kWait)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto mark = [&](PacketItem::Kind kind, size_t segment, double start, double end) {
+        for (auto* queue : {m_videoPackets.get(), m_audioPackets.get()}) {
+            PacketItem item;
+            item.kind = kind;
+            item.segment = segment;
+            item.start = start;
+            item.end = end;
+            if (!send(*queue, item)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Packet packet(av_packet_alloc());
+    if (!packet) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        mark(PacketItem::Kind::Final, 0, 0, 0);
+        return;
+    }
+    const auto& segments = m_config.timeline.segments();
+    for (size_t k = m_config.startSegment; k < segments.size() && !m_stop; ++k) {
+        const double start = k == m_config.startSegment ? m_config.startSource : segments[k].start;
+        const double end = segments[k].end;
+        const double from = std::max(0.0, start - m_source->seekLead());
+        const int64_t target = int64_t((from + m_source->startTime()) * AV_TIME_BASE);
+        if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0 && from > 0) {
+            IM_Logger::share().logError("LumivarSession: seeking to %.3f s failed (%s)", from,
+                                        qUtf8Printable(QuestrelFF::errorText(sought)));
+        }
+        if (!mark(PacketItem::Kind::Begin, k, start, end)) {
+            return;
+        }
+        bool videoPast = videoIndex < 0;
+        bool audioPast = audioIndex < 0;
+        while (!m_stop) {
+            const int read = av_read_frame(format, packet.get());
+            if (read == AVERROR(EAGAIN)) {
+                continue;
+            }
+            if (read < 0) {
+                if (read != AVERROR_EOF && !m_stop) {
+                    IM_Logger::share().logError("LumivarSession: reading stopped (%s)",
+                                                qUtf8Printable(QuestrelFF::errorText(read)));
+                }
+                break;
+            }
+            const int index = packet->stream_index;
+            if (index != videoIndex && index != audioIndex) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (stamp != AV_NOPTS_VALUE) {
+                const double t = stamp * av_q2d(format->streams[index]->time_base) - m_source->startTime();
+                if (t >= end + kReadPast) {
+                    (index == videoIndex ? videoPast : audioPast) = true;
+                    av_packet_unref(packet.get());
+                    if ((videoPast && audioPast) || t >= end + kReadPastMost) {
+                        break;
+                    }
+                    continue;
+                }
+            }
+            PacketItem item;
+            item.packet.reset(av_packet_alloc());
+            if (!item.packet) {
+                fail(QStringLiteral("There is not enough memory to play the file."));
+                break;
+            }
+            av_packet_move_ref(item.packet.get(), packet.get());
+            item.segment = k;
+            if (!send(index == videoIndex ? *m_videoPackets : *m_audioPackets, item)) {
+                return;
+            }
+        }
+        if (!mark(PacketItem::Kind::End, k, start, end)) {
+            return;
+        }
+    }
+    mark(PacketItem::Kind::Final, 0, 0, 0);
+}
+
+void LumivarSession::decodeVideo()
+{
+    AVCodecContext* decoder = m_source->videoDecoder();
+    const AVStream* stream = m_source->format()->streams[m_source->videoStream()];
+    const AVRational timeBase = stream->time_base;
+    const int64_t startPts = av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+    const double frameDuration = m_source->frameDuration();
+    const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(*m_config.item) : nullptr;
+    const QSize uprightSize = m_config.item->width() > 0 && m_config.item->height() > 0
+                                  ? QSize(m_config.item->width() & ~1, m_config.item->height() & ~1)
+                                  : m_source->displaySize();
+    TranscodeFilterChain edited;
+    TranscodeFilterChain original;
+    ViewScaler outputScaler;
+    ViewScaler originalScaler;
+    bool failed = false;
+    size_t segment = 0;
+    double segmentEnd = 0.0;
+    double keepFrom = 0.0; // source seconds: the first frame kept starts here
+    std::deque<QImage> originals;
+    Frame frame(av_frame_alloc());
+    Frame out(av_frame_alloc());
+    if (!frame || !out) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        failed = true;
+    }
+
+    auto emitFrames = [&]() -> bool {
+        while (!failed) {
+            const int pulled = edited.pull(out.get());
+            if (pulled < 0) {
+                return true; // EAGAIN or the end
+            }
+            LumivarVideoFrame result;
+            result.session = m_id;
+            result.sourceTime = out->pts * av_q2d(edited.sinkTimeBase());
+            result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
+            result.duration = frameDuration;
+            result.output = imageOf(out.get());
+            av_frame_unref(out.get());
+            if (m_config.dual && original.isBuilt()) {
+                while (original.pull(out.get()) >= 0) {
+                    originals.push_back(imageOf(out.get()));
+                    av_frame_unref(out.get());
+                }
+                if (!originals.empty()) {
+                    result.original = std::move(originals.front());
+                    originals.pop_front();
+                }
+            }
+            QSize outputView;
+            QSize originalView;
+            {
+                std::lock_guard lock(m_displays->mutex);
+                outputView = m_displays->output;
+                originalView = m_displays->original;
+            }
+            result.outputDisplay = outputScaler.scaled(result.output, outputView);
+            if (!result.original.isNull()) {
+                result.originalDisplay = originalScaler.scaled(result.original, originalView);
+            }
+            while (!m_stop) {
+                if (m_frames.push(result, kWait)) {
+                    break;
+                }
+            }
+            if (m_stop) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+
+    auto filter = [&](AVFrame* decoded) -> bool {
+        const int64_t stamp = decoded->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE || failed) {
+            av_frame_unref(decoded);
+            return true;
+        }
+        decoded->pts = stamp - startPts;
+        const double t = decoded->pts * av_q2d(timeBase);
+        if (t < keepFrom - 1e-6 || t >= segmentEnd) {
+            av_frame_unref(decoded); // before the target, or past the segment
+            return true;
+        }
+        if (!edited.isBuilt()) {
+            // The cut of the segment is the graph's own trim, as in the conversion.
+            const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
+            QVEditGraphOptions options;
+            options.outputSize = m_config.outputSize;
+            options.section = &cut;
+            options.pixelFormat = QStringLiteral("bgra");
+            QString error;
+            if (!edited.buildVideo(decoded, timeBase, m_source->frameRate(),
+                                   QVEditGraph::videoFilter(*m_config.item, options), {}, m_config.outputSize.width(),
+                                   m_config.outputSize.height(), AVRational{0, 0}, QStringLiteral("bgra"), &error)) {
+                fail(error);
+                failed = true;
+                av_frame_unref(decoded);
+                return true;
+            }
+            if (upright) {
+                QVEditGraphOptions plain;
+                plain.pixelFormat = QStringLiteral("bgra");
+                if (!original.buildVideo(decoded, timeBase, m_source->frameRate(),
+                                         QVEditGraph::videoFilter(*upright, plain), {}, uprightSize.width(),
+                                         uprightSize.height(), AVRational{0, 0}, QStringLiteral("bgra"), &error)) {
+                    fail(error);
+                    original.reset();
+                }
+            }
+        }
+        if (original.isBuilt()) {
+            Frame copy(av_frame_clone(decoded));
+            if (copy && original.push(copy.get()) < 0) {
+                original.reset();
+            }
+        }
+        if (edited.push(decoded) < 0) {
+            av_frame_unref(decoded);
+        }
+        return emitFrames();
+    };
+
+    auto receive = [&]() -> bool {
+        while (true) {
+            const int received = avcodec_receive_frame(decoder, frame.get());
+            if (received < 0) {
+                return true;
+            }
+            if (!filter(frame.get())) {
+                return false;
+            }
+        }
+    };
+
+    while (!m_stop) {
+        std::optional<PacketItem> item = m_videoPackets->pop(kWait);
+        if (!item) {
+            continue;
+        }
+        if (item->kind == PacketItem::Kind::Final) {
+            break;
+        }
+        switch (item->kind) {
+        case PacketItem::Kind::Begin: {
+            segment = item->segment;
+            segmentEnd = item->end;
+            // The frame on screen at the start time: the last one starting at or before it.
+            const double n = std::floor(item->start / frameDuration + 1e-6);
+            keepFrom = n > 0 ? n * frameDuration - frameDuration / 2 : 0.0;
+            edited.reset();
+            original.reset();
+            originals.clear();
+            avcodec_flush_buffers(decoder); // nothing of an earlier session or segment
+            break;
+        }
+        case PacketItem::Kind::Data:
+            if (failed) {
+                break;
+            }
+            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
+                if (!receive()) {
+                    return;
+                }
+            }
+            if (!receive()) {
+                return;
+            }
+            break;
+        case PacketItem::Kind::End:
+            avcodec_send_packet(decoder, nullptr);
+            if (!receive()) {
+                return;
+            }
+            if (edited.isBuilt()) {
+                const int64_t endPts = int64_t(segmentEnd / av_q2d(timeBase));
+                edited.close(endPts);
+                if (original.isBuilt()) {
+                    original.close(endPts);
+                }
+                if (!emitFrames()) {
+                    return;
+                }
+            }
+            avcodec_flush_buffers(decoder);
+            break;
+        case PacketItem::Kind::Final:
+            break;
+        }
+    }
+    m_videoDone = true;
+}
+
+void LumivarSession::decodeAudio()
+{
+    AVCodecContext* decoder = m_source->audioDecoder();
+    const AVStream* stream = m_source->format()->streams[m_source->audioStream()];
+    const AVRational timeBase = stream->time_base;
+    const int64_t startPts = av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+    const int bytesPerFrame =
+        m_config.channels *
+        std::max(1, av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData())));
+    TranscodeFilterChain chain;
+    bool failed = false;
+    double segmentStart = 0.0;
+    double segmentEnd = 0.0;
+    Frame frame(av_frame_alloc());
+    Frame out(av_frame_alloc());
+    if (!frame || !out) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        failed = true;
+    }
+    auto write = [&](const char* data, qsizetype size) {
+        while (!m_stop) {
+            if (m_audio->write(data, size, kWait)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto drain = [&]() -> bool {
+        while (chain.isBuilt() && chain.pull(out.get()) >= 0) {
+            const bool written =
+                write(reinterpret_cast<const char*>(out->data[0]), qsizetype(out->nb_samples) * bytesPerFrame);
+            av_frame_unref(out.get());
+            if (!written) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+    auto filter = [&](AVFrame* decoded) -> bool {
+        const int64_t stamp = decoded->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE || failed) {
+            av_frame_unref(decoded);
+            return true;
+        }
+        decoded->pts = stamp - startPts;
+        const double t = decoded->pts * av_q2d(timeBase);
+        if (t >= segmentEnd || t + double(decoded->nb_samples) / std::max(1, decoded->sample_rate) < segmentStart) {
+            av_frame_unref(decoded);
+            return true;
+        }
+        if (!chain.isBuilt()) {
+            // The engine's own sound edits: the cut, the resampling that starts the sound with the
+            // picture, the volume, and the padding that ends both together.
+            const TrimSection cut(segmentStart, segmentEnd - segmentStart);
+            QVEditGraphOptions options;
+            options.section = &cut;
+            QString error;
+            if (!chain.buildAudio(
+                    decoded, timeBase,
+                    QVEditGraph::audioFilter(*m_config.item, options, m_config.sampleRate, m_config.channels),
+                    m_config.sampleFormat, m_config.sampleRate, m_config.channelLayout, 0, &error)) {
+                fail(error);
+                failed = true;
+                av_frame_unref(decoded);
+                return true;
+            }
+        }
+        if (chain.push(decoded) < 0) {
+            av_frame_unref(decoded);
+        }
+        return drain();
+    };
+    auto receive = [&]() -> bool {
+        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            if (!filter(frame.get())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!m_stop) {
+        std::optional<PacketItem> item = m_audioPackets->pop(kWait);
+        if (!item) {
+            continue;
+        }
+        if (item->kind == PacketItem::Kind::Final) {
+            break;
+        }
+        if (item->kind == PacketItem::Kind::Begin) {
+            segmentStart = item->start;
+            segmentEnd = item->end;
+            chain.reset();
+            avcodec_flush_buffers(decoder);
+        } else if (item->kind == PacketItem::Kind::Data) {
+            if (failed) {
+                continue;
+            }
+            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
+                if (!receive()) {
+                    return;
+                }
+            }
+            if (!receive()) {
+                return;
+            }
+        } else if (item->kind == PacketItem::Kind::End) {
+            avcodec_send_packet(decoder, nullptr);
+            if (!receive()) {
+                return;
+            }
+            if (chain.isBuilt()) {
+                chain.close(int64_t(segmentEnd / av_q2d(timeBase)));
+                if (!drain()) {
+                    return;
+                }
+            } else if (segmentEnd > segmentStart) {
+                // No sound in the segment: silence as long as it, so the sound stays on time.
+                const QByteArray silence(qsizetype(m_config.sampleRate / 10) * bytesPerFrame,
+                                         m_config.sampleFormat == QStringLiteral("u8") ? char(0x80) : char(0));
+                for (qsizetype left = qsizetype((segmentEnd - segmentStart) * m_config.sampleRate) * bytesPerFrame;
+                     left > 0; left -= silence.size()) {
+                    if (!write(silence.constData(), std::min(left, silence.size()))) {
+                        return;
+                    }
+                }
+            }
+            avcodec_flush_buffers(decoder);
+        }
+    }
+    m_audio->finish();
+}
