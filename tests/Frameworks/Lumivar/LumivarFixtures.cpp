@@ -77,6 +77,17 @@ QString wideClip()
                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")});
 }
 
+QString quadrantClip()
+{
+    return made(QStringLiteral("lumivar-quadrant.mp4"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=black:s=160x120:r=25:d=1,drawbox=x=0:y=0:w=80:h=60:color=white:t=fill"),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=1"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 QStringLiteral("-shortest")});
+}
+
 QString truncatedClip()
 {
     const QString whole = indexedClip();

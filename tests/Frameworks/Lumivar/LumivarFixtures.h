@@ -17,6 +17,8 @@ QString indexedClip(double seconds = 4.0);
 QString indexedSilentClip(double seconds = 2.0);
 // A wide (320×90) clip of one colour with sound.
 QString wideClip();
+// 160×120, the top left quadrant white and the rest black, 1 s with sound.
+QString quadrantClip();
 // A file that starts like the indexed clip and is cut short in its middle.
 QString truncatedClip();
 
