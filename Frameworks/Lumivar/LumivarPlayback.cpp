@@ -743,3 +743,13 @@ bool LumivarPlayback::hasAudio() const
 {
     return m_source && m_decodeAudio && m_source->audioStream() >= 0;
 }
+
+bool LumivarPlayback::usesAudioDevice() const
+{
+    return !m_audio->isNull();
+}
+
+double LumivarPlayback::soundPlayed() const
+{
+    return m_audio->playedSeconds();
+}

@@ -94,6 +94,10 @@ public:
     // Audio-video offsets seen while playing: the shown picture's time minus the clock, seconds.
     double lastOffset() const { return m_lastOffset; }
     int droppedFrames() const { return m_dropped; }
+    // Sound goes to a device (else a null output keeps the time).
+    bool usesAudioDevice() const;
+    // Seconds of sound the output has played in this session.
+    double soundPlayed() const;
     uint64_t presentedFrames() const { return m_presented; }
 
 signals:
