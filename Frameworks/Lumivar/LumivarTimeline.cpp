@@ -25,6 +25,11 @@ LumivarTimeline LumivarTimeline::of(const IM_MediaItem& item, double sourceLengt
         }
     }
     if (timeline.m_segments.empty()) {
+        // An item that is part of its source (a disc chapter) plays its own stretch.
+        if (item.begin() > 0.0 && item.length() > 0.0 && item.begin() < sourceLength) {
+            timeline.m_segments.push_back({item.begin(), std::min(item.begin() + item.length(), sourceLength), 0.0});
+            return timeline;
+        }
         return LumivarTimeline(sourceLength);
     }
     return timeline;

@@ -25,8 +25,9 @@ public:
     LumivarTimeline() = default;
     // The whole source of `sourceLength` seconds.
     explicit LumivarTimeline(double sourceLength);
-    // The sections of `item` (in list order) cut to the source; the whole source when the item has
-    // none or `joined` is false.
+    // The sections of `item` (in list order) cut to the source; when the item has none or `joined`
+    // is false, the item's stretch of the source (from its begin, for as long as it lasts) or else
+    // the whole source.
     static LumivarTimeline of(const IM_MediaItem& item, double sourceLength, bool joined);
 
     const std::vector<Segment>& segments() const { return m_segments; }

@@ -2,10 +2,18 @@
 
 #include "Lumivar/LumivarPlayback.h"
 
+#include "../Questrel/QuestrelFixtures.h"
+
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 
 #include "support/TestWait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +158,78 @@ TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepea
         EXPECT_TRUE(inside) << source;
     }
     EXPECT_EQ(playback.state(), LumivarPlayback::State::Stop);
+}
+
+TEST_F(LumivarPlaybackTest, WithoutSoundTheWallClockLeadsToTheEnd)
+{
+    const QString silent = LumivarFixtures::indexedSilentClip(1.0);
+    ASSERT_FALSE(silent.isEmpty());
+    LumivarPlayback playback;
+    openAndSettle(playback, probed(silent));
+    EXPECT_FALSE(playback.hasAudio());
+    int stops = 0;
+    QObject::connect(&playback, &LumivarPlayback::stopped, [&] { ++stops; });
+    QElapsedTimer wall;
+    wall.start();
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return stops == 1; }, 30000));
+    EXPECT_GE(wall.elapsed(), 800); // in real time, not as fast as it decodes
+    EXPECT_NEAR(playback.position(), 1.0, 1e-6);
+    EXPECT_EQ(indexOf(playback.currentFrame().output), 24);
+}
+
+TEST_F(LumivarPlaybackTest, PlaysADiscTitle)
+{
+    const QString folder = QuestrelFixtures::dvdFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QString error;
+    const auto disc = QVIFOFileInfo::create(folder, &error);
+    ASSERT_TRUE(disc) << qPrintable(error);
+    const auto title = IM_MediaItem::createDVDItemWithTitleInfo(disc->programInfos().at(0), disc);
+    ASSERT_TRUE(title->isDVDTitle());
+    LumivarPlayback playback;
+    QStringList reports;
+    QObject::connect(&playback, &LumivarPlayback::loaded, [&](const QString& e) { reports << e; });
+    openAndSettle(playback, title);
+    EXPECT_EQ(reports, QStringList{QString()});
+    EXPECT_TRUE(playback.hasVideo());
+    EXPECT_TRUE(playback.hasAudio());
+    EXPECT_NEAR(playback.length(), 2.0, 0.2);
+    playback.seekSource(1.0);
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    EXPECT_NEAR(playback.currentFrame().sourceTime, 1.0, kFrame);
+    int stops = 0;
+    QObject::connect(&playback, &LumivarPlayback::stopped, [&] { ++stops; });
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return stops == 1; }, 30000));
+}
+
+TEST_F(LumivarPlaybackTest, AFileCutShortPlaysWhatItHasAndStops)
+{
+    // The index first, so the file opens and its data ends early.
+    const QString whole = LumivarFixtures::indexedClip();
+    ASSERT_FALSE(whole.isEmpty());
+    QTemporaryDir folder;
+    const QString faststart = folder.filePath(QStringLiteral("faststart.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), whole, QStringLiteral("-c"),
+                  QStringLiteral("copy"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), faststart});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    QFile file(faststart);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+
+    LumivarPlayback playback;
+    QStringList reports;
+    QObject::connect(&playback, &LumivarPlayback::loaded, [&](const QString& e) { reports << e; });
+    int stops = 0;
+    QObject::connect(&playback, &LumivarPlayback::stopped, [&] { ++stops; });
+    openAndSettle(playback, std::make_shared<IM_MediaItem>(faststart));
+    playback.seekSource(3.5); // beyond the data: the last picture there is stays
+    ASSERT_TRUE(TestWait::until([&] { return playback.isSettled(); }, 30000));
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return stops == 1; }, 30000));
+    EXPECT_EQ(reports, QStringList{QString()});
 }

@@ -58,6 +58,18 @@ TEST(LumivarTimeline, WholeSourceWithoutSectionsOrOutsideJoinedMode)
     }
 }
 
+TEST(LumivarTimeline, AChapterPlaysItsOwnStretch)
+{
+    const auto chapter = itemWithSections({});
+    chapter->setBegin(1.0);
+    chapter->setLength(1.5);
+    const LumivarTimeline timeline = LumivarTimeline::of(*chapter, 4.0, false);
+    ASSERT_EQ(timeline.segments().size(), 1u);
+    EXPECT_DOUBLE_EQ(timeline.length(), 1.5);
+    EXPECT_DOUBLE_EQ(timeline.positionOf(0.0).source, 1.0);
+    EXPECT_DOUBLE_EQ(timeline.joinedOf(2.0), 1.0);
+}
+
 TEST(LumivarAVSync, DropsWaitsAndShowsAgainstTheClock)
 {
     using LumivarAVSync::Decision;
