@@ -371,7 +371,7 @@ void LumivarPlayback::forward()
         m_sessionPlayed = true;
     }
     m_stepped = true;
-    const double now = m_current.output.isNull() ? -1.0 : m_current.time;
+    const double now = m_current.isNull() ? -1.0 : m_current.time;
     const double duration = m_source->frameDuration();
     for (const LumivarVideoFrame& frame : m_recent) {
         // Only the very next picture: the kept ones need not be contiguous.
@@ -387,7 +387,7 @@ void LumivarPlayback::forward()
 
 void LumivarPlayback::backward()
 {
-    if (!m_source || !hasVideo() || m_current.output.isNull()) {
+    if (!m_source || !hasVideo() || m_current.isNull()) {
         return;
     }
     if (m_state == State::Play) {
@@ -506,8 +506,8 @@ void LumivarPlayback::tick()
             m_awaiting = false;
         }
         if (!m_awaiting) {
-            m_position = m_current.output.isNull() ? m_target : std::max(m_target, m_current.time);
-            if (m_current.output.isNull() || m_current.time < m_target - m_source->frameDuration()) {
+            m_position = m_current.isNull() ? m_target : std::max(m_target, m_current.time);
+            if (m_current.isNull() || m_current.time < m_target - m_source->frameDuration()) {
                 m_position = m_target;
             }
             if (!m_clock.hasAudioSource()) { // the sound's clock starts where its sound starts
@@ -528,7 +528,7 @@ void LumivarPlayback::tick()
                 }
                 break;
             }
-            if (frame->session != id || (!m_current.output.isNull() && frame->time <= m_current.time + kEpsilon)) {
+            if (frame->session != id || (!m_current.isNull() && frame->time <= m_current.time + kEpsilon)) {
                 continue; // shown already (from the pictures kept for stepping)
             }
             show(std::move(*frame));
@@ -588,7 +588,7 @@ void LumivarPlayback::tick()
                 }
             }
         } else if (m_session->hasVideo()) {
-            audioDone = m_current.output.isNull() || clock >= m_current.time + m_current.duration - kEpsilon;
+            audioDone = m_current.isNull() || clock >= m_current.time + m_current.duration - kEpsilon;
         }
         if (videoDone && audioDone) {
             handleEnd();

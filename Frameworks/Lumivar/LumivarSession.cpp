@@ -2,6 +2,7 @@
 
 #include "Lumivar/LumivarAudioRing.h"
 #include "Lumivar/LumivarGeometry.h"
+#include "Lumivar/LumivarPictureScaler.h"
 #include "Lumivar/LumivarSource.h"
 
 #include "Basterra/IM_Logger.h"
@@ -32,6 +33,8 @@ constexpr auto kWait = 20ms;
 // interleaved sound of the segment's last moment may come that late.
 constexpr double kReadPast = 0.5;
 constexpr double kReadPastMost = 3.0;
+// The edited picture in the conversion's own pixel format, so the preview is the output.
+const QString kPictureFormat = QStringLiteral("yuv420p");
 
 // The source's picture upright and with square pixels, nothing of the item's edits.
 std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
@@ -47,38 +50,19 @@ std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
     return upright;
 }
 
-QImage imageOf(const AVFrame* frame)
+// The picture the graph gave, owned by the frame record from here on.
+std::shared_ptr<const AVFrame> keep(AVFrame* picture)
 {
-    return QImage(frame->data[0], frame->width, frame->height, frame->linesize[0], QImage::Format_RGB32).copy();
-}
-
-// Scales for one view with libswscale; keeps its context between frames of one size.
-class ViewScaler {
-public:
-    QImage scaled(const QImage& image, const QSize& view)
-    {
-        const QRect place = LumivarGeometry::fittedRect(image.size(), view);
-        if (place.isEmpty() || place.size() == image.size()) {
-            return {};
-        }
-        m_context.reset(sws_getCachedContext(m_context.release(), image.width(), image.height(), AV_PIX_FMT_BGRA,
-                                             place.width(), place.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                             nullptr, nullptr));
-        if (!m_context) {
-            return {};
-        }
-        QImage out(place.size(), QImage::Format_RGB32);
-        const uint8_t* src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-        sws_scale(m_context.get(), src, srcStride, 0, image.height(), dst, dstStride);
-        return out;
+    AVFrame* kept = av_frame_alloc();
+    if (!kept) {
+        return nullptr;
     }
-
-private:
-    QuestrelFF::SwsContextPtr m_context;
-};
+    av_frame_move_ref(kept, picture);
+    return std::shared_ptr<const AVFrame>(kept, [](const AVFrame* frame) {
+        AVFrame* owned = const_cast<AVFrame*>(frame);
+        av_frame_free(&owned);
+    });
+}
 
 } // namespace
 
@@ -269,13 +253,13 @@ void LumivarSession::decodeVideo()
                                   : m_source->displaySize();
     TranscodeFilterChain edited;
     TranscodeFilterChain original;
-    ViewScaler outputScaler;
-    ViewScaler originalScaler;
+    LumivarPictureScaler outputScaler;
+    LumivarPictureScaler originalScaler;
     bool failed = false;
     size_t segment = 0;
     double segmentEnd = 0.0;
     double keepFrom = 0.0; // source seconds: the first frame kept starts here
-    std::deque<QImage> originals;
+    std::deque<std::shared_ptr<const AVFrame>> originals;
     Frame frame(av_frame_alloc());
     Frame out(av_frame_alloc());
     if (!frame || !out) {
@@ -294,15 +278,15 @@ void LumivarSession::decodeVideo()
             result.sourceTime = out->pts * av_q2d(edited.sinkTimeBase());
             result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
             result.duration = frameDuration;
-            result.output = imageOf(out.get());
+            result.outputPicture = keep(out.get());
             av_frame_unref(out.get());
             if (m_config.dual && original.isBuilt()) {
                 while (original.pull(out.get()) >= 0) {
-                    originals.push_back(imageOf(out.get()));
+                    originals.push_back(keep(out.get()));
                     av_frame_unref(out.get());
                 }
                 if (!originals.empty()) {
-                    result.original = std::move(originals.front());
+                    result.originalPicture = std::move(originals.front());
                     originals.pop_front();
                 }
             }
@@ -313,9 +297,13 @@ void LumivarSession::decodeVideo()
                 outputView = m_displays->output;
                 originalView = m_displays->original;
             }
-            result.outputDisplay = outputScaler.scaled(result.output, outputView);
-            if (!result.original.isNull()) {
-                result.originalDisplay = originalScaler.scaled(result.original, originalView);
+            // The one scaling of the picture: straight to its place in the view.
+            result.outputDisplay = outputScaler.scaled(
+                result.outputPicture.get(), LumivarGeometry::fittedRect(result.outputSize(), outputView).size());
+            if (result.originalPicture) {
+                result.originalDisplay =
+                    originalScaler.scaled(result.originalPicture.get(),
+                                          LumivarGeometry::fittedRect(result.originalSize(), originalView).size());
             }
             while (!m_stop) {
                 if (m_frames.push(result, kWait)) {
@@ -347,11 +335,11 @@ void LumivarSession::decodeVideo()
             QVEditGraphOptions options;
             options.outputSize = m_config.outputSize;
             options.section = &cut;
-            options.pixelFormat = QStringLiteral("bgra");
+            options.pixelFormat = kPictureFormat;
             QString error;
             if (!edited.buildVideo(decoded, timeBase, m_source->frameRate(),
                                    QVEditGraph::videoFilter(*m_config.item, options), {}, m_config.outputSize.width(),
-                                   m_config.outputSize.height(), AVRational{0, 0}, QStringLiteral("bgra"), &error)) {
+                                   m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
                 fail(error);
                 failed = true;
                 av_frame_unref(decoded);
@@ -359,10 +347,10 @@ void LumivarSession::decodeVideo()
             }
             if (upright) {
                 QVEditGraphOptions plain;
-                plain.pixelFormat = QStringLiteral("bgra");
+                plain.pixelFormat = kPictureFormat;
                 if (!original.buildVideo(decoded, timeBase, m_source->frameRate(),
                                          QVEditGraph::videoFilter(*upright, plain), {}, uprightSize.width(),
-                                         uprightSize.height(), AVRational{0, 0}, QStringLiteral("bgra"), &error)) {
+                                         uprightSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
                     fail(error);
                     original.reset();
                 }

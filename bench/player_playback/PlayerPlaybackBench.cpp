@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     LumivarPlayback playback;
     playback.setDisplaySizes(QSize(960, 540), QSize());
     playback.open(std::make_shared<IM_MediaItem>(clip));
-    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().output.isNull(); }, 60000)) {
+    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
         std::fprintf(stderr, "the clip did not open\n");
         return 1;
     }

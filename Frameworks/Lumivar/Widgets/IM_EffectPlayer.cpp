@@ -17,7 +17,10 @@ IM_EffectPlayer::IM_EffectPlayer(const QRectF& effectRect, QWidget* effectView, 
         m_sourceView = new LayerPlayerView(sourceView);
         m_sourceView->setGeometry(sourceRect.toRect());
         m_sourceView->show();
-        connect(m_sourceView, &LayerPlayerView::resized, this, [this] { updateDisplaySizes(); });
+        connect(m_sourceView, &LayerPlayerView::resized, this, [this] {
+            updateDisplaySizes();
+            presentFrame();
+        });
         updateDisplaySizes();
     }
 }
@@ -58,7 +61,7 @@ bool IM_EffectPlayer::snapToFile(const QString& path, int format)
         IM_Logger::share().logError("IM_EffectPlayer snapToFile: format %d is not offered", format);
         return false;
     }
-    return LumivarSnapshot::writeJpeg(m_playback->currentFrame().output, path);
+    return LumivarSnapshot::writeJpeg(m_playback->currentFrame().output(), path);
 }
 
 void IM_EffectPlayer::setRepeatPlay(bool repeat)
@@ -74,10 +77,8 @@ bool IM_EffectPlayer::repeatPlay() const
 void IM_EffectPlayer::presentFrame()
 {
     IM_Player::presentFrame();
-    if (m_sourceView) {
-        const auto& frame = m_playback->currentFrame();
-        m_sourceView->setImage(frame.original, frame.originalDisplay);
-    }
+    const auto& frame = m_playback->currentFrame();
+    showIn(m_sourceView, frame.originalPicture.get(), frame.originalSize(), frame.originalDisplay);
 }
 
 QSize IM_EffectPlayer::originalDisplaySize() const

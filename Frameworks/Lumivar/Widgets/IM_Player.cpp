@@ -1,5 +1,6 @@
 #include "Lumivar/Widgets/IM_Player.h"
 
+#include "Lumivar/LumivarGeometry.h"
 #include "Lumivar/LumivarPlayback.h"
 #include "Lumivar/Widgets/IM_PlayerCoverView.h"
 #include "Lumivar/Widgets/IM_PlayerDelegate.h"
@@ -55,6 +56,7 @@ void IM_Player::createPlayerRect(const QRectF& rect, QWidget* view)
     m_view->show();
     connect(m_view, &LayerPlayerView::resized, this, [this] {
         updateDisplaySizes();
+        presentFrame();
         if (m_cover) {
             m_cover->setGeometry(m_view->rect());
         }
@@ -270,9 +272,20 @@ int IM_Player::volume() const
 
 void IM_Player::presentFrame()
 {
-    if (m_view) {
-        const auto& frame = m_playback->currentFrame();
-        m_view->setImage(frame.output, frame.outputDisplay);
+    const auto& frame = m_playback->currentFrame();
+    showIn(m_view, frame.outputPicture.get(), frame.outputSize(), frame.outputDisplay);
+}
+
+void IM_Player::showIn(LayerPlayerView* view, const AVFrame* picture, const QSize& pictureSize, const QImage& scaled)
+{
+    if (!view) {
+        return;
+    }
+    const QSize place = LumivarGeometry::fittedRect(pictureSize, view->size()).size();
+    if (picture && scaled.size() != place) {
+        view->setImage(pictureSize, m_scaler.scaled(picture, place));
+    } else {
+        view->setImage(pictureSize, scaled);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lumivar/LumivarPictureScaler.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -94,12 +96,15 @@ public:
 protected:
     // Shows the current picture in the views; subclasses with more views extend it.
     virtual void presentFrame();
+    // `picture` shown in `view`, scaled here when the decoding thread scaled it for another size.
+    void showIn(LayerPlayerView* view, const AVFrame* picture, const QSize& pictureSize, const QImage& scaled);
     void updateCover();
     void updateDisplaySizes();
     virtual QSize originalDisplaySize() const { return {}; }
 
     LumivarPlayback* m_playback = nullptr;
     QPointer<LayerPlayerView> m_view;
+    LumivarPictureScaler m_scaler; // for pictures shown again after a view's resize
 
 private:
     IM_PlayerDelegate* m_delegate = nullptr;

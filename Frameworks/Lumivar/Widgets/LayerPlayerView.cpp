@@ -11,16 +11,16 @@ LayerPlayerView::LayerPlayerView(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
-void LayerPlayerView::setImage(const QImage& picture, const QImage& scaled)
+void LayerPlayerView::setImage(const QSize& pictureSize, const QImage& scaled)
 {
-    m_picture = picture;
+    m_pictureSize = pictureSize;
     m_scaled = scaled;
     update();
 }
 
 QRect LayerPlayerView::imageRegion() const
 {
-    return LumivarGeometry::fittedRect(m_picture.size(), size());
+    return LumivarGeometry::fittedRect(m_pictureSize, size());
 }
 
 void LayerPlayerView::paintEvent(QPaintEvent*)
@@ -33,9 +33,9 @@ void LayerPlayerView::paintEvent(QPaintEvent*)
     }
     if (m_scaled.size() == place.size()) {
         painter.drawImage(place.topLeft(), m_scaled);
-    } else { // the view changed since the picture was scaled
+    } else if (!m_scaled.isNull()) { // the view changed since the picture was scaled
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, m_picture);
+        painter.drawImage(place, m_scaled);
     }
 }
 

@@ -11,12 +11,13 @@ class LayerPlayerView : public QWidget {
 public:
     explicit LayerPlayerView(QWidget* parent = nullptr);
 
-    // `picture` is the full image (its size gives the shape); `scaled`, when it has the size of
-    // the place it is drawn in, is blitted as is.
-    void setImage(const QImage& picture, const QImage& scaled);
+    // A picture of `pictureSize` (which gives the shape), as `scaled` for its place: blitted when
+    // it has the place's size, else stretched until a picture for the new size comes.
+    void setImage(const QSize& pictureSize, const QImage& scaled);
     // The rectangle the picture is drawn in, view coordinates from the top left.
     QRect imageRegion() const;
-    QSize pictureSize() const { return m_picture.size(); }
+    QSize pictureSize() const { return m_pictureSize; }
+    QSize scaledSize() const { return m_scaled.size(); }
 
 signals:
     void resized(const QSize& size);
@@ -26,6 +27,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QImage m_picture;
+    QSize m_pictureSize;
     QImage m_scaled;
 };

@@ -118,7 +118,7 @@ int indexOf(const QImage& image, QPoint point)
 
 bool waitForPicture(LumivarPlayback& playback, int timeoutMs)
 {
-    return TestWait::until([&] { return !playback.currentFrame().output.isNull() && playback.isSettled(); }, timeoutMs);
+    return TestWait::until([&] { return !playback.currentFrame().isNull() && playback.isSettled(); }, timeoutMs);
 }
 
 } // namespace LumivarFixtures

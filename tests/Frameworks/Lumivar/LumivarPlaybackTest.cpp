@@ -64,13 +64,13 @@ TEST_F(LumivarPlaybackTest, SeeksLandOnTheFrameOnScreenAtTheTime)
 {
     LumivarPlayback playback;
     openAndSettle(playback, probed(clip));
-    EXPECT_EQ(indexOf(playback.currentFrame().output), 0);
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 0);
     EXPECT_EQ(playback.outputSize(), QSize(160, 120));
     // Key frames every 12 frames (0.48 s): targets on, just after and between them.
     for (const double target : {0.48, 0.53, 0.70, 0.95, 1.30, 2.01, 3.17, 0.13}) {
         playback.seekSource(target);
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback)) << target;
-        EXPECT_EQ(indexOf(playback.currentFrame().output), frameAt(target)) << target;
+        EXPECT_EQ(indexOf(playback.currentFrame().output()), frameAt(target)) << target;
         EXPECT_NEAR(playback.sourcePosition(), target, kFrame) << target;
         EXPECT_FALSE(playback.state() == LumivarPlayback::State::Play);
     }
@@ -82,22 +82,22 @@ TEST_F(LumivarPlaybackTest, StepsForwardAndBackAcrossAKeyFrame)
     openAndSettle(playback, probed(clip));
     playback.seekSource(0.40); // frame 10; the key frame is 12
     ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-    ASSERT_EQ(indexOf(playback.currentFrame().output), 10);
+    ASSERT_EQ(indexOf(playback.currentFrame().output()), 10);
     for (const int expected : {11, 12, 13, 14}) {
         playback.forward();
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-        EXPECT_EQ(indexOf(playback.currentFrame().output), expected);
+        EXPECT_EQ(indexOf(playback.currentFrame().output()), expected);
     }
     // Back past the key frame and further than the pictures kept from the steps forward.
     for (const int expected : {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}) {
         playback.backward();
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-        EXPECT_EQ(indexOf(playback.currentFrame().output), expected);
+        EXPECT_EQ(indexOf(playback.currentFrame().output()), expected);
         EXPECT_NEAR(playback.sourcePosition(), expected * kFrame, kFrame / 2);
     }
     playback.forward();
     ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-    EXPECT_EQ(indexOf(playback.currentFrame().output), 4);
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 4);
 }
 
 TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepeats)
@@ -111,7 +111,7 @@ TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepea
     playback.setTrimsPlayMode(true);
     openAndSettle(playback, item);
     EXPECT_NEAR(playback.joinedLength(), 1.2, 1e-6);
-    EXPECT_EQ(indexOf(playback.currentFrame().output), 50 % 32);
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 50 % 32);
 
     struct Case {
         double joined;
@@ -120,16 +120,16 @@ TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepea
     for (const Case& c : {Case{0.12, 53 % 32}, Case{0.41, 10}, Case{0.79, 19}, Case{0.81, 30}, Case{1.19, 39 % 32}}) {
         playback.seekJoined(c.joined);
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback)) << c.joined;
-        EXPECT_EQ(indexOf(playback.currentFrame().output), c.frame) << c.joined;
+        EXPECT_EQ(indexOf(playback.currentFrame().output()), c.frame) << c.joined;
     }
     // Stepping over both joins: the last frame of a section, then the first of the next.
     playback.seekJoined(0.32);
     ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-    std::vector<int> stepped{indexOf(playback.currentFrame().output)};
+    std::vector<int> stepped{indexOf(playback.currentFrame().output())};
     for (int i = 0; i < 12; ++i) {
         playback.forward();
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
-        stepped.push_back(indexOf(playback.currentFrame().output));
+        stepped.push_back(indexOf(playback.currentFrame().output()));
     }
     EXPECT_EQ(stepped, (std::vector<int>{58 % 32, 59 % 32, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 30}));
 
@@ -175,7 +175,7 @@ TEST_F(LumivarPlaybackTest, WithoutSoundTheWallClockLeadsToTheEnd)
     ASSERT_TRUE(TestWait::until([&] { return stops == 1; }, 30000));
     EXPECT_GE(wall.elapsed(), 800); // in real time, not as fast as it decodes
     EXPECT_NEAR(playback.position(), 1.0, 1e-6);
-    EXPECT_EQ(indexOf(playback.currentFrame().output), 24);
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 24);
 }
 
 TEST_F(LumivarPlaybackTest, PlaysADiscTitle)

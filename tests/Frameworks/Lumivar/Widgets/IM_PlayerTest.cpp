@@ -130,8 +130,8 @@ TEST(IM_Player, ASecondItemBeforeTheFirstLoadsShowsOnlyTheSecond)
     player.setLoadDelegate(&recorder);
     QList<QSize> shown;
     QObject::connect(player.playback(), &LumivarPlayback::frameChanged, [&] {
-        if (!player.playback()->currentFrame().output.isNull()) {
-            shown << player.playback()->currentFrame().output.size();
+        if (!player.playback()->currentFrame().isNull()) {
+            shown << player.playback()->currentFrame().outputSize();
         }
     });
     player.setMediaItem(probed(first));
@@ -171,7 +171,7 @@ TEST(IM_Player, BrokenSourcesGiveOneLoadReportWithAnErrorAndAStop)
         EXPECT_FALSE(recorder.loadErrors.first().isEmpty()) << qPrintable(path);
         EXPECT_EQ(recorder.events, QStringList{QStringLiteral("stop")}) << qPrintable(path);
         EXPECT_TRUE(player.isStop());
-        EXPECT_TRUE(player.playback()->currentFrame().output.isNull());
+        EXPECT_TRUE(player.playback()->currentFrame().isNull());
         player.setDelegate(nullptr);
     }
 }
