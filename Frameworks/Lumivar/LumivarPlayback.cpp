@@ -24,6 +24,28 @@ constexpr size_t kBackwardLead = 6; // pictures decoded before a step back's tar
 constexpr double kEpsilon = 1e-4;
 constexpr qint64 kStallMs = 1000; // a device that plays nothing more for this long has ended
 
+// The times of the two oldest pictures waiting.
+struct Peek {
+    bool has = false;
+    double time = 0.0;
+    std::optional<double> next;
+};
+
+Peek peekTimes(const LumivarQueue<LumivarVideoFrame>& frames)
+{
+    return frames.peek([](const LumivarVideoFrame* first, const LumivarVideoFrame* second) {
+        Peek p;
+        if (first) {
+            p.has = true;
+            p.time = first->time;
+        }
+        if (second) {
+            p.next = second->time;
+        }
+        return p;
+    });
+}
+
 } // namespace
 
 struct LumivarPlayback::Loaded {
@@ -465,32 +487,15 @@ void LumivarPlayback::tick()
             m_awaiting = false;
         }
         while (m_awaiting) {
-            struct Peek {
-                bool has = false;
-                bool hasNext = false;
-                double time = 0.0;
-                double next = 0.0;
-            };
-            const Peek peek = frames.peek([](const LumivarVideoFrame* first, const LumivarVideoFrame* second) {
-                Peek p;
-                if (first) {
-                    p.has = true;
-                    p.time = first->time;
-                }
-                if (second) {
-                    p.hasNext = true;
-                    p.next = second->time;
-                }
-                return p;
-            });
+            const Peek peek = peekTimes(frames);
             if (!peek.has) {
                 if (m_session->videoFinished()) {
                     m_awaiting = false; // nothing at or after the target: keep the last picture
                 }
                 break;
             }
-            const bool later = peek.hasNext ? peek.next <= m_target + kEpsilon : false;
-            if (!peek.hasNext && !m_session->videoFinished() &&
+            const bool later = peek.next && *peek.next <= m_target + kEpsilon;
+            if (!peek.next && !m_session->videoFinished() &&
                 peek.time + m_source->frameDuration() <= m_target + kEpsilon) {
                 break; // the next picture decides whether this one is the target's
             }
@@ -539,22 +544,7 @@ void LumivarPlayback::tick()
     } else if (m_state == State::Play) {
         const double clock = m_clock.now();
         while (true) {
-            struct Peek {
-                bool has = false;
-                double time = 0.0;
-                std::optional<double> next;
-            };
-            const Peek peek = frames.peek([](const LumivarVideoFrame* first, const LumivarVideoFrame* second) {
-                Peek p;
-                if (first) {
-                    p.has = true;
-                    p.time = first->time;
-                }
-                if (second) {
-                    p.next = second->time;
-                }
-                return p;
-            });
+            const Peek peek = peekTimes(frames);
             if (!peek.has) {
                 break;
             }

@@ -145,19 +145,22 @@ void LumivarSession::fail(const QString& sentence)
                                 qUtf8Printable(sentence));
 }
 
+template <class T> bool LumivarSession::pushUntilStopped(LumivarQueue<T>& queue, T& item)
+{
+    while (!m_stop) {
+        if (queue.push(item, kWait)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void LumivarSession::demux()
 {
     AVFormatContext* format = m_source->format();
     const int videoIndex = m_hasVideo ? m_source->videoStream() : -1;
     const int audioIndex = m_hasAudio ? m_source->audioStream() : -1;
-    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) {
-        while (!m_stop) {
-            if (queue.push(item, kWait)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) { return pushUntilStopped(queue, item); };
     auto mark = [&](PacketItem::Kind kind, size_t segment, double start, double end) {
         for (auto* queue : {m_videoPackets.get(), m_audioPackets.get()}) {
             PacketItem item;
@@ -240,12 +243,69 @@ void LumivarSession::demux()
     mark(PacketItem::Kind::Final, 0, 0, 0);
 }
 
+bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, AVCodecContext* decoder, const AVStream* stream,
+                                const Stage& stage)
+{
+    const int64_t startPts =
+        av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    Frame frame(av_frame_alloc());
+    if (!frame) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        return false;
+    }
+    auto receive = [&]() -> bool {
+        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            const int64_t stamp = frame->best_effort_timestamp;
+            if (stamp == AV_NOPTS_VALUE) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            frame->pts = stamp - startPts; // source time from the container's first timestamp
+            const bool goOn = stage.frame(frame.get(), frame->pts * av_q2d(stream->time_base));
+            av_frame_unref(frame.get());
+            if (!goOn) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+    while (!m_stop) {
+        std::optional<PacketItem> item = packets.pop(kWait);
+        if (!item) {
+            continue;
+        }
+        switch (item->kind) {
+        case PacketItem::Kind::Final:
+            return true;
+        case PacketItem::Kind::Begin:
+            avcodec_flush_buffers(decoder); // nothing of an earlier session or segment
+            stage.begin(*item);
+            break;
+        case PacketItem::Kind::Data:
+            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
+                if (!receive()) {
+                    return false;
+                }
+            }
+            if (!receive()) {
+                return false;
+            }
+            break;
+        case PacketItem::Kind::End:
+            avcodec_send_packet(decoder, nullptr);
+            if (!receive() || !stage.end()) {
+                return false;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
 void LumivarSession::decodeVideo()
 {
-    AVCodecContext* decoder = m_source->videoDecoder();
     const AVStream* stream = m_source->format()->streams[m_source->videoStream()];
     const AVRational timeBase = stream->time_base;
-    const int64_t startPts = av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
     const double frameDuration = m_source->frameDuration();
     const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(*m_config.item) : nullptr;
     const QSize uprightSize = m_config.item->width() > 0 && m_config.item->height() > 0
@@ -260,30 +320,23 @@ void LumivarSession::decodeVideo()
     double segmentEnd = 0.0;
     double keepFrom = 0.0; // source seconds: the first frame kept starts here
     std::deque<std::shared_ptr<const AVFrame>> originals;
-    Frame frame(av_frame_alloc());
     Frame out(av_frame_alloc());
-    if (!frame || !out) {
+    if (!out) {
         fail(QStringLiteral("There is not enough memory to play the file."));
         failed = true;
     }
 
     auto emitFrames = [&]() -> bool {
-        while (!failed) {
-            const int pulled = edited.pull(out.get());
-            if (pulled < 0) {
-                return true; // EAGAIN or the end
-            }
+        while (!failed && edited.pull(out.get()) >= 0) {
             LumivarVideoFrame result;
             result.session = m_id;
             result.sourceTime = out->pts * av_q2d(edited.sinkTimeBase());
             result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
             result.duration = frameDuration;
             result.outputPicture = keep(out.get());
-            av_frame_unref(out.get());
             if (m_config.dual && original.isBuilt()) {
                 while (original.pull(out.get()) >= 0) {
                     originals.push_back(keep(out.get()));
-                    av_frame_unref(out.get());
                 }
                 if (!originals.empty()) {
                     result.originalPicture = std::move(originals.front());
@@ -305,55 +358,59 @@ void LumivarSession::decodeVideo()
                     originalScaler.scaled(result.originalPicture.get(),
                                           LumivarGeometry::fittedRect(result.originalSize(), originalView).size());
             }
-            while (!m_stop) {
-                if (m_frames.push(result, kWait)) {
-                    break;
-                }
-            }
-            if (m_stop) {
+            if (!pushUntilStopped(m_frames, result)) {
                 return false;
             }
         }
         return !m_stop;
     };
 
-    auto filter = [&](AVFrame* decoded) -> bool {
-        const int64_t stamp = decoded->best_effort_timestamp;
-        if (stamp == AV_NOPTS_VALUE || failed) {
-            av_frame_unref(decoded);
-            return true;
+    auto build = [&](const AVFrame* first) {
+        // The cut of the segment is the graph's own trim, as in the conversion.
+        const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
+        QVEditGraphOptions options;
+        options.outputSize = m_config.outputSize;
+        options.section = &cut;
+        options.pixelFormat = kPictureFormat;
+        QString error;
+        if (!edited.buildVideo(first, timeBase, m_source->frameRate(),
+                               QVEditGraph::videoFilter(*m_config.item, options), {}, m_config.outputSize.width(),
+                               m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
+            fail(error);
+            failed = true;
+            return;
         }
-        decoded->pts = stamp - startPts;
-        const double t = decoded->pts * av_q2d(timeBase);
-        if (t < keepFrom - 1e-6 || t >= segmentEnd) {
-            av_frame_unref(decoded); // before the target, or past the segment
-            return true;
+        if (upright) {
+            QVEditGraphOptions plain;
+            plain.pixelFormat = kPictureFormat;
+            if (!original.buildVideo(first, timeBase, m_source->frameRate(), QVEditGraph::videoFilter(*upright, plain),
+                                     {}, uprightSize.width(), uprightSize.height(), AVRational{0, 0}, kPictureFormat,
+                                     &error)) {
+                fail(error);
+                original.reset();
+            }
+        }
+    };
+
+    Stage stage;
+    stage.begin = [&](const PacketItem& item) {
+        segment = item.segment;
+        segmentEnd = item.end;
+        // The frame on screen at the start time: the last one starting at or before it.
+        const double n = std::floor(item.start / frameDuration + 1e-6);
+        keepFrom = n > 0 ? n * frameDuration - frameDuration / 2 : 0.0;
+        edited.reset();
+        original.reset();
+        originals.clear();
+    };
+    stage.frame = [&](AVFrame* decoded, double t) -> bool {
+        if (failed || t < keepFrom - 1e-6 || t >= segmentEnd) {
+            return true; // before the target, or past the segment
         }
         if (!edited.isBuilt()) {
-            // The cut of the segment is the graph's own trim, as in the conversion.
-            const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
-            QVEditGraphOptions options;
-            options.outputSize = m_config.outputSize;
-            options.section = &cut;
-            options.pixelFormat = kPictureFormat;
-            QString error;
-            if (!edited.buildVideo(decoded, timeBase, m_source->frameRate(),
-                                   QVEditGraph::videoFilter(*m_config.item, options), {}, m_config.outputSize.width(),
-                                   m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
-                fail(error);
-                failed = true;
-                av_frame_unref(decoded);
+            build(decoded);
+            if (failed) {
                 return true;
-            }
-            if (upright) {
-                QVEditGraphOptions plain;
-                plain.pixelFormat = kPictureFormat;
-                if (!original.buildVideo(decoded, timeBase, m_source->frameRate(),
-                                         QVEditGraph::videoFilter(*upright, plain), {}, uprightSize.width(),
-                                         uprightSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
-                    fail(error);
-                    original.reset();
-                }
             }
         }
         if (original.isBuilt()) {
@@ -362,88 +419,29 @@ void LumivarSession::decodeVideo()
                 original.reset();
             }
         }
-        if (edited.push(decoded) < 0) {
-            av_frame_unref(decoded);
+        edited.push(decoded); // takes the references; a refused frame is dropped by the caller
+        return emitFrames();
+    };
+    stage.end = [&]() -> bool {
+        if (!edited.isBuilt()) {
+            return true;
+        }
+        const int64_t endPts = int64_t(segmentEnd / av_q2d(timeBase));
+        edited.close(endPts);
+        if (original.isBuilt()) {
+            original.close(endPts);
         }
         return emitFrames();
     };
-
-    auto receive = [&]() -> bool {
-        while (true) {
-            const int received = avcodec_receive_frame(decoder, frame.get());
-            if (received < 0) {
-                return true;
-            }
-            if (!filter(frame.get())) {
-                return false;
-            }
-        }
-    };
-
-    while (!m_stop) {
-        std::optional<PacketItem> item = m_videoPackets->pop(kWait);
-        if (!item) {
-            continue;
-        }
-        if (item->kind == PacketItem::Kind::Final) {
-            break;
-        }
-        switch (item->kind) {
-        case PacketItem::Kind::Begin: {
-            segment = item->segment;
-            segmentEnd = item->end;
-            // The frame on screen at the start time: the last one starting at or before it.
-            const double n = std::floor(item->start / frameDuration + 1e-6);
-            keepFrom = n > 0 ? n * frameDuration - frameDuration / 2 : 0.0;
-            edited.reset();
-            original.reset();
-            originals.clear();
-            avcodec_flush_buffers(decoder); // nothing of an earlier session or segment
-            break;
-        }
-        case PacketItem::Kind::Data:
-            if (failed) {
-                break;
-            }
-            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
-                if (!receive()) {
-                    return;
-                }
-            }
-            if (!receive()) {
-                return;
-            }
-            break;
-        case PacketItem::Kind::End:
-            avcodec_send_packet(decoder, nullptr);
-            if (!receive()) {
-                return;
-            }
-            if (edited.isBuilt()) {
-                const int64_t endPts = int64_t(segmentEnd / av_q2d(timeBase));
-                edited.close(endPts);
-                if (original.isBuilt()) {
-                    original.close(endPts);
-                }
-                if (!emitFrames()) {
-                    return;
-                }
-            }
-            avcodec_flush_buffers(decoder);
-            break;
-        case PacketItem::Kind::Final:
-            break;
-        }
+    if (runDecoder(*m_videoPackets, m_source->videoDecoder(), stream, stage)) {
+        m_videoDone = true;
     }
-    m_videoDone = true;
 }
 
 void LumivarSession::decodeAudio()
 {
-    AVCodecContext* decoder = m_source->audioDecoder();
     const AVStream* stream = m_source->format()->streams[m_source->audioStream()];
     const AVRational timeBase = stream->time_base;
-    const int64_t startPts = av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
     const int bytesPerFrame =
         m_config.channels *
         std::max(1, av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData())));
@@ -451,9 +449,8 @@ void LumivarSession::decodeAudio()
     bool failed = false;
     double segmentStart = 0.0;
     double segmentEnd = 0.0;
-    Frame frame(av_frame_alloc());
     Frame out(av_frame_alloc());
-    if (!frame || !out) {
+    if (!out) {
         fail(QStringLiteral("There is not enough memory to play the file."));
         failed = true;
     }
@@ -466,7 +463,7 @@ void LumivarSession::decodeAudio()
         return false;
     };
     auto drain = [&]() -> bool {
-        while (chain.isBuilt() && chain.pull(out.get()) >= 0) {
+        while (!failed && chain.isBuilt() && chain.pull(out.get()) >= 0) {
             const bool written =
                 write(reinterpret_cast<const char*>(out->data[0]), qsizetype(out->nb_samples) * bytesPerFrame);
             av_frame_unref(out.get());
@@ -476,16 +473,16 @@ void LumivarSession::decodeAudio()
         }
         return !m_stop;
     };
-    auto filter = [&](AVFrame* decoded) -> bool {
-        const int64_t stamp = decoded->best_effort_timestamp;
-        if (stamp == AV_NOPTS_VALUE || failed) {
-            av_frame_unref(decoded);
-            return true;
-        }
-        decoded->pts = stamp - startPts;
-        const double t = decoded->pts * av_q2d(timeBase);
-        if (t >= segmentEnd || t + double(decoded->nb_samples) / std::max(1, decoded->sample_rate) < segmentStart) {
-            av_frame_unref(decoded);
+
+    Stage stage;
+    stage.begin = [&](const PacketItem& item) {
+        segmentStart = item.start;
+        segmentEnd = item.end;
+        chain.reset();
+    };
+    stage.frame = [&](AVFrame* decoded, double t) -> bool {
+        const double seconds = double(decoded->nb_samples) / std::max(1, decoded->sample_rate);
+        if (failed || t >= segmentEnd || t + seconds < segmentStart) {
             return true;
         }
         if (!chain.isBuilt()) {
@@ -501,71 +498,32 @@ void LumivarSession::decodeAudio()
                     m_config.sampleFormat, m_config.sampleRate, m_config.channelLayout, 0, &error)) {
                 fail(error);
                 failed = true;
-                av_frame_unref(decoded);
                 return true;
             }
         }
-        if (chain.push(decoded) < 0) {
-            av_frame_unref(decoded);
-        }
+        chain.push(decoded);
         return drain();
     };
-    auto receive = [&]() -> bool {
-        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
-            if (!filter(frame.get())) {
+    stage.end = [&]() -> bool {
+        if (chain.isBuilt()) {
+            chain.close(int64_t(segmentEnd / av_q2d(timeBase)));
+            return drain();
+        }
+        if (segmentEnd <= segmentStart) {
+            return true;
+        }
+        // No sound in the segment: silence as long as it, so the sound stays on time.
+        const QByteArray silence(qsizetype(m_config.sampleRate / 10) * bytesPerFrame,
+                                 m_config.sampleFormat == QStringLiteral("u8") ? char(0x80) : char(0));
+        for (qsizetype left = qsizetype((segmentEnd - segmentStart) * m_config.sampleRate) * bytesPerFrame; left > 0;
+             left -= silence.size()) {
+            if (!write(silence.constData(), std::min(left, silence.size()))) {
                 return false;
             }
         }
         return true;
     };
-    while (!m_stop) {
-        std::optional<PacketItem> item = m_audioPackets->pop(kWait);
-        if (!item) {
-            continue;
-        }
-        if (item->kind == PacketItem::Kind::Final) {
-            break;
-        }
-        if (item->kind == PacketItem::Kind::Begin) {
-            segmentStart = item->start;
-            segmentEnd = item->end;
-            chain.reset();
-            avcodec_flush_buffers(decoder);
-        } else if (item->kind == PacketItem::Kind::Data) {
-            if (failed) {
-                continue;
-            }
-            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
-                if (!receive()) {
-                    return;
-                }
-            }
-            if (!receive()) {
-                return;
-            }
-        } else if (item->kind == PacketItem::Kind::End) {
-            avcodec_send_packet(decoder, nullptr);
-            if (!receive()) {
-                return;
-            }
-            if (chain.isBuilt()) {
-                chain.close(int64_t(segmentEnd / av_q2d(timeBase)));
-                if (!drain()) {
-                    return;
-                }
-            } else if (segmentEnd > segmentStart) {
-                // No sound in the segment: silence as long as it, so the sound stays on time.
-                const QByteArray silence(qsizetype(m_config.sampleRate / 10) * bytesPerFrame,
-                                         m_config.sampleFormat == QStringLiteral("u8") ? char(0x80) : char(0));
-                for (qsizetype left = qsizetype((segmentEnd - segmentStart) * m_config.sampleRate) * bytesPerFrame;
-                     left > 0; left -= silence.size()) {
-                    if (!write(silence.constData(), std::min(left, silence.size()))) {
-                        return;
-                    }
-                }
-            }
-            avcodec_flush_buffers(decoder);
-        }
+    if (runDecoder(*m_audioPackets, m_source->audioDecoder(), stream, stage)) {
+        m_audio->finish();
     }
-    m_audio->finish();
 }

@@ -8,11 +8,15 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 class IM_MediaItem;
+struct AVCodecContext;
+struct AVFrame;
+struct AVStream;
 class LumivarAudioRing;
 class LumivarSource;
 
@@ -68,6 +72,17 @@ public:
 
 private:
     struct PacketItem;
+    // What a decoding stage does at a segment's start, with each decoded frame (pts and `seconds`
+    // in source time) and at a segment's end; false from a step ends the stage.
+    struct Stage {
+        std::function<void(const PacketItem&)> begin;
+        std::function<bool(AVFrame* frame, double seconds)> frame;
+        std::function<bool()> end;
+    };
+    // Decodes the packets of one stream through `stage` until the last segment (true) or a stop.
+    bool runDecoder(LumivarQueue<PacketItem>& packets, AVCodecContext* decoder, const AVStream* stream,
+                    const Stage& stage);
+    template <class T> bool pushUntilStopped(LumivarQueue<T>& queue, T& item);
     void demux();
     void decodeVideo();
     void decodeAudio();

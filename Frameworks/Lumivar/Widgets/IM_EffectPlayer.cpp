@@ -14,13 +14,7 @@ IM_EffectPlayer::IM_EffectPlayer(const QRectF& effectRect, QWidget* effectView, 
     createPlayerRect(effectRect, effectView);
     if (sourceView && !sourceRect.isEmpty()) {
         m_playback->setDual(true);
-        m_sourceView = new LayerPlayerView(sourceView);
-        m_sourceView->setGeometry(sourceRect.toRect());
-        m_sourceView->show();
-        connect(m_sourceView, &LayerPlayerView::resized, this, [this] {
-            updateDisplaySizes();
-            presentFrame();
-        });
+        m_sourceView = makeView(sourceRect, sourceView);
         updateDisplaySizes();
     }
 }

@@ -51,12 +51,8 @@ void IM_Player::createPlayerRect(const QRectF& rect, QWidget* view)
         return;
     }
     delete m_view;
-    m_view = new LayerPlayerView(view);
-    m_view->setGeometry(rect.toRect());
-    m_view->show();
+    m_view = makeView(rect, view);
     connect(m_view, &LayerPlayerView::resized, this, [this] {
-        updateDisplaySizes();
-        presentFrame();
         if (m_cover) {
             m_cover->setGeometry(m_view->rect());
         }
@@ -75,6 +71,18 @@ void IM_Player::createPlayerRect(const QRectF& rect, QWidget* view)
             }
         },
         Qt::QueuedConnection);
+}
+
+LayerPlayerView* IM_Player::makeView(const QRectF& rect, QWidget* host)
+{
+    auto* view = new LayerPlayerView(host);
+    view->setGeometry(rect.toRect());
+    view->show();
+    connect(view, &LayerPlayerView::resized, this, [this] {
+        updateDisplaySizes();
+        presentFrame();
+    });
+    return view;
 }
 
 QWidget* IM_Player::playerView() const

@@ -94,6 +94,8 @@ public:
     LumivarPlayback* playback() const { return m_playback; }
 
 protected:
+    // A picture view at `rect` in `host`, kept told of its size.
+    LayerPlayerView* makeView(const QRectF& rect, QWidget* host);
     // Shows the current picture in the views; subclasses with more views extend it.
     virtual void presentFrame();
     // `picture` shown in `view`, scaled here when the decoding thread scaled it for another size.

@@ -2,6 +2,9 @@
 
 #include "Lumivar/LumivarPlayback.h"
 
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaFileInfo.h"
+
 #include "support/MediaFixtures.h"
 #include "support/TestWait.h"
 
@@ -9,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -114,6 +119,17 @@ int indexOf(const QImage& image, QPoint point)
     }
     const int luma = qGray(image.pixel(point));
     return int(std::lround(luma / 8.0)) % 32;
+}
+
+std::shared_ptr<IM_MediaItem> probed(const QString& path)
+{
+    QString error;
+    const auto info = QVMediaFileInfo::create(path, 0, &error);
+    if (!info || info->programInfos().empty()) {
+        ADD_FAILURE() << qPrintable(error);
+        return std::make_shared<IM_MediaItem>(path);
+    }
+    return std::make_shared<IM_MediaItem>(info->programInfos().at(0), info);
 }
 
 bool waitForPicture(LumivarPlayback& playback, int timeoutMs)

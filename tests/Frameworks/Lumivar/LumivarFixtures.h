@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
+class IM_MediaItem;
+
 class LumivarPlayback;
 
 // Clips made once per test run whose pictures carry their own frame number: the luma of frame n
@@ -25,6 +29,9 @@ QString truncatedClip();
 // The frame number (mod 32) a picture of the indexed clip shows, read at `point` (the centre by
 // default); -1 for a null picture.
 int indexOf(const QImage& image, QPoint point = QPoint(-1, -1));
+
+// An item of the file's first program as the probe fills it (a test failure when it cannot).
+std::shared_ptr<IM_MediaItem> probed(const QString& path);
 
 // Runs the event loop until `playback` shows a picture and has nothing pending.
 bool waitForPicture(LumivarPlayback& playback, int timeoutMs = 20000);

@@ -21,19 +21,9 @@
 
 using LumivarFixtures::indexOf;
 using LumivarFixtures::kFrame;
+using LumivarFixtures::probed;
 
 namespace {
-
-std::shared_ptr<IM_MediaItem> probed(const QString& path)
-{
-    QString error;
-    const auto info = QVMediaFileInfo::create(path, 0, &error);
-    if (!info || info->programInfos().empty()) {
-        ADD_FAILURE() << qPrintable(error);
-        return std::make_shared<IM_MediaItem>(path);
-    }
-    return std::make_shared<IM_MediaItem>(info->programInfos().at(0), info);
-}
 
 // Frame numbers of the indexed clip are read mod 32.
 int frameAt(double seconds)

@@ -1,6 +1,7 @@
 #include "../LumivarFixtures.h"
 
 #include "Lumivar/LumivarPlayback.h"
+#include "Lumivar/Widgets/HighLevelSubWindow.h"
 #include "Lumivar/Widgets/IM_EffectPlayer.h"
 #include "Lumivar/Widgets/IM_Player.h"
 #include "Lumivar/Widgets/IM_PlayerCoverView.h"
@@ -22,18 +23,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <thread>
 
-std::shared_ptr<IM_MediaItem> probed(const QString& path)
-{
-    QString error;
-    const auto info = QVMediaFileInfo::create(path, 0, &error);
-    if (!info || info->programInfos().empty()) {
-        ADD_FAILURE() << qPrintable(error);
-        return std::make_shared<IM_MediaItem>(path);
-    }
-    return std::make_shared<IM_MediaItem>(info->programInfos().at(0), info);
-}
+using LumivarFixtures::probed;
+
+namespace {
 
 // Every report with the thread it came on.
 struct Recorder : IM_PlayerDelegate, IM_PlayerLoadDelegate {
@@ -261,4 +255,39 @@ TEST(IM_EffectPlayer, DisplayRegionAndSnapshotOfAWideClipInATallView)
     EXPECT_FALSE(player.snapToFile(nowhere, 1));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("gone"))));
     EXPECT_FALSE(player.snapToFile(path, 2));
+}
+
+TEST(IM_Player, AFileOpenedFromAnotherThreadIsReportedOnTheGuiThread)
+{
+    const QString clip = LumivarFixtures::indexedClip();
+    ASSERT_FALSE(clip.isEmpty());
+    QWidget host;
+    IM_Player player;
+    player.createPlayerRect(QRectF(0, 0, 160, 120), &host);
+    Recorder recorder;
+    player.setLoadDelegate(&recorder);
+    std::thread opener([&] { player.setPlayFilePath(clip); });
+    opener.join();
+    ASSERT_TRUE(TestWait::until([&] { return !recorder.loadErrors.isEmpty(); }));
+    ASSERT_TRUE(settled(player));
+    EXPECT_EQ(recorder.loadErrors, QStringList{QString()});
+    EXPECT_FALSE(recorder.offThread);
+    EXPECT_EQ(player.mediaItem()->mediaPath(), clip);
+    EXPECT_NEAR(player.length(), 4.0, 0.05);
+}
+
+TEST(HighLevelSubWindow, StaysOverTheViewItIsPutOver)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    auto* view = new QWidget(&window);
+    view->setGeometry(20, 30, 200, 100);
+    window.show();
+    HighLevelSubWindow* over = HighLevelSubWindow::window();
+    ASSERT_EQ(over, HighLevelSubWindow::window());
+    over->placeOver(view);
+    EXPECT_EQ(over->geometry(), QRect(view->mapToGlobal(QPoint(0, 0)), QSize(200, 100)));
+    view->setGeometry(40, 50, 120, 80);
+    EXPECT_EQ(over->geometry(), QRect(view->mapToGlobal(QPoint(0, 0)), QSize(120, 80)));
+    over->placeOver(nullptr);
 }
