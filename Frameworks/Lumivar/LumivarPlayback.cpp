@@ -107,6 +107,7 @@ void LumivarPlayback::startOpen(std::shared_ptr<IM_MediaItem> item, const QStrin
     endSession();
     m_audio->stop();
     m_state = State::Stop;
+    m_startReported = false;
     m_source.reset();
     m_item = item;
     m_itemCopy = item ? std::shared_ptr<const IM_MediaItem>(item->copy()) : nullptr;
@@ -276,6 +277,7 @@ void LumivarPlayback::endSession()
     m_clock.pause();
     m_awaiting = false;
     m_stepsPending = 0;
+    m_progressTimer->stop(); // no report of a session that is gone comes after its stop
     updateTimer();
 }
 
@@ -302,8 +304,9 @@ void LumivarPlayback::play()
     if (!m_source) {
         return;
     }
-    // A fresh session, unless the one ready at the start has not played yet.
-    if (!m_session || m_sessionPlayed || std::abs(m_position - startPosition()) > kEpsilon) {
+    // A fresh session from the start, unless one is ready that has not played yet (after the
+    // open, or a seek while stopped: play goes on from there).
+    if (!m_session || m_sessionPlayed) {
         startSession(startPosition());
     }
     m_state = State::Play;
@@ -312,6 +315,7 @@ void LumivarPlayback::play()
         m_clock.resume();
         m_audio->resume();
     }
+    m_startReported = true;
     report(&LumivarPlayback::started);
     updateTimer();
 }
@@ -343,6 +347,10 @@ void LumivarPlayback::resume()
         m_clock.resume();
         m_audio->resume();
     }
+    if (!m_startReported) { // paused by a frame step from a stop: this is the start
+        m_startReported = true;
+        report(&LumivarPlayback::started);
+    }
     updateTimer();
 }
 
@@ -352,6 +360,7 @@ void LumivarPlayback::stop()
     m_playWhenLoaded = false;
     endSession();
     m_state = State::Stop;
+    m_startReported = false;
     m_position = 0.0;
     if (wasRunning) {
         report(&LumivarPlayback::stopped);
@@ -362,6 +371,7 @@ void LumivarPlayback::handleEnd()
 {
     endSession();
     m_state = State::Stop;
+    m_startReported = false;
     m_position = joinedLength();
     reportProgress(true);
     report(&LumivarPlayback::stopped);
@@ -445,15 +455,9 @@ void LumivarPlayback::seekJoined(double seconds)
     if (!m_source) {
         return;
     }
-    const bool playing = m_state == State::Play;
+    // Stopped, the player stays stopped with its picture at the place, and play starts there.
     startSession(std::clamp(seconds, 0.0, joinedLength()));
-    if (m_state == State::Stop) {
-        m_state = State::Pause;
-        m_sessionPlayed = true;
-    }
-    if (playing) {
-        m_sessionPlayed = true;
-    }
+    m_sessionPlayed = m_state != State::Stop;
     updateTimer();
 }
 

@@ -165,6 +165,7 @@ private:
     int m_stepsPending = 0;
     bool m_stepped = false; // pictures were stepped since the last pause: sound must catch up
     bool m_sessionPlayed = false;
+    bool m_startReported = false; // this run from a stop has been reported as started
     double m_sessionEnd = 0.0;
     double m_lastOffset = 0.0;
     int m_dropped = 0;

@@ -62,8 +62,17 @@ TEST_F(LumivarPlaybackTest, SeeksLandOnTheFrameOnScreenAtTheTime)
         ASSERT_TRUE(LumivarFixtures::waitForPicture(playback)) << target;
         EXPECT_EQ(indexOf(playback.currentFrame().output()), frameAt(target)) << target;
         EXPECT_NEAR(playback.sourcePosition(), target, kFrame) << target;
-        EXPECT_FALSE(playback.state() == LumivarPlayback::State::Play);
+        EXPECT_EQ(playback.state(), LumivarPlayback::State::Stop);
     }
+    // Play goes on from the place sought while stopped.
+    playback.seekSource(2.5);
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    int starts = 0;
+    QObject::connect(&playback, &LumivarPlayback::started, [&] { ++starts; });
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return starts == 1 && playback.position() > 2.6; }));
+    playback.pause();
+    EXPECT_LT(playback.position(), 3.5);
 }
 
 TEST_F(LumivarPlaybackTest, StepsForwardAndBackAcrossAKeyFrame)

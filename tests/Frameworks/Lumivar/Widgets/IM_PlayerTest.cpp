@@ -106,6 +106,14 @@ TEST(IM_Player, ReportsStartProgressAndStopInOrderOnTheGuiThread)
     EXPECT_EQ(recorder.events.first(), QStringLiteral("start"));
     EXPECT_EQ(recorder.events.last(), QStringLiteral("stop"));
     EXPECT_EQ(recorder.events.count(QStringLiteral("stop")), 1);
+
+    // A frame step from a stop pauses; going on from there is a start.
+    recorder.events.clear();
+    player.forward();
+    EXPECT_TRUE(player.isPause());
+    player.resume();
+    ASSERT_TRUE(TestWait::until([&] { return recorder.events.contains(QStringLiteral("start")); }));
+    player.stop();
     EXPECT_FALSE(recorder.offThread);
     player.setDelegate(nullptr);
 }
