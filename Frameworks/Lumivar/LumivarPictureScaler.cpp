@@ -1,5 +1,7 @@
 #include "Lumivar/LumivarPictureScaler.h"
 
+#include <cstring>
+
 QImage LumivarPictureScaler::scaled(const AVFrame* picture, const QSize& size)
 {
     if (!picture || size.isEmpty() || picture->width <= 0 || picture->height <= 0) {
@@ -21,4 +23,26 @@ QImage LumivarPictureScaler::scaled(const AVFrame* picture, const QSize& size)
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws_scale(m_context.get(), picture->data, picture->linesize, 0, picture->height, dst, dstStride);
     return out;
+}
+
+std::shared_ptr<const AVFrame> LumivarPictureScaler::pictureOf(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QuestrelFF::Frame frame(av_frame_alloc());
+    if (argb.isNull() || !frame) {
+        return nullptr;
+    }
+    frame->width = argb.width();
+    frame->height = argb.height();
+    frame->format = AV_PIX_FMT_BGRA; // ARGB32 words, least significant byte first
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        return nullptr;
+    }
+    for (int y = 0; y < argb.height(); ++y) {
+        std::memcpy(frame->data[0] + y * frame->linesize[0], argb.constScanLine(y), size_t(argb.width()) * 4);
+    }
+    return std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* owned) {
+        AVFrame* picture = const_cast<AVFrame*>(owned);
+        av_frame_free(&picture);
+    });
 }

@@ -3,10 +3,12 @@
 #include "Lumivar/LumivarAVSync.h"
 #include "Lumivar/LumivarAudioOutput.h"
 #include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarPictureScaler.h"
 #include "Lumivar/LumivarSource.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Velmora/ConvertWatermark.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -213,6 +215,16 @@ void LumivarPlayback::updateItem()
         size = QSize(param.width, param.height);
     }
     m_outputSize = QSize(std::max(2, size.width() & ~1), std::max(2, size.height() & ~1));
+    // The watermark the conversion lays over the picture, drawn by the same code.
+    m_watermark.reset();
+    if (m_item->enableWatermark() && hasVideo()) {
+        QString error;
+        const QImage mark = ConvertWatermark::render(*m_item, m_outputSize, &m_watermarkAt, &error);
+        if (!error.isEmpty()) {
+            IM_Logger::share().logError("LumivarPlayback: %s", qUtf8Printable(error));
+        }
+        m_watermark = mark.isNull() ? nullptr : LumivarPictureScaler::pictureOf(mark);
+    }
     m_recent.clear();
     if (m_session) { // the edits changed: the same place with the new graph
         startSession(std::clamp(position(), 0.0, joinedLength()));
@@ -236,6 +248,8 @@ void LumivarPlayback::startSession(double joined, size_t cacheFrames)
     config.startSegment = where.segment;
     config.startSource = where.source;
     config.outputSize = m_outputSize;
+    config.watermark = m_watermark;
+    config.watermarkAt = m_watermarkAt;
     config.dual = m_dual;
     config.video = m_decodeVideo;
     config.audio = m_decodeAudio;

@@ -18,6 +18,7 @@ class IM_MediaItem;
 class LumivarAudioOutput;
 class LumivarSource;
 class QThreadPool;
+struct AVFrame;
 class QTimer;
 
 // The playback engine behind every player: opens an item in the background, runs sessions,
@@ -137,6 +138,8 @@ private:
     LumivarClock m_clock;
     LumivarTimeline m_timeline;
     QSize m_outputSize;
+    std::shared_ptr<const AVFrame> m_watermark;
+    QPoint m_watermarkAt;
 
     uint64_t m_request = 0;
     std::shared_ptr<std::atomic<bool>> m_cancelOpen;

@@ -373,8 +373,12 @@ void LumivarSession::decodeVideo()
         options.section = &cut;
         options.pixelFormat = kPictureFormat;
         QString error;
+        std::vector<TranscodeFilterChain::Overlay> overlays;
+        if (m_config.watermark) {
+            overlays.push_back({m_config.watermark.get(), m_config.watermarkAt.x(), m_config.watermarkAt.y()});
+        }
         if (!edited.buildVideo(first, timeBase, m_source->frameRate(),
-                               QVEditGraph::videoFilter(*m_config.item, options), {}, m_config.outputSize.width(),
+                               QVEditGraph::videoFilter(*m_config.item, options), overlays, m_config.outputSize.width(),
                                m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
             fail(error);
             failed = true;

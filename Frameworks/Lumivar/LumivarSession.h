@@ -4,6 +4,7 @@
 #include "Lumivar/LumivarTimeline.h"
 #include "Lumivar/LumivarVideoFrame.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -32,9 +33,11 @@ public:
         std::shared_ptr<const IM_MediaItem> item; // a private copy, read by the workers
         LumivarTimeline timeline;
         size_t startSegment = 0;
-        double startSource = 0.0; // source seconds inside the start segment
-        QSize outputSize;         // the edited picture
-        bool dual = false;        // also make the upright source picture
+        double startSource = 0.0;                 // source seconds inside the start segment
+        QSize outputSize;                         // the edited picture
+        std::shared_ptr<const AVFrame> watermark; // laid over the edited picture at `watermarkAt`
+        QPoint watermarkAt;
+        bool dual = false; // also make the upright source picture
         bool video = true;
         bool audio = true;
         int sampleRate = 48000;

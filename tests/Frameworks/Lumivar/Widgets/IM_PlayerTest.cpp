@@ -299,3 +299,33 @@ TEST(HighLevelSubWindow, StaysOverTheViewItIsPutOver)
     EXPECT_EQ(over->geometry(), QRect(view->mapToGlobal(QPoint(0, 0)), QSize(120, 80)));
     over->placeOver(nullptr);
 }
+
+TEST(IM_EffectPlayer, TheWatermarkIsLaidOverTheOutputAsTheConversionDrawsIt)
+{
+    const QString clip = LumivarFixtures::quadrantClip();
+    ASSERT_FALSE(clip.isEmpty());
+    QTemporaryDir folder;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString mark = folder.filePath(QStringLiteral("mark.png"));
+    ASSERT_TRUE(red.save(mark));
+    QWidget output;
+    output.resize(160, 120);
+    QWidget original;
+    original.resize(160, 120);
+    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &output, QRectF(0, 0, 160, 120), &original);
+    auto item = probed(clip);
+    item->setEnableWatermark(true);
+    item->setUseImageWatermark(true);
+    item->watermarkEffect()->imagePath = mark;
+    item->watermarkEffect()->rect = QRectF(0.5, 0.5, 0.5, 0.5); // the bottom right quarter
+    player.setMediaItem(item);
+    ASSERT_TRUE(settled(player));
+    const QImage shown = player.playerView()->grab().toImage();
+    const QColor marked = shown.pixelColor(120, 90);
+    EXPECT_GT(marked.red(), 200);
+    EXPECT_LT(marked.green(), 60);
+    EXPECT_TRUE(isBlack(shown.pixel(120, 20))); // beside it the picture is as it was
+    EXPECT_TRUE(isWhite(shown.pixel(20, 20)));
+    EXPECT_TRUE(isBlack(player.sourcePlayerView()->grab().toImage().pixel(120, 90)));
+}
