@@ -51,6 +51,20 @@ struct Recorder : IM_PlayerDelegate, IM_PlayerLoadDelegate {
     }
 };
 
+// A player in a host view of `size`, reporting to a recorder.
+struct HostedPlayer {
+    Recorder recorder;
+    QWidget host;
+    IM_Player player;
+    explicit HostedPlayer(QSize size = QSize(160, 120))
+    {
+        host.resize(size);
+        player.createPlayerRect(QRectF(QPointF(0, 0), size), &host);
+        player.setDelegate(&recorder);
+        player.setLoadDelegate(&recorder);
+    }
+};
+
 bool settled(IM_Player& player)
 {
     return LumivarFixtures::waitForPicture(*player.playback());
@@ -72,13 +86,9 @@ TEST(IM_Player, ReportsStartProgressAndStopInOrderOnTheGuiThread)
 {
     const QString clip = LumivarFixtures::indexedClip(1.0);
     ASSERT_FALSE(clip.isEmpty());
-    QWidget host;
-    host.resize(160, 120);
-    IM_Player player;
-    player.createPlayerRect(QRectF(0, 0, 160, 120), &host);
-    Recorder recorder;
-    player.setDelegate(&recorder);
-    player.setLoadDelegate(&recorder);
+    HostedPlayer hosted;
+    IM_Player& player = hosted.player;
+    Recorder& recorder = hosted.recorder;
     player.setMediaItem(probed(clip));
     ASSERT_TRUE(player.play()); // before the open ended: played when it has
     ASSERT_TRUE(TestWait::until([&] { return recorder.events.contains(QStringLiteral("progress")); }));
@@ -115,7 +125,6 @@ TEST(IM_Player, ReportsStartProgressAndStopInOrderOnTheGuiThread)
     ASSERT_TRUE(TestWait::until([&] { return recorder.events.contains(QStringLiteral("start")); }));
     player.stop();
     EXPECT_FALSE(recorder.offThread);
-    player.setDelegate(nullptr);
 }
 
 TEST(IM_Player, ASecondItemBeforeTheFirstLoadsShowsOnlyTheSecond)
@@ -124,12 +133,9 @@ TEST(IM_Player, ASecondItemBeforeTheFirstLoadsShowsOnlyTheSecond)
     const QString second = LumivarFixtures::wideClip();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
-    QWidget host;
-    host.resize(160, 120);
-    IM_Player player;
-    player.createPlayerRect(QRectF(0, 0, 160, 120), &host);
-    Recorder recorder;
-    player.setLoadDelegate(&recorder);
+    HostedPlayer hosted;
+    IM_Player& player = hosted.player;
+    Recorder& recorder = hosted.recorder;
     QList<QSize> shown;
     QObject::connect(player.playback(), &LumivarPlayback::frameChanged, [&] {
         if (!player.playback()->currentFrame().isNull()) {
@@ -159,12 +165,9 @@ TEST(IM_Player, BrokenSourcesGiveOneLoadReportWithAnErrorAndAStop)
     const QString truncated = LumivarFixtures::truncatedClip();
     ASSERT_FALSE(truncated.isEmpty());
     for (const QString& path : {folder.filePath(QStringLiteral("missing.mp4")), garbage.fileName(), truncated}) {
-        QWidget host;
-        IM_Player player;
-        player.createPlayerRect(QRectF(0, 0, 100, 100), &host);
-        Recorder recorder;
-        player.setDelegate(&recorder);
-        player.setLoadDelegate(&recorder);
+        HostedPlayer hosted;
+        IM_Player& player = hosted.player;
+        Recorder& recorder = hosted.recorder;
         player.setPlayFilePath(path);
         ASSERT_TRUE(TestWait::until([&] { return !recorder.loadErrors.isEmpty(); })) << qPrintable(path);
         player.play();
@@ -174,7 +177,6 @@ TEST(IM_Player, BrokenSourcesGiveOneLoadReportWithAnErrorAndAStop)
         EXPECT_EQ(recorder.events, QStringList{QStringLiteral("stop")}) << qPrintable(path);
         EXPECT_TRUE(player.isStop());
         EXPECT_TRUE(player.playback()->currentFrame().isNull());
-        player.setDelegate(nullptr);
     }
 }
 
@@ -269,11 +271,9 @@ TEST(IM_Player, AFileOpenedFromAnotherThreadIsReportedOnTheGuiThread)
 {
     const QString clip = LumivarFixtures::indexedClip();
     ASSERT_FALSE(clip.isEmpty());
-    QWidget host;
-    IM_Player player;
-    player.createPlayerRect(QRectF(0, 0, 160, 120), &host);
-    Recorder recorder;
-    player.setLoadDelegate(&recorder);
+    HostedPlayer hosted;
+    IM_Player& player = hosted.player;
+    Recorder& recorder = hosted.recorder;
     std::thread opener([&] { player.setPlayFilePath(clip); });
     opener.join();
     ASSERT_TRUE(TestWait::until([&] { return !recorder.loadErrors.isEmpty(); }));
