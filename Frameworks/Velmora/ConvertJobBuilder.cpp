@@ -12,6 +12,7 @@
 #include "Velmora/ConvertJobCheck.h"
 #include "Velmora/ConvertJobFolders.h"
 #include "Velmora/ConvertJobPaths.h"
+#include "Velmora/ConvertWatermark.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatCatalogue.h"
 #include "Velmora/FormatItem.h"
@@ -367,50 +368,17 @@ QSize outputSizeOf(const IM_MediaItem& item, const tagEncodeParamEx& param)
 bool renderWatermark(const IM_MediaItem& item, QSize output, const QString& folder, int index,
                      std::vector<ConvertJobOverlay>& overlays, QString* error)
 {
-    const tagWatermarkEffect& mark = *item.watermarkEffect();
-    const QRect area =
-        QRect(int(std::lround(mark.rect.x() * output.width())), int(std::lround(mark.rect.y() * output.height())),
-              int(std::lround(mark.rect.width() * output.width())),
-              int(std::lround(mark.rect.height() * output.height())))
-            .intersected(QRect(QPoint(0, 0), output));
-    if (area.isEmpty() || (!item.useImageWatermark() && mark.text.isEmpty())) {
-        IM_Logger::share().logInfo("The watermark of %s has nothing to show; left out.",
-                                   qUtf8Printable(item.mediaPath()));
-        return true;
-    }
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        painter.setOpacity(std::clamp(mark.opacity, 0, 100) / 100.0);
-        if (item.useImageWatermark()) {
-            const QImage image(mark.imagePath);
-            if (image.isNull()) {
-                *error = QStringLiteral("The watermark picture \"%1\" cannot be read.").arg(mark.imagePath);
-                return false;
-            }
-            drawAsCenterInRect(painter, image, QRectF(picture.rect()));
-        } else {
-            QFont font = mark.fontName.isEmpty() ? QFont() : QFont(mark.fontName);
-            int pixels = std::max(1, int(mark.fontSize));
-            font.setPixelSize(pixels);
-            // A text wider than its rectangle is made smaller rather than cut.
-            while (pixels > 4 && QFontMetrics(font).horizontalAdvance(mark.text) > picture.width()) {
-                pixels = pixels * 9 / 10;
-                font.setPixelSize(pixels);
-            }
-            painter.setFont(font);
-            painter.setPen(mark.color.isValid() ? mark.color : QColor(Qt::white));
-            painter.drawText(picture.rect(), Qt::AlignCenter, mark.text);
-        }
+    QPoint at;
+    const QImage picture = ConvertWatermark::render(item, output, &at, error);
+    if (picture.isNull()) {
+        return error->isEmpty(); // nothing to show is no failure
     }
     const QString path = QStringLiteral("%1/watermark-%2.png").arg(folder).arg(index);
     if (!picture.save(path, "PNG")) {
         *error = QStringLiteral("The watermark could not be prepared: \"%1\" cannot be written.").arg(path);
         return false;
     }
-    overlays.push_back({path, area.x(), area.y()});
+    overlays.push_back({path, at.x(), at.y()});
     return true;
 }
 

@@ -129,8 +129,11 @@ bool TranscodeFilterChain::buildVideo(const AVFrame* first, AVRational timeBase,
     }
     // The chain normally ends at the output size already; then the scale passes frames through,
     // and otherwise it converts size and pixel format in one step.
-    description += QStringLiteral(",fps=fps=%1,scale=w=%2:h=%3,setsar=1,format=pix_fmts=%4[%5]")
-                       .arg(rational(outputRate))
+    // A player shows the source's own frames: without an output rate no frame is added or dropped.
+    if (outputRate.num > 0 && outputRate.den > 0) {
+        description += QStringLiteral(",fps=fps=") + rational(outputRate);
+    }
+    description += QStringLiteral(",scale=w=%1:h=%2,setsar=1,format=pix_fmts=%3[%4]")
                        .arg(width)
                        .arg(height)
                        .arg(pixelFormat, QLatin1String(kOut));

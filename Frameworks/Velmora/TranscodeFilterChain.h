@@ -34,9 +34,9 @@ public:
     TranscodeFilterChain& operator=(const TranscodeFilterChain&) = delete;
 
     // Frames like `first`, pts in `timeBase`, through `filters` (empty: none), the overlays, then
-    // `fps=<outputRate>`, the output size and `format=<pixelFormat>`. With `subtitleCanvas`, every
-    // frame is first laid under an RGB32 picture of its own size given to pushSubtitle just before
-    // it, with the same pts, so the subtitle moves with the picture through every edit.
+    // `fps=<outputRate>` (none when `outputRate` is 0/0), the output size and `format=<pixelFormat>`. With
+    // `subtitleCanvas`, every frame is first laid under an RGB32 picture of its own size given to pushSubtitle just
+    // before it, with the same pts, so the subtitle moves with the picture through every edit.
     bool buildVideo(const AVFrame* first, AVRational timeBase, AVRational frameRate, const QString& filters,
                     const std::vector<Overlay>& overlays, int width, int height, AVRational outputRate,
                     const QString& pixelFormat, QString* error, bool subtitleCanvas = false);

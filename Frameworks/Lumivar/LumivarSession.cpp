@@ -1,0 +1,533 @@
+#include "Lumivar/LumivarSession.h"
+
+#include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarGeometry.h"
+#include "Lumivar/LumivarPictureScaler.h"
+#include "Lumivar/LumivarSource.h"
+
+#include "Basterra/IM_Logger.h"
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVEditGraph.h"
+#include "Velmora/TranscodeFilterChain.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include <cmath>
+#include <deque>
+
+using namespace std::chrono_literals;
+using QuestrelFF::Frame;
+using QuestrelFF::Packet;
+
+namespace {
+
+// Bounds of the queues: enough to ride over a slow packet, small enough that a seek throws
+// little away and a paused 1080p session holds a few dozen megabytes at most.
+constexpr size_t kPacketQueue = 96;
+constexpr size_t kFrameQueue = 4;
+constexpr double kAudioRingSeconds = 0.5;
+constexpr auto kWait = 20ms;
+// How far past a segment's end the demuxer reads before the next segment: reordered pictures and
+// interleaved sound of the segment's last moment may come that late.
+constexpr double kReadPast = 0.5;
+constexpr double kReadPastMost = 3.0;
+// The edited picture in the conversion's own pixel format, so the preview is the output.
+const QString kPictureFormat = QStringLiteral("yuv420p");
+
+// The source's picture upright and with square pixels, nothing of the item's edits.
+std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
+{
+    auto upright = item.copy();
+    const tagRECT full{0, 0, item.width(), item.height()};
+    upright->setCropRect(&full);
+    const tagRotationData none;
+    upright->setRotation(&none);
+    *upright->effect() = tagEffectData();
+    upright->setIsNoSubtitle(true);
+    upright->setBUse2Dto3D(false);
+    return upright;
+}
+
+// The picture the graph gave, owned by the frame record from here on.
+std::shared_ptr<const AVFrame> keep(AVFrame* picture)
+{
+    AVFrame* kept = av_frame_alloc();
+    if (!kept) {
+        return nullptr;
+    }
+    av_frame_move_ref(kept, picture);
+    return std::shared_ptr<const AVFrame>(kept, [](const AVFrame* frame) {
+        AVFrame* owned = const_cast<AVFrame*>(frame);
+        av_frame_free(&owned);
+    });
+}
+
+} // namespace
+
+struct LumivarSession::PacketItem {
+    enum class Kind { Data, Begin, End, Final };
+    Kind kind = Kind::Data;
+    Packet packet;
+    size_t segment = 0;
+    double start = 0.0; // source seconds the segment plays from
+    double end = 0.0;
+};
+
+LumivarSession::LumivarSession(LumivarSource* source, Config config, uint64_t id,
+                               std::shared_ptr<DisplaySizes> displays)
+    : m_source(source), m_config(std::move(config)), m_id(id), m_displays(std::move(displays)), m_frames(kFrameQueue)
+{
+    m_hasVideo = m_config.video && m_source->videoStream() >= 0;
+    m_hasAudio = m_config.audio && m_source->audioStream() >= 0;
+    m_videoPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
+    m_audioPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
+    const int bytesPerSample = av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData()));
+    m_audio = std::make_shared<LumivarAudioRing>(
+        qsizetype(kAudioRingSeconds * m_config.sampleRate * m_config.channels * std::max(1, bytesPerSample)));
+    if (!m_hasVideo) {
+        m_videoDone = true;
+    }
+    if (!m_hasAudio) {
+        m_audio->finish();
+    }
+}
+
+LumivarSession::~LumivarSession()
+{
+    stop();
+}
+
+void LumivarSession::start()
+{
+    m_source->setCancel(&m_stop);
+    m_demuxThread = std::thread(&LumivarSession::demux, this);
+    if (m_hasVideo) {
+        m_videoThread = std::thread(&LumivarSession::decodeVideo, this);
+    }
+    if (m_hasAudio) {
+        m_audioThread = std::thread(&LumivarSession::decodeAudio, this);
+    }
+}
+
+void LumivarSession::stop()
+{
+    m_stop = true;
+    m_videoPackets->close();
+    m_audioPackets->close();
+    m_frames.close();
+    m_audio->close();
+    for (std::thread* thread : {&m_demuxThread, &m_videoThread, &m_audioThread}) {
+        if (thread->joinable()) {
+            thread->join();
+        }
+    }
+    m_source->setCancel(nullptr);
+}
+
+QString LumivarSession::error() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_error;
+}
+
+void LumivarSession::fail(const QString& sentence)
+{
+    {
+        std::lock_guard lock(m_errorMutex);
+        if (!m_error.isEmpty()) {
+            return;
+        }
+        m_error = sentence;
+    }
+    IM_Logger::share().logError("LumivarSession %llu: %s", static_cast<unsigned long long>(m_id),
+                                qUtf8Printable(sentence));
+}
+
+template <class T> bool LumivarSession::pushUntilStopped(LumivarQueue<T>& queue, T& item)
+{
+    while (!m_stop) {
+        if (queue.push(item, kWait)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LumivarSession::demux()
+{
+    AVFormatContext* format = m_source->format();
+    const int videoIndex = m_hasVideo ? m_source->videoStream() : -1;
+    const int audioIndex = m_hasAudio ? m_source->audioStream() : -1;
+    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) { return pushUntilStopped(queue, item); };
+    auto mark = [&](PacketItem::Kind kind, size_t segment, double start, double end) {
+        for (auto* queue : {m_videoPackets.get(), m_audioPackets.get()}) {
+            PacketItem item;
+            item.kind = kind;
+            item.segment = segment;
+            item.start = start;
+            item.end = end;
+            if (!send(*queue, item)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Packet packet(av_packet_alloc());
+    if (!packet) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        mark(PacketItem::Kind::Final, 0, 0, 0);
+        return;
+    }
+    const auto& segments = m_config.timeline.segments();
+    for (size_t k = m_config.startSegment; k < segments.size() && !m_stop; ++k) {
+        const double start = k == m_config.startSegment ? m_config.startSource : segments[k].start;
+        const double end = segments[k].end;
+        const double from = std::max(0.0, start - m_source->seekLead());
+        const int64_t target = int64_t((from + m_source->startTime()) * AV_TIME_BASE);
+        if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0 && from > 0) {
+            IM_Logger::share().logError("LumivarSession: seeking to %.3f s failed (%s)", from,
+                                        qUtf8Printable(QuestrelFF::errorText(sought)));
+        }
+        if (!mark(PacketItem::Kind::Begin, k, start, end)) {
+            return;
+        }
+        bool videoPast = videoIndex < 0;
+        bool audioPast = audioIndex < 0;
+        while (!m_stop) {
+            const int read = av_read_frame(format, packet.get());
+            if (read == AVERROR(EAGAIN)) {
+                continue;
+            }
+            if (read < 0) {
+                if (read != AVERROR_EOF && !m_stop) {
+                    IM_Logger::share().logError("LumivarSession: reading stopped (%s)",
+                                                qUtf8Printable(QuestrelFF::errorText(read)));
+                }
+                break;
+            }
+            const int index = packet->stream_index;
+            if (index != videoIndex && index != audioIndex) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (stamp != AV_NOPTS_VALUE) {
+                const double t = stamp * av_q2d(format->streams[index]->time_base) - m_source->startTime();
+                if (t >= end + kReadPast) {
+                    (index == videoIndex ? videoPast : audioPast) = true;
+                    av_packet_unref(packet.get());
+                    if ((videoPast && audioPast) || t >= end + kReadPastMost) {
+                        break;
+                    }
+                    continue;
+                }
+            }
+            PacketItem item;
+            item.packet.reset(av_packet_alloc());
+            if (!item.packet) {
+                fail(QStringLiteral("There is not enough memory to play the file."));
+                break;
+            }
+            av_packet_move_ref(item.packet.get(), packet.get());
+            item.segment = k;
+            if (!send(index == videoIndex ? *m_videoPackets : *m_audioPackets, item)) {
+                return;
+            }
+        }
+        if (!mark(PacketItem::Kind::End, k, start, end)) {
+            return;
+        }
+    }
+    mark(PacketItem::Kind::Final, 0, 0, 0);
+}
+
+bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, AVCodecContext* decoder, const AVStream* stream,
+                                const Stage& stage)
+{
+    const int64_t startPts =
+        av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    Frame frame(av_frame_alloc());
+    if (!frame) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        return false;
+    }
+    auto receive = [&]() -> bool {
+        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            const int64_t stamp = frame->best_effort_timestamp;
+            if (stamp == AV_NOPTS_VALUE) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            frame->pts = stamp - startPts; // source time from the container's first timestamp
+            const bool goOn = stage.frame(frame.get(), frame->pts * av_q2d(stream->time_base));
+            av_frame_unref(frame.get());
+            if (!goOn) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+    while (!m_stop) {
+        std::optional<PacketItem> item = packets.pop(kWait);
+        if (!item) {
+            continue;
+        }
+        switch (item->kind) {
+        case PacketItem::Kind::Final:
+            return true;
+        case PacketItem::Kind::Begin:
+            avcodec_flush_buffers(decoder); // nothing of an earlier session or segment
+            stage.begin(*item);
+            break;
+        case PacketItem::Kind::Data:
+            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
+                if (!receive()) {
+                    return false;
+                }
+            }
+            if (!receive()) {
+                return false;
+            }
+            break;
+        case PacketItem::Kind::End:
+            avcodec_send_packet(decoder, nullptr);
+            if (!receive() || !stage.end()) {
+                return false;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+void LumivarSession::decodeVideo()
+{
+    const AVStream* stream = m_source->format()->streams[m_source->videoStream()];
+    const AVRational timeBase = stream->time_base;
+    const double frameDuration = m_source->frameDuration();
+    const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(*m_config.item) : nullptr;
+    const QSize uprightSize = m_config.item->width() > 0 && m_config.item->height() > 0
+                                  ? QSize(m_config.item->width() & ~1, m_config.item->height() & ~1)
+                                  : m_source->displaySize();
+    TranscodeFilterChain edited;
+    TranscodeFilterChain original;
+    LumivarPictureScaler outputScaler;
+    LumivarPictureScaler originalScaler;
+    bool failed = false;
+    size_t segment = 0;
+    double segmentEnd = 0.0;
+    double keepFrom = 0.0; // source seconds: the first frame kept starts here
+    std::deque<std::shared_ptr<const AVFrame>> originals;
+    Frame out(av_frame_alloc());
+    if (!out) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        failed = true;
+    }
+
+    auto emitFrames = [&]() -> bool {
+        while (!failed && edited.pull(out.get()) >= 0) {
+            LumivarVideoFrame result;
+            result.session = m_id;
+            result.sourceTime = out->pts * av_q2d(edited.sinkTimeBase());
+            result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
+            result.duration = frameDuration;
+            result.outputPicture = keep(out.get());
+            if (m_config.dual && original.isBuilt()) {
+                while (original.pull(out.get()) >= 0) {
+                    originals.push_back(keep(out.get()));
+                }
+                if (!originals.empty()) {
+                    result.originalPicture = std::move(originals.front());
+                    originals.pop_front();
+                }
+            }
+            QSize outputView;
+            QSize originalView;
+            {
+                std::lock_guard lock(m_displays->mutex);
+                outputView = m_displays->output;
+                originalView = m_displays->original;
+            }
+            // The one scaling of the picture: straight to its place in the view.
+            result.outputDisplay = outputScaler.scaled(
+                result.outputPicture.get(), LumivarGeometry::fittedRect(result.outputSize(), outputView).size());
+            if (result.originalPicture) {
+                result.originalDisplay =
+                    originalScaler.scaled(result.originalPicture.get(),
+                                          LumivarGeometry::fittedRect(result.originalSize(), originalView).size());
+            }
+            if (!pushUntilStopped(m_frames, result)) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+
+    auto build = [&](const AVFrame* first) {
+        // The cut of the segment is the graph's own trim, as in the conversion.
+        const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
+        QVEditGraphOptions options;
+        options.outputSize = m_config.outputSize;
+        options.section = &cut;
+        options.pixelFormat = kPictureFormat;
+        QString error;
+        std::vector<TranscodeFilterChain::Overlay> overlays;
+        if (m_config.watermark) {
+            overlays.push_back({m_config.watermark.get(), m_config.watermarkAt.x(), m_config.watermarkAt.y()});
+        }
+        if (!edited.buildVideo(first, timeBase, m_source->frameRate(),
+                               QVEditGraph::videoFilter(*m_config.item, options), overlays, m_config.outputSize.width(),
+                               m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
+            fail(error);
+            failed = true;
+            return;
+        }
+        if (upright) {
+            QVEditGraphOptions plain;
+            plain.pixelFormat = kPictureFormat;
+            if (!original.buildVideo(first, timeBase, m_source->frameRate(), QVEditGraph::videoFilter(*upright, plain),
+                                     {}, uprightSize.width(), uprightSize.height(), AVRational{0, 0}, kPictureFormat,
+                                     &error)) {
+                fail(error);
+                original.reset();
+            }
+        }
+    };
+
+    Stage stage;
+    stage.begin = [&](const PacketItem& item) {
+        segment = item.segment;
+        segmentEnd = item.end;
+        // The frame on screen at the start time: the last one starting at or before it.
+        const double n = std::floor(item.start / frameDuration + 1e-6);
+        keepFrom = n > 0 ? n * frameDuration - frameDuration / 2 : 0.0;
+        edited.reset();
+        original.reset();
+        originals.clear();
+    };
+    stage.frame = [&](AVFrame* decoded, double t) -> bool {
+        if (failed || t < keepFrom - 1e-6 || t >= segmentEnd) {
+            return true; // before the target, or past the segment
+        }
+        if (!edited.isBuilt()) {
+            build(decoded);
+            if (failed) {
+                return true;
+            }
+        }
+        if (original.isBuilt()) {
+            Frame copy(av_frame_clone(decoded));
+            if (copy && original.push(copy.get()) < 0) {
+                original.reset();
+            }
+        }
+        edited.push(decoded); // takes the references; a refused frame is dropped by the caller
+        return emitFrames();
+    };
+    stage.end = [&]() -> bool {
+        if (!edited.isBuilt()) {
+            return true;
+        }
+        const int64_t endPts = int64_t(segmentEnd / av_q2d(timeBase));
+        edited.close(endPts);
+        if (original.isBuilt()) {
+            original.close(endPts);
+        }
+        return emitFrames();
+    };
+    if (runDecoder(*m_videoPackets, m_source->videoDecoder(), stream, stage)) {
+        m_videoDone = true;
+    }
+}
+
+void LumivarSession::decodeAudio()
+{
+    const AVStream* stream = m_source->format()->streams[m_source->audioStream()];
+    const AVRational timeBase = stream->time_base;
+    const int bytesPerFrame =
+        m_config.channels *
+        std::max(1, av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData())));
+    TranscodeFilterChain chain;
+    bool failed = false;
+    double segmentStart = 0.0;
+    double segmentEnd = 0.0;
+    Frame out(av_frame_alloc());
+    if (!out) {
+        fail(QStringLiteral("There is not enough memory to play the file."));
+        failed = true;
+    }
+    auto write = [&](const char* data, qsizetype size) {
+        while (!m_stop) {
+            if (m_audio->write(data, size, kWait)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto drain = [&]() -> bool {
+        while (!failed && chain.isBuilt() && chain.pull(out.get()) >= 0) {
+            const bool written =
+                write(reinterpret_cast<const char*>(out->data[0]), qsizetype(out->nb_samples) * bytesPerFrame);
+            av_frame_unref(out.get());
+            if (!written) {
+                return false;
+            }
+        }
+        return !m_stop;
+    };
+
+    Stage stage;
+    stage.begin = [&](const PacketItem& item) {
+        segmentStart = item.start;
+        segmentEnd = item.end;
+        chain.reset();
+    };
+    stage.frame = [&](AVFrame* decoded, double t) -> bool {
+        const double seconds = double(decoded->nb_samples) / std::max(1, decoded->sample_rate);
+        if (failed || t >= segmentEnd || t + seconds < segmentStart) {
+            return true;
+        }
+        if (!chain.isBuilt()) {
+            // The engine's own sound edits: the cut, the resampling that starts the sound with the
+            // picture, the volume, and the padding that ends both together.
+            const TrimSection cut(segmentStart, segmentEnd - segmentStart);
+            QVEditGraphOptions options;
+            options.section = &cut;
+            QString error;
+            if (!chain.buildAudio(
+                    decoded, timeBase,
+                    QVEditGraph::audioFilter(*m_config.item, options, m_config.sampleRate, m_config.channels),
+                    m_config.sampleFormat, m_config.sampleRate, m_config.channelLayout, 0, &error)) {
+                fail(error);
+                failed = true;
+                return true;
+            }
+        }
+        chain.push(decoded);
+        return drain();
+    };
+    stage.end = [&]() -> bool {
+        if (chain.isBuilt()) {
+            chain.close(int64_t(segmentEnd / av_q2d(timeBase)));
+            return drain();
+        }
+        if (segmentEnd <= segmentStart) {
+            return true;
+        }
+        // No sound in the segment: silence as long as it, so the sound stays on time.
+        const QByteArray silence(qsizetype(m_config.sampleRate / 10) * bytesPerFrame,
+                                 m_config.sampleFormat == QStringLiteral("u8") ? char(0x80) : char(0));
+        for (qsizetype left = qsizetype((segmentEnd - segmentStart) * m_config.sampleRate) * bytesPerFrame; left > 0;
+             left -= silence.size()) {
+            if (!write(silence.constData(), std::min(left, silence.size()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (runDecoder(*m_audioPackets, m_source->audioDecoder(), stream, stage)) {
+        m_audio->finish();
+    }
+}

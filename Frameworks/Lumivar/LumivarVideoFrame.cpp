@@ -1,0 +1,32 @@
+#include "Lumivar/LumivarVideoFrame.h"
+
+#include "Lumivar/LumivarPictureScaler.h"
+
+namespace {
+
+QSize sizeOf(const AVFrame* picture)
+{
+    return picture ? QSize(picture->width, picture->height) : QSize();
+}
+
+} // namespace
+
+QSize LumivarVideoFrame::outputSize() const
+{
+    return sizeOf(outputPicture.get());
+}
+
+QSize LumivarVideoFrame::originalSize() const
+{
+    return sizeOf(originalPicture.get());
+}
+
+QImage LumivarVideoFrame::output() const
+{
+    return LumivarPictureScaler().scaled(outputPicture.get(), outputSize());
+}
+
+QImage LumivarVideoFrame::original() const
+{
+    return LumivarPictureScaler().scaled(originalPicture.get(), originalSize());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+
+struct AVFrame;
+
+// One picture of a session. The edited picture stays as the edit graph gave it (output size,
+// the conversion's pixel format); the images for the views are made from it on the decoding
+// thread in one scaling step. Times in seconds.
+struct LumivarVideoFrame {
+    uint64_t session = 0;
+    double time = 0.0;       // on the play timeline (joined in trim-joined mode)
+    double sourceTime = 0.0; // in the source
+    double duration = 0.0;
+    std::shared_ptr<const AVFrame> outputPicture;   // the edited picture at output size
+    std::shared_ptr<const AVFrame> originalPicture; // the source turned upright (dual preview only)
+    QImage outputDisplay;                           // RGB32 at its place in the output view (null: no view size known)
+    QImage originalDisplay;                         // RGB32 at its place in the original view
+
+    bool isNull() const { return !outputPicture; }
+    QSize outputSize() const;
+    QSize originalSize() const;
+    // The pictures as RGB32 images at their own size (made on each call).
+    QImage output() const;
+    QImage original() const;
+};

@@ -1,0 +1,206 @@
+// The player's engine on a 1080p30 H.264/AAC clip (20 s by default), against the ffmpeg tool on
+// the same file:
+// 1. decoding: pictures decoded, run through the edit graph and scaled for a 960×540 view per
+//    second of wall time, taken from a session as fast as it gives them, against the frames per
+//    second of `ffmpeg -i clip -f null -` (a whole process, so its start-up counts against it);
+// 2. presenting: pictures shown per second and dropped while playing in real time for a few
+//    seconds, and the audio-video offsets seen (picture time minus clock);
+// 3. seeking: the median time from a seek to its picture on screen over random targets, against
+//    the median wall time of `ffmpeg -ss T -i clip -frames:v 1 -f null -`.
+//
+//   bench_player_playback [--seconds S] [--seeks N] [--play S]
+
+#include "../support/BenchClips.h"
+#include "../support/BenchProcess.h"
+
+#include "Lumivar/LumivarAudioOutput.h"
+#include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarPlayback.h"
+#include "Lumivar/LumivarSession.h"
+#include "Lumivar/LumivarSource.h"
+
+#include "Questrel/IM_MediaItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <class Predicate> bool waitFor(Predicate done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+int frameCount(const QString& clip)
+{
+    // ffprobe's count of the pictures, for the tool's frames per second.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), clip});
+    probe.waitForFinished(120000);
+    return QString::fromUtf8(probe.readAll()).trimmed().toInt();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 20;
+    int seeks = 50;
+    int play = 5;
+    if (!BenchProcess::readNumbers(argc, argv, {{"--seconds", &seconds}, {"--seeks", &seeks}, {"--play", &play}},
+                                   "bench_player_playback [--seconds S] [--seeks N] [--play S]")) {
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    QDir().mkpath(QStringLiteral(PLAYER_PLAYBACK_CACHE));
+    const QString clip = BenchClips::encodeClip(QStringLiteral(PLAYER_PLAYBACK_CACHE), seconds);
+    if (clip.isEmpty()) {
+        return 1;
+    }
+    BenchClips::warmUp(clip);
+    std::printf("clip %s, load average %.2f\n", qPrintable(clip), BenchProcess::loadAverage());
+
+    // 1. Decoding as fast as the session goes.
+    {
+        QString error;
+        auto source = LumivarSource::open({clip}, nullptr, &error);
+        if (!source) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+            return 1;
+        }
+        LumivarAudioOutput output;
+        auto item = std::make_shared<IM_MediaItem>(clip);
+        item->setLength(source->length());
+        LumivarSession::Config config;
+        config.item = item;
+        config.timeline = LumivarTimeline(source->length());
+        config.outputSize = source->displaySize();
+        config.sampleRate = output.sampleRate();
+        config.channels = output.channels();
+        config.sampleFormat = output.sampleFormat();
+        config.channelLayout = output.channelLayout();
+        auto displays = std::make_shared<LumivarSession::DisplaySizes>();
+        displays->output = QSize(960, 540);
+        LumivarSession session(source.get(), config, 1, displays);
+        QElapsedTimer wall;
+        wall.start();
+        session.start();
+        int frames = 0;
+        auto ring = session.audio();
+        while (!(session.videoFinished() && session.frames().size() == 0)) {
+            if (session.frames().pop(std::chrono::milliseconds(20))) {
+                ++frames;
+            }
+            ring->read(1 << 20); // the sound is taken as fast as it comes
+        }
+        const double engine = frames / (wall.nsecsElapsed() / 1e9);
+        session.stop();
+        const auto tool = BenchProcess::run(BenchClips::toArguments(
+            QStringLiteral("ffmpeg"), BenchClips::ffmpegHead() << QStringLiteral("-i") << clip << QStringLiteral("-f")
+                                                               << QStringLiteral("null") << QStringLiteral("-")));
+        const int toolFrames = frameCount(clip);
+        const double toolRate = tool ? toolFrames / tool->wallSeconds : 0.0;
+        std::printf("decoding: player %.1f frames/s (%d frames, edit graph and 960x540 scaling), "
+                    "ffmpeg -f null %.1f frames/s (%d frames)\n",
+                    engine, frames, toolRate, toolFrames);
+    }
+
+    LumivarPlayback playback;
+    playback.setDisplaySizes(QSize(960, 540), QSize());
+    playback.open(std::make_shared<IM_MediaItem>(clip));
+    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
+        std::fprintf(stderr, "the clip did not open\n");
+        return 1;
+    }
+
+    // 2. Presenting in real time.
+    {
+        std::vector<double> offsets;
+        QObject::connect(&playback, &LumivarPlayback::progressChanged, [&] {
+            if (playback.state() == LumivarPlayback::State::Play && playback.presentedFrames() > 3) {
+                offsets.push_back(playback.lastOffset());
+            }
+        });
+        const uint64_t before = playback.presentedFrames();
+        const int droppedBefore = playback.droppedFrames();
+        QElapsedTimer wall;
+        wall.start();
+        playback.play();
+        waitFor([&] { return wall.elapsed() >= play * 1000; }, play * 1000 + 5000);
+        const double elapsed = wall.nsecsElapsed() / 1e9;
+        playback.pause();
+        std::vector<double> magnitudes;
+        for (const double offset : offsets) {
+            magnitudes.push_back(std::abs(offset) * 1000.0);
+        }
+        std::printf("presenting: %.1f frames/s shown, %d dropped over %.1f s (%s clock); "
+                    "A/V offset median %.1f ms, worst %.1f ms over %zu reports\n",
+                    (playback.presentedFrames() - before) / elapsed, playback.droppedFrames() - droppedBefore, elapsed,
+                    playback.usesAudioDevice() ? "audio device" : "null audio output", median(magnitudes),
+                    magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()),
+                    magnitudes.size());
+    }
+
+    // 3. Seeking to the picture on screen.
+    {
+        QRandomGenerator random(49);
+        std::vector<double> player;
+        std::vector<double> tool;
+        const double length = playback.length();
+        for (int i = 0; i < seeks; ++i) {
+            const double target = random.bounded(std::max(1.0, length - 0.5));
+            QElapsedTimer wall;
+            wall.start();
+            playback.seekSource(target);
+            if (!waitFor([&] { return playback.isSettled(); }, 30000)) {
+                std::fprintf(stderr, "seek to %.3f did not end\n", target);
+                return 1;
+            }
+            player.push_back(wall.nsecsElapsed() / 1e6);
+            const auto run = BenchProcess::run(BenchClips::toArguments(
+                QStringLiteral("ffmpeg"), BenchClips::ffmpegHead()
+                                              << QStringLiteral("-ss") << QString::number(target, 'f', 3)
+                                              << QStringLiteral("-i") << clip << QStringLiteral("-frames:v")
+                                              << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("null")
+                                              << QStringLiteral("-")));
+            if (run) {
+                tool.push_back(run->wallSeconds * 1000.0);
+            }
+        }
+        std::printf("seeking: player median %.1f ms to the exact frame on screen over %d targets, "
+                    "ffmpeg -ss -frames:v 1 median %.1f ms (a whole process)\n",
+                    median(player), seeks, median(tool));
+    }
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "LumivarFixtures.h"
+
+#include "Lumivar/LumivarPlayback.h"
+
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaFileInfo.h"
+
+#include "support/MediaFixtures.h"
+#include "support/TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace LumivarFixtures {
+
+namespace {
+
+QString made(const QString& name, const QStringList& arguments)
+{
+    const QString path = QDir(MediaFixtures::cacheFolder()).filePath(name);
+    if (QFileInfo(path).size() > 0) {
+        return path;
+    }
+    const QString part = path + QStringLiteral(".part.") + QFileInfo(path).suffix();
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} << arguments << part);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAll().constData());
+        return {};
+    }
+    QFile::remove(path);
+    return QFile::rename(part, path) ? path : QString();
+}
+
+QStringList indexedInputs(double seconds, bool sound)
+{
+    QStringList arguments{
+        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("color=c=black:s=160x120:r=25:d=%1,format=gray,geq=lum='8*mod(N\\,32)',format=yuvj420p")
+            .arg(seconds)};
+    if (sound) {
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("aevalsrc='0.5*sin(2*PI*(440+220*floor(t))*t)':s=44100:d=%1").arg(seconds);
+    }
+    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-g") << QStringLiteral("12")
+              << QStringLiteral("-keyint_min") << QStringLiteral("12") << QStringLiteral("-sc_threshold")
+              << QStringLiteral("0");
+    if (sound) {
+        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
+    }
+    return arguments;
+}
+
+} // namespace
+
+QString indexedClip(double seconds)
+{
+    return made(QStringLiteral("lumivar-indexed-%1.mp4").arg(seconds), indexedInputs(seconds, true));
+}
+
+QString indexedSilentClip(double seconds)
+{
+    return made(QStringLiteral("lumivar-indexed-silent-%1.mp4").arg(seconds), indexedInputs(seconds, false));
+}
+
+QString wideClip()
+{
+    return made(QStringLiteral("lumivar-wide.mp4"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=0x3080c0:s=320x90:r=25:d=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"), QStringLiteral("sine=f=440:d=1"), QStringLiteral("-c:v"),
+                 QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")});
+}
+
+QString quadrantClip()
+{
+    return made(QStringLiteral("lumivar-quadrant.mp4"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=black:s=160x120:r=25:d=1,drawbox=x=0:y=0:w=80:h=60:color=white:t=fill"),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=1"),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 QStringLiteral("-shortest")});
+}
+
+QString truncatedClip()
+{
+    const QString whole = indexedClip();
+    if (whole.isEmpty()) {
+        return {};
+    }
+    const QString path = QDir(MediaFixtures::cacheFolder()).filePath(QStringLiteral("lumivar-truncated.mp4"));
+    QFile in(whole);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return {};
+    }
+    out.write(in.read(in.size() / 2));
+    return path;
+}
+
+int indexOf(const QImage& image, QPoint point)
+{
+    if (image.isNull()) {
+        return -1;
+    }
+    if (point.x() < 0) {
+        point = QPoint(image.width() / 2, image.height() / 2);
+    }
+    const int luma = qGray(image.pixel(point));
+    return int(std::lround(luma / 8.0)) % 32;
+}
+
+std::shared_ptr<IM_MediaItem> probed(const QString& path)
+{
+    QString error;
+    const auto info = QVMediaFileInfo::create(path, 0, &error);
+    if (!info || info->programInfos().empty()) {
+        ADD_FAILURE() << qPrintable(error);
+        return std::make_shared<IM_MediaItem>(path);
+    }
+    return std::make_shared<IM_MediaItem>(info->programInfos().at(0), info);
+}
+
+bool waitForPicture(LumivarPlayback& playback, int timeoutMs)
+{
+    return TestWait::until([&] { return !playback.currentFrame().isNull() && playback.isSettled(); }, timeoutMs);
+}
+
+} // namespace LumivarFixtures

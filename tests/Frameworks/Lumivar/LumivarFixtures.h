@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class IM_MediaItem;
+
+class LumivarPlayback;
+
+// Clips made once per test run whose pictures carry their own frame number: the luma of frame n
+// is 8 × (n mod 32) (full range, so it reads back exactly), 25 fps, 160×120, a key frame every 12
+// frames, with a tone whose pitch changes every second. An empty path means ffmpeg failed.
+namespace LumivarFixtures {
+
+inline constexpr double kFrame = 0.04;
+
+QString indexedClip(double seconds = 4.0);
+// The same picture without sound.
+QString indexedSilentClip(double seconds = 2.0);
+// A wide (320×90) clip of one colour with sound.
+QString wideClip();
+// 160×120, the top left quadrant white and the rest black, 1 s with sound.
+QString quadrantClip();
+// A file that starts like the indexed clip and is cut short in its middle.
+QString truncatedClip();
+
+// The frame number (mod 32) a picture of the indexed clip shows, read at `point` (the centre by
+// default); -1 for a null picture.
+int indexOf(const QImage& image, QPoint point = QPoint(-1, -1));
+
+// An item of the file's first program as the probe fills it (a test failure when it cannot).
+std::shared_ptr<IM_MediaItem> probed(const QString& path);
+
+// Runs the event loop until `playback` shows a picture and has nothing pending.
+bool waitForPicture(LumivarPlayback& playback, int timeoutMs = 20000);
+
+} // namespace LumivarFixtures
