@@ -321,7 +321,14 @@ TEST(IM_EffectPlayer, TheWatermarkIsLaidOverTheOutputAsTheConversionDrawsIt)
     item->watermarkEffect()->rect = QRectF(0.5, 0.5, 0.5, 0.5); // the bottom right quarter
     player.setMediaItem(item);
     ASSERT_TRUE(settled(player));
-    const QImage shown = player.playerView()->grab().toImage();
+    // The settled frame reaches the view through the event loop; a loaded machine may grab first.
+    QImage shown;
+    TestWait::until(
+        [&] {
+            shown = player.playerView()->grab().toImage();
+            return shown.pixelColor(120, 90).red() > 200;
+        },
+        10000);
     const QColor marked = shown.pixelColor(120, 90);
     EXPECT_GT(marked.red(), 200);
     EXPECT_LT(marked.green(), 60);
