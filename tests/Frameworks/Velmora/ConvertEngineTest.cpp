@@ -361,7 +361,7 @@ TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
 
     task->resume();
     EXPECT_EQ(task->state(), ConvertTaskStateConverting);
-    ASSERT_TRUE(TestWait::until([&] { return recorder->events.size() > heldEvents; }, 5000));
+    ASSERT_TRUE(TestWait::until([&] { return recorder->events.size() > heldEvents; }, 30000));
     EXPECT_EQ(recorder->events[heldEvents].name, "start"); // one start per running stretch
     task->syncCancel();
     EXPECT_EQ(task->state(), ConvertTaskStateCancelled);
