@@ -1,8 +1,9 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>
-// Without a page: a window with our own title bar carrying a header view, over a content view with a search
-// field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
+// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|encoder-settings|media-info]
+// <output.png> Without a page: a window with our own title bar carrying a header view, over a content view with a
+// search field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -23,10 +24,10 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/AppIdentity.h"
-#include "FormatsPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "RowsPage.h"
+#include "SettingsPage.h"
 #include "ShellPage.h"
 
 #include <QApplication>
@@ -65,10 +66,14 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("media-list"), renderMediaListPage},
                                              {QStringLiteral("main"), static_cast<PageRenderer>(renderMainWindowPage)},
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
-                                             {QStringLiteral("formats"), renderFormatsPage}};
+                                             {QStringLiteral("formats"), renderFormatsPage},
+                                             {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
+                                             {QStringLiteral("media-info"), renderMediaInformationPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats] <output.png>\n");
+        std::fprintf(stderr, "usage: WindowGallery "
+                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|encoder-settings|media-"
+                             "info] <output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
