@@ -5,10 +5,12 @@
 #include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowCtl.h"
 #include "BasicModule/MediaInformation/MediaInfomationView.h"
 #include "BasicModule/MediaInformation/MediaInfomationWinCtrl.h"
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "GalleryDrawing.h"
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
 
+#include "Menvoy/CMMenu.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaFileInfo.h"
 #include "Velmora/EncFormatMgr.h"
@@ -71,10 +73,13 @@ bool renderEncoderSettingsPage(const QString& output)
     QCursor::setPos(0, 0);
 
     tagEncodeParamEx video{};
-    const auto uhd = formats->formatItemForID(48);
-    uhd->getDefaultSettings(&video);
+    const auto hd = formats->formatItemForID(49);
+    hd->getDefaultSettings(&video);
     EncSettingWindowCtl builtIn;
-    builtIn.setFormatItem(uhd, video);
+    builtIn.setFormatItem(hd, video);
+    // "Custom" picked in the resolution pull-down, as a click in its menu does.
+    MGPullDownButton* resolution = builtIn.pullDown(kEncListResolution);
+    resolution->cmmenu()->performActionForItem(resolution->itemWithTitle(QStringLiteral("Custom")));
 
     tagEncodeParamEx audio{};
     const auto mp3 = formats->formatItemForID(201);
@@ -90,7 +95,7 @@ bool renderEncoderSettingsPage(const QString& output)
 
     const QImage first = shot(builtIn.window());
     const QImage second = shot(customAudio.window());
-    return page({{QStringLiteral("4K Video (built in): Quality, the bit-rate box open"), first},
+    return page({{QStringLiteral("HD 1080P (built in): Quality, Custom resolution at 645 points"), first},
                  {QStringLiteral("A custom MP3 format"), second}})
         .save(output);
 }

@@ -6,6 +6,7 @@
 #include "BasicModule/MediaInformation/VideoStreamInfoViewCtrl.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
+#include "Foundation/CocoaControl/Control/CustomizeScroller.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/Common/GolobFun.h"
@@ -89,6 +90,10 @@ MediaInfomationWinCtrl::MediaInfomationWinCtrl() : m_window(std::make_unique<Inf
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setWidgetResizable(false);
+    auto* scroller = new CustomizeScroller(Qt::Vertical, m_scrollView);
+    scroller->awakeFromNib();
+    scroller->setSlotColor(ThemeColor::slotColor());
+    m_scrollView->setVerticalScrollBar(scroller);
     m_infoView = new MediaInfomationView;
     m_infoView->setBackgroundColor(ThemeColor::windowBackgroundColor());
     m_infoView->resize(kWindowWidth, kBaseHeight);
