@@ -17,12 +17,12 @@ struct Request {
     double seconds = 1.0;
     int frameRate = 25;
     QString extension = QStringLiteral("mp4");
+    // Extra ffmpeg output arguments (codecs, bit rates), part of the cache key.
+    QStringList outputArguments;
     // Tones of their own for each track after the first (with `audio`).
     int audioTracks = 1;
     // A text subtitle track of two cues (for containers that hold one, such as mkv).
     bool subtitle = false;
-    // Extra ffmpeg output arguments (codecs, bit rates), part of the cache key.
-    QStringList outputArguments;
 };
 
 // The folder fixtures are cached in for the whole test run (made when missing).

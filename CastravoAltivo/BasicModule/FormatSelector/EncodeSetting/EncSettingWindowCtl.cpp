@@ -119,6 +119,10 @@ EncSettingWindowCtl::~EncSettingWindowCtl()
     m_logic.changed = {};
     m_logic.widthChanged = {};
     m_logic.focusField = {};
+    // The controls go with the window, after this controller's own state: they must not reach it.
+    for (QObject* control : m_window->findChildren<QObject*>()) {
+        QObject::disconnect(control, nullptr, this, nullptr);
+    }
 }
 
 void EncSettingWindowCtl::buildWindow()
