@@ -58,6 +58,20 @@ void drawGlyph(QPainter& painter, const RecipeContext& context, const QString& i
     painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(reinterpret_cast<const char32_t*>(&code.value()), 1));
 }
 
+// A fill of one colour, or a pair of colours as a gradient from the top to the bottom of `r`.
+void fillPath(QPainter& painter, const QPainterPath& path, const QJsonValue& fill, const RecipeContext& c,
+              const QRectF& r)
+{
+    if (fill.isArray()) {
+        QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+        gradient.setColorAt(0, c.color(fill.toArray().at(0)));
+        gradient.setColorAt(1, c.color(fill.toArray().at(1)));
+        painter.fillPath(path, gradient);
+    } else if (fill.isString()) {
+        painter.fillPath(path, c.color(fill));
+    }
+}
+
 void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
 {
     const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
@@ -67,15 +81,7 @@ void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const
         border.isValid() ? r.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2) : r;
     QPainterPath path;
     path.addRoundedRect(body, radius, radius);
-    const QJsonValue fill = e.value(QLatin1String("fill"));
-    if (fill.isArray()) {
-        QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-        gradient.setColorAt(0, c.color(fill.toArray().at(0)));
-        gradient.setColorAt(1, c.color(fill.toArray().at(1)));
-        painter.fillPath(path, gradient);
-    } else if (fill.isString()) {
-        painter.fillPath(path, c.color(fill));
-    }
+    fillPath(painter, path, e.value(QLatin1String("fill")), c, r);
     if (border.isValid()) {
         painter.setPen(QPen(border, borderWidth));
         painter.drawPath(path);
@@ -249,15 +255,7 @@ void segment(QPainter& painter, const QJsonObject& e, const RecipeContext& c, co
     painter.setClipRect(r);
     QPainterPath path;
     path.addRoundedRect(body, radius, radius);
-    const QJsonValue fill = e.value(QLatin1String("fill"));
-    if (fill.isArray()) {
-        QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-        gradient.setColorAt(0, c.color(fill.toArray().at(0)));
-        gradient.setColorAt(1, c.color(fill.toArray().at(1)));
-        painter.fillPath(path, gradient);
-    } else {
-        painter.fillPath(path, c.color(fill, Qt::transparent));
-    }
+    fillPath(painter, path, e.value(QLatin1String("fill")), c, r);
     const QColor border = c.color(e.value(QLatin1String("border")));
     if (border.isValid()) {
         painter.setPen(QPen(border, 1));

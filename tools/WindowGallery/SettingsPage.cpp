@@ -61,11 +61,8 @@ QImage page(const QList<QPair<QString, QImage>>& shots)
 bool renderEncoderSettingsPage(const QString& output)
 {
     QTemporaryDir home;
-    EncFormatMgr* formats =
-        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
-                                    home.path() + QStringLiteral("/") + kCustomFormatFileName);
-    if (!formats || !formats->isLoaded()) {
-        std::fprintf(stderr, "the format catalogue did not load\n");
+    EncFormatMgr* formats = galleryFormatCatalogue(home.path());
+    if (!formats) {
         return false;
     }
     // No help window over the pictures.

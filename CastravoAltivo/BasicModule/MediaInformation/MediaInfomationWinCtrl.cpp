@@ -9,6 +9,7 @@
 #include "Foundation/CocoaControl/Control/CustomizeScroller.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/GolobFun.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -20,7 +21,6 @@
 #include "Questrel/ProgramInfo.h"
 
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -42,23 +42,6 @@ QString localized(const char* text)
     return QCoreApplication::translate("MediaInformation", text);
 }
 
-class InformationDialog : public QDialog {
-public:
-    explicit InformationDialog(MediaInfomationWinCtrl* owner) : m_owner(owner) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        m_owner->windowWillClose();
-        done(0);
-    }
-    void reject() override { close(); }
-
-private:
-    MediaInfomationWinCtrl* m_owner;
-};
-
 IMediaInformationWindow::Factory& factory()
 {
     static IMediaInformationWindow::Factory current;
@@ -77,8 +60,12 @@ std::unique_ptr<IMediaInformationWindow> IMediaInformationWindow::make()
     return factory() ? factory()() : std::make_unique<MediaInfomationWinCtrl>();
 }
 
-MediaInfomationWinCtrl::MediaInfomationWinCtrl() : m_window(std::make_unique<InformationDialog>(this))
+MediaInfomationWinCtrl::MediaInfomationWinCtrl() : m_window(std::make_unique<ModalRunDialog>(0))
 {
+    m_window->onCloseBox = [this] {
+        windowWillClose();
+        m_window->done(0);
+    };
     m_window->setWindowTitle(localized("Information"));
     m_window->resize(kWindowWidth, kWindowHeight);
     WindowCommon::zoomButtonHidden(m_window.get(), true);
@@ -136,7 +123,13 @@ MediaInfomationWinCtrl::MediaInfomationWinCtrl() : m_window(std::make_unique<Inf
 MediaInfomationWinCtrl::~MediaInfomationWinCtrl()
 {
     // Panels own their views: they go before the window that shows them.
+    m_window->onCloseBox = {};
     clearStreamsInfoViews();
+}
+
+QDialog* MediaInfomationWinCtrl::window() const
+{
+    return m_window.get();
 }
 
 std::optional<QPoint> MediaInfomationWinCtrl::centredOrigin(const QRect& parent, const QSize& window)
@@ -193,36 +186,27 @@ void MediaInfomationWinCtrl::resetStreamsInfoViewsAndInfos(const std::shared_ptr
     m_infoView->update();
 
     int y = base;
-    const auto place = [this, &y](StreamInfoViewCtrl& panel, int index, int panelHeight) {
-        panel.view()->setParent(m_infoView);
-        panel.setFrame(streamInfoFrameByStartY(y, panelHeight));
-        panel.view()->show();
-        panel.setStreamInfoIndex(index);
-        y += panelHeight;
-    };
-    for (size_t i = 0; i < info.videoStreamInfos.count(); ++i) {
-        if (const VideoStreamInfo* stream = info.videoStreamInfos.itemAtIndex(i)) {
-            auto panel = std::make_shared<VideoStreamInfoViewCtrl>();
-            place(*panel, int(i), VideoStreamInfoViewCtrl::kHeight);
-            panel->setStreamInfo(*stream);
-            m_video.append(panel);
+    addPanels(info.videoStreamInfos, m_video, y);
+    addPanels(info.audioStreamInfos, m_audio, y);
+    addPanels(info.subPicStreamInfos, m_subtitle, y);
+}
+
+template <class Panel, class Streams>
+void MediaInfomationWinCtrl::addPanels(const Streams& streams, QList<std::shared_ptr<Panel>>& panels, int& y)
+{
+    for (size_t i = 0; i < streams.count(); ++i) {
+        const auto* stream = streams.itemAtIndex(i);
+        if (!stream) {
+            continue;
         }
-    }
-    for (size_t i = 0; i < info.audioStreamInfos.count(); ++i) {
-        if (const AudioStreamInfo* stream = info.audioStreamInfos.itemAtIndex(i)) {
-            auto panel = std::make_shared<AudioStreamInfoViewCtrl>();
-            place(*panel, int(i), AudioStreamInfoViewCtrl::kHeight);
-            panel->setStreamInfo(*stream);
-            m_audio.append(panel);
-        }
-    }
-    for (size_t i = 0; i < info.subPicStreamInfos.count(); ++i) {
-        if (const SubPicStreamInfo* stream = info.subPicStreamInfos.itemAtIndex(i)) {
-            auto panel = std::make_shared<SubtitleStreamInfoViewCtrl>();
-            place(*panel, int(i), SubtitleStreamInfoViewCtrl::kHeight);
-            panel->setStreamInfo(*stream);
-            m_subtitle.append(panel);
-        }
+        auto panel = std::make_shared<Panel>();
+        panel->view()->setParent(m_infoView);
+        panel->setFrame(streamInfoFrameByStartY(y, Panel::kHeight));
+        panel->view()->show();
+        panel->setStreamInfoIndex(int(i));
+        panel->setStreamInfo(*stream);
+        panels.append(panel);
+        y += Panel::kHeight;
     }
 }
 

@@ -16,6 +16,7 @@ class BackgroundView;
 class IM_MediaItem;
 class MGHoverButton;
 class MediaInfomationView;
+class ModalRunDialog;
 class QDialog;
 class QLabel;
 class QScrollArea;
@@ -58,7 +59,7 @@ public:
     void copyClick();
     void closeClick();
 
-    QDialog* window() const { return m_window.get(); }
+    QDialog* window() const;
     QScrollArea* scrollView() const { return m_scrollView; }
     MediaInfomationView* infoView() const { return m_infoView; }
     QWidget* baseView() const { return m_baseView; }
@@ -75,7 +76,11 @@ public:
     void windowWillClose();
 
 private:
-    std::unique_ptr<QDialog> m_window;
+    // One panel per stream present, stacked from `y` (moved past them).
+    template <class Panel, class Streams>
+    void addPanels(const Streams& streams, QList<std::shared_ptr<Panel>>& panels, int& y);
+
+    std::unique_ptr<ModalRunDialog> m_window;
     QScrollArea* m_scrollView = nullptr;
     MediaInfomationView* m_infoView = nullptr;
     QWidget* m_baseView = nullptr;

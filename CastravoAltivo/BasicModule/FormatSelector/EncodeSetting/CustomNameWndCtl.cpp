@@ -2,33 +2,16 @@
 
 #include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-class CustomNameDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        done(0);
-    }
-    void reject() override { done(0); }
-};
-
-} // namespace
-
-CustomNameWndCtl::CustomNameWndCtl() : m_window(std::make_unique<CustomNameDialog>())
+CustomNameWndCtl::CustomNameWndCtl() : m_window(std::make_unique<ModalRunDialog>(0))
 {
     const auto tr = [](const char* s) { return QCoreApplication::translate("EncSettingWindow", s); };
     m_window->setFixedSize(380, 130);

@@ -13,6 +13,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/View/ZRKBox.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/ViewAdaptFrame.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
@@ -22,7 +23,6 @@
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEasingCurve>
@@ -51,30 +51,6 @@ constexpr int kButtonBarHeight = 50;
 constexpr int kRowHeight = 28;
 constexpr int kWideColumn = 552; // the boxes that need the wide window
 
-// The dialog hands its close box to OK and Escape to Cancel, and lays its controls out on resize.
-class EncSettingDialog : public QDialog {
-public:
-    explicit EncSettingDialog(EncSettingWindowCtl* owner) : m_owner(owner) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        if (isVisible()) {
-            m_owner->clickBtnOK();
-        }
-    }
-    void reject() override { m_owner->clickBtnCancel(); }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QDialog::resizeEvent(event);
-        m_owner->layoutControls();
-    }
-
-private:
-    EncSettingWindowCtl* m_owner;
-};
-
 QLabel* caption(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -85,8 +61,12 @@ QLabel* caption(QWidget* parent)
 
 } // namespace
 
-EncSettingWindowCtl::EncSettingWindowCtl() : m_window(std::make_unique<EncSettingDialog>(this))
+EncSettingWindowCtl::EncSettingWindowCtl() : m_window(std::make_unique<ModalRunDialog>(kEncSettingStopResult))
 {
+    // The close box is OK, Escape is Cancel.
+    m_window->onCloseBox = [this] { clickBtnOK(); };
+    m_window->onEscape = [this] { clickBtnCancel(); };
+    m_window->onResize = [this] { layoutControls(); };
     buildWindow();
     m_logic.changed = [this] { syncFromLogic(); };
     m_logic.widthChanged = [this](bool animated) {
@@ -119,6 +99,9 @@ EncSettingWindowCtl::~EncSettingWindowCtl()
     m_logic.changed = {};
     m_logic.widthChanged = {};
     m_logic.focusField = {};
+    m_window->onCloseBox = {};
+    m_window->onEscape = {};
+    m_window->onResize = {};
     // The controls go with the window, after this controller's own state: they must not reach it.
     for (QObject* control : m_window->findChildren<QObject*>()) {
         QObject::disconnect(control, nullptr, this, nullptr);
@@ -564,6 +547,11 @@ int EncSettingWindowCtl::runModal()
     m_window->resize(frame.size());
     // exec() shows the window modally and brings it to the front.
     return m_window->exec();
+}
+
+QDialog* EncSettingWindowCtl::window() const
+{
+    return m_window.get();
 }
 
 QString EncSettingWindowCtl::title() const

@@ -15,6 +15,7 @@ class CMMenuItem;
 class MGCheckButton;
 class MGHoverButton;
 class MGPullDownButton;
+class ModalRunDialog;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -57,7 +58,7 @@ public:
     void clickCustom();
     void clickQuestion();
 
-    QDialog* window() const { return m_window.get(); }
+    QDialog* window() const;
     const EncSettingWindowLogic& logic() const { return m_logic; }
     MGPullDownButton* pullDown(const QString& key) const { return m_pullDowns.value(key); }
     QLineEdit* field(EncSettingWindowLogic::Field field) const { return m_fields[field]; }
@@ -94,7 +95,7 @@ private:
     void setSegmentButton(MGHoverButton* button, bool on);
 
     EncSettingWindowLogic m_logic;
-    std::unique_ptr<QDialog> m_window;
+    std::unique_ptr<ModalRunDialog> m_window;
     EncSettingWindowCtlDelegate* m_delegate = nullptr;
     bool m_hasVideo = true;
     QPointer<QPropertyAnimation> m_animation;

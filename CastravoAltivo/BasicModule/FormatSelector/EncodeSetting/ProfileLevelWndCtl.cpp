@@ -3,31 +3,18 @@
 #include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowLogic.h"
 #include "BasicModule/FormatSelector/EncodeSetting/QuestionMaskWndCtl.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
 
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 
 namespace {
-
-class ProfileLevelDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        done(QuestionMaskWndCtl::kModalAbort);
-    }
-    void reject() override { done(QuestionMaskWndCtl::kModalAbort); }
-};
 
 MGPullDownButton* taggedPullDown(QWidget* parent, const QList<QPair<QString, int64_t>>& entries, const QRect& frame)
 {
@@ -54,7 +41,7 @@ void ProfileLevelWndCtl::loadWindow()
     if (m_window) {
         return;
     }
-    m_window = std::make_unique<ProfileLevelDialog>();
+    m_window = std::make_unique<ModalRunDialog>(QuestionMaskWndCtl::kModalAbort);
     m_window->setFixedSize(300, 110);
     WidgetThemeColors::setBackgroundColor(m_window.get(), ThemeColor::windowBackgroundColor());
     const auto tr = [](const char* s) { return QCoreApplication::translate("EncSettingWindow", s); };

@@ -2,29 +2,15 @@
 
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 
 namespace {
-
-// Closing the window ends the modal run as an abort.
-class QuestionDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        done(QuestionMaskWndCtl::kModalAbort);
-    }
-    void reject() override { done(QuestionMaskWndCtl::kModalAbort); }
-};
 
 QLabel* text(QWidget* parent, const QString& value, const QRect& frame, bool bold)
 {
@@ -41,7 +27,7 @@ QLabel* text(QWidget* parent, const QString& value, const QRect& frame, bool bol
 
 } // namespace
 
-QuestionMaskWndCtl::QuestionMaskWndCtl() : m_window(std::make_unique<QuestionDialog>())
+QuestionMaskWndCtl::QuestionMaskWndCtl() : m_window(std::make_unique<ModalRunDialog>(kModalAbort))
 {
     const auto tr = [](const char* s) { return QCoreApplication::translate("EncSettingWindow", s); };
     m_window->setWindowTitle(QString());
