@@ -37,6 +37,19 @@ uint32_t StringToFourCC(const QString& text)
     return code;
 }
 
+bool hasH264ProfileLevel(uint32_t fourCC)
+{
+    static const uint32_t codes[] = {StringToFourCC(QStringLiteral("H264")), StringToFourCC(QStringLiteral("h264")),
+                                     StringToFourCC(QStringLiteral("avc1")), StringToFourCC(QStringLiteral("AVC1")),
+                                     StringToFourCC(QStringLiteral("x264")), StringToFourCC(QStringLiteral("X264"))};
+    for (uint32_t code : codes) {
+        if (code == fourCC) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::wstring StringToWChar(const QString& text)
 {
     return text.toStdWString();

@@ -17,6 +17,9 @@ QString FourCCToString(uint32_t fourCC);
 // The inverse: the first four bytes of the text's Latin-1 form, lowest byte first; a shorter
 // text leaves the missing high bytes zero.
 uint32_t StringToFourCC(const QString& text);
+// True for the codes an H.264 stream goes by ("H264", "h264", "avc1", "AVC1", "x264", "X264"):
+// encoders with a profile and a level to choose.
+bool hasH264ProfileLevel(uint32_t fourCC);
 
 // UTF-8 (through QString) to 4-byte wide characters and back.
 std::wstring StringToWChar(const QString& text);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace MediaFixtures {
@@ -31,6 +32,19 @@ QString cacheFolder()
 
 namespace {
 
+// Two cues, written once beside the fixtures.
+QString subtitleCues()
+{
+    const QString path = cacheFolder() + QStringLiteral("/fixture-cues.srt");
+    if (QFileInfo(path).size() == 0) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("1\n00:00:00,000 --> 00:00:00,500\nFirst\n\n2\n00:00:00,500 --> 00:00:01,000\nSecond\n");
+        }
+    }
+    return path;
+}
+
 QStringList ffmpegArguments(const Request& request, const QString& output)
 {
     const QString duration = QString::number(request.seconds, 'f', 3);
@@ -47,6 +61,21 @@ QStringList ffmpegArguments(const Request& request, const QString& output)
     if (request.audio) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(duration);
+        for (int track = 1; track < request.audioTracks; ++track) {
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                        .arg(440 + 220 * track)
+                        .arg(duration);
+        }
+    }
+    const int tracks = (request.video ? 1 : 0) + (request.audio ? std::max(1, request.audioTracks) : 0);
+    if (request.subtitle) {
+        args << QStringLiteral("-i") << subtitleCues();
+    }
+    if (request.subtitle || (request.audio && request.audioTracks > 1)) {
+        for (int input = 0; input < tracks + (request.subtitle ? 1 : 0); ++input) {
+            args << QStringLiteral("-map") << QString::number(input);
+        }
     }
     if (request.video) {
         args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");

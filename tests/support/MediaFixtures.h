@@ -19,6 +19,10 @@ struct Request {
     QString extension = QStringLiteral("mp4");
     // Extra ffmpeg output arguments (codecs, bit rates), part of the cache key.
     QStringList outputArguments;
+    // Tones of their own for each track after the first (with `audio`).
+    int audioTracks = 1;
+    // A text subtitle track of two cues (for containers that hold one, such as mkv).
+    bool subtitle = false;
 };
 
 // The folder fixtures are cached in for the whole test run (made when missing).

@@ -58,17 +58,10 @@ void drawGlyph(QPainter& painter, const RecipeContext& context, const QString& i
     painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(reinterpret_cast<const char32_t*>(&code.value()), 1));
 }
 
-void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+// A fill of one colour, or a pair of colours as a gradient from the top to the bottom of `r`.
+void fillPath(QPainter& painter, const QPainterPath& path, const QJsonValue& fill, const RecipeContext& c,
+              const QRectF& r)
 {
-    const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
-    const qreal borderWidth = e.value(QLatin1String("borderWidth")).toDouble(1);
-    const QColor border = c.color(e.value(QLatin1String("border")));
-    const QRectF body = border.isValid() ? r.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
-                                                      -borderWidth / 2)
-                                         : r;
-    QPainterPath path;
-    path.addRoundedRect(body, radius, radius);
-    const QJsonValue fill = e.value(QLatin1String("fill"));
     if (fill.isArray()) {
         QLinearGradient gradient(r.topLeft(), r.bottomLeft());
         gradient.setColorAt(0, c.color(fill.toArray().at(0)));
@@ -77,6 +70,18 @@ void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const
     } else if (fill.isString()) {
         painter.fillPath(path, c.color(fill));
     }
+}
+
+void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
+    const qreal borderWidth = e.value(QLatin1String("borderWidth")).toDouble(1);
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    const QRectF body =
+        border.isValid() ? r.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2) : r;
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    fillPath(painter, path, e.value(QLatin1String("fill")), c, r);
     if (border.isValid()) {
         painter.setPen(QPen(border, borderWidth));
         painter.drawPath(path);
@@ -232,6 +237,36 @@ void splitface(QPainter& painter, const QJsonObject& e, const RecipeContext& c, 
               c.color(e.value(QLatin1String("arrow")), QColor(177, 177, 177)), 20, error);
 }
 
+// One segment of a segmented control: rounded on its outer side only ("left", "middle",
+// "right"), a one-point divider on the left of the middle and right segments.
+void segment(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
+    const QString side = e.value(QLatin1String("side")).toString();
+    const qreal reach = 2 * radius + 1;
+    QRectF body = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (side != QLatin1String("left")) {
+        body.setLeft(body.left() - reach);
+    }
+    if (side != QLatin1String("right")) {
+        body.setRight(body.right() + reach);
+    }
+    painter.save();
+    painter.setClipRect(r);
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    fillPath(painter, path, e.value(QLatin1String("fill")), c, r);
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    if (border.isValid()) {
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(path);
+        if (side != QLatin1String("left")) {
+            painter.fillRect(QRectF(r.left(), r.top(), 1, r.height()), border);
+        }
+    }
+    painter.restore();
+}
+
 // The middle of a horizontal bezel: the fill with a one-point border along the top and bottom.
 void edges(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
 {
@@ -338,6 +373,8 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         stripes(painter, entry, context, r);
     } else if (recipe == QLatin1String("splitface")) {
         splitface(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("segment")) {
+        segment(painter, entry, context, r);
     } else if (recipe == QLatin1String("edges")) {
         edges(painter, entry, context, r);
     } else if (recipe == QLatin1String("popupcap")) {

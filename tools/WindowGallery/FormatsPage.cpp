@@ -3,6 +3,8 @@
 
 #include "FormatsPage.h"
 
+#include "GalleryDrawing.h"
+
 #include "BasicModule/FormatSelector/FormatDetailTCV.h"
 #include "BasicModule/FormatSelector/FormatSelectViewCtrl.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
@@ -46,11 +48,8 @@ void panel(QPainter& painter, QPoint at, const QString& text, const QImage& imag
 bool renderFormatsPage(const QString& output)
 {
     QTemporaryDir home;
-    EncFormatMgr* formats =
-        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
-                                    home.path() + QStringLiteral("/") + kCustomFormatFileName);
-    if (!formats || !formats->isLoaded()) {
-        std::fprintf(stderr, "the format catalogue did not load\n");
+    EncFormatMgr* formats = galleryFormatCatalogue(home.path());
+    if (!formats) {
         return false;
     }
     tagEncodeParamEx record{};

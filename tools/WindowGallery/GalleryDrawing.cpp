@@ -1,9 +1,14 @@
 #include "GalleryDrawing.h"
 
 #include "Foundation/CocoaAdditions/FontExtension.h"
+#include "Platform/AppPaths.h"
+
+#include "Velmora/EncFormatMgr.h"
 
 #include <QPainter>
 #include <QWidget>
+
+#include <cstdio>
 
 void galleryCaption(QPainter& painter, QPoint at, const QString& text)
 {
@@ -18,4 +23,16 @@ QImage paintedPicture(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+EncFormatMgr* galleryFormatCatalogue(const QString& folder)
+{
+    EncFormatMgr* formats =
+        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
+                                    folder + QStringLiteral("/") + kCustomFormatFileName);
+    if (!formats || !formats->isLoaded()) {
+        std::fprintf(stderr, "the format catalogue did not load\n");
+        return nullptr;
+    }
+    return formats;
 }

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+class EncFormatMgr;
 class QPainter;
 class QWidget;
 
@@ -11,3 +12,7 @@ class QWidget;
 // itself over a clear picture (no window ground behind it).
 void galleryCaption(QPainter& painter, QPoint at, const QString& text);
 QImage paintedPicture(QWidget& widget);
+
+// The shipped format catalogue with its custom formats in `folder`; null (and a line on stderr)
+// when it does not load.
+EncFormatMgr* galleryFormatCatalogue(const QString& folder);

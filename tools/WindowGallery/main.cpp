@@ -1,4 +1,4 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] <output.png>
+// Usage: WindowGallery [<page>] <output.png>, the pages listed in the table below.
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
@@ -29,6 +29,7 @@
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "RowsPage.h"
+#include "SettingsPage.h"
 #include "ShellPage.h"
 
 #include <QApplication>
@@ -69,12 +70,14 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
                                              {QStringLiteral("formats"), renderFormatsPage},
                                              {QStringLiteral("delete"), renderDeleteConfirmationPage},
-                                             {QStringLiteral("loadmedia"), renderLoadMediaPage}};
+                                             {QStringLiteral("loadmedia"), renderLoadMediaPage},
+                                             {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
+                                             {QStringLiteral("media-info"), renderMediaInformationPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery "
-                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] "
-                             "<output.png>\n");
+        QStringList names = pages.keys();
+        names.sort();
+        std::fprintf(stderr, "usage: WindowGallery [%s] <output.png>\n", qUtf8Printable(names.join(QLatin1Char('|'))));
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

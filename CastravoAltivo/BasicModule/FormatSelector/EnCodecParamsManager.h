@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowCtlDelegate.h"
+
 #include "Questrel/tagEncodeParamEx.h"
 
 #include <QString>
@@ -16,10 +18,10 @@ class FormatItem;
 // format, runs the encoder settings window for a format, applies the edit or stores it as a custom
 // format, deletes custom formats and checks a new custom format's title. Owned by the selector;
 // the delegate is not owned and must outlive the manager or be reset. GUI thread.
-class EnCodecParamsManager {
+class EnCodecParamsManager : public EncSettingWindowCtlDelegate {
 public:
     EnCodecParamsManager();
-    ~EnCodecParamsManager();
+    ~EnCodecParamsManager() override;
     EnCodecParamsManager(const EnCodecParamsManager&) = delete;
     EnCodecParamsManager& operator=(const EnCodecParamsManager&) = delete;
 
@@ -30,7 +32,7 @@ public:
     void editFormatForID(int32_t formatID, bool isAudio);
     void deleteCustomFormatForID(int32_t formatID);
     // The settings window's question: may its typed title be stored?
-    void willDoneIfContinue(bool* shouldContinue);
+    void willDoneIfContinue(bool* shouldContinue) override;
     void saveCustomeFormat(const std::shared_ptr<FormatItem>& format, const QString& title);
     void loadUserDefineEncodeParam();
     void saveUserDefineEncodeParam();

@@ -1,5 +1,7 @@
 #include "BasicModule/FormatSelector/EncSettingWindow.h"
 
+#include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowCtl.h"
+
 namespace {
 
 EncSettingWindow::Factory& factory()
@@ -17,5 +19,5 @@ void EncSettingWindow::setFactory(Factory fn)
 
 std::unique_ptr<EncSettingWindow> EncSettingWindow::make()
 {
-    return factory() ? factory()() : nullptr;
+    return factory() ? factory()() : std::make_unique<EncSettingWindowCtl>();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowCtlDelegate.h"
+
 #include "Questrel/tagEncodeParamEx.h"
 
 #include <QRect>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class EnCodecParamsManager;
 class FormatItem;
 
 // What the parameter manager asks of the encoder settings window for one edit. GUI thread; the
@@ -17,7 +18,8 @@ class EncSettingWindow {
 public:
     virtual ~EncSettingWindow() = default;
 
-    virtual void setDelegate(EnCodecParamsManager* manager) = 0;
+    // Not owned; the manager outlives the window of its edit.
+    virtual void setDelegate(EncSettingWindowCtlDelegate* delegate) = 0;
     virtual void setFormatItem(const std::shared_ptr<FormatItem>& format, const tagEncodeParamEx& encodeParam) = 0;
     // -1000 for OK, Create, Save and the close box; -1001 for Cancel.
     virtual int runModal() = 0;
@@ -29,7 +31,7 @@ public:
     virtual bool hasCustomInput() const = 0;
     virtual QRect frame() const = 0;
 
-    // Makes the window of an edit; without a factory an edit runs no window.
+    // Makes the window of an edit: the factory's when one is set (tests), else the real window.
     using Factory = std::function<std::unique_ptr<EncSettingWindow>()>;
     static void setFactory(Factory factory);
     static std::unique_ptr<EncSettingWindow> make();

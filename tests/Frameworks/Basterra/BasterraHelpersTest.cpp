@@ -32,6 +32,16 @@ TEST(BasterraHelpers, FourCCInMemoryOrder)
     EXPECT_EQ(StringToFourCC(QString()), 0u);
 }
 
+TEST(BasterraHelpers, H264CodesHaveProfileAndLevel)
+{
+    for (const char* code : {"H264", "avc1", "x264"}) {
+        EXPECT_TRUE(hasH264ProfileLevel(StringToFourCC(QLatin1String(code)))) << code;
+    }
+    for (const char* code : {"HEVC", "MP4V", "", "H26"}) {
+        EXPECT_FALSE(hasH264ProfileLevel(StringToFourCC(QLatin1String(code)))) << code;
+    }
+}
+
 TEST(BasterraHelpers, WideStrings)
 {
     const QString text = QStringLiteral("Vidéo 🎬/x");

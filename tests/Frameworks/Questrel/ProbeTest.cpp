@@ -307,7 +307,7 @@ TEST(Probe, FieldsMatchFfprobe)
                             QuestrelFixtures::withCover(),
                             MediaFixtures::videoWithAudio(QSize(320, 240), 1.0, QStringLiteral("mov")),
                             MediaFixtures::audioOnly(1.0, QStringLiteral("m4a")),
-                            MediaFixtures::make({true, true, {176, 144}, 1.0, 30, QStringLiteral("ts"), {}}),
+                            MediaFixtures::make({true, true, {176, 144}, 1.0, 30, QStringLiteral("ts"), {}, 1, false}),
                             QuestrelFixtures::dvdFolder() + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")};
     for (const QString& path : files) {
         ASSERT_FALSE(path.isEmpty());

@@ -31,7 +31,7 @@ struct Script {
 class FakeSettingWindow : public EncSettingWindow {
 public:
     explicit FakeSettingWindow(Script& script) : m_script(script) {}
-    void setDelegate(EnCodecParamsManager*) override {}
+    void setDelegate(EncSettingWindowCtlDelegate*) override {}
     void setFormatItem(const std::shared_ptr<FormatItem>& format, const tagEncodeParamEx& param) override
     {
         m_format = format;

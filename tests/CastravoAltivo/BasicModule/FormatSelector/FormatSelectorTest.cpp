@@ -60,7 +60,7 @@ public:
 class ResignDuringEdit : public EncSettingWindow {
 public:
     explicit ResignDuringEdit(QWidget* other) : m_other(other) {}
-    void setDelegate(EnCodecParamsManager*) override {}
+    void setDelegate(EncSettingWindowCtlDelegate*) override {}
     void setFormatItem(const std::shared_ptr<FormatItem>&, const tagEncodeParamEx&) override {}
     int runModal() override
     {

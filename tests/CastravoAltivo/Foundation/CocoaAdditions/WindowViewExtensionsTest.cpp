@@ -1,6 +1,7 @@
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/MenuAddItem.h"
 #include "Foundation/CocoaAdditions/MenuLocalized.h"
+#include "Foundation/CocoaAdditions/NSBox+GroupControls.h"
 #include "Foundation/CocoaAdditions/ViewFrame.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -241,4 +244,23 @@ TEST(MenuHelpers, TaggedItemsAndRecursiveLocalisation)
     EXPECT_EQ(plain->text(), QStringLiteral("Open (fr)"));
     EXPECT_EQ(recent->title(), QStringLiteral("Recent (fr)"));
     EXPECT_EQ(recent->actions().first()->text(), QStringLiteral("Clear (fr)"));
+}
+
+TEST(GroupControls, OnlyTheBoxsDirectControlsChange)
+{
+    QWidget box;
+    auto* button = new QPushButton(&box);
+    auto* field = new QLineEdit(&box);
+    auto* label = new QLabel(&box);
+    auto* nested = new QWidget(&box);
+    auto* inner = new QPushButton(nested);
+    GroupControls::setGroupControlsEabled(&box, false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_TRUE(nested->isEnabled());
+    EXPECT_TRUE(inner->isEnabled());
+    GroupControls::setGroupControlsEabled(&box, true);
+    EXPECT_TRUE(button->isEnabled());
+    GroupControls::setGroupControlsEabled(nullptr, true);
 }

@@ -1,0 +1,1 @@
+#include "BasicModule/MediaInformation/MediaInfomationView.h"

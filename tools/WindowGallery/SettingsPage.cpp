@@ -1,0 +1,164 @@
+// The encoder settings window and the media information window as they open.
+
+#include "SettingsPage.h"
+
+#include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowCtl.h"
+#include "BasicModule/MediaInformation/MediaInfomationView.h"
+#include "BasicModule/MediaInformation/MediaInfomationWinCtrl.h"
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "GalleryDrawing.h"
+#include "Platform/AppPaths.h"
+#include "Platform/UserDefaults.h"
+
+#include "Menvoy/CMMenu.h"
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaFileInfo.h"
+#include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatItem.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QImage shot(QWidget* window)
+{
+    window->show();
+    QApplication::processEvents();
+    return window->grab().toImage();
+}
+
+QImage page(const QList<QPair<QString, QImage>>& shots)
+{
+    int width = 40;
+    int height = 0;
+    for (const auto& [caption, image] : shots) {
+        width += image.width() + 40;
+        height = std::max(height, image.height());
+    }
+    QImage out(width, height + 100, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    int x = 40;
+    for (const auto& [caption, image] : shots) {
+        galleryCaption(painter, QPoint(x, 40), caption);
+        painter.drawImage(QPoint(x, 60), image);
+        x += image.width() + 40;
+    }
+    return out;
+}
+
+} // namespace
+
+bool renderEncoderSettingsPage(const QString& output)
+{
+    QTemporaryDir home;
+    EncFormatMgr* formats = galleryFormatCatalogue(home.path());
+    if (!formats) {
+        return false;
+    }
+    // No help window over the pictures.
+    UserDefaults::standard().setBool(true, kSettingTipPopedKey);
+    QCursor::setPos(0, 0);
+
+    tagEncodeParamEx video{};
+    const auto hd = formats->formatItemForID(49);
+    hd->getDefaultSettings(&video);
+    EncSettingWindowCtl builtIn;
+    builtIn.setFormatItem(hd, video);
+    // "Custom" picked in the resolution pull-down, as a click in its menu does.
+    MGPullDownButton* resolution = builtIn.pullDown(kEncListResolution);
+    resolution->cmmenu()->performActionForItem(resolution->itemWithTitle(QStringLiteral("Custom")));
+
+    tagEncodeParamEx audio{};
+    const auto mp3 = formats->formatItemForID(201);
+    mp3->getDefaultSettings(&audio);
+    EncFormatMgrError error;
+    const auto custom = formats->addCustomFormatFromItem(mp3, QStringLiteral("My MP3"), &audio, {}, &error);
+    if (!custom) {
+        std::fprintf(stderr, "no custom format: %s\n", qUtf8Printable(error.message));
+        return false;
+    }
+    EncSettingWindowCtl customAudio;
+    customAudio.setFormatItem(custom, audio);
+
+    const QImage first = shot(builtIn.window());
+    const QImage second = shot(customAudio.window());
+    return page({{QStringLiteral("HD 1080P (built in): Quality, Custom resolution at 645 points"), first},
+                 {QStringLiteral("A custom MP3 format"), second}})
+        .save(output);
+}
+
+bool renderMediaInformationPage(const QString& output)
+{
+    QTemporaryDir folder;
+    const QString cues = folder.filePath(QStringLiteral("cues.srt"));
+    QFile file(cues);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    file.close();
+    const QString media = folder.filePath(QStringLiteral("Holiday clip.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
+                                            QStringLiteral("-loglevel"),
+                                            QStringLiteral("error"),
+                                            QStringLiteral("-nostdin"),
+                                            QStringLiteral("-y"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=size=640x360:rate=30:duration=2"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=660:sample_rate=44100:duration=2"),
+                                            QStringLiteral("-i"),
+                                            cues,
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("0"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("1"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("2"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("3"),
+                                            QStringLiteral("-metadata:s:s:0"),
+                                            QStringLiteral("language=eng"),
+                                            QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("yuv420p"),
+                                            media});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        return false;
+    }
+    const auto info = QVMediaFileInfo::create(media);
+    if (!info || info->programInfos().empty()) {
+        std::fprintf(stderr, "the probe found nothing\n");
+        return false;
+    }
+    auto item = std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
+    QCursor::setPos(0, 0);
+    MediaInfomationWinCtrl window;
+    window.window()->show();
+    window.resetStreamsInfoViewsAndInfos(item);
+    const QImage top = shot(window.window());
+    // The whole scrolled document, as far as it goes.
+    const QImage document = window.infoView()->grab().toImage();
+    return page({{QStringLiteral("Information (as it opens)"), top},
+                 {QStringLiteral("The whole information view"), document}})
+        .save(output);
+}
