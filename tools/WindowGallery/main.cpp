@@ -3,6 +3,7 @@
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "DeleteConfirmationPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
@@ -25,7 +26,6 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
-#include "DeleteConfirmationPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "RowsPage.h"
