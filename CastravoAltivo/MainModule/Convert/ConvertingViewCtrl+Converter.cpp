@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -85,14 +86,16 @@ QString ConvertingViewCtrl::outputPathForSourceFile(const QString& sourcePath) c
 
 int ConvertingViewCtrl::getFoldStatus(const QString& folder)
 {
+    // Asked for the effective ids: they are the ones the conversion writes with.
     const QByteArray local = QFile::encodeName(folder);
-    if (folder.isEmpty() || ::access(local.constData(), F_OK) != 0) {
+    const auto allows = [&local](int mode) { return ::faccessat(AT_FDCWD, local.constData(), mode, AT_EACCESS) == 0; };
+    if (folder.isEmpty() || !allows(F_OK)) {
         return 0;
     }
-    if (::access(local.constData(), R_OK | X_OK) != 0) {
+    if (!allows(R_OK | X_OK)) {
         return 1;
     }
-    if (::access(local.constData(), W_OK) != 0) {
+    if (!allows(W_OK)) {
         return 2;
     }
     return 3;

@@ -243,6 +243,7 @@ void ConvertingViewCtrl::buildView()
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewWillDisplayCells(); });
     m_tableView->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 
     m_emptyView = new BackgroundView(m_view);
     m_lblConverterTip = new QLabel(m_emptyView);
@@ -504,8 +505,6 @@ void ConvertingViewCtrl::tableViewWillDisplayCells()
     if (!m_tableView) {
         return;
     }
-    m_view->removeEventFilter(this);
-    m_view->installEventFilter(this);
     const QRect visible = m_tableView->viewport()->rect();
     const qsizetype count = m_mediaNodeArray.size();
     const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
