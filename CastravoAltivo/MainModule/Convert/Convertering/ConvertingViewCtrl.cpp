@@ -183,8 +183,9 @@ ConvertingViewCtrl::~ConvertingViewCtrl()
     for (const auto& row : m_mediaNodeArray) {
         row->setDelegate(nullptr);
     }
-    m_mediaNodeArray.clear();
+    // The table goes first with the row views it hosts, all at once; the rows follow without views.
     delete m_view;
+    m_mediaNodeArray.clear();
 }
 
 std::shared_ptr<IM_ConvertTaskDelegate> ConvertingViewCtrl::taskDelegate() const
@@ -482,11 +483,6 @@ QWidget* ConvertingViewCtrl::tableViewItemViewOfIndex(int64_t index) const
 
 void ConvertingViewCtrl::refreshConvertingTableview()
 {
-    for (const auto& row : m_mediaNodeArray) {
-        if (QWidget* view = row->view()) {
-            view->hide();
-        }
-    }
     const QList<int64_t> selected = selectedRowIndexes();
     m_model->reload();
     selectRows(selected);
@@ -505,30 +501,38 @@ void ConvertingViewCtrl::tableViewWillDisplayCells()
     if (!m_tableView) {
         return;
     }
-    const QRect visible = m_tableView->viewport()->rect();
+    // Only the rows on screen are touched: rows are of one height, so they are a range.
     const qsizetype count = m_mediaNodeArray.size();
-    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
-    QSet<int> selectedRows;
-    for (const QModelIndex& index : selected) {
-        selectedRows.insert(index.row());
+    const QRect visible = m_tableView->viewport()->rect();
+    int first = m_tableView->rowAt(visible.top());
+    int last = m_tableView->rowAt(visible.bottom());
+    if (first < 0) {
+        first = count > 0 ? 0 : -1;
     }
-    for (qsizetype i = 0; i < count; ++i) {
+    if (last < 0) {
+        last = int(count) - 1;
+    }
+    QList<QPointer<QWidget>> placed;
+    for (int i = std::max(first, 0); first >= 0 && i <= last && i < count; ++i) {
         const auto& row = m_mediaNodeArray.at(i);
-        row->setIsSelected(selectedRows.contains(int(i)));
         QWidget* view = row->view();
-        if (!view) {
+        const QRect cell = m_tableView->visualRect(m_model->index(i, 0));
+        if (!view || !cell.isValid() || !cell.intersects(visible)) {
             continue;
         }
-        const QRect cell = m_tableView->visualRect(m_model->index(int(i), 0));
-        if (!cell.isValid() || !cell.intersects(visible)) {
-            view->hide();
-            continue;
-        }
+        row->setIsSelected(m_tableView->selectionModel()->isRowSelected(i, {}));
         row->setMediaItemType(count == 1 ? 3 : i == 0 ? 0 : i == count - 1 ? 2 : 1);
         m_cell->setCustomViewCtr(row.get(), m_tableView);
         view->setGeometry(cell.x(), cell.y(), view->width(), cell.height());
         view->show();
+        placed << view;
     }
+    for (const QPointer<QWidget>& view : std::as_const(m_placedViews)) {
+        if (view && !placed.contains(view)) {
+            view->hide();
+        }
+    }
+    m_placedViews = placed;
     // The cell paints backgrounds only; each row hears its selection above.
     m_cell->setCustomViewCtr(nullptr, nullptr);
 }

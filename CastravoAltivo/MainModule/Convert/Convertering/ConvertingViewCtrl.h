@@ -300,6 +300,7 @@ private:
     BackgroundView* m_emptyView = nullptr;
     QLabel* m_lblConverterTip = nullptr;
     QLabel* m_lblConverterTip2 = nullptr;
+    QList<QPointer<QWidget>> m_placedViews; // the row views now placed over their cells
 
     ConvertingViewCtrlDelegate* m_delegate = nullptr;
     IMediaInformationWindow* m_infoWindow = nullptr;
