@@ -15,9 +15,12 @@
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
+#include "Foundation/UIManager/UIManager.h"
 #include "Groundel/MacOSXManager.h"
+#include "Groundel/SliceAssistant.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
+#include "Platform/AppPaths.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
@@ -37,11 +40,16 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSoundEffect>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -55,6 +63,7 @@ QString localized(const char* text)
 }
 
 constexpr int kRowHeight = 104;
+const QString kTipButtonSheet = QStringLiteral("TBFuctions");
 // Usage events of the load path are only sent in the first week after an install or update.
 constexpr qint64 kRecentBundleSeconds = 604800;
 
@@ -211,7 +220,15 @@ void ConvertingViewCtrl::setServices(ConvertingListServices services)
         services.allowMetadata = [] { return true; };
     }
     if (!services.playFinishedSound) {
-        services.playFinishedSound = [] { IM_Logger::share().logInfo("play %s", qUtf8Printable(kFinishedSoundFile)); };
+        services.playFinishedSound = [] {
+            // One effect for the process, made on first use; it plays on Qt's audio thread.
+            static QPointer<QSoundEffect> sound;
+            if (!sound) {
+                sound = new QSoundEffect(qApp);
+                sound->setSource(QUrl::fromLocalFile(AppPaths::resourcesDir() + QLatin1Char('/') + kFinishedSoundFile));
+            }
+            sound->play();
+        };
     }
     m_services = std::move(services);
 }
@@ -247,15 +264,60 @@ void ConvertingViewCtrl::buildView()
     m_view->installEventFilter(this);
 
     m_emptyView = new BackgroundView(m_view);
+    m_imgvConverterIcon = new QLabel(m_emptyView);
+    m_imgvConverterIcon->setAlignment(Qt::AlignCenter);
     m_lblConverterTip = new QLabel(m_emptyView);
     m_lblConverterTip2 = new QLabel(m_emptyView);
     m_lblConverterTip2->setText(localized("Add or Drag files here to start conversion."));
     m_lblConverterTip2->setAlignment(Qt::AlignCenter);
+    m_btnConverterTip = new QPushButton(m_emptyView);
+    m_btnConverterTip->setFlat(true);
+    m_btnConverterTip->setGeometry(0, 0, 400, 120);
     auto* emptyLayout = new QVBoxLayout(m_emptyView);
     emptyLayout->addStretch();
+    emptyLayout->addWidget(m_imgvConverterIcon);
+    emptyLayout->addWidget(m_btnConverterTip, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(m_lblConverterTip);
     emptyLayout->addWidget(m_lblConverterTip2);
     emptyLayout->addStretch();
+}
+
+QImage ConvertingViewCtrl::combineImageWithBackground(const QString& background, const QString& foreground, QSize size)
+{
+    if (size.isEmpty()) {
+        return {};
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SliceAssistant::draw3PartImage(painter, QRectF(QPointF(), QSizeF(size)), background, kTipButtonSheet,
+                                   QPainter::CompositionMode_SourceOver, 1.0, true);
+    const QImage front = UIManager::sliceNamed(foreground, kTipButtonSheet);
+    if (!front.isNull()) {
+        const QSizeF own = front.deviceIndependentSize();
+        painter.drawImage(QRectF(QPointF((size.width() - own.width()) / 2, (size.height() - own.height()) / 2), own),
+                          front);
+    }
+    painter.end();
+    return image;
+}
+
+void ConvertingViewCtrl::layoutConvertTipBtn()
+{
+    const QRect frame = m_btnConverterTip->geometry();
+    const int width = std::max(400, m_lblConverterTip2->sizeHint().width() + 40);
+    m_btnConverterTip->setFixedSize(width, frame.height());
+    m_btnConverterTip->setGeometry(frame.center().x() - width / 2, frame.y(), width, frame.height());
+    const QSize size = m_btnConverterTip->size();
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(combineImageWithBackground(QStringLiteral("ZRK-icon-162_"),
+                                                                 QStringLiteral("x753bx677f-copy-141"), size)),
+                   QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(combineImageWithBackground(QStringLiteral("ZRK-icon-163_"),
+                                                                 QStringLiteral("x753bx677f-copy-144"), size)),
+                   QIcon::Active);
+    m_btnConverterTip->setIcon(icon);
+    m_btnConverterTip->setIconSize(size);
 }
 
 bool ConvertingViewCtrl::eventFilter(QObject* watched, QEvent* event)
@@ -277,6 +339,10 @@ void ConvertingViewCtrl::theme()
     QPalette palette = m_tableView->palette();
     palette.setColor(QPalette::Base, ThemeColor::tableViewcommon_Color().color());
     m_tableView->setPalette(palette);
+    layoutConvertTipBtn();
+    m_imgvConverterIcon->setPixmap(
+        QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-92_"))));
+    m_imgvConverterIcon->hide();
     for (QLabel* label : {m_lblConverterTip, m_lblConverterTip2}) {
         QPalette text = label->palette();
         text.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());

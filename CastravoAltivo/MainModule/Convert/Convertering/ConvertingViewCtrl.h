@@ -5,6 +5,7 @@
 #include "Menvoy/CMMenu.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -29,6 +30,7 @@ class IMediaInformationWindow;
 class MediaItemCell;
 class MediaItemViewCtr;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -74,6 +76,12 @@ public:
     QWidget* view() const { return m_view; }
     QTableView* tableView() const { return m_tableView; }
     BackgroundView* emptyView() const { return m_emptyView; }
+    QPushButton* converterTipButton() const { return m_btnConverterTip; }
+    // Sizes the empty-list button to its label: at least 400 wide, its centre, top and height kept.
+    void layoutConvertTipBtn();
+    // The background slice as a three-part image over `size`, the foreground slice centred on it
+    // (sheet "TBFuctions").
+    static QImage combineImageWithBackground(const QString& background, const QString& foreground, QSize size);
 
     void setDelegate(ConvertingViewCtrlDelegate* delegate) { m_delegate = delegate; }
     ConvertingViewCtrlDelegate* delegate() const { return m_delegate; }
@@ -300,6 +308,8 @@ private:
     BackgroundView* m_emptyView = nullptr;
     QLabel* m_lblConverterTip = nullptr;
     QLabel* m_lblConverterTip2 = nullptr;
+    QPushButton* m_btnConverterTip = nullptr;
+    QLabel* m_imgvConverterIcon = nullptr;
     QList<QPointer<QWidget>> m_placedViews; // the row views now placed over their cells
 
     ConvertingViewCtrlDelegate* m_delegate = nullptr;

@@ -6,6 +6,7 @@
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
+#include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVIFOFileInfo.h"
@@ -83,6 +84,7 @@ TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
 {
     ListFixture fixture;
     UserDefaults::standard().setInteger(2, KUDKeyConvertTaskNumber);
+    UserDefaults::standard().setBool(true, KUDKeyGeneralAlertSound);
     // Someone's earlier file of the first row's name stays as it is.
     const QString earlier = fixture.folder + QStringLiteral("/clip.mp4");
     {
@@ -115,6 +117,8 @@ TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
     EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(3, ConverterStatusSuccessful)));
     EXPECT_EQ(fixture.titles(), (QStringList{"clip", "clip(1)", "clip(2)"}));
     EXPECT_EQ(scheduled.count(), 1);
+    EXPECT_EQ(fixture.sounds, 1);
+    EXPECT_TRUE(QFileInfo(AppPaths::resourcesDir() + QStringLiteral("/Finished.wav")).size() > 0);
     EXPECT_TRUE(fixture.page.calls.contains(QStringLiteral("state:0")));
     EXPECT_EQ(fixture.page.calls.last(), QStringLiteral("merge:1"));
 
