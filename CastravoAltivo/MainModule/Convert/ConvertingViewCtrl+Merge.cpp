@@ -27,6 +27,21 @@ bool inRange(int32_t index, qsizetype count)
     return index >= 0 && index < count;
 }
 
+// Logs a merged-task message; false, logged as an error, when the index is outside the rows
+// (rows were removed while the task ran).
+bool mergedRowInRange(const char* where, int32_t index, qsizetype count, bool logEnter)
+{
+    if (logEnter) {
+        IM_Logger::share().logInfo("%s Enter MergerIndex:%d mediaViewArr count:%d", where, int(index), int(count));
+    }
+    if (!inRange(index, count)) {
+        IM_Logger::share().logError("%s _mergerIndex:%d Out of Range mediaViewArr count:%d", where, int(index),
+                                    int(count));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t ConvertingViewCtrl::mergedRowStatusForTaskState(int32_t state)
@@ -162,12 +177,7 @@ void ConvertingViewCtrl::mergedConvertStartTask(IM_ConvertTask& task)
     if (item && formats && !formats->setRecentlyFormatForID(item->formatId())) {
         IM_Logger::share().logError("%s setRecentlyFormatForID:%d return NULL", __func__, int(item->formatId()));
     }
-    const qsizetype count = m_mediaNodeArray.size();
-    IM_Logger::share().logInfo("%s Enter MergerIndex:%d mediaViewArr count:%d", __func__, int(m_mergerIndex),
-                               int(count));
-    if (!inRange(m_mergerIndex, count)) {
-        IM_Logger::share().logError("%s _mergerIndex:%d Out of Range mediaViewArr count:%d", __func__,
-                                    int(m_mergerIndex), int(count));
+    if (!mergedRowInRange(__func__, m_mergerIndex, m_mediaNodeArray.size(), true)) {
         return;
     }
     m_mediaNodeArray.at(m_mergerIndex)->setConverterStatus(ConverterStatusConverting);
@@ -175,10 +185,7 @@ void ConvertingViewCtrl::mergedConvertStartTask(IM_ConvertTask& task)
 
 void ConvertingViewCtrl::mergedConvertProgressTask(IM_ConvertTask& task)
 {
-    const qsizetype count = m_mediaNodeArray.size();
-    if (!inRange(m_mergerIndex, count)) {
-        IM_Logger::share().logError("%s _mergerIndex:%d Out of Range mediaViewArr count:%d", __func__,
-                                    int(m_mergerIndex), int(count));
+    if (!mergedRowInRange(__func__, m_mergerIndex, m_mediaNodeArray.size(), false)) {
         return;
     }
     const auto& row = m_mediaNodeArray.at(m_mergerIndex);
@@ -192,11 +199,7 @@ void ConvertingViewCtrl::mergedConvertProgressTask(IM_ConvertTask& task)
 void ConvertingViewCtrl::mergedConvertFinishOneFile(IM_ConvertTask&)
 {
     const qsizetype count = m_mediaNodeArray.size();
-    IM_Logger::share().logInfo("%s Enter MergerIndex:%d mediaViewArr count:%d", __func__, int(m_mergerIndex),
-                               int(count));
-    if (!inRange(m_mergerIndex, count)) {
-        IM_Logger::share().logError("%s _mergerIndex:%d Out of Range mediaViewArr count:%d", __func__,
-                                    int(m_mergerIndex), int(count));
+    if (!mergedRowInRange(__func__, m_mergerIndex, count, true)) {
         return;
     }
     ++m_mergerIndex;

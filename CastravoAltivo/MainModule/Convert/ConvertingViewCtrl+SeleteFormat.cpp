@@ -145,29 +145,51 @@ void ConvertingViewCtrl::changeAllRemoveFormat(int32_t oldFormatID, int32_t newF
     if (!format) {
         return;
     }
-    tagEncodeParamEx defaults{};
-    format->getDefaultSettings(&defaults);
     for (const auto& row : m_mediaNodeArray) {
-        const auto item = row->mediaItem();
-        if (!item || item->formatId() != oldFormatID) {
-            continue;
+        if (row->mediaItem() && row->mediaItem()->formatId() == oldFormatID) {
+            applyListFormat(*row, *format, true, false);
         }
-        if (!format->formatExt().isEmpty()) {
-            item->setDstName(item->dstTitle() + format->formatExt());
-        }
-        item->setFormatId(newFormatID);
-        MediaItemExtended::giveFormatDefaults(*item, defaults);
-        bool lossless = isMediaItemLossless(*item, true);
-        if (format->isVR()) {
-            MediaItemExtended::specialAdjustVRResolution(*item);
-        }
-        if (item->mediaInfo()->bMultiTrack != 0) {
-            lossless = false;
-        }
-        row->setIsSmartCovert(lossless);
-        row->setEncodeParam(item->encodeParam());
-        item->encodeParam()->video.compressionTarget = 0;
     }
+}
+
+void ConvertingViewCtrl::applyListFormat(MediaItemViewCtr& row, const FormatItem& format, bool useAutoMatchfourCC,
+                                         bool settleTracks)
+{
+    const auto item = row.mediaItem();
+    tagEncodeParamEx defaults{};
+    format.getDefaultSettings(&defaults);
+    if (!format.formatExt().isEmpty()) {
+        item->setDstName(item->dstTitle() + format.formatExt());
+    }
+    if (item->formatId() != format.iD()) {
+        item->setFormatId(format.iD());
+        row.setAudioTrackList();
+    }
+    MediaItemExtended::giveFormatDefaults(*item, defaults);
+    if (settleTracks) {
+        item->mediaInfo()->bMultiTrack = MediaItemExtended::multiTrackFlag(*item);
+    }
+    bool lossless = isMediaItemLossless(*item, useAutoMatchfourCC);
+    if (settleTracks) {
+        item->encodeParam()->audio.bKeepSourceRate = 0;
+    }
+    if (format.isVR()) {
+        MediaItemExtended::specialAdjustVRResolution(*item);
+    }
+    // Several tracks going out rule out copying the streams.
+    if (item->mediaInfo()->bMultiTrack != 0) {
+        lossless = false;
+    }
+    row.setIsSmartCovert(lossless);
+    row.setEncodeParam(item->encodeParam());
+    if (settleTracks) {
+        row.setEncWidth(item->encodeParam()->video.width);
+        row.setEncHeight(item->encodeParam()->video.height);
+        if (item->isIRMCropSize()) {
+            changeItemCtrlEncParamUseIRMCropSize(row);
+        }
+    }
+    item->encodeParam()->video.compressionTarget = 0;
 }
 
 void ConvertingViewCtrl::setConverterFormat(MediaItemViewCtr& row, int32_t formatID)
@@ -187,39 +209,11 @@ void ConvertingViewCtrl::setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(
     if (!format) {
         return;
     }
-    tagEncodeParamEx defaults{};
-    format->getDefaultSettings(&defaults);
     for (const auto& row : m_mediaNodeArray) {
         row->setCompressParam({});
-        const auto item = row->mediaItem();
-        if (!item || isBusyStatus(row->converterStatus())) {
-            continue;
+        if (row->mediaItem() && !isBusyStatus(row->converterStatus())) {
+            applyListFormat(*row, *format, useAutoMatchfourCC, true);
         }
-        if (!format->formatExt().isEmpty()) {
-            item->setDstName(item->dstTitle() + format->formatExt());
-        }
-        if (item->formatId() != m_defaultFormatID) {
-            item->setFormatId(m_defaultFormatID);
-            row->setAudioTrackList();
-        }
-        MediaItemExtended::giveFormatDefaults(*item, defaults);
-        item->mediaInfo()->bMultiTrack = MediaItemExtended::multiTrackFlag(*item);
-        bool lossless = isMediaItemLossless(*item, useAutoMatchfourCC);
-        item->encodeParam()->audio.bKeepSourceRate = 0;
-        if (format->isVR()) {
-            MediaItemExtended::specialAdjustVRResolution(*item);
-        }
-        if (item->mediaInfo()->bMultiTrack != 0) {
-            lossless = false;
-        }
-        row->setIsSmartCovert(lossless);
-        row->setEncodeParam(item->encodeParam());
-        row->setEncWidth(item->encodeParam()->video.width);
-        row->setEncHeight(item->encodeParam()->video.height);
-        if (item->isIRMCropSize()) {
-            changeItemCtrlEncParamUseIRMCropSize(*row);
-        }
-        item->encodeParam()->video.compressionTarget = 0;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
+#include "BasicModule/FormatSelector/IMediaInformationWindow.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/IM_Logger.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
@@ -7,7 +8,6 @@
 #include "Foundation/Common/CommonFunUI.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
-#include "MainModule/Convert/Convertering/IMediaInformationWindow.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Questrel/ID3Info.h"

@@ -21,6 +21,7 @@
 
 class BackgroundView;
 class CMMenuItem;
+class FormatItem;
 class ConvertingViewCtrlDelegate;
 class IM_ConvertTask;
 class IM_ConvertTaskDelegate;
@@ -297,6 +298,9 @@ private:
     void offerTagTitle(MediaItemViewCtr& row);
     void postFixMetadata(MediaItemViewCtr& row);
     void endOneRowRun(MediaItemViewCtr* row);
+    // A format given to one row of the list-wide paths (the list's default, a removed custom
+    // format's replacement); `settleTracks` also settles the multi-track flag and the row's sizes.
+    void applyListFormat(MediaItemViewCtr& row, const FormatItem& format, bool useAutoMatchfourCC, bool settleTracks);
     // The list as a task's delegate (the merged task reports to the list itself).
     std::shared_ptr<IM_ConvertTaskDelegate> taskDelegate() const;
     std::shared_ptr<CMMenuItem> menuItem(const QString& title, void (ConvertingViewCtrl::*action)());

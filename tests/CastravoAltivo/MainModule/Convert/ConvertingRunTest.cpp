@@ -101,7 +101,14 @@ TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
     EXPECT_TRUE(fixture.list->isConvertAllRuning());
     EXPECT_EQ(fixture.powersave, QList<bool>{false});
     EXPECT_EQ(fixture.page.calls.mid(0, 2), (QStringList{"state:1", "merge:0"}));
-    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    qsizetype mostAtOnce = 0;
+    ASSERT_TRUE(TestWait::until(
+        [&] {
+            mostAtOnce = std::max(mostAtOnce, statusesOf(*fixture.list).count(ConverterStatusConverting));
+            return !fixture.list->isConvertAllRuning();
+        },
+        kRunTimeoutMs));
+    EXPECT_LE(mostAtOnce, 2);
 
     ASSERT_EQ(fixture.page.finished.size(), 3u);
     QStringList outputs;

@@ -1,10 +1,10 @@
+#include "BasicModule/FormatSelector/IMediaInformationWindow.h"
 #include "ConvertListTestSupport.h"
 #include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
-#include "MainModule/Convert/Convertering/IMediaInformationWindow.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
@@ -151,13 +151,18 @@ TEST(RowCommands, MenuEnablingInMergeMode)
     fixture.list->setIsConvertingOrBurn(false);
 }
 
-TEST(RowCommands, RemoveFromTheMenuAsksOnlyForRunningRows)
+TEST(RowCommands, RemoveCommandsAskOnlyForRunningRows)
 {
     const struct {
+        const char* command;
         const char* states;
         bool asks;
         QStringList left;
-    } cases[] = {{"rr", false, {"clip1"}}, {"cr", true, {"clip1"}}};
+    } cases[] = {{"Remove", "rr", false, {"clip1"}},
+                 {"Remove", "cr", true, {"clip1"}},
+                 {"Remove All", "rr", false, {}},
+                 {"Remove All", "pr", false, {}},
+                 {"Remove All", "rc", true, {}}};
     for (const auto& c : cases) {
         ListFixture fixture;
         fixture.list->view()->show();
@@ -169,12 +174,13 @@ TEST(RowCommands, RemoveFromTheMenuAsksOnlyForRunningRows)
         if (c.asks) {
             answerDefault(&asked);
         }
-        clickMenuItem(*fixture.list, QStringLiteral("Remove"));
+        clickMenuItem(*fixture.list, QString::fromLatin1(c.command));
+        // Running rows go once the engine reports their cancellation.
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
         }
-        EXPECT_EQ(asked.isEmpty(), !c.asks) << c.states;
-        EXPECT_EQ(fixture.titles(), c.left) << c.states;
+        EXPECT_EQ(asked.isEmpty(), !c.asks) << c.command << " " << c.states;
+        EXPECT_EQ(fixture.titles(), c.left) << c.command << " " << c.states;
     }
 }
 
