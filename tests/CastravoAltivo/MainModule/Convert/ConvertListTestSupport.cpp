@@ -94,8 +94,11 @@ namespace {
 // Engine messages come from the event loop, as the real engine's do.
 void later(FakeTask* task, const std::function<void(FakeTask&)>& step)
 {
-    // The task is kept by its queue or the list while a test drives it.
-    QTimer::singleShot(0, qApp, [task, step] { step(*task); });
+    QTimer::singleShot(0, qApp, [weak = task->weak_from_this(), step] {
+        if (const auto alive = weak.lock()) {
+            step(*alive);
+        }
+    });
 }
 
 } // namespace

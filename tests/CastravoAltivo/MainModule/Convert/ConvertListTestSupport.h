@@ -64,9 +64,10 @@ struct ListFixture {
     QStringList titles() const;
 };
 
-// A task whose state and messages the test drives. A merged item sends one "finish one file" per
-// child through `finishSources`.
-class FakeTask : public IM_ConvertTask {
+// A task whose state and messages the test drives; its own messages come from the event loop and
+// are dropped once the task is gone. Made with std::make_shared. A merged item sends one "finish
+// one file" per child through `finishSources`.
+class FakeTask : public IM_ConvertTask, public std::enable_shared_from_this<FakeTask> {
 public:
     FakeTask(std::shared_ptr<IM_MediaItem> item, QString output, std::weak_ptr<IM_ConvertTaskDelegate> delegate);
 

@@ -300,6 +300,7 @@ TEST(ConvertingRun, MergingThreeRowsMakesOneOutputOfTheirLength)
     EXPECT_EQ(scheduled.count(), 1);
     // The next merged output takes the next number.
     const auto again = fixture.list->getParentItemFormMegerAllItem(fixture.list->rows());
+    ASSERT_TRUE(again);
     fixture.list->autoRenameMegerItem(*again);
     EXPECT_EQ(again->dstTitle(), QStringLiteral("clip_Merge(2)"));
 }
