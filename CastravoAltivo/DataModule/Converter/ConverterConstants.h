@@ -25,3 +25,8 @@ inline const QString kParameterRulesFileName = QStringLiteral("ParamterRules_Std
 
 // The one output format whose headset reads the VR layout from the H.264 stream.
 inline const QString kHTCViveFormatTitle = QStringLiteral("HTC Vive");
+
+// Keys of the video compressor's target dictionary: bit rate in kbit/s, output width and height.
+inline const QString kVCompressBitRateKey = QStringLiteral("kVCompressBitRateKey");
+inline const QString kVCompressWidthKey = QStringLiteral("kVCompressWidthKey");
+inline const QString kVCompressHeightKey = QStringLiteral("kVCompressHeightKey");

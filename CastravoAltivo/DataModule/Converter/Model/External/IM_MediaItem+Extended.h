@@ -14,6 +14,7 @@
 
 class FormatItem;
 class IM_MediaItem;
+class MediaItemViewCtr;
 class ParameterRules;
 
 // What the application adds to the media items of the probing framework: the VR mode and its title
@@ -170,5 +171,26 @@ QString subtitleGroupSperatorName();
 int32_t externalSubtitleCountInTheSameDirOfMedia(const IM_MediaItem& item);
 // Clears the selection for index 0 or less; see the menu index rule for larger ones.
 void setIndexOfSelectedGeneralSubtitle(IM_MediaItem& item, int32_t index);
+
+// ---- format choice of a row (the list and the compressor apply formats and targets through these)
+
+// Gives the row's item the format's default record (with the catalogue's extension), keeping the
+// item-owned fields (the six edit fields, the VR mode, a user's disabled audio when the format did
+// not change and does not itself disable audio), and settles the row's marks and sizes. The
+// compressor target is cleared. Nothing happens for a format the catalogue does not have.
+void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC);
+// Gives the item a format's default record around the fields the item owns (the six edit fields
+// and the VR mode), and logs the record's picture and rate.
+void giveFormatDefaults(IM_MediaItem& item, const tagEncodeParamEx& defaults);
+// changeItemCtrlEncParam with useAutoMatchfourCC on.
+void setConverterFormat(MediaItemViewCtr& row, int32_t formatID);
+// The compressor's target ("kVCompressBitRateKey" kbit/s, "kVCompressWidthKey",
+// "kVCompressHeightKey"): without a rate the output goes at 1,500,000 bit/s. Stream copy is off.
+void setCompressionInfo(MediaItemViewCtr& row, const QVariantMap& dic);
+// When the item's output follows the crop size: the output picture takes the crop's aspect ratio.
+void changeItemCtrlEncParamUseIRMCropSize(MediaItemViewCtr& row);
+// The multi-track flag of the record: several audio tracks chosen, or all subtitles kept, for a
+// format that takes several tracks.
+uint8_t multiTrackFlag(const IM_MediaItem& item);
 
 } // namespace MediaItemExtended

@@ -1,0 +1,420 @@
+#include "BasicModule/DockProcessSetter/DockProcessSetter.h"
+#include "BasicModule/MessageBox/MGMessageBox.h"
+#include "BasicModule/Preferences/PreferencesConstants.h"
+#include "ConvertListTestSupport.h"
+#include "ConverterTestSupport.h"
+#include "DataModule/Converter/Controller/ConverterStatus.h"
+#include "DataModule/Converter/Controller/MediaItemViewCtr.h"
+#include "DataModule/Download/Model/DownloadModelConstants.h"
+#include "Platform/AppPaths.h"
+#include "Platform/UserDefaults.h"
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVIFOFileInfo.h"
+#include "Velmora/IM_ConvertTaskManager.h"
+#include "support/MediaFixtures.h"
+#include "support/TestHome.h"
+#include "support/TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace ConvertListTestSupport;
+using namespace ConverterTestSupport;
+
+namespace {
+
+// Real conversions of one-second clips; generous for a loaded machine.
+constexpr int kRunTimeoutMs = 240000;
+
+std::shared_ptr<IM_MediaItem> clip(const QString& title, const QString& copyTo = {})
+{
+    QString path = MediaFixtures::videoWithAudio();
+    if (!copyTo.isEmpty()) {
+        QDir().mkpath(QFileInfo(copyTo).absolutePath());
+        QFile::copy(path, copyTo);
+        path = copyTo;
+    }
+    auto item = probedWithFormat(path, kMP4FormatId);
+    if (item) {
+        item->setDstTitle(title);
+    }
+    return item;
+}
+
+QList<int32_t> statusesOf(const ConvertingViewCtrl& list)
+{
+    QList<int32_t> statuses;
+    for (const auto& row : list.rows()) {
+        statuses << row->converterStatus();
+    }
+    return statuses;
+}
+
+// A fake engine for the list: every task it makes is kept here, in order.
+struct FakeEngine {
+    std::vector<std::shared_ptr<FakeTask>> tasks;
+    bool refuse = false;
+
+    ConvertingListServices::TaskFactory factory()
+    {
+        return [this](std::shared_ptr<IM_MediaItem> item, const QString& output,
+                      std::weak_ptr<IM_ConvertTaskDelegate> delegate) -> std::shared_ptr<IM_ConvertTask> {
+            if (refuse) {
+                return nullptr;
+            }
+            tasks.push_back(std::make_shared<FakeTask>(std::move(item), output, std::move(delegate)));
+            return tasks.back();
+        };
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
+{
+    ListFixture fixture;
+    UserDefaults::standard().setInteger(2, KUDKeyConvertTaskNumber);
+    UserDefaults::standard().setBool(true, KUDKeyGeneralAlertSound);
+    // Someone's earlier file of the first row's name stays as it is.
+    const QString earlier = fixture.folder + QStringLiteral("/clip.mp4");
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a conversion");
+    }
+    fixture.list->addMediaFiles({clip("clip"), clip("clip"), clip("clip")});
+    ASSERT_EQ(fixture.titles(), (QStringList{"clip", "clip(1)", "clip(2)"}));
+    NotificationCount scheduled(kTimeForScheduledTask);
+
+    fixture.list->startConverterAll();
+    EXPECT_EQ(fixture.list->convertTaskManager()->maxNumOfConvTasks(), 2);
+    EXPECT_TRUE(fixture.list->isConvertAllRuning());
+    EXPECT_EQ(fixture.powersave, QList<bool>{false});
+    EXPECT_EQ(fixture.page.calls.mid(0, 2), (QStringList{"state:1", "merge:0"}));
+    qsizetype mostAtOnce = 0;
+    ASSERT_TRUE(TestWait::until(
+        [&] {
+            mostAtOnce = std::max(mostAtOnce, statusesOf(*fixture.list).count(ConverterStatusConverting));
+            return !fixture.list->isConvertAllRuning();
+        },
+        kRunTimeoutMs));
+    EXPECT_LE(mostAtOnce, 2);
+
+    ASSERT_EQ(fixture.page.finished.size(), 3u);
+    QStringList outputs;
+    for (const auto& task : fixture.page.finished) {
+        outputs << QFileInfo(task->outputFile()).fileName();
+        EXPECT_NEAR(probedDuration(task->outputFile()), 1.0, 0.2) << task->outputFile().toStdString();
+    }
+    outputs.sort();
+    EXPECT_EQ(outputs, (QStringList{"clip(1).mp4", "clip(2).mp4", "clip(3).mp4"}));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a conversion"));
+    EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(3, ConverterStatusSuccessful)));
+    EXPECT_EQ(fixture.titles(), (QStringList{"clip", "clip(1)", "clip(2)"}));
+    EXPECT_EQ(scheduled.count(), 1);
+    EXPECT_EQ(fixture.sounds, 1);
+    EXPECT_TRUE(QFileInfo(AppPaths::resourcesDir() + QStringLiteral("/Finished.wav")).size() > 0);
+    EXPECT_TRUE(fixture.page.calls.contains(QStringLiteral("state:0")));
+    EXPECT_EQ(fixture.page.calls.last(), QStringLiteral("merge:1"));
+
+    // A second Convert All leaves the successful rows out.
+    fixture.page.finished.clear();
+    fixture.list->startConverterAll();
+    settle();
+    EXPECT_FALSE(fixture.list->isConvertAllRuning());
+    EXPECT_TRUE(fixture.page.finished.empty());
+}
+
+TEST(ConvertingRun, ConvertAllSkipsConvertingRowsResumesPausedOnesAndLeavesSucceededOut)
+{
+    ListFixture fixture;
+    FakeEngine engine;
+    fixture.taskFactory = engine.factory();
+    fixture.addTitles({"converting", "paused", "done", "ready"});
+    IM_ConvertTaskManager* manager = fixture.list->convertTaskManager();
+    const auto own = [&](int index, ConvertTaskState state, int32_t status) {
+        auto row = fixture.list->rowAt(index);
+        auto task = std::make_shared<FakeTask>(row->mediaItem(), QStringLiteral("/out/%1").arg(index), row);
+        task->setState(state);
+        manager->addTask(task);
+        row->setConverterItem(task);
+        row->setConverterStatus(status);
+        return task;
+    };
+    const auto converting = own(0, ConvertTaskStateConverting, ConverterStatusConverting);
+    const auto paused = own(1, ConvertTaskStatePaused, ConverterStatusPaused);
+    const auto done = own(2, ConvertTaskStateSucceeded, ConverterStatusSuccessful);
+
+    fixture.list->startConverterAll();
+    EXPECT_EQ(fixture.list->rowAt(0)->converterItem(), converting);
+    EXPECT_EQ(fixture.list->rowAt(0)->converterStatus(), ConverterStatusConverting);
+    EXPECT_EQ(paused->state(), ConvertTaskStateConverting); // resumed by the queue's start, once
+    EXPECT_EQ(paused->starts, 0);
+    EXPECT_EQ(fixture.list->rowAt(2)->converterItem(), done);
+    EXPECT_EQ(done->starts, 0);
+    ASSERT_EQ(engine.tasks.size(), 1u); // only the ready row gets a new task
+    EXPECT_EQ(engine.tasks[0]->starts, 1);
+    EXPECT_EQ(fixture.list->rowAt(3)->converterItem(), engine.tasks[0]);
+}
+
+TEST(ConvertingRun, CancelledRowsAreCountedOnceOnTheDock)
+{
+    ListFixture fixture;
+    FakeEngine engine;
+    fixture.taskFactory = engine.factory();
+    UserDefaults::standard().setInteger(2, KUDKeyConvertTaskNumber);
+    fixture.addTitles({"a", "b", "c"});
+    fixture.list->startConverterAll();
+    settle();
+    DockProcessSetter& dock = DockProcessSetter::sharedDockProcessSetter();
+    ASSERT_EQ(engine.tasks.size(), 3u);
+    EXPECT_EQ(dock.total(), 3);
+    fixture.list->mediaItemwillCancel(fixture.list->rowAt(0).get());
+    EXPECT_EQ(fixture.list->rowAt(0)->converterStatus(), ConverterStatusCancelling);
+    settle();
+    EXPECT_EQ(dock.done(), 1);
+    EXPECT_EQ(fixture.list->rowAt(0)->converterStatus(), ConverterStatusCancelled);
+    fixture.list->cancelConverterAll();
+    settle();
+    EXPECT_FALSE(dock.isReady()); // three of three: the run ended
+    EXPECT_FALSE(fixture.list->isConvertAllRuning());
+    EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(3, ConverterStatusCancelled)));
+}
+
+TEST(ConvertingRun, OneRowStartReleasesTheBatchWhateverItsEnd)
+{
+    const struct {
+        const char* how;
+        int32_t status;
+    } cases[] = {{"fails", ConverterStatusFailed},
+                 {"cancelled", ConverterStatusCancelled},
+                 {"succeeds", ConverterStatusSuccessful}};
+    for (const auto& c : cases) {
+        ListFixture fixture;
+        const QString how = QString::fromLatin1(c.how);
+        const QString source = TestHome::path() + QStringLiteral("/sources/one.mp4");
+        fixture.list->addMediaFiles({clip("one", source)});
+        NotificationCount scheduled(kTimeForScheduledTask);
+        if (how == QLatin1String("fails")) {
+            QFile::remove(source); // probed, then gone
+        }
+        auto row = fixture.list->rowAt(0);
+        fixture.list->mediaItemStartConverter(row.get());
+        ASSERT_TRUE(row->converterItem()) << c.how;
+        EXPECT_EQ(fixture.powersave, QList<bool>{false});
+        if (how == QLatin1String("cancelled")) {
+            fixture.list->mediaItemwillCancel(row.get());
+        }
+        ASSERT_TRUE(TestWait::until([&] { return scheduled.count() > 0; }, kRunTimeoutMs)) << c.how;
+        settle();
+        EXPECT_EQ(scheduled.count(), 1) << c.how;
+        EXPECT_EQ(row->converterStatus(), c.status) << c.how;
+        EXPECT_EQ(fixture.page.calls.last(), QStringLiteral("merge:1")) << c.how;
+    }
+}
+
+TEST(ConvertingRun, RemovingSucceededRowsHappensLast)
+{
+    ListFixture fixture;
+    UserDefaults::standard().setBool(true, KUDKeyConvertRemoveSrcFileItem);
+    fixture.list->addMediaFiles({clip("gone")});
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    EXPECT_TRUE(fixture.list->rows().isEmpty());
+    ASSERT_EQ(fixture.page.finished.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(fixture.page.finished[0]->outputFile()));
+}
+
+TEST(ConvertingRun, DeletingARunningRowAsksOnceAPausedOneNever)
+{
+    const struct {
+        ConvertTaskState state;
+        bool asks;
+    } cases[] = {{ConvertTaskStateConverting, true}, {ConvertTaskStatePaused, false}};
+    for (const auto& c : cases) {
+        ListFixture fixture;
+        fixture.addTitles({"a", "b"});
+        auto row = fixture.list->rowAt(0);
+        auto task = std::make_shared<FakeTask>(row->mediaItem(), QStringLiteral("/out/a.mp4"), row);
+        task->setState(c.state);
+        fixture.list->convertTaskManager()->addTask(task);
+        row->setConverterItem(task);
+        QString asked;
+        if (c.asks) {
+            answerDefault(&asked);
+        }
+        fixture.list->mediaItemWillDelete(row.get());
+        EXPECT_EQ(asked.isEmpty(), !c.asks);
+        // The row waits for the cancellation.
+        EXPECT_EQ(row->converterStatus(), ConverterStatusDeleting);
+        EXPECT_EQ(fixture.list->rows().size(), 2);
+        settle();
+        EXPECT_EQ(fixture.titles(), QStringList{"b"});
+    }
+}
+
+TEST(ConvertingRun, RefusingToDeleteARunningRowKeepsIt)
+{
+    ListFixture fixture;
+    fixture.addTitles({"a"});
+    auto row = fixture.list->rowAt(0);
+    auto task = std::make_shared<FakeTask>(row->mediaItem(), QStringLiteral("/out/a.mp4"), row);
+    task->setState(ConvertTaskStateConverting);
+    row->setConverterItem(task);
+    row->setConverterStatus(ConverterStatusConverting);
+    answerOther();
+    fixture.list->mediaItemWillDelete(row.get());
+    EXPECT_EQ(row->converterStatus(), ConverterStatusConverting);
+    EXPECT_EQ(task->state(), ConvertTaskStateConverting);
+    EXPECT_EQ(fixture.list->rows().size(), 1);
+}
+
+TEST(ConvertingRun, MergingThreeRowsMakesOneOutputOfTheirLength)
+{
+    ListFixture fixture;
+    fixture.list->setMergerAll(true);
+    fixture.list->addMediaFiles({clip("clip"), clip("clip"), clip("clip")});
+    NotificationCount scheduled(kTimeForScheduledTask);
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(fixture.list->mergerTask());
+    EXPECT_EQ(DockProcessSetter::sharedDockProcessSetter().total(), 3);
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    ASSERT_EQ(fixture.page.finished.size(), 1u);
+    const QString output = fixture.page.finished[0]->outputFile();
+    EXPECT_EQ(QFileInfo(output).fileName(), QStringLiteral("clip_Merge(1).mp4"));
+    EXPECT_NEAR(probedDuration(output), 3.0, 0.3);
+    EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(3, ConverterStatusSuccessful)));
+    EXPECT_EQ(fixture.list->mergerIndex(), 3);
+    EXPECT_EQ(scheduled.count(), 1);
+    // The next merged output takes the next number.
+    const auto again = fixture.list->getParentItemFormMegerAllItem(fixture.list->rows());
+    ASSERT_TRUE(again);
+    fixture.list->autoRenameMegerItem(*again);
+    EXPECT_EQ(again->dstTitle(), QStringLiteral("clip_Merge(2)"));
+}
+
+TEST(ConvertingRun, MergedRunFailingAtTheThirdOfFiveSources)
+{
+    ListFixture fixture;
+    FakeEngine engine;
+    fixture.taskFactory = engine.factory();
+    fixture.list->setMergerAll(true);
+    fixture.addTitles({"a", "b", "c", "d", "e"});
+    NotificationCount scheduled(kTimeForScheduledTask);
+    fixture.list->startConverterAll();
+    ASSERT_EQ(engine.tasks.size(), 1u);
+    FakeTask& task = *engine.tasks[0];
+    EXPECT_EQ(task.mediaItem()->children().size(), 5);
+    settle();
+    EXPECT_EQ(statusesOf(*fixture.list),
+              (QList<int32_t>{ConverterStatusConverting, ConverterStatusWaiting, ConverterStatusWaiting,
+                              ConverterStatusWaiting, ConverterStatusWaiting}));
+    const QList<QList<int32_t>> steps = {{ConverterStatusSuccessful, ConverterStatusConverting, ConverterStatusWaiting,
+                                          ConverterStatusWaiting, ConverterStatusWaiting},
+                                         {ConverterStatusSuccessful, ConverterStatusSuccessful,
+                                          ConverterStatusConverting, ConverterStatusWaiting, ConverterStatusWaiting}};
+    for (const auto& expected : steps) {
+        task.finishSources(1);
+        EXPECT_EQ(statusesOf(*fixture.list), expected);
+    }
+    EXPECT_EQ(DockProcessSetter::sharedDockProcessSetter().done(), 2);
+    task.end(ConvertTaskStateFailed);
+    EXPECT_EQ(statusesOf(*fixture.list),
+              (QList<int32_t>{ConverterStatusSuccessful, ConverterStatusSuccessful, ConverterStatusFailed,
+                              ConverterStatusReady, ConverterStatusReady}));
+    EXPECT_FALSE(fixture.list->isConvertAllRuning());
+    EXPECT_FALSE(DockProcessSetter::sharedDockProcessSetter().isReady());
+    EXPECT_EQ(scheduled.count(), 1);
+    EXPECT_TRUE(fixture.page.finished.empty());
+    EXPECT_EQ(fixture.page.calls.last(), QStringLiteral("merge:1"));
+}
+
+TEST(ConvertingRun, NoTaskFromTheEngine)
+{
+    for (const bool merge : {false, true}) {
+        ListFixture fixture;
+        FakeEngine engine;
+        engine.refuse = true;
+        fixture.taskFactory = engine.factory();
+        fixture.list->setMergerAll(merge);
+        fixture.addTitles({"a", "b"});
+        QString message;
+        if (merge) {
+            answerDefault(&message);
+        }
+        fixture.list->startConverterAll();
+        settle();
+        EXPECT_FALSE(fixture.list->isConvertAllRuning()) << merge;
+        EXPECT_TRUE(fixture.powersave.isEmpty()) << merge;
+        EXPECT_EQ(fixture.titles(), (QStringList{"a", "b"}));
+        if (merge) {
+            EXPECT_EQ(message, QStringLiteral("The conversion could not start."));
+            EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(2, ConverterStatusReady)));
+            EXPECT_TRUE(fixture.page.calls.contains(QStringLiteral("state:0")));
+        } else {
+            EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(2, ConverterStatusFailed)));
+            EXPECT_FALSE(fixture.page.calls.contains(QStringLiteral("state:1")));
+        }
+    }
+}
+
+TEST(ConvertingRun, LimitRule)
+{
+    const struct {
+        QVariant setting;
+        bool disc;
+        int32_t limit;
+    } cases[] = {{1, false, 1}, {5, false, 5},  {8, false, 8},  {0, false, 2},
+                 {9, false, 2}, {-1, false, 2}, {{}, false, 2}, {QStringLiteral("x"), false, 2},
+                 {6, true, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConvertingViewCtrl::convertTaskLimit(c.setting, c.disc), c.limit)
+            << c.setting.toString().toStdString();
+    }
+    // A disc row anywhere in the list makes a one-row start run alone.
+    ListFixture fixture;
+    FakeEngine engine;
+    fixture.taskFactory = engine.factory();
+    UserDefaults::standard().setInteger(6, KUDKeyConvertTaskNumber);
+    fixture.addTitles({"file"});
+    auto disc = std::make_shared<IM_MediaItem>(std::make_shared<ProgramInfo>(),
+                                               std::make_shared<QVIFOFileInfo>(QStringLiteral("/media/DVD")));
+    disc->setDstTitle(QStringLiteral("disc"));
+    fixture.list->addMediaFiles({disc});
+    fixture.list->mediaItemStartConverter(fixture.list->rowAt(0).get());
+    EXPECT_EQ(fixture.list->convertTaskManager()->maxNumOfConvTasks(), 1);
+}
+
+TEST(ConvertingRun, FormatInfoLabelBounds)
+{
+    const struct {
+        const char* kind;
+        double megabytes;
+        double seconds;
+        const char* label;
+    } cases[] = {
+        {"MKV", 200, 1200, "MKV-MP4_100-500M_10-30m"},
+        {"MP4", 10, 120, "MP4-MP4_10-50M_2-5m"},
+        {"MP4", 0, 0, "MP4-MP4_0_0"},
+        {"DVD", 9.99, 119.9, "DVD-MP4_0-10M_0-2m"},
+        {"AVI", 4096, 7200, "AVI-MP4_4G+_120m+"},
+        {"MOV", 1023.9, 3599, "MOV-MP4_500-1G_30-60m"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConvertingViewCtrl::convertFileFormatInfoLabel(QString::fromLatin1(c.kind), QStringLiteral("mp4"),
+                                                                 c.megabytes, c.seconds),
+                  QString::fromLatin1(c.label));
+    }
+}
