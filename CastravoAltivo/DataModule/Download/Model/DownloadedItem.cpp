@@ -416,14 +416,10 @@ void DownloadedItem::notifyProgressChanged(int32_t percent)
     releaseOnGuiThread(std::move(listeners));
 }
 
-void DownloadedItem::discardConvertedFile()
+void DownloadedItem::forgetConvertedFile()
 {
-    const QString converted = covertedFilePath();
-    // The record's own file is never the partial output (a finished run leaves both paths on the
-    // same file): only a separate output goes.
-    if (!converted.isEmpty() && !samePath(converted, filePath())) {
-        deleteFileToTrash(converted);
-    }
+    // The engine leaves no partial output behind, so whatever lies at the converted path is the
+    // user's own (an earlier output of that name, say): it stays where it is.
     setCovertedFilePath(QString());
 }
 
@@ -530,14 +526,14 @@ void DownloadedItem::mediaConvertEndTask(IM_ConvertTask& task)
     case ConvertTaskStateCancelled:
         IM_Logger::share().logInfo("DownloadedItem converter Stop:%s", qUtf8Printable(filePath()));
         setTaskStatus(DownloadedItemTaskStatusNone);
-        discardConvertedFile();
+        forgetConvertedFile();
         setConvertParam({});
         setTaskStateStr(QString());
         break;
     case ConvertTaskStateFailed:
         IM_Logger::share().logInfo("DownloadedItem converter failed:%s", qUtf8Printable(filePath()));
         setTaskStatus(DownloadedItemTaskStatusFailed);
-        discardConvertedFile();
+        forgetConvertedFile();
         break;
     case ConvertTaskStateSucceeded:
         IM_Logger::share().logInfo("DownloadedItem converter Finished:%s", qUtf8Printable(filePath()));

@@ -176,8 +176,8 @@ private:
     static void releaseOnGuiThread(Listeners&& listeners);
     void notifyStateChanged();
     void notifyProgressChanged(int32_t percent);
-    // Trashes the converted output of a failed or cancelled run and forgets it.
-    void discardConvertedFile();
+    // Forgets the converted output of a failed or cancelled run; the file there is left alone.
+    void forgetConvertedFile();
     void detachFromTask(IM_ConvertTask* task);
 
     State m_state;

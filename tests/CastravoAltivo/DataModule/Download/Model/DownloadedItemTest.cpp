@@ -288,7 +288,7 @@ TEST(DownloadedItem, FailedMoveKeepsTheDownload)
     EXPECT_EQ(rows->front()->covertedFilePath(), output);
 }
 
-TEST(DownloadedItem, CancelledOrFailedRunLeavesNoPartialOutput)
+TEST(DownloadedItem, CancelledOrFailedRunLeavesTheFileAtTheOutputPath)
 {
     const struct {
         ConvertTaskState state;
@@ -313,8 +313,9 @@ TEST(DownloadedItem, CancelledOrFailedRunLeavesNoPartialOutput)
         task->end(c.state);
 
         EXPECT_EQ(item->taskStatus(), c.taskStatus);
-        EXPECT_FALSE(QFile::exists(partial));
-        EXPECT_TRUE(inTrash(partial));
+        // The engine wrote nothing there: the file is the user's, and neither trashed nor deleted.
+        EXPECT_TRUE(QFile::exists(partial));
+        EXPECT_FALSE(inTrash(partial));
         EXPECT_TRUE(item->covertedFilePath().isNull());
         EXPECT_TRUE(QFile::exists(source));
         EXPECT_EQ(item->status(), 0);
@@ -326,7 +327,7 @@ TEST(DownloadedItem, CancelledOrFailedRunLeavesNoPartialOutput)
         }
     }
 
-    // A converted path that names the record's own file is never thrown away.
+    // Nor is the record's own file.
     const QString own = ModelTest::makeFile(dir + QStringLiteral("/own.mp4"));
     DownloadedItem item;
     item.setFilePath(own);
