@@ -91,26 +91,25 @@ QString make(const Request& request)
     if (!request.video && !request.audio) {
         return {};
     }
-    const QString folder = cacheFolder();
     const QStringList keyArgs = ffmpegArguments(request, QString());
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(keyArgs.join(QLatin1Char('\x1f')).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16));
-    const QString path = folder + QStringLiteral("/fixture-") + key + QLatin1Char('.') + request.extension;
+    return madeWithFfmpeg(QStringLiteral("fixture-") + key + QLatin1Char('.') + request.extension,
+                          keyArgs.mid(0, keyArgs.size() - 1));
+}
+
+QString madeInCache(const QString& fileName, const std::function<bool(const QString& path)>& write)
+{
+    const QString folder = cacheFolder();
+    const QString path = folder + QLatin1Char('/') + fileName;
     if (QFileInfo(path).size() > 0) {
         return path;
     }
-
-    // Written under a private name and renamed, so parallel test processes never see half a file.
     const QString partial =
-        folder +
-        QStringLiteral("/partial-%1-%2.%3").arg(key).arg(QCoreApplication::applicationPid()).arg(request.extension);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), ffmpegArguments(request, partial));
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "MediaFixtures: ffmpeg failed: %s\n",
-                     qUtf8Printable(QString::fromUtf8(ffmpeg.readAllStandardError()) + ffmpeg.errorString()));
+        folder + QStringLiteral("/partial-%1-%2").arg(QCoreApplication::applicationPid()).arg(fileName);
+    if (!write(partial)) {
         QFile::remove(partial);
         return {};
     }
@@ -120,6 +119,20 @@ QString make(const Request& request)
         return {};
     }
     return path;
+}
+
+QString madeWithFfmpeg(const QString& fileName, const QStringList& arguments)
+{
+    return madeInCache(fileName, [&arguments](const QString& partial) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList(arguments) << partial);
+        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+            std::fprintf(stderr, "MediaFixtures: ffmpeg failed: %s\n",
+                         qUtf8Printable(QString::fromUtf8(ffmpeg.readAllStandardError()) + ffmpeg.errorString()));
+            return false;
+        }
+        return true;
+    });
 }
 
 QString videoWithAudio(QSize size, double seconds, const QString& extension)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Small media files made on demand with the ffmpeg tool's lavfi sources (a test pattern and a
 // sine tone). Files are cached for the whole test run in $CASTRAVO_FIXTURE_CACHE (else in the
 // test's temporary home), keyed by what was asked, so each is made once. An empty path means
@@ -29,6 +31,13 @@ struct Request {
 QString cacheFolder();
 
 QString make(const Request& request);
+
+// The cache's file `fileName`, made once by the ffmpeg tool from `arguments` (the output path is
+// appended). It is written under a name of this process and renamed, so parallel test processes
+// never see half a file. Empty when ffmpeg failed; the reason is printed.
+QString madeWithFfmpeg(const QString& fileName, const QStringList& arguments);
+// The same for a file this process writes itself; `write` fills the path it is given.
+QString madeInCache(const QString& fileName, const std::function<bool(const QString& path)>& write);
 
 QString videoWithAudio(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
 QString videoOnly(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));

@@ -22,23 +22,11 @@ namespace LumivarFixtures {
 
 namespace {
 
+// Made once for all test processes, which run in parallel on one cache.
 QString made(const QString& name, const QStringList& arguments)
 {
-    const QString path = QDir(MediaFixtures::cacheFolder()).filePath(name);
-    if (QFileInfo(path).size() > 0) {
-        return path;
-    }
-    const QString part = path + QStringLiteral(".part.") + QFileInfo(path).suffix();
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} << arguments << part);
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAll().constData());
-        return {};
-    }
-    QFile::remove(path);
-    return QFile::rename(part, path) ? path : QString();
+    return MediaFixtures::madeWithFfmpeg(
+        name, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} << arguments);
 }
 
 QStringList indexedInputs(double seconds, bool sound)
@@ -99,14 +87,12 @@ QString truncatedClip()
     if (whole.isEmpty()) {
         return {};
     }
-    const QString path = QDir(MediaFixtures::cacheFolder()).filePath(QStringLiteral("lumivar-truncated.mp4"));
-    QFile in(whole);
-    QFile out(path);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return {};
-    }
-    out.write(in.read(in.size() / 2));
-    return path;
+    return MediaFixtures::madeInCache(QStringLiteral("lumivar-truncated.mp4"), [&whole](const QString& path) {
+        QFile in(whole);
+        QFile out(path);
+        return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               out.write(in.read(in.size() / 2)) > 0;
+    });
 }
 
 int indexOf(const QImage& image, QPoint point)
