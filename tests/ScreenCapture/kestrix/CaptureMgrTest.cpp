@@ -25,22 +25,6 @@ using kestrix_test::Mode;
 
 namespace {
 
-Ref<ICaptureMgr> createManager()
-{
-    IClassFactory* factory = nullptr;
-    EXPECT_EQ(DllGetClassObject(CLSID_VAVCaptureMgr, uuidof_class<IClassFactory>::get_guid(),
-                                reinterpret_cast<void**>(&factory)),
-              S_OK);
-    Ref<IClassFactory> heldFactory(factory);
-    ICaptureMgr* manager = nullptr;
-    if (factory) {
-        EXPECT_EQ(
-            factory->CreateInstance(nullptr, uuidof_class<ICaptureMgr>::get_guid(), reinterpret_cast<void**>(&manager)),
-            S_OK);
-    }
-    return Ref<ICaptureMgr>(manager);
-}
-
 std::vector<kestrix::CameraDeviceFormat> plainModes()
 {
     return {Mode("YUY2", 320, 240, {FixedRange(1, 30)})};

@@ -1,6 +1,10 @@
 #include "KestrixFixtures.h"
 
+#include "ComSupport/ComGuids.h"
+#include "ComSupport/ComServer.h"
+#include "ComSupport/IClassFactory.h"
 #include "kestrix/CCameraCaptureStream.h"
+#include "kestrix/CNLECaptureMgr.h"
 
 HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame)
 {
@@ -38,4 +42,20 @@ CameraStream KestrixTest::createStream(int index)
     Ref<IUnknown> held(unknown);
     return {queryRef<ICaptureStreamEx>(unknown), queryRef<IVideoStreamCtrl>(unknown),
             queryRef<ICaptureStreamControl>(unknown)};
+}
+
+Ref<ICaptureMgr> createManager()
+{
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(DllGetClassObject(CLSID_VAVCaptureMgr, uuidof_class<IClassFactory>::get_guid(),
+                                reinterpret_cast<void**>(&factory)),
+              S_OK);
+    Ref<IClassFactory> heldFactory(factory);
+    ICaptureMgr* manager = nullptr;
+    if (factory) {
+        EXPECT_EQ(
+            factory->CreateInstance(nullptr, uuidof_class<ICaptureMgr>::get_guid(), reinterpret_cast<void**>(&manager)),
+            S_OK);
+    }
+    return Ref<ICaptureMgr>(manager);
 }

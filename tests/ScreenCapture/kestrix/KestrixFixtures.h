@@ -6,6 +6,7 @@
 #include "FakeCameraBackend.h"
 #include "SolvaneDoubles.h"
 
+#include "ComSupport/ICaptureMgr.h"
 #include "ComSupport/ICaptureStreamControl.h"
 #include "ComSupport/ICaptureStreamEx.h"
 #include "ComSupport/ICaptureStreamProperty.h"
@@ -29,6 +30,9 @@ template <class I> Ref<I> queryRef(IUnknown* object)
 // LockFrame, tried again while it times out: a loaded machine may keep the fake's frame thread
 // from running for longer than LockFrame waits. Gives up after 30 tries.
 HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame);
+
+// The camera manager made through the class factory of the core, as an outside caller makes it.
+Ref<ICaptureMgr> createManager();
 
 struct CameraStream {
     Ref<ICaptureStreamEx> source;
