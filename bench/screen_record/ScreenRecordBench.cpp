@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,69 +89,47 @@ int record(const std::string& output, int seconds)
     return ok ? 0 : 1;
 }
 
-// Paints sixteen colour bars over the whole screen, moved by 8 pixels every frame, until stopped.
-class MovingPicture {
-public:
-    bool start()
-    {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) {
-            return false;
-        }
-        m_thread = std::thread([this] { run(); });
-        return true;
+// Paints sixteen colour bars over the whole screen, moved by 8 pixels every frame.
+void paintBars(Display* display, int frame)
+{
+    const Window root = DefaultRootWindow(display);
+    GC gc = XCreateGC(display, root, 0, nullptr);
+    constexpr int kBars = 16, kBar = XvfbServer::kWidth / kBars;
+    for (int bar = 0; bar <= kBars; ++bar) {
+        const int x = (bar * kBar + frame * 8) % (XvfbServer::kWidth + kBar) - kBar;
+        const unsigned colour = 0x102030u * unsigned(bar + 1) + unsigned(frame) * 0x010305u;
+        XSetForeground(display, gc, colour & 0xFFFFFFu);
+        XFillRectangle(display, root, gc, x, 0, kBar, XvfbServer::kHeight);
     }
-    ~MovingPicture()
-    {
-        m_stop.store(true);
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        if (m_display) {
-            XCloseDisplay(m_display);
-        }
-    }
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
 
-private:
-    void run()
-    {
-        const Window root = DefaultRootWindow(m_display);
-        GC gc = XCreateGC(m_display, root, 0, nullptr);
-        constexpr int kBars = 16, kBar = XvfbServer::kWidth / kBars;
-        auto next = std::chrono::steady_clock::now();
-        for (int frame = 0; !m_stop.load(); ++frame) {
-            for (int bar = 0; bar <= kBars; ++bar) {
-                const int x = (bar * kBar + frame * 8) % (XvfbServer::kWidth + kBar) - kBar;
-                const unsigned colour = 0x102030u * unsigned(bar + 1) + unsigned(frame) * 0x010305u;
-                XSetForeground(m_display, gc, colour & 0xFFFFFFu);
-                XFillRectangle(m_display, root, gc, x, 0, kBar, XvfbServer::kHeight);
-            }
-            XSync(m_display, False);
-            next += std::chrono::microseconds(1000000 / kRate);
-            std::this_thread::sleep_until(next);
-        }
-        XFreeGC(m_display, gc);
-    }
-
-    Display* m_display = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+// What ffprobe finds in a recording: the video frames it decodes (-count_frames) and the file's
+// duration; -1 for what it cannot read.
+struct Probed {
+    long frames = -1;
+    double seconds = -1;
 };
 
-// The video frames ffprobe decodes in a file (-count_frames); -1 when it cannot read it.
-long countFrames(const std::string& path)
+Probed probe(const std::string& path)
 {
     const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                                "stream=nb_read_frames -of default=nw=1:nk=1 '" +
+                                "stream=nb_read_frames:format=duration -of default=nw=1:nk=1 '" +
                                 path + "'";
+    Probed probed;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
-        return -1;
+        return probed;
     }
-    std::array<char, 64> line{};
-    const bool read = std::fgets(line.data(), int(line.size()), pipe) != nullptr;
-    const int status = pclose(pipe);
-    return read && status == 0 ? std::strtol(line.data(), nullptr, 10) : -1;
+    std::array<char, 64> frames{}, seconds{};
+    const bool read = std::fgets(frames.data(), int(frames.size()), pipe) != nullptr &&
+                      std::fgets(seconds.data(), int(seconds.size()), pipe) != nullptr;
+    if (pclose(pipe) == 0 && read) {
+        probed.frames = std::strtol(frames.data(), nullptr, 10);
+        probed.seconds = std::strtod(seconds.data(), nullptr);
+    }
+    return probed;
 }
 
 std::string selfPath()
@@ -179,8 +156,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench: no server: %s\n", failure.c_str());
         return 1;
     }
-    MovingPicture picture;
-    if (!picture.start()) {
+    DisplayLoop picture;
+    int frame = 0;
+    if (!picture.Start(std::chrono::microseconds(1000000 / kRate),
+                       [&frame](Display* display) { paintBars(display, frame++); })) {
         std::fprintf(stderr, "bench: cannot paint on %s\n", server.Name().c_str());
         return 1;
     }
@@ -212,14 +191,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const long expected = long(seconds) * kRate;
-    const long ourFrames = countFrames(ours);
-    const long theirFrames = countFrames(theirs);
+    const Probed ourFile = probe(ours);
+    const Probed theirFile = probe(theirs);
     std::printf("screen record %s at %d fps, %d s (load average %.2f)\n", size.c_str(), kRate, seconds,
                 BenchProcess::loadAverage());
-    std::printf("ours:   CPU %7.2f s, wall %6.2f s, frames %ld of %ld\n", ourTiming->cpuSeconds, ourTiming->wallSeconds,
-                ourFrames, expected);
-    std::printf("ffmpeg: CPU %7.2f s, wall %6.2f s, frames %ld of %ld\n", theirTiming->cpuSeconds,
-                theirTiming->wallSeconds, theirFrames, expected);
+    std::printf("ours:   CPU %7.2f s, wall %6.2f s, frames %ld of %ld expected, file %.2f s\n", ourTiming->cpuSeconds,
+                ourTiming->wallSeconds, ourFile.frames, expected, ourFile.seconds);
+    std::printf("ffmpeg: CPU %7.2f s, wall %6.2f s, frames %ld of %ld expected, file %.2f s\n", theirTiming->cpuSeconds,
+                theirTiming->wallSeconds, theirFile.frames, expected, theirFile.seconds);
     std::printf("CPU ratio (ours / ffmpeg) %.3f (goal 1.00 or less, no frame dropped)\n",
                 ourTiming->cpuSeconds / theirTiming->cpuSeconds);
     std::remove(ours.c_str());

@@ -16,7 +16,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -53,56 +52,35 @@ std::vector<uint8_t> pointerRecord(int32_t x, int32_t y, int32_t buttons)
 class PointerSource {
 public:
     PointerSource() : m_records(makeRef<TestRecordSource>(FourCC::Mouse)) {}
-    ~PointerSource() { stop(); }
 
     bool start()
     {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) {
-            return false;
-        }
-        m_thread = std::thread([this] { run(); });
-        return true;
+        return m_loop.Start(std::chrono::milliseconds(10), [this](Display* display) { poll(display); });
     }
-    void stop()
-    {
-        m_stop.store(true);
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        if (m_display) {
-            XCloseDisplay(m_display);
-            m_display = nullptr;
-        }
-    }
+    void stop() { m_loop.Stop(); }
     TestRecordSource* records() { return m_records.get(); }
 
 private:
-    void run()
+    void poll(Display* display)
     {
-        bool first = true;
-        int lastX = 0, lastY = 0;
-        unsigned lastMask = 0;
-        while (!m_stop.load()) {
-            Window root = 0, child = 0;
-            int rootX = 0, rootY = 0, x = 0, y = 0;
-            unsigned mask = 0;
-            if (XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask) &&
-                (first || rootX != lastX || rootY != lastY || mask != lastMask)) {
-                m_records->push(pointerRecord(rootX, rootY, (mask & Button1Mask) ? 1 : 0));
-                first = false;
-                lastX = rootX;
-                lastY = rootY;
-                lastMask = mask;
-            }
-            sleepMs(10);
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask) &&
+            (m_first || rootX != m_lastX || rootY != m_lastY || mask != m_lastMask)) {
+            m_records->push(pointerRecord(rootX, rootY, (mask & Button1Mask) ? 1 : 0));
+            m_first = false;
+            m_lastX = rootX;
+            m_lastY = rootY;
+            m_lastMask = mask;
         }
     }
 
     Ref<TestRecordSource> m_records;
-    Display* m_display = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    bool m_first = true;
+    int m_lastX = 0, m_lastY = 0;
+    unsigned m_lastMask = 0;
+    DisplayLoop m_loop; // last: stopped before the state it uses goes
 };
 
 // The driver's hands: moves the pointer and types on the server with XTest.
@@ -233,9 +211,7 @@ TEST_F(DrovaneScreen, PointerAndKeysDrivenWithXTestAreRecordedWithTheScreenIntoA
         }
     }
 
-    const std::optional<std::vector<uint8_t>> payload = findCptfInMedia(readFileBytes(path));
-    ASSERT_TRUE(payload);
-    const std::optional<CptfBlock> block = parseCptf(*payload);
+    const std::optional<CptfBlock> block = readCptfOfMedia(path);
     ASSERT_TRUE(block);
     ASSERT_EQ(block->eventStreams.size(), 2u);
     EXPECT_EQ(block->eventStreams[0].fourcc, FourCC::Keyboard);

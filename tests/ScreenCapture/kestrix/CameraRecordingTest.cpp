@@ -32,15 +32,8 @@ TEST_F(CameraRecordingTest, CameraFramesRecordedThroughTheEngineMakeAPlayableFil
         Ref<ICaptureMgr> manager = createManager();
         ASSERT_TRUE(manager.get());
         ASSERT_EQ(manager->InitInstance(), S_OK);
-        IUnknown* unknown = nullptr;
-        ASSERT_EQ(manager->CreateCaptureStream(0, &unknown), S_OK);
-        Ref<IUnknown> stream(unknown);
-        auto source = queryRef<ICaptureStreamEx>(unknown);
-        auto control = queryRef<IVideoStreamCtrl>(unknown);
-        ASSERT_EQ(source->Init(), S_OK);
-        ASSERT_EQ(control->SetFormat(c.code), S_OK);
-        ASSERT_EQ(control->SetSize(320, 240), S_OK);
-        ASSERT_EQ(control->SetFramerate(float(kRate)), S_OK);
+        CameraStream stream = configuredStream(manager.get(), c.code, 320, 240, float(kRate));
+        ASSERT_TRUE(stream.source);
 
         Ref<ICaptureEngineEx> engine = createShippedEngine();
         ASSERT_TRUE(engine.get());
@@ -49,12 +42,12 @@ TEST_F(CameraRecordingTest, CameraFramesRecordedThroughTheEngineMakeAPlayableFil
         ASSERT_EQ(engine->SetOutputFile(wide.data(), FourCC::CMP4), S_OK);
         _CaptureStreamSetting video = captureSetting(videoSetting(FourCC::C264, kRate, 320, 240));
         video.encodeSetting.videoBitRate = 1000000;
-        ASSERT_EQ(engine->AddCaptureStream(unknown, &video), S_OK);
+        ASSERT_EQ(engine->AddCaptureStream(stream.object.get(), &video), S_OK);
         ASSERT_EQ(engine->Start(), S_OK);
         std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
         ASSERT_EQ(engine->Stop(), S_OK);
         engine.reset();
-        queryRef<ICaptureStreamControl>(unknown)->Control(CAPTURE_CONTROL_STOP, nullptr);
+        stream.stop->Control(CAPTURE_CONTROL_STOP, nullptr);
 
         // The engine waits for the camera's first frame before it starts, so the file may be a
         // little shorter than the wall time; a loaded machine may cost a few frames, never add any.

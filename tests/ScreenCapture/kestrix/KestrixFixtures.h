@@ -38,7 +38,12 @@ struct CameraStream {
     Ref<ICaptureStreamEx> source;
     Ref<IVideoStreamCtrl> control;
     Ref<ICaptureStreamControl> stop;
+    Ref<IUnknown> object;
 };
+
+// Camera 0 of `manager` as a stream, initialised and set to format `code`, `width` x `height` and
+// `rate`; empty (with a test failure) when one of these is refused.
+CameraStream configuredStream(ICaptureMgr* manager, int code, int width, int height, float rate);
 
 // Empties the fake machine and the camera provider after each test.
 class KestrixTest : public ::testing::Test {
