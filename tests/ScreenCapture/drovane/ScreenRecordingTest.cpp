@@ -199,10 +199,13 @@ TEST_F(DrovaneScreen, PointerAndKeysDrivenWithXTestAreRecordedWithTheScreenIntoA
     EXPECT_GT(probed.duration, kSeconds - 1.0) << probed.output;
     EXPECT_LT(probed.duration, kSeconds + 1.0) << probed.output;
 
-    // The picture is the crop of the server's pattern (red x, green y), without the pointer.
-    const std::string frame = decodedFrame(path, 10);
+    // The picture is the crop of the server's pattern (red x, green y), without the pointer: at
+    // 1.5 s it rests on one of the first four stops, all inside the crop, and the pixels just
+    // below and right of each stop are the pattern's.
+    const std::string frame = decodedFrame(path, 45);
     ASSERT_EQ(frame.size(), std::size_t(kWidth) * kHeight * 3);
-    for (const Point& at : {Point{40, 30}, Point{200, 100}, Point{300, 400}, Point{600, 450}}) {
+    for (const Point& at :
+         {Point{40, 30}, Point{600, 450}, Point{103, 84}, Point{253, 174}, Point{403, 264}, Point{553, 354}}) {
         const uint32_t expected = PatternPixel(at.first, at.second);
         const auto* pixel = reinterpret_cast<const uint8_t*>(frame.data()) + (at.second * kWidth + at.first) * 3;
         const int channels[3] = {int((expected >> 16) & 0xFF), int((expected >> 8) & 0xFF), int(expected & 0xFF)};
