@@ -104,3 +104,9 @@ std::optional<std::vector<uint8_t>> findCptfInMedia(const std::vector<uint8_t>& 
     }
     return std::nullopt;
 }
+
+std::optional<CptfBlock> readCptfOfMedia(const std::string& path)
+{
+    const std::optional<std::vector<uint8_t>> payload = findCptfInMedia(readFileBytes(path));
+    return payload ? parseCptf(*payload) : std::nullopt;
+}

@@ -38,3 +38,6 @@ std::optional<CptfBlock> parseCptf(const std::vector<uint8_t>& bytes);
 // The payload of the first 'skip' box of an ISO media file that holds a block, walking the boxes
 // from the start ('ftyp' first); nothing when there is none.
 std::optional<std::vector<uint8_t>> findCptfInMedia(const std::vector<uint8_t>& file);
+
+// The block a recording at `path` carries, parsed; nothing when it has none or it is malformed.
+std::optional<CptfBlock> readCptfOfMedia(const std::string& path);

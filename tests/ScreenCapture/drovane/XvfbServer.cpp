@@ -180,3 +180,33 @@ void XvfbServer::Suspend()
         kill(m_pid, SIGSTOP);
     }
 }
+
+bool DisplayLoop::Start(std::chrono::microseconds period, std::function<void(_XDisplay*)> step)
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        return false;
+    }
+    m_stop.store(false);
+    m_thread = std::thread([this, period, step = std::move(step)] {
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop.load()) {
+            step(m_display);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    return true;
+}
+
+void DisplayLoop::Stop()
+{
+    m_stop.store(true);
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    if (m_display) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+}

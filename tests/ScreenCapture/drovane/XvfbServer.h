@@ -6,9 +6,15 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+struct _XDisplay;
 
 class XvfbServer {
 public:
@@ -42,3 +48,23 @@ private:
 uint32_t PatternPixel(int x, int y);
 // The pattern over a rectangle of the root window: rows of 4 x width bytes, alpha 255.
 std::vector<uint8_t> PatternImage(int x, int y, int width, int height);
+
+// A thread with a connection of its own to the server ($DISPLAY), calling `step` with it every
+// `period` (on absolute deadlines) until Stop or destruction.
+class DisplayLoop {
+public:
+    DisplayLoop() = default;
+    ~DisplayLoop() { Stop(); }
+    DisplayLoop(const DisplayLoop&) = delete;
+    DisplayLoop& operator=(const DisplayLoop&) = delete;
+
+    // False when the server cannot be reached.
+    bool Start(std::chrono::microseconds period, std::function<void(_XDisplay*)> step);
+    // Waits for the step under way; the connection is closed.
+    void Stop();
+
+private:
+    _XDisplay* m_display = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};

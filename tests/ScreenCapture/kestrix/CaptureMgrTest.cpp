@@ -25,22 +25,6 @@ using kestrix_test::Mode;
 
 namespace {
 
-Ref<ICaptureMgr> createManager()
-{
-    IClassFactory* factory = nullptr;
-    EXPECT_EQ(DllGetClassObject(CLSID_VAVCaptureMgr, uuidof_class<IClassFactory>::get_guid(),
-                                reinterpret_cast<void**>(&factory)),
-              S_OK);
-    Ref<IClassFactory> heldFactory(factory);
-    ICaptureMgr* manager = nullptr;
-    if (factory) {
-        EXPECT_EQ(
-            factory->CreateInstance(nullptr, uuidof_class<ICaptureMgr>::get_guid(), reinterpret_cast<void**>(&manager)),
-            S_OK);
-    }
-    return Ref<ICaptureMgr>(manager);
-}
-
 std::vector<kestrix::CameraDeviceFormat> plainModes()
 {
     return {Mode("YUY2", 320, 240, {FixedRange(1, 30)})};
@@ -236,15 +220,9 @@ TEST_F(CaptureMgrTest, StreamsFromTheClassFactoryDeliverEveryCodeInTheChosenSize
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.code);
-        IUnknown* unknown = nullptr;
-        ASSERT_EQ(manager->CreateCaptureStream(0, &unknown), S_OK);
-        Ref<IUnknown> held(unknown);
-        auto source = queryRef<ICaptureStreamEx>(unknown);
-        auto control = queryRef<IVideoStreamCtrl>(unknown);
-        ASSERT_EQ(source->Init(), S_OK);
-        ASSERT_EQ(control->SetFormat(c.code), S_OK);
-        ASSERT_EQ(control->SetSize(160, 120), S_OK);
-        ASSERT_EQ(control->SetFramerate(15.0f), S_OK);
+        CameraStream stream = configuredStream(manager.get(), c.code, 160, 120, 15.0f);
+        ASSERT_TRUE(stream.source);
+        ICaptureStreamEx* source = stream.source.get();
         ASSERT_EQ(source->Start(), S_OK);
 
         StreamInfo info = PreparedStreamInfo();
@@ -257,7 +235,7 @@ TEST_F(CaptureMgrTest, StreamsFromTheClassFactoryDeliverEveryCodeInTheChosenSize
         int32_t lastSize = 0;
         for (int n = 0; n < 3; ++n) {
             MEDIA_FRAME* frame = nullptr;
-            ASSERT_EQ(lockFrame(source.get(), &frame), S_OK);
+            ASSERT_EQ(lockFrame(source, &frame), S_OK);
             EXPECT_EQ(frame->mediaType, MEDIA_KIND_VIDEO);
             EXPECT_EQ(frame->frameForm, c.form);
             EXPECT_EQ(frame->duration, 10000000 / 15);
@@ -286,6 +264,6 @@ TEST_F(CaptureMgrTest, StreamsFromTheClassFactoryDeliverEveryCodeInTheChosenSize
             }
             source->UnlockFrame(frame);
         }
-        queryRef<ICaptureStreamControl>(unknown)->Control(CAPTURE_CONTROL_STOP, nullptr);
+        stream.stop->Control(CAPTURE_CONTROL_STOP, nullptr);
     }
 }

@@ -6,6 +6,7 @@
 #include "FakeCameraBackend.h"
 #include "SolvaneDoubles.h"
 
+#include "ComSupport/ICaptureMgr.h"
 #include "ComSupport/ICaptureStreamControl.h"
 #include "ComSupport/ICaptureStreamEx.h"
 #include "ComSupport/ICaptureStreamProperty.h"
@@ -30,11 +31,19 @@ template <class I> Ref<I> queryRef(IUnknown* object)
 // from running for longer than LockFrame waits. Gives up after 30 tries.
 HRESULT lockFrame(ICaptureStreamEx* source, MEDIA_FRAME** frame);
 
+// The camera manager made through the class factory of the core, as an outside caller makes it.
+Ref<ICaptureMgr> createManager();
+
 struct CameraStream {
     Ref<ICaptureStreamEx> source;
     Ref<IVideoStreamCtrl> control;
     Ref<ICaptureStreamControl> stop;
+    Ref<IUnknown> object;
 };
+
+// Camera 0 of `manager` as a stream, initialised and set to format `code`, `width` x `height` and
+// `rate`; empty (with a test failure) when one of these is refused.
+CameraStream configuredStream(ICaptureMgr* manager, int code, int width, int height, float rate);
 
 // Empties the fake machine and the camera provider after each test.
 class KestrixTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,48 @@ std::string runCommand(const std::string& command, int* status)
     }
     *status = pclose(pipe);
     return output;
+}
+
+ProbedVideo probeVideo(const std::string& path)
+{
+    ProbedVideo video;
+    int status = 0;
+    video.output = runCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                              "stream=codec_name,width,height,nb_frames,nb_read_frames:format=duration "
+                              "-of default=nw=1 '" +
+                                  path + "'",
+                              &status);
+    std::istringstream lines(video.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        const bool number = !value.empty() && value != "N/A";
+        if (key == "codec_name") {
+            video.codec = value;
+        } else if (key == "width" && number) {
+            video.width = std::stoi(value);
+        } else if (key == "height" && number) {
+            video.height = std::stoi(value);
+        } else if (key == "nb_frames" && number) {
+            video.declaredFrames = std::stol(value);
+        } else if (key == "nb_read_frames" && number) {
+            video.decodedFrames = std::stol(value);
+        } else if (key == "duration" && number) {
+            video.duration = std::stod(value);
+        }
+    }
+    if (status != 0) {
+        video.errors = "ffprobe failed: " + video.output;
+        return video;
+    }
+    video.errors = runCommand("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1", &status);
+    if (status != 0 && video.errors.empty()) {
+        video.errors = "ffmpeg failed";
+    }
+    return video;
 }

@@ -62,3 +62,18 @@ private:
 
 // The output of a command run with the shell; `status` its exit status.
 std::string runCommand(const std::string& command, int* status);
+
+// A recording's first video stream as ffprobe sees it: the frames the container declares and the
+// frames a full decode counts (-count_frames), -1 when unknown; `errors` what a decode of the
+// whole file reported (empty when every frame decodes).
+struct ProbedVideo {
+    std::string codec;
+    int width = 0;
+    int height = 0;
+    long declaredFrames = -1;
+    long decodedFrames = -1;
+    double duration = 0; // of the file, in seconds
+    std::string errors;
+    std::string output; // what ffprobe printed, for failure messages
+};
+ProbedVideo probeVideo(const std::string& path);

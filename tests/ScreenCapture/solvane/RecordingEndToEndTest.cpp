@@ -101,9 +101,7 @@ TEST(RecordingEndToEnd, VideoSoundKeysAndMouseWithAPauseMakeAPlayableFileWithIts
     EXPECT_EQ(status, 0) << decoded;
     EXPECT_EQ(decoded, "");
 
-    const std::optional<std::vector<uint8_t>> payload = findCptfInMedia(readFileBytes(path));
-    ASSERT_TRUE(payload);
-    const std::optional<CptfBlock> block = parseCptf(*payload);
+    const std::optional<CptfBlock> block = readCptfOfMedia(path);
     ASSERT_TRUE(block);
     ASSERT_EQ(block->eventStreams.size(), 2u);
     EXPECT_EQ(block->eventStreams[0].fourcc, FourCC::Keyboard);
@@ -149,9 +147,7 @@ TEST(RecordingEndToEnd, VideoSoundKeysAndMouseWithAPauseMakeAPlayableFileWithIts
     const std::string finalProbe =
         runCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + finalMp4 + "'", &status);
     EXPECT_EQ(finalProbe, "codec_name=h264\ncodec_name=aac\n");
-    const std::optional<std::vector<uint8_t>> finalPayload = findCptfInMedia(readFileBytes(finalMp4));
-    ASSERT_TRUE(finalPayload);
-    const std::optional<CptfBlock> finalBlock = parseCptf(*finalPayload);
+    const std::optional<CptfBlock> finalBlock = readCptfOfMedia(finalMp4);
     ASSERT_TRUE(finalBlock);
     ASSERT_EQ(finalBlock->eventStreams.size(), 1u);
     EXPECT_EQ(finalBlock->eventStreams[0].fourcc, FourCC::Keyboard);
