@@ -1,8 +1,10 @@
-// Usage: WindowGallery [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] <output.png>
+// Usage: WindowGallery
+//   [shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia|preferences] <output.png>
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "DeleteConfirmationPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
@@ -25,9 +27,9 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
-#include "DeleteConfirmationPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
+#include "PreferencesPage.h"
 #include "RowsPage.h"
 #include "ShellPage.h"
 
@@ -69,12 +71,14 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
                                              {QStringLiteral("formats"), renderFormatsPage},
                                              {QStringLiteral("delete"), renderDeleteConfirmationPage},
-                                             {QStringLiteral("loadmedia"), renderLoadMediaPage}};
+                                             {QStringLiteral("loadmedia"), renderLoadMediaPage},
+                                             {QStringLiteral("preferences"), renderPreferencesPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
-        std::fprintf(stderr, "usage: WindowGallery "
-                             "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia] "
-                             "<output.png>\n");
+        std::fprintf(stderr,
+                     "usage: WindowGallery "
+                     "[shell|tables|panels|popups|rows|media-list|main|main-fr|formats|delete|loadmedia|preferences] "
+                     "<output.png>\n");
         return 2;
     }
     ThemeManager::share().setTheme(ThemeManager::darkTheme());

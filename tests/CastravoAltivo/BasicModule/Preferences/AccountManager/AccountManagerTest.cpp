@@ -1,0 +1,178 @@
+// The account store against a real Secret Service: a gnome-keyring-daemon, unlocked, on a private
+// session bus of the test's own, so nothing of the user's is touched.
+
+#include "BasicModule/Preferences/AccountManager/AccountManager.h"
+#include "BasicModule/Preferences/AccountManager/AccountManagerConstants.h"
+
+#include "Drayfen/AccountSource.h"
+
+#include "support/PrivateSessionBus.h"
+#include "support/TestHome.h"
+#include "support/TestWait.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kBundleId = QStringLiteral("com.example.AccountStoreTest");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AccountStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
+        bus.makeSessionBus();
+        if (withKeyring) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+            keyring.setProcessEnvironment(environment);
+            keyring.start(
+                QStringLiteral("gnome-keyring-daemon"),
+                {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+            ASSERT_TRUE(keyring.waitForStarted(10000));
+            keyring.write("\n"); // an empty password makes the login keyring, unlocked
+            keyring.closeWriteChannel();
+            ASSERT_TRUE(TestWait::until([] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.freedesktop.secrets"));
+            }));
+        }
+        jsonPath = folder.filePath(QStringLiteral("Drayfen/clients/") + kBundleId + QStringLiteral("/accounts.json"));
+    }
+    void TearDown() override
+    {
+        secret_service_disconnect();
+        if (withKeyring) {
+            keyring.terminate();
+            keyring.waitForFinished(5000);
+        }
+    }
+
+    bool withKeyring = true;
+    PrivateSessionBus bus;
+    QProcess keyring;
+    QTemporaryDir folder;
+    QString jsonPath;
+};
+
+class AccountStoreWithoutKeyring : public AccountStore {
+protected:
+    void SetUp() override
+    {
+        withKeyring = false;
+        AccountStore::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(AccountStore, AccountsSurviveARestartWithPasswordsOnlyInTheKeyring)
+{
+    const QString user = QStringLiteral("  me\nagain ");
+    const QString password = QStringLiteral(" pass word\n\twith breaks ");
+    {
+        AccountManager store(jsonPath, kBundleId);
+        QString error;
+        ASSERT_TRUE(store.setAccount(QVariantMap{{kUser, user}, {kPasswd, password}}, kDomainVimeo, &error))
+            << qPrintable(error);
+    }
+    const QByteArray file = readAll(jsonPath);
+    EXPECT_FALSE(file.contains("pass word"));
+    EXPECT_EQ(file, QByteArray(R"({"vimeo.com":{"username":"  me\nagain "}})"));
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(jsonPath).path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    AccountManager again(jsonPath, kBundleId);
+    EXPECT_EQ(again.allWebsites(), QStringList{kDomainVimeo});
+    const auto account = again.accountForWebsite(kDomainVimeo);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->value(kUser).toString(), user);
+    EXPECT_EQ(account->value(kPasswd).toString(), password);
+    // The download engine reads the same item.
+    EXPECT_EQ(AccountSource::accountPassword(kBundleId, kDomainVimeo).value_or(QString()), password);
+    EXPECT_FALSE(again.accountForWebsite(kDomainLynda));
+}
+
+TEST_F(AccountStore, RemovingTheLastAccountLeavesAnEmptyObjectAndClearsItsPassword)
+{
+    AccountManager store(jsonPath, kBundleId);
+    ASSERT_TRUE(store.setAccount(QVariantMap{{kUser, "a"}, {kPasswd, "b"}}, kDomainLynda));
+    ASSERT_TRUE(store.setAccount(std::nullopt, kDomainLynda));
+    EXPECT_EQ(readAll(jsonPath), QByteArray("{}"));
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+    EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainLynda));
+}
+
+TEST_F(AccountStore, AnEmptyDomainWritesNothing)
+{
+    AccountManager store(jsonPath, kBundleId);
+    EXPECT_TRUE(store.setAccount(QVariantMap{{kUser, "a"}, {kPasswd, "b"}}, QString()));
+    EXPECT_FALSE(QFile::exists(jsonPath));
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+}
+
+TEST_F(AccountStore, AnOldFileHasItsPasswordsMovedIntoTheKeyring)
+{
+    TestHome::writeFile(jsonPath, R"({"facebook.com":{"username":"old","password":"secret 1"},)"
+                                  R"("vimeo.com":{"username":"v"}})");
+    AccountManager store(jsonPath, kBundleId);
+    EXPECT_EQ(readAll(jsonPath), QByteArray(R"({"facebook.com":{"username":"old"},"vimeo.com":{"username":"v"}})"));
+    EXPECT_EQ(store.accountForWebsite(kDomainFacebook)->value(kPasswd).toString(), QStringLiteral("secret 1"));
+    EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kPasswd).toString(), QString());
+}
+
+TEST_F(AccountStore, AFailedWriteIsReportedAndChangesNothing)
+{
+    AccountManager store(jsonPath, kBundleId);
+    ASSERT_TRUE(store.setAccount(QVariantMap{{kUser, "kept"}, {kPasswd, "old"}}, kDomainVimeo));
+    const QByteArray before = readAll(jsonPath);
+    const QString clients = QFileInfo(jsonPath).path();
+    ASSERT_TRUE(QFile::setPermissions(clients, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (QFileInfo(clients).isWritable()) {
+        GTEST_SKIP() << "running with the rights to write anywhere";
+    }
+    QString error;
+    EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "new"}, {kPasswd, "new"}}, kDomainVimeo, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "n"}, {kPasswd, "n"}}, kDomainLynda, &error));
+    EXPECT_FALSE(store.setAccount(std::nullopt, kDomainVimeo, &error));
+    QFile::setPermissions(clients, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(readAll(jsonPath), before);
+    EXPECT_EQ(store.allWebsites(), QStringList{kDomainVimeo});
+    EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kUser).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kPasswd).toString(), QStringLiteral("old"));
+    EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainLynda));
+}
+
+TEST_F(AccountStoreWithoutKeyring, NothingIsSavedAndTheReasonIsGiven)
+{
+    AccountManager store(jsonPath, kBundleId);
+    QString error;
+    EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "a"}, {kPasswd, "b"}}, kDomainVimeo, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("keyring")));
+    EXPECT_FALSE(QFile::exists(jsonPath));
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+}
