@@ -9,6 +9,7 @@
 #include "DataModule/Converter/Controller/LoadSubtitle/SubtitleEncodings.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
+#include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,7 @@ protected:
     static void selectTab(PreferenceWndCtr& window, int tag)
     {
         QVToolBar* bar = window.toolBar();
+        bar->grab(); // items know their frames once drawn
         const QRectF frame = bar->getItemWidgetFrame(bar->toolBarItemWithTag(tag));
         ASSERT_FALSE(frame.isEmpty());
         QTest::mouseClick(bar, Qt::LeftButton, {}, frame.center().toPoint());
@@ -174,13 +178,14 @@ TEST_F(Preferences, ResetWarningsIsStoredAtOnceAndSurvivesCancel)
 TEST_F(Preferences, AnUnwritableFolderBringsTheWarningAndThenTheChooserAgain)
 {
     QTemporaryDir choices;
-    const QString locked = choices.filePath(QStringLiteral("locked"));
+    QString locked = choices.filePath(QStringLiteral("locked"));
     const QString open_ = choices.filePath(QStringLiteral("open"));
     ASSERT_TRUE(QDir().mkpath(locked) && QDir().mkpath(open_));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked).isWritable()) {
-        GTEST_SKIP() << "running with the rights to write anywhere";
+    if (::access(QFile::encodeName(locked).constData(), W_OK) == 0) {
+        locked = QStringLiteral("/proc/1"); // refused even with the rights to write anywhere
     }
+    ASSERT_NE(::access(QFile::encodeName(locked).constData(), W_OK), 0);
     auto window = open();
     QStringList answers{locked, open_};
     int asked = 0;
@@ -195,7 +200,6 @@ TEST_F(Preferences, AnUnwritableFolderBringsTheWarningAndThenTheChooserAgain)
     });
     selectTab(*window, 4);
     click(window->locationButton(5));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(window->convertFolderField()->text(), open_);

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -3,6 +3,8 @@
 #include "BasicModule/Preferences/AccountManager/AccountLogin.h"
 #include "BasicModule/Preferences/AccountManager/AccountManagerConstants.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>

@@ -147,24 +147,32 @@ TEST_F(AccountStore, AFailedWriteIsReportedAndChangesNothing)
 {
     AccountManager store(jsonPath, kBundleId);
     ASSERT_TRUE(store.setAccount(QVariantMap{{kUser, "kept"}, {kPasswd, "old"}}, kDomainVimeo));
-    const QByteArray before = readAll(jsonPath);
-    const QString clients = QFileInfo(jsonPath).path();
-    ASSERT_TRUE(QFile::setPermissions(clients, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFileInfo(clients).isWritable()) {
-        GTEST_SKIP() << "running with the rights to write anywhere";
-    }
+    // A folder where the file belongs: no file can take its place, whatever the rights.
+    ASSERT_TRUE(QFile::remove(jsonPath));
+    ASSERT_TRUE(QDir().mkpath(jsonPath + QStringLiteral("/in-the-way")));
     QString error;
     EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "new"}, {kPasswd, "new"}}, kDomainVimeo, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(jsonPath)) << qPrintable(error);
     EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "n"}, {kPasswd, "n"}}, kDomainLynda, &error));
     EXPECT_FALSE(store.setAccount(std::nullopt, kDomainVimeo, &error));
-    QFile::setPermissions(clients, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    EXPECT_EQ(readAll(jsonPath), before);
+    EXPECT_TRUE(QFileInfo(jsonPath).isDir());
     EXPECT_EQ(store.allWebsites(), QStringList{kDomainVimeo});
     EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kUser).toString(), QStringLiteral("kept"));
     EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kPasswd).toString(), QStringLiteral("old"));
     EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainLynda));
+}
+
+TEST_F(AccountStore, AFolderThatCannotBeMadeIsReported)
+{
+    const QString blocker = folder.filePath(QStringLiteral("file"));
+    TestHome::writeFile(blocker, "not a folder");
+    AccountManager store(blocker + QStringLiteral("/clients/accounts.json"), kBundleId);
+    QString error;
+    EXPECT_FALSE(store.setAccount(QVariantMap{{kUser, "a"}, {kPasswd, "b"}}, kDomainVimeo, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+    EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainVimeo));
 }
 
 TEST_F(AccountStoreWithoutKeyring, NothingIsSavedAndTheReasonIsGiven)
