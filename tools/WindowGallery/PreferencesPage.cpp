@@ -2,9 +2,11 @@
 
 #include "BasicModule/Preferences/AccountManager/AccountEditWndCtrl.h"
 #include "BasicModule/Preferences/AccountManager/AccountManager.h"
+#include "BasicModule/Preferences/DefaultValueConfiger.h"
 #include "BasicModule/Preferences/PreferenceWndCtr.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "GalleryDrawing.h"
+#include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,6 +42,7 @@ bool renderPreferencesPage(const QString& output)
         return false;
     }
     file.close();
+    UserDefaults::standard().registerDefaults(DefaultValueConfiger::defaultValues());
     AccountManager store(json, QStringLiteral("com.example.Gallery"));
     PreferenceWndCtr window([] { return true; }, &store);
     window.setupViewDefault();

@@ -498,6 +498,10 @@ QWidget* PreferenceWndCtr::buildLocationTab()
         auto* field = new QLineEdit(row);
         field->setGeometry(40, 28, 360, 28);
         field->setReadOnly(true);
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
+        palette.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
+        field->setPalette(palette);
         for (int tag : {entry.change, entry.reset}) {
             auto* button = hoverButton(row, tag % 2 == 1 ? tr("Change") : tr("Reset"), 1);
             button->setGeometry(tag % 2 == 1 ? 410 : 500, 28, 84, 28);

@@ -116,7 +116,9 @@ AccountEditWndCtrl::AccountEditWndCtrl(QWidget* parent, AccountManager* store)
         font.setPixelSize(13);
         field->setFont(font);
     }
-    textColour(m_fieldSecure, QPalette::Base, ThemeColor::textfieldBGColor().color());
+    for (QLineEdit* field : {m_fieldUser, m_fieldPlain, m_fieldSecure}) {
+        textColour(field, QPalette::Base, ThemeColor::textfieldBGColor().color());
+    }
     m_fieldSecure->setPlaceholderText(tr("Enter password"));
     m_fieldPlain->setPlaceholderText(tr("Enter password"));
     m_fieldUser->setPlaceholderText(tr("Enter username"));

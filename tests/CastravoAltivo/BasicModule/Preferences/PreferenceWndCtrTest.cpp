@@ -9,11 +9,11 @@
 #include "DataModule/Converter/Controller/LoadSubtitle/SubtitleEncodings.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
-#include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
+#include "Foundation/Common/CommonFunUI.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

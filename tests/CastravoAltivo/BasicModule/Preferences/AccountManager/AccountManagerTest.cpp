@@ -4,19 +4,32 @@
 #include "BasicModule/Preferences/AccountManager/AccountManager.h"
 #include "BasicModule/Preferences/AccountManager/AccountManagerConstants.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
+#include "BasicModule/Preferences/AccountManager/AccountEditWndCtrl.h"
+#include "BasicModule/Preferences/PreferenceWndCtr.h"
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
+
 #include "Drayfen/AccountSource.h"
 
+#include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #pragma push_macro("signals")
 #undef signals
@@ -183,4 +196,58 @@ TEST_F(AccountStoreWithoutKeyring, NothingIsSavedAndTheReasonIsGiven)
     EXPECT_TRUE(error.contains(QStringLiteral("keyring")));
     EXPECT_FALSE(QFile::exists(jsonPath));
     EXPECT_TRUE(store.allWebsites().isEmpty());
+}
+
+TEST_F(AccountStore, TheAccountsTabListsHoversEditsAndDeletes)
+{
+    AccountManager store(jsonPath, kBundleId);
+    ASSERT_TRUE(store.setAccount(QVariantMap{{kUser, "vim"}, {kPasswd, "pw"}}, kDomainVimeo));
+    PreferenceWndCtr window([] { return true; }, &store);
+    window.setupViewDefault();
+    window.showWindow();
+    window.toolBarItemChanged(window.toolBar()->toolBarItemWithTag(3));
+    QTableWidget* table = window.accountsTable();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_FALSE(window.introBox()->isVisible());
+    EXPECT_TRUE(window.addAccountButton()->isEnabled());
+    EXPECT_EQ(window.logoViews().size(), 5);
+
+    // Hovering a row puts Edit and Delete at its top-right corner; leaving the rows removes them.
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseMove(table->viewport(), row.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(row.center()), table->viewport()->mapToGlobal(QPointF(row.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    ASSERT_TRUE(window.actionView()->isVisible());
+    QWidget* cell = table->cellWidget(0, 0);
+    EXPECT_EQ(window.actionView()->parentWidget(), cell);
+    EXPECT_EQ(window.actionView()->geometry().topRight(), QPoint(cell->width() - 1, 0));
+    const QPoint below(row.center().x(), table->viewport()->height() - 2);
+    QMouseEvent away(QEvent::MouseMove, QPointF(below), table->viewport()->mapToGlobal(QPointF(below)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &away);
+    EXPECT_FALSE(window.actionView()->isVisible());
+
+    // Edit moved to another site: the new site gets the account, the old one keeps its own.
+    window.setAccountSheetRunner([](AccountEditWndCtrl* sheet) {
+        sheet->sitePullDown()->selectItemAtIndex(2); // Lynda
+        sheet->userField()->setText(QStringLiteral("  lyn "));
+        return kSheetContinue;
+    });
+    window.displayActionViewForRow(0);
+    QTest::mouseClick(window.editAccountButton(), Qt::LeftButton);
+    EXPECT_EQ(store.allWebsites(), (QStringList{kDomainLynda, kDomainVimeo}));
+    EXPECT_EQ(store.accountForWebsite(kDomainLynda)->value(kUser).toString(), QStringLiteral("lyn"));
+    EXPECT_EQ(store.accountForWebsite(kDomainLynda)->value(kPasswd).toString(), QStringLiteral("pw"));
+    EXPECT_EQ(store.accountForWebsite(kDomainVimeo)->value(kUser).toString(), QStringLiteral("vim"));
+    ASSERT_EQ(table->rowCount(), 2);
+
+    // Delete asks first; "NO" keeps the account, "Remove" removes it.
+    for (const int answer : {2, 1}) {
+        ModalWait::whenShown<MGMessageBox>([answer](MGMessageBox& box) { box.done(answer); });
+        window.displayActionViewForRow(0);
+        QTest::mouseClick(window.deleteAccountButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(store.allWebsites(), QStringList{kDomainVimeo});
+    EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainLynda));
 }
