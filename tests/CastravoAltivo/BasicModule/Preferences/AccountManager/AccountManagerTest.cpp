@@ -16,6 +16,7 @@
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
+#include "support/TestKeyring.h"
 #include "support/TestWait.h"
 
 #include <QApplication>
@@ -57,34 +58,20 @@ protected:
         ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
         bus.makeSessionBus();
         if (withKeyring) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-            keyring.setProcessEnvironment(environment);
-            keyring.start(
-                QStringLiteral("gnome-keyring-daemon"),
-                {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-            ASSERT_TRUE(keyring.waitForStarted(10000));
-            keyring.write("\n"); // an empty password makes the login keyring, unlocked
-            keyring.closeWriteChannel();
-            ASSERT_TRUE(TestWait::until([] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    QStringLiteral("org.freedesktop.secrets"));
-            }));
+            keyring = std::make_unique<TestKeyring>(bus);
+            ASSERT_TRUE(keyring->isRunning());
         }
         jsonPath = folder.filePath(QStringLiteral("Drayfen/clients/") + kBundleId + QStringLiteral("/accounts.json"));
     }
     void TearDown() override
     {
         secret_service_disconnect();
-        if (withKeyring) {
-            keyring.terminate();
-            keyring.waitForFinished(5000);
-        }
+        keyring.reset();
     }
 
     bool withKeyring = true;
     PrivateSessionBus bus;
-    QProcess keyring;
+    std::unique_ptr<TestKeyring> keyring;
     QTemporaryDir folder;
     QString jsonPath;
 };
