@@ -10,9 +10,8 @@ AccountTVC::AccountTVC(QWidget* parent) : QWidget(parent)
     m_imgIcon = new QLabel(this);
     m_imgIcon->setFixedSize(28, 28);
     m_lblUser = new QLabel(this);
-    QPalette palette = m_lblUser->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    m_lblUser->setPalette(palette);
+    // A style sheet, because the table's own palette would otherwise win inside a cell.
+    m_lblUser->setStyleSheet(QStringLiteral("color: %1").arg(ThemeColor::commonTextColor().color().name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(12);
