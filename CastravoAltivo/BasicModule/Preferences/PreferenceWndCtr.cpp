@@ -406,7 +406,7 @@ QWidget* PreferenceWndCtr::buildAccountsTab()
 {
     auto* tab = new QWidget;
     const QString order[] = {kDomainYouTube, kDomainFacebook, kDomainVimeo, kDomainLynda, kDomainNicovideo};
-    AccountManager& store = m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+    AccountManager& store = this->store();
     int x = 40;
     for (const QString& domain : order) {
         auto* logo = new QLabel(tab);
@@ -856,7 +856,7 @@ QString PreferenceWndCtr::languageDisplayName(const QString& code)
 
 void PreferenceWndCtr::reloadAccounts()
 {
-    AccountManager& store = m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+    AccountManager& store = this->store();
     displayActionViewForRow(-1);
     const QStringList domains = store.allWebsites();
     m_accountsTable->setRowCount(int(domains.size()));
@@ -919,7 +919,7 @@ QString domainOfRow(QTableWidget* table, int row)
 
 void PreferenceWndCtr::saveAccount(const QVariantMap& account, const QString& domain)
 {
-    AccountManager& store = m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+    AccountManager& store = this->store();
     QString error;
     m_lastAccountError.clear();
     if (!store.setAccount(account, domain, &error)) {
@@ -932,13 +932,27 @@ void PreferenceWndCtr::saveAccount(const QVariantMap& account, const QString& do
 
 void PreferenceWndCtr::endAccountSheet(AccountEditWndCtrl* sheet, int code, bool editing)
 {
-    if (code == kSheetContinue && (!editing || sheet->isAccountChanged())) {
+    if (code == kSheetContinue && sheet->saved()) {
+        reloadAccounts();
+    } else if (code == kSheetContinue && (!editing || sheet->isAccountChanged())) {
         saveAccount(sheet->account(), sheet->domain());
     }
     sheet->deleteLater();
     if (editing) {
         updateActionView(m_window->mapFromGlobal(QCursor::pos()));
     }
+}
+
+AccountManager& PreferenceWndCtr::store() const
+{
+    return m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+}
+
+std::function<bool(const QVariantMap&, const QString&, QString*)> PreferenceWndCtr::saver()
+{
+    return [this](const QVariantMap& account, const QString& domain, QString* error) {
+        return store().setAccount(account, domain, error);
+    };
 }
 
 void PreferenceWndCtr::clickBtnAddAccount()
@@ -948,6 +962,7 @@ void PreferenceWndCtr::clickBtnAddAccount()
         endAccountSheet(sheet, m_runSheet(sheet), false);
         return;
     }
+    sheet->setSaver(saver());
     sheet->runModalAsSheet(true, m_window, [this, sheet](int code) { endAccountSheet(sheet, code, false); });
 }
 
@@ -957,7 +972,7 @@ void PreferenceWndCtr::clickBtnEdtAccount(int row)
     if (domain.isEmpty()) {
         return;
     }
-    AccountManager& store = m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+    AccountManager& store = this->store();
     auto* sheet = new AccountEditWndCtrl(m_window);
     sheet->setAccount(store.accountForWebsite(domain).value_or(QVariantMap()));
     sheet->setDomain(domain);
@@ -965,6 +980,7 @@ void PreferenceWndCtr::clickBtnEdtAccount(int row)
         endAccountSheet(sheet, m_runSheet(sheet), true);
         return;
     }
+    sheet->setSaver(saver());
     sheet->runModalAsSheet(true, m_window, [this, sheet](int code) { endAccountSheet(sheet, code, true); });
 }
 
@@ -980,7 +996,7 @@ void PreferenceWndCtr::clickBtnDelAccount(int row)
     if (domain.isEmpty()) {
         return;
     }
-    AccountManager& store = m_accounts ? *m_accounts : AccountManager::sharedAccountManager();
+    AccountManager& store = this->store();
     QString error;
     m_lastAccountError.clear();
     if (!store.setAccount(std::nullopt, domain, &error)) {

@@ -144,6 +144,9 @@ private:
     QString internalPath(const QString& key, const QString& defaultPath) const;
     void endAccountSheet(AccountEditWndCtrl* sheet, int code, bool editing);
     void saveAccount(const QVariantMap& account, const QString& domain);
+    AccountManager& store() const;
+    // Stores a sheet's accepted account, so the sheet can say why when it cannot.
+    std::function<bool(const QVariantMap&, const QString&, QString*)> saver();
 
     bool m_allowDownload = true;
     AccountManager* m_accounts = nullptr;

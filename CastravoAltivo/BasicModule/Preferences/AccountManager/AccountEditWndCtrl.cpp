@@ -328,6 +328,12 @@ void AccountEditWndCtrl::loginAnswered(uint64_t identity, bool success)
     m_login.reset();
     finishLogin();
     if (success) {
+        QString error;
+        if (m_saver && !m_saver(account(), domain(), &error)) {
+            displayTips(error, Qt::red);
+            return;
+        }
+        m_saved = static_cast<bool>(m_saver);
         closeWithCode(kSheetContinue);
     } else {
         displayTips(tr("Login failed, please check your account and try again."), Qt::red);

@@ -51,6 +51,13 @@ public:
     // A null text does nothing.
     void displayTips(const QString& text, const QColor& color);
 
+    // Stores an accepted account before the sheet ends; a false answer keeps the sheet open with
+    // the sentence it gives (no keyring, a failed write). Without one the caller stores.
+    using Saver = std::function<bool(const QVariantMap& account, const QString& domain, QString* error)>;
+    void setSaver(Saver saver) { m_saver = std::move(saver); }
+    // Whether the saver stored the account.
+    bool saved() const { return m_saved; }
+
     // For tests: the login time-out (30 s).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
@@ -95,4 +102,6 @@ private:
     std::shared_ptr<AccountLogin> m_login;
     std::function<void(int)> m_handler;
     bool m_ended = false;
+    Saver m_saver;
+    bool m_saved = false;
 };

@@ -149,6 +149,26 @@ TEST_F(AccountSheet, WhatIsCheckedIsWhatIsKeptTheNameTrimmedThePasswordAsTyped)
     EXPECT_EQ(made->account().value(kPasswd).toString(), QStringLiteral(" secret "));
 }
 
+TEST_F(AccountSheet, AnAccountTheStoreCannotKeepKeepsTheSheetOpenWithTheReason)
+{
+    auto made = sheet();
+    QStringList tried;
+    made->setSaver([&](const QVariantMap& account, const QString& domain, QString* error) {
+        tried << account.value(kUser).toString() + QLatin1Char('@') + domain;
+        *error = QStringLiteral("No keyring answers, so the account was not saved.");
+        return false;
+    });
+    type(made->userField(), QStringLiteral("me"));
+    type(made->securePasswordField(), QStringLiteral("pw"));
+    click(made->okButton());
+    ASSERT_TRUE(TestWait::until([&] { return !tried.isEmpty(); }, 30000));
+    EXPECT_EQ(tried, QStringList{QStringLiteral("me@") + kDomainFacebook});
+    EXPECT_EQ(made->tipsLabel()->text(), QStringLiteral("No keyring answers, so the account was not saved."));
+    EXPECT_TRUE(made->okButton()->isEnabled());
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_FALSE(made->saved());
+}
+
 TEST_F(AccountSheet, ARefusalKeepsTheSheetOpen)
 {
     engine->answer = 1;
