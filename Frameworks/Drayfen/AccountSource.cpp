@@ -59,7 +59,7 @@ struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
 
-QString lookup(const SecretSchema* schema, const char* attribute, const QByteArray& value)
+std::optional<QString> lookup(const SecretSchema* schema, const char* attribute, const QByteArray& value)
 {
     GError* raw = nullptr;
     gchar* secret = secret_password_lookup_sync(schema, nullptr, &raw, attribute, value.constData(), nullptr);
@@ -68,7 +68,7 @@ QString lookup(const SecretSchema* schema, const char* attribute, const QByteArr
         IM_Logger::share().logInfo("Drayfen: the keyring cannot be read (%s)", error->message);
     }
     if (secret == nullptr) {
-        return QString();
+        return std::nullopt;
     }
     const QString text = QString::fromUtf8(secret);
     secret_password_free(secret);
@@ -97,13 +97,44 @@ std::optional<Account> accountForHost(const QString& bundleId, const QString& ho
         if (user.isEmpty()) {
             return std::nullopt;
         }
-        const QString password = lookup(accountSchema(bundleId.toUtf8()), "domain", it.key().toUtf8());
+        const QString password = accountPassword(bundleId, it.key()).value_or(QString());
         if (password.isEmpty()) {
             return std::nullopt;
         }
         return Account{it.key(), user, password};
     }
     return std::nullopt;
+}
+
+bool storeAccountPassword(const QString& bundleId, const QString& domain, const QString& password, QString* error)
+{
+    GError* raw = nullptr;
+    const QByteArray label = "Download site account " + domain.toUtf8();
+    const gboolean stored = secret_password_store_sync(accountSchema(bundleId.toUtf8()), SECRET_COLLECTION_DEFAULT,
+                                                       label.constData(), password.toUtf8().constData(), nullptr, &raw,
+                                                       "domain", domain.toUtf8().constData(), nullptr);
+    std::unique_ptr<GError, ErrorFree> failure(raw);
+    if (!stored && error != nullptr) {
+        *error = failure ? QString::fromUtf8(failure->message) : QStringLiteral("the keyring did not answer");
+    }
+    return stored;
+}
+
+std::optional<QString> accountPassword(const QString& bundleId, const QString& domain)
+{
+    return lookup(accountSchema(bundleId.toUtf8()), "domain", domain.toUtf8());
+}
+
+bool clearAccountPassword(const QString& bundleId, const QString& domain, QString* error)
+{
+    GError* raw = nullptr;
+    secret_password_clear_sync(accountSchema(bundleId.toUtf8()), nullptr, &raw, "domain", domain.toUtf8().constData(),
+                               nullptr);
+    std::unique_ptr<GError, ErrorFree> failure(raw);
+    if (failure && error != nullptr) {
+        *error = QString::fromUtf8(failure->message);
+    }
+    return !failure;
 }
 
 bool storeTaskCookies(const QString& guid, const QString& cookies)
@@ -123,7 +154,7 @@ bool storeTaskCookies(const QString& guid, const QString& cookies)
 
 QString taskCookies(const QString& guid)
 {
-    return lookup(cookieSchema(), "guid", guid.toUtf8());
+    return lookup(cookieSchema(), "guid", guid.toUtf8()).value_or(QString());
 }
 
 void clearTaskCookies(const QString& guid)

@@ -22,6 +22,14 @@ struct Account {
 // The account of the site that `host` belongs to, when one is stored with a password.
 std::optional<Account> accountForHost(const QString& bundleId, const QString& host);
 
+// A site's password item: one per domain under the client's schema. `store` replaces an older
+// item; false (with the reason in `error`) when no Secret Service answers, and then nothing was
+// kept. `password` answers nothing when no item is stored or the keyring cannot be read.
+bool storeAccountPassword(const QString& bundleId, const QString& domain, const QString& password,
+                          QString* error = nullptr);
+std::optional<QString> accountPassword(const QString& bundleId, const QString& domain);
+bool clearAccountPassword(const QString& bundleId, const QString& domain, QString* error = nullptr);
+
 // False when no Secret Service answers.
 bool storeTaskCookies(const QString& guid, const QString& cookies);
 QString taskCookies(const QString& guid);

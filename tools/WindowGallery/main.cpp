@@ -28,6 +28,7 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
+#include "PreferencesPage.h"
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
@@ -72,7 +73,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("delete"), renderDeleteConfirmationPage},
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
-                                             {QStringLiteral("media-info"), renderMediaInformationPage}};
+                                             {QStringLiteral("media-info"), renderMediaInformationPage},
+                                             {QStringLiteral("preferences"), renderPreferencesPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -45,3 +45,10 @@ inline const QString kUDKeyEditedPath = QStringLiteral("editedPath");
 inline const QString kVideoCompressOutputPathKey = QStringLiteral("kVideoCompressOutputPathKey");
 inline const QString SNAPFOLDERPATH = QStringLiteral("SnapFolderPath");
 inline const QString kUDKeyBurnVideoExporterCustomizePath = QStringLiteral("BurnVideoExporterCustomizePath");
+
+// Posted by the Preferences window after OK, with the window's controller as object.
+inline const QString kNotificationPreferencesUpdate = QStringLiteral("Noticication-Named-Preferences-Update");
+// Stored by the Download tab, not registered.
+inline const QString kUDKeyDesiredDownloadFormat = QStringLiteral("DesiredDownloadFormat");
+// The download page's quit confirmation; set again by the warnings reset.
+inline const QString kUDKeyIsShowQuitWhenTaskRunning = QStringLiteral("isShowquitWhentaskRunning");

@@ -2,6 +2,7 @@
 
 #include "BasicModule/About/AboutWindowCtrl.h"
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
+#include "BasicModule/Preferences/PreferenceWndCtr.h"
 #include "Basterra/IM_Logger.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
@@ -74,6 +75,15 @@ void AppDelegate::clickAboutMenuItem()
     m_about->showWindow();
 }
 
+void AppDelegate::clickPreferencesMenuItem()
+{
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferenceWndCtr>([this] { return !riskSwitchState(); });
+    }
+    m_preferences->setupViewDefault();
+    m_preferences->showWindow();
+}
+
 void AppDelegate::changeMainMenuProductDisplayName(QMenuBar* menu) const
 {
     if (menu && !menu->actions().isEmpty()) {
@@ -89,8 +99,7 @@ QMenuBar* AppDelegate::createMainMenu(QWidget* mainWindow)
             [this] { clickAboutMenuItem(); });
     QAction* preferences = application->addAction(tr("Preferences…"));
     preferences->setShortcut(QKeySequence::Preferences);
-    connect(preferences, &QAction::triggered, this,
-            [] { IM_Logger::share().logInfo("clickPreferencesMenuItem: the Preferences window is not built yet"); });
+    connect(preferences, &QAction::triggered, this, [this] { clickPreferencesMenuItem(); });
     QAction* feature = application->addAction(tr("New Feature Request"));
     connect(feature, &QAction::triggered, this, [] { ZTComponentManager::share().openNewFeatureRequestURL(); });
     feature->setVisible(false);

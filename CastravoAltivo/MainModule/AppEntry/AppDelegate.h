@@ -9,6 +9,7 @@
 #include <optional>
 
 class AboutWindowCtrl;
+class PreferenceWndCtr;
 class QMenuBar;
 
 // The application delegate. The remote switches: each is asked once per run (safely under
@@ -39,6 +40,9 @@ public:
     // Sets the application menu's title to fullProductName.
     void changeMainMenuProductDisplayName(QMenuBar* menu) const;
     void clickAboutMenuItem();
+    // Makes the Preferences window once, reloads it from the settings and shows it.
+    void clickPreferencesMenuItem();
+    PreferenceWndCtr* preferences() const { return m_preferences.get(); }
     // Whether names on the file system holding `path` are case-sensitive; none when unknown.
     static std::optional<bool> volumeIsCaseSensitive(const QString& path);
 
@@ -47,6 +51,7 @@ public:
 
 private:
     std::unique_ptr<AboutWindowCtrl> m_about;
+    std::unique_ptr<PreferenceWndCtr> m_preferences;
     std::once_flag m_riskOnce;
     bool m_riskState = false;
     std::once_flag m_importOnce;

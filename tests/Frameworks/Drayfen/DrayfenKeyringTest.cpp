@@ -10,6 +10,7 @@
 #include "support/MediaFixtures.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
+#include "support/TestKeyring.h"
 #include "support/TestWait.h"
 
 #include <QDBusConnection>
@@ -37,29 +38,13 @@ protected:
     {
         ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
         bus.makeSessionBus();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        keyring.setProcessEnvironment(environment);
-        keyring.start(
-            QStringLiteral("gnome-keyring-daemon"),
-            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        ASSERT_TRUE(keyring.waitForStarted(10000));
-        // An empty password makes the login keyring, unlocked.
-        keyring.write("\n");
-        keyring.closeWriteChannel();
-        ASSERT_TRUE(TestWait::until([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                QStringLiteral("org.freedesktop.secrets"));
-        }));
+        keyring = std::make_unique<TestKeyring>(bus);
+        ASSERT_TRUE(keyring->isRunning());
     }
-    void TearDown() override
-    {
-        keyring.terminate();
-        keyring.waitForFinished(5000);
-    }
+    void TearDown() override { keyring.reset(); }
 
     PrivateSessionBus bus;
-    QProcess keyring;
+    std::unique_ptr<TestKeyring> keyring;
     MediaRangeServer server;
     EngineRecorder recorder;
 };
