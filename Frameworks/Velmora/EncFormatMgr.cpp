@@ -234,16 +234,22 @@ EncFormatMgr* EncFormatMgr::sharedManager(const QString& builtInFile, const QStr
     return slot.get();
 }
 
-void EncFormatMgr::loadSharedManagerInBackground(const QString& builtInFile, const QString& customFormatFile,
-                                                 std::function<void(EncFormatMgr&)> whenLoaded)
+void EncFormatMgr::setSharedManagerFiles(const QString& builtInFile, const QString& customFormatFile)
+{
+    std::lock_guard lock(sharedMutex());
+    if (!sharedSlot()) {
+        pendingLoad().builtInFile = builtInFile;
+        pendingLoad().customFormatFile = customFormatFile;
+    }
+}
+
+void EncFormatMgr::loadSharedManagerInBackground(std::function<void(EncFormatMgr&)> whenLoaded)
 {
     {
         std::lock_guard lock(sharedMutex());
-        if (sharedSlot() || !pendingLoad().builtInFile.isEmpty()) {
+        if (sharedSlot() || pendingLoad().builtInFile.isEmpty() || pendingLoad().worker.joinable()) {
             return;
         }
-        pendingLoad().builtInFile = builtInFile;
-        pendingLoad().customFormatFile = customFormatFile;
     }
     pendingLoad().worker = std::thread([whenLoaded = std::move(whenLoaded)] {
         if (EncFormatMgr* manager = sharedManager(); manager && whenLoaded) {

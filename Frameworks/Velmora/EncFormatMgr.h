@@ -52,11 +52,12 @@ public:
     // returns it. Null until it is made.
     static EncFormatMgr* sharedManager(const QString& builtInFile, const QString& customFormatFile);
     static EncFormatMgr* sharedManager();
-    // Makes the instance from these files on a worker thread (reading the catalogue loads libav).
+    // The files the instance is made from when sharedManager() is first called without paths.
+    static void setSharedManagerFiles(const QString& builtInFile, const QString& customFormatFile);
+    // Makes the instance from those files on a worker thread (reading the catalogue loads libav).
     // A call of sharedManager() before it is there waits for it, or makes it itself when the
     // worker has not begun. `whenLoaded` runs on the worker with the instance.
-    static void loadSharedManagerInBackground(const QString& builtInFile, const QString& customFormatFile,
-                                              std::function<void(EncFormatMgr&)> whenLoaded = {});
+    static void loadSharedManagerInBackground(std::function<void(EncFormatMgr&)> whenLoaded = {});
     // Waits for a background load to end (before the process quits).
     static void waitForBackgroundLoad();
 

@@ -39,6 +39,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,24 +54,39 @@ void writeFirstPaintTime()
     }
 }
 
-class FirstPaintQuitter : public QObject {
+// Runs `action` once, at the window's first paint, or after a second when it does not paint.
+class FirstPaintAction : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintAction(QWidget* window, std::function<void()> action) : QObject(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { run(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            writeFirstPaintTime();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint) {
+            run();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_done = false;
+    void run()
+    {
+        if (m_action) {
+            std::exchange(m_action, nullptr)();
+        }
+    }
+
+    std::function<void()> m_action;
 };
+
+void whenFirstPainted(QWidget* window, std::function<void()> action)
+{
+    new FirstPaintAction(window, std::move(action));
+}
 
 } // namespace
 
@@ -137,14 +154,8 @@ int main(int argc, char* argv[])
         family.replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString customFolder = AppPaths::dataHome() + QLatin1Char('/') + kBrandName + QLatin1Char('/') + family;
         AppPaths::makePrivateFolder(customFolder);
-        // Read beside the window's start (it loads libav); the first caller waits for it.
-        EncFormatMgr::loadSharedManagerInBackground(
-            AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
-            customFolder + QLatin1Char('/') + kCustomFormatFileName, [](EncFormatMgr& formats) {
-                if (!formats.isLoaded()) {
-                    IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));
-                }
-            });
+        EncFormatMgr::setSharedManagerFiles(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                            customFolder + QLatin1Char('/') + kCustomFormatFileName);
     }
 
     // The main window, its tabs and its menu. The pages come with their subsystems.
@@ -157,10 +168,21 @@ int main(int argc, char* argv[])
     appDelegate.changeMainMenuProductDisplayName(menu);
     mainWindow.setMainMenu(menu);
     mainWindow.setWindowTitle(appDelegate.fullProductName());
+    // The catalogue is read on a worker once the window has painted (it loads libav, and the
+    // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
+    whenFirstPainted(mainWindow.window(), [] {
+        EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
+            if (!formats.isLoaded()) {
+                IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));
+            }
+        });
+    });
     if (qEnvironmentVariableIsSet("CASTRAVO_QUIT_ON_FIRST_PAINT")) {
         // For the start-up bench: the time to the main window's first paint.
-        auto* watcher = new FirstPaintQuitter(mainWindow.window());
-        mainWindow.window()->installEventFilter(watcher);
+        whenFirstPainted(mainWindow.window(), [] {
+            writeFirstPaintTime();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
     }
     mainWindow.window()->show();
     mainWindow.window()->raise();
