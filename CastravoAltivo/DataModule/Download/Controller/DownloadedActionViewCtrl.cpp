@@ -3,6 +3,7 @@
 #include "DataModule/Download/View/PauseConverterButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
+#include "Foundation/UIManager/UIManager.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,12 @@ QString localized(const char* text)
     return QCoreApplication::translate("Localizable", text);
 }
 
+// A button of one image and its pressed form (normal, hover, pressed, disabled).
 void setImages(MGHoverButton* button, const char* normal, const char* pressed)
 {
-    button->setImageName(QStringLiteral("MainSlice"));
-    button->setNormalSliceName(QString::fromLatin1(normal));
-    button->setHoverSliceName(QString::fromLatin1(normal));
-    button->setDownSliceName(QString::fromLatin1(pressed));
-    button->setDisableSliceName(QString::fromLatin1(normal));
+    const QString image = QString::fromLatin1(normal);
+    UIManager::setupHoverButtonThemeInMain(
+        button, QStringList{image, image, QString::fromLatin1(pressed), image}.join(QLatin1Char(',')));
 }
 
 } // namespace

@@ -88,15 +88,6 @@ void fill(QFrame* frame, const QColor& colour)
     frame->setAutoFillBackground(colour.alpha() > 0);
 }
 
-void setButtonImages(MGHoverButton* button, const char* normal, const char* hover, const char* down)
-{
-    button->setImageName(QStringLiteral("MainSlice"));
-    button->setNormalSliceName(QString::fromLatin1(normal));
-    button->setHoverSliceName(QString::fromLatin1(hover));
-    button->setDownSliceName(QString::fromLatin1(down));
-    button->setDisableSliceName(QString::fromLatin1(normal));
-}
-
 bool isWaitingOrRunning(uint64_t status)
 {
     return status == DownloadedItemTaskStatusWaiting || status == DownloadedItemTaskStatusRunning;
@@ -109,6 +100,25 @@ bool isHeaderOfCollapsed(const DownloadNode* node)
     }
     const auto group = node->parentNode();
     return group && !group->isExtend();
+}
+
+// Where the thumbnail and the bottom line go, in the row's bottom-up coordinates: playlist members
+// (and the header of an expanded playlist) are indented and smaller.
+struct ThumbnailPlace {
+    bool member = false;
+    QRect frame;
+    QPoint bottomLine;
+};
+
+ThumbnailPlace thumbnailPlace(bool member)
+{
+    return member ? ThumbnailPlace{true, QRect(44, 10, 110, 60), QPoint(30, -2)}
+                  : ThumbnailPlace{false, QRect(28, 5, 126, 70), QPoint(10, -2)};
+}
+
+ThumbnailPlace thumbnailPlaceOf(const DownloadNode* node)
+{
+    return thumbnailPlace(node && !node->playlistName().isEmpty() && !isHeaderOfCollapsed(node));
 }
 
 // Active, failed or other for one record's task; nothing for a record without a task and for a
@@ -239,9 +249,10 @@ DownloadedItemRowLook DownloadedItemViewCtrl::lookFor(const DownloadedItem& reco
     }
 
     // Thumbnail.
-    look.pictureIsMember = node && !node->playlistName().isEmpty() && !isHeaderOfCollapsed(node);
-    look.pictureFrame = look.pictureIsMember ? QRect(44, 10, 110, 60) : QRect(28, 5, 126, 70);
-    look.bottomLineOrigin = look.pictureIsMember ? QPoint(30, -2) : QPoint(10, -2);
+    const ThumbnailPlace place = thumbnailPlaceOf(node);
+    look.pictureIsMember = place.member;
+    look.pictureFrame = place.frame;
+    look.bottomLineOrigin = place.bottomLine;
     return look;
 }
 
@@ -421,7 +432,8 @@ void DownloadedItemViewCtrl::awakeFromNib()
     UIManager::setupHoverButtonThemeInMain(m_cancelButton, UIStyle::styleWithSliceToolTip(kCancelSlices, QString()));
     m_cancelButton->setText(localized("Cancel"));
     m_cancelButton->setButtonDisplayType(MGHoverButtonDisplayTypeFill);
-    setButtonImages(m_deleteButton, "Slice-picture-43_", "Slice-picture-43_", "Slice-picture-45_");
+    UIManager::setupHoverButtonThemeInMain(
+        m_deleteButton, QStringLiteral("Slice-picture-43_,Slice-picture-43_,Slice-picture-45_,Slice-picture-43_"));
     fill(m_playlistCountbox, ThemeColor::color_7B4DBC().color());
     setSliceImage(m_timeView, QStringLiteral("Slice-picture-131_"));
     setSliceImage(m_resolutionView, QStringLiteral("Slice-picture-129_"));
@@ -447,8 +459,8 @@ void DownloadedItemViewCtrl::awakeFromNib()
         setTextColour(label, ThemeColor::commonTextColor().color());
     }
 
-    m_showFinderBtn->setDrawMode(0);
-    setButtonImages(m_showFinderBtn, "Slice-picture-467_", "Slice-picture-469_", "Slice-picture-473_");
+    UIManager::setupHoverButtonThemeInMain(
+        m_showFinderBtn, QStringLiteral("Slice-picture-467_,Slice-picture-469_,Slice-picture-473_,Slice-picture-467_"));
     m_playButton->setImageName(QStringLiteral("MainSlice"));
     m_playButton->setIconSliceName(QStringLiteral("Slice-picture-332_"));
     m_playButton->setHoverIconSliceName(QStringLiteral("Slice-picture-332_"));
@@ -634,20 +646,21 @@ void DownloadedItemViewCtrl::setShowFileButtonPoint()
 
 void DownloadedItemViewCtrl::resetThumbnailFrame()
 {
-    const DownloadedItemRowLook look = currentLook();
     const auto node = m_node.lock();
-    const bool member = node && !node->playlistName().isEmpty() && !isHeaderOfCollapsed(node.get());
-    const QRect frame = member ? QRect(44, 10, 110, 60) : QRect(28, 5, 126, 70);
-    m_picture->setIsChildrenNode(member);
-    m_picture->setGeometry(contentFrame(frame));
-    const QPoint line = member ? QPoint(30, -2) : QPoint(10, -2);
-    m_bottomLine->setGeometry(line.x(), kRowHeight - 1, m_contenView->width() - line.x(), 1);
+    placeThumbnail(thumbnailPlaceOf(node.get()).member);
     if (node && !node->playlistName().isEmpty()) {
         m_playlistNameTxtField->setStringValue(node->playlistName());
     }
+}
+
+void DownloadedItemViewCtrl::placeThumbnail(bool member)
+{
+    const ThumbnailPlace place = thumbnailPlace(member);
+    m_picture->setIsChildrenNode(place.member);
+    m_picture->setGeometry(contentFrame(place.frame));
+    m_bottomLine->setGeometry(place.bottomLine.x(), kRowHeight - 1, m_contenView->width() - place.bottomLine.x(), 1);
     const QRect picture = m_picture->geometry();
     m_playlistCountbox->setGeometry(picture.right() - 28, picture.y() + 2, 28, 16);
-    Q_UNUSED(look);
 }
 
 void DownloadedItemViewCtrl::placeContent(int originY)
@@ -700,22 +713,9 @@ void DownloadedItemViewCtrl::displayWithPlaylistNode()
 
     if (group->isExtend()) {
         fill(m_playlistbox, ThemeColor::mainBGColor().color());
-        m_deleteButton->show();
         setDisclosureState(true);
-        m_playlistInfoBox->hide();
-        m_animationView->hide();
-        m_box->show();
-        m_titleTxtField->show();
-        m_localFileExistsBtn->show();
-        m_showFinderBtn->setVisible(m_displayType != DownloadedItemDisplayTransfer);
-        setShowFileButtonPoint();
-        m_deleteButton->hide();
-        m_linebox->show();
-        m_playlistCountbox->hide();
-        m_picture->setIsChildrenNode(true);
-        m_picture->setGeometry(contentFrame(QRect(44, 10, 110, 60)));
-        m_bottomLine->setGeometry(30, kRowHeight - 1, m_contenView->width() - 30, 1);
-        m_isHeader = true;
+        showRecordLine();
+        placeThumbnail(true);
         placeContent(0);
         if (actionViewInRow()) {
             addActionView(m_actionView);
@@ -737,11 +737,9 @@ void DownloadedItemViewCtrl::displayWithPlaylistNode()
         const auto firstShown = shown.isEmpty() ? nullptr : shown.first()->downloadData();
         m_secondTitleField->setText(firstShown ? firstShown->fileName() : QString());
         m_secondTitleField->setVisible(!shown.isEmpty());
-        m_picture->setIsChildrenNode(false);
-        m_picture->setGeometry(contentFrame(QRect(28, 5, 126, 70)));
+        placeThumbnail(false);
         fill(m_playlistbox, Qt::transparent);
         m_linebox->hide();
-        m_isHeader = true;
         placeContent(5);
         setPlaylistInfo();
     }
@@ -782,8 +780,17 @@ void DownloadedItemViewCtrl::displayViewNormalNode()
         return;
     }
     resetThumbnailFrame();
-    m_playlistInfoBox->hide();
     m_playlistbox->hide();
+    showRecordLine();
+    m_isHeader = false;
+    placeContent(0);
+}
+
+// The record's own line again: the box, title, source icon and show-in-folder button, without the
+// collapsed playlist's summary, busy mark, badge or delete button.
+void DownloadedItemViewCtrl::showRecordLine()
+{
+    m_playlistInfoBox->hide();
     m_animationView->hide();
     m_box->show();
     m_titleTxtField->show();
@@ -793,8 +800,6 @@ void DownloadedItemViewCtrl::displayViewNormalNode()
     m_deleteButton->hide();
     m_linebox->show();
     m_playlistCountbox->hide();
-    m_isHeader = false;
-    placeContent(0);
 }
 
 bool DownloadedItemViewCtrl::actionViewInRow() const

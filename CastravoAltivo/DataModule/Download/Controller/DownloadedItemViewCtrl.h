@@ -210,6 +210,8 @@ private:
     void displayTaskRuningView(const DownloadedItemRowLook& look);
     void applySource(const DownloadedItemRowLook& look);
     void resetThumbnailFrame();
+    void placeThumbnail(bool member);
+    void showRecordLine();
     void setPlaylistInfo();
     void applyActionState(DownloadedRowActionState state);
     void setDisclosureState(bool expanded);
