@@ -144,13 +144,13 @@ void ThumbnailCenter::request(const QString& path, ThumbnailTarget* target, doub
     ++impl->decodes;
     impl->pool.start([impl, path, seconds, program, size, file] {
         const QString made = makeThumbnail(path, seconds, program, size, file, &impl->stopping);
-        MainQueue::async([impl, file, made] {
+        MainQueue::async([impl, path, file, made] {
             if (impl->stopping.load()) {
                 return; // going away: the targets may be gone too
             }
             const QList<Waiting> waiting = impl->inFlight.take(file);
             for (const Waiting& w : waiting) {
-                w.target->onThumbnailEnd(made, w.answerTime, w.program);
+                w.target->onThumbnailEndForMedia(path, made, w.answerTime, w.program);
             }
         });
     });

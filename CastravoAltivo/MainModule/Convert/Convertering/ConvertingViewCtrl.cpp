@@ -18,6 +18,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "Groundel/MacOSXManager.h"
 #include "Groundel/SliceAssistant.h"
+#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
 #include "Platform/AppPaths.h"
@@ -25,6 +26,7 @@
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVIFOFileInfo.h"
+#include "Questrel/ThumbnailCenter.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatItem.h"
 #include "Velmora/IM_ConvertTask.h"
@@ -187,6 +189,8 @@ ConvertingViewCtrl::ConvertingViewCtrl(QObject* parent)
 ConvertingViewCtrl::~ConvertingViewCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    ThumbnailCenter::defaultThumbnailCenter().removeTarget(this);
+    m_mediaLoader.reset();
     m_engineRelay->list = nullptr;
     clearRightClickMenu();
     for (const auto& row : m_mediaNodeArray) {

@@ -2,7 +2,9 @@
 
 #include "BasicModule/FormatSelector/FormatSelectorDelegate.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtrDelegate.h"
+#include "MainModule/LoadMedia/MediaLoaderCtrDelegate.h"
 #include "Menvoy/CMMenu.h"
+#include "Questrel/ThumbnailTarget.h"
 
 #include <QHash>
 #include <QImage>
@@ -30,6 +32,7 @@ class IM_MediaItem;
 class IMediaInformationWindow;
 class MediaItemCell;
 class MediaItemViewCtr;
+class MediaLoaderCtr;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -68,7 +71,9 @@ struct ConvertingListServices {
 class ConvertingViewCtrl : public QObject,
                            public MediaItemViewCtrDelegate,
                            public FormatSelectorDelegate,
-                           public CMMenuDelegate {
+                           public CMMenuDelegate,
+                           public MediaLoaderCtrDelegate,
+                           public ThumbnailTarget {
     Q_OBJECT
 public:
     explicit ConvertingViewCtrl(QObject* parent = nullptr);
@@ -110,6 +115,27 @@ public:
     void tableViewWillDisplayCells();
     QHash<QString, QString>& thumbnailDic() { return m_thumbnailDic; }
     void checkApplyDeinterlaceToAll(const QList<std::shared_ptr<IM_MediaItem>>& items);
+
+    // ---- intake (loads through the media loader sheet, thumbnails of the rows)
+    void initMediaLoader();
+    // Add Files and Add Folder: the loader's open panel.
+    void loaderFiles();
+    // Dropped files and the paths other pages queued.
+    void loaderDragFiles(const QStringList& paths);
+    // Picks of the media browser.
+    void loadMediaFromMediaAdderInfos(const QList<std::shared_ptr<MediaAdderInfo>>& infos);
+    MediaLoaderCtr* mediaLoader() const { return m_mediaLoader.get(); }
+    // The window the loader's sheet runs on; the application's main window when unset.
+    void setLoaderWindow(QWidget* window) { m_loaderWindow = window; }
+    void mediaLoaderDidStartLoad(MediaLoaderCtr* loader, const QStringList& files) override;
+    void importFileDidEnd(MediaLoaderCtr* loader, const QVariantList& result, const QVariantList& cancelFiles) override;
+    // Asks for the thumbnails of loaded disc titles.
+    void addThumbnail(const QList<std::shared_ptr<IM_MediaItem>>& items);
+    void onThumbnailEnd(const QString& path, int64_t time, int64_t programID) override;
+    void onThumbnailEndForMedia(const QString& mediaPath, const QString& file, int64_t time,
+                                int64_t programID) override;
+    // Whether `reportedPath` names a title file (VOB, VRO) that `itemPath` ends with.
+    static bool containVobFilePath(const QString& reportedPath, const QString& itemPath);
 
     // ---- titles
     QString getUnUsedTitle(const QString& title) const;
@@ -332,6 +358,9 @@ private:
     QString m_strLoadType;
     int32_t m_medialistType = 0;
     int32_t m_nConvertCount = 0;
+
+    std::unique_ptr<MediaLoaderCtr> m_mediaLoader;
+    QPointer<QWidget> m_loaderWindow;
 
     std::shared_ptr<EngineRelay> m_engineRelay;
     std::shared_ptr<IM_ConvertTaskManager> m_convertTaskManager;
