@@ -344,6 +344,21 @@ void knobpart(QPainter& painter, const QJsonObject& e, const RecipeContext& c, c
     painter.fillPath(path, c.color(e.value(QLatin1String("fill")), Qt::gray));
 }
 
+// An on/off switch: a pill track, the round knob at its right end when on.
+void toggle(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const bool on = e.value(QLatin1String("on")).toBool();
+    const QRectF track = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath pill;
+    pill.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    painter.fillPath(pill, c.color(e.value(QLatin1String("fill")), QColor(96, 96, 96)));
+    const qreal side = track.height() - 4;
+    const qreal x = on ? track.right() - 2 - side : track.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.color(e.value(QLatin1String("knob")), Qt::white));
+    painter.drawEllipse(QRectF(x, track.top() + 2, side, side));
+}
+
 } // namespace
 
 QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QString* error)
@@ -383,6 +398,8 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         knob(painter, entry, context, r);
     } else if (recipe == QLatin1String("line")) {
         line(painter, entry, context, r);
+    } else if (recipe == QLatin1String("toggle")) {
+        toggle(painter, entry, context, r);
     } else if (recipe == QLatin1String("knobpart")) {
         knobpart(painter, entry, context, r);
     } else if (recipe == QLatin1String("solid")) {

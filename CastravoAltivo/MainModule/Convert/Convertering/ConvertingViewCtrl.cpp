@@ -3,6 +3,7 @@
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
 #include "BasicModule/FormatSelector/EnCodecParamsManager.h"
 #include "BasicModule/FormatSelector/FormatSelectorConstants.h"
+#include "BasicModule/MediaInformation/IMediaInformationWindow.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/BasterraHelpers.h"
 #include "Basterra/IM_Logger.h"

@@ -92,7 +92,7 @@ public:
     void setDelegate(ConvertingViewCtrlDelegate* delegate) { m_delegate = delegate; }
     ConvertingViewCtrlDelegate* delegate() const { return m_delegate; }
     void setServices(ConvertingListServices services);
-    // Not owned; the window that "Media Information" shows.
+    // Not owned; the window that "Media Information" shows (else one is made on first use).
     void setMediaInformationWindow(IMediaInformationWindow* window) { m_infoWindow = window; }
     QString strLoadType() const { return m_strLoadType; }
     void setStrLoadType(const QString& type) { m_strLoadType = type; }
@@ -344,6 +344,7 @@ private:
 
     ConvertingViewCtrlDelegate* m_delegate = nullptr;
     IMediaInformationWindow* m_infoWindow = nullptr;
+    std::unique_ptr<IMediaInformationWindow> m_ownInfoWindow;
     ConvertingListServices m_services;
     std::function<void(const QString&)> m_revealFile;
 
