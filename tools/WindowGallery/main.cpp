@@ -26,6 +26,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "ConvertPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "PreferencesPage.h"
@@ -74,7 +75,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
-                                             {QStringLiteral("preferences"), renderPreferencesPage}};
+                                             {QStringLiteral("preferences"), renderPreferencesPage},
+                                             {QStringLiteral("convert"), renderConvertPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

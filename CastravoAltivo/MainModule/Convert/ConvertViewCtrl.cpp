@@ -22,6 +22,7 @@
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Velmora/EncFormatMgr.h"
 
 #include <QDir>
 #include <QEvent>
@@ -317,7 +318,12 @@ void ConvertViewCtrl::awakeFromNib()
     m_loadFileBtn->show();
     m_loadFileBtn->setText(tr("Add Files"));
     ViewAdaptFrame::frameToFitWithAlign(m_loadFileBtn, ViewAdaptFrame::AlignLeftEdge, 16);
-    m_seleteFormatBtn->setTitle(m_convertingViewCtrl->getDefaultFormatExt());
+    if (EncFormatMgr::sharedManagerIfMade()) {
+        m_seleteFormatBtn->setTitle(m_convertingViewCtrl->getDefaultFormatExt());
+    } else {
+        connect(m_convertingViewCtrl.get(), &ConvertingViewCtrl::defaultFormatKnown, this,
+                [this] { m_seleteFormatBtn->setTitle(m_convertingViewCtrl->getDefaultFormatExt()); });
+    }
     m_isMergerBtn->setChecked(UserDefaults::standard().boolForKey(KUDKeyMegerConvertOneMode));
     m_converteringBtn->setText(tr("Converting"));
     m_converteredBtn->setText(tr("Converted"));

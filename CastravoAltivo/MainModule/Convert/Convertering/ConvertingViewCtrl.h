@@ -134,6 +134,10 @@ public:
     void onThumbnailEnd(const QString& path, int64_t time, int64_t programID) override;
     void onThumbnailEndForMedia(const QString& mediaPath, const QString& file, int64_t time,
                                 int64_t programID) override;
+    // Whether a path being loaded gets no thumbnail request: disc images, disc files and folders.
+    static bool hasNoLoadThumbnail(const QString& path);
+    // The second of a disc title's thumbnail: 10 s in when it is longer, else 5 s, else its start.
+    static int64_t discThumbnailTime(double begin, double length);
     // Whether `reportedPath` names a title file (VOB, VRO) that `itemPath` ends with.
     static bool containVobFilePath(const QString& reportedPath, const QString& itemPath);
 
@@ -302,6 +306,11 @@ public:
     bool isDeleteByAskWhenRunning();
     // What the reveal commands show; replaceable for tests (CommonFunUI::showFileInFinder).
     void setRevealFile(std::function<void(const QString&)> reveal) { m_revealFile = std::move(reveal); }
+
+signals:
+    // The format catalogue was still loading when the list was made and is now there: the
+    // default format is checked against it.
+    void defaultFormatKnown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
