@@ -2,6 +2,7 @@
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
+#include "BasicModule/TimeScheduler/TimeSchedulerViewCtrl.h"
 #include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
@@ -126,6 +127,9 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
 ConvertViewCtrl::~ConvertViewCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_view) {
+        TimeSchedulerViewCtrl::share().removeDelegate(this);
+    }
     if (m_convertingViewCtrl) {
         m_convertingViewCtrl->setDelegate(nullptr);
     }
@@ -334,6 +338,7 @@ void ConvertViewCtrl::awakeFromNib()
     m_convertingViewCtrl->setMergerAll(m_isMergerBtn->isChecked());
     m_converterAllBtn->setText(tr("Convert All"));
     m_cancelAllBtn->setText(tr("Cancel All"));
+    TimeSchedulerViewCtrl::share().addDelegate(this);
     m_outputTextField->setText(tr("Output:"));
     setSaveConvertPathPopUpButton();
     m_converteredViewCtrl->setStateInfoLable(m_stateInfoLable);
@@ -632,7 +637,17 @@ void ConvertViewCtrl::setSpeedUPButton()
 
 void ConvertViewCtrl::clickTimerScheduler()
 {
-    // The after-tasks chooser comes with its own controller.
+    QWidget* window = m_view->window();
+    const QRect button = m_btnTimeSchedule->geometry();
+    const QPoint lowerMiddle = m_buttomBox->mapTo(window, QPoint(button.x() + button.width() / 2, button.bottom() + 1));
+    TimeSchedulerViewCtrl::share().showTimeScheduler(lowerMiddle);
+}
+
+void ConvertViewCtrl::timeSchedulerValueDidChange(TimeSchedulerViewCtrl*)
+{
+    TimeSchedulerViewCtrl& scheduler = TimeSchedulerViewCtrl::share();
+    scheduler.setupTimeSchedulerUI(m_btnTimeSchedule);
+    scheduler.setupTimeSchedulerUI(m_btnCtdTimeSchedule);
 }
 
 // ---- output folder
@@ -775,6 +790,7 @@ void ConvertViewCtrl::theme()
                 QStringLiteral("Slice-picture-467_"));
     setSpeedUPButton();
     styleMergeSwitch();
+    timeSchedulerValueDidChange(nullptr);
     for (QWidget* widget : m_view->findChildren<QWidget*>()) {
         widget->update();
     }

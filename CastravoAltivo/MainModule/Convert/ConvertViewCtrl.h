@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BasicModule/TimeScheduler/TimeSchedulerViewCtrlDelegate.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "MainModule/AppEntry/IConvertPage.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
@@ -40,7 +41,10 @@ struct ConvertPageServices {
 // with the page-wide controls (Add Files, the format for all, Convert All and Cancel All, the merge
 // and high-speed switches, the after-tasks buttons and the output folder). It is the converting
 // list's delegate and the way other pages hand media over. GUI thread only.
-class ConvertViewCtrl : public QObject, public IConvertPage, public ConvertingViewCtrlDelegate {
+class ConvertViewCtrl : public QObject,
+                        public IConvertPage,
+                        public ConvertingViewCtrlDelegate,
+                        public TimeSchedulerViewCtrlDelegate {
     Q_OBJECT
 public:
     explicit ConvertViewCtrl(QObject* parent = nullptr);
@@ -67,6 +71,9 @@ public:
     void convertingViewChangeMergeEnabled(ConvertingViewCtrl* list, bool enabled) override;
     void convertingViewConverterFinish(ConvertingViewCtrl* list, const std::shared_ptr<IM_ConvertTask>& task) override;
     void convertingViewConvertSameAsSource(ConvertingViewCtrl* list) override;
+
+    // ---- the after-tasks chooser
+    void timeSchedulerValueDidChange(TimeSchedulerViewCtrl* ctrl) override;
 
     // ---- tabs
     void switchDispalyContent(MGHoverButton* tab);
