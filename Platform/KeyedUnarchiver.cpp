@@ -66,14 +66,21 @@ std::shared_ptr<KeyedCodable> KeyedUnarchiver::unarchiveObjectWithData(const QBy
     return coder.objectAt(root);
 }
 
-QList<std::shared_ptr<KeyedCodable>> KeyedUnarchiver::unarchiveObjectsWithData(const QByteArray& data)
+QList<std::shared_ptr<KeyedCodable>> KeyedUnarchiver::unarchiveObjectsWithData(const QByteArray& data, bool* readable)
 {
     QVariantList objects;
     QVariant root;
+    if (readable) {
+        *readable = false;
+    }
     if (!open(data, objects, root)) {
         return {};
     }
     KeyedUnarchiver coder(std::move(objects));
+    if (readable) {
+        const QVariant* array = coder.element(root);
+        *readable = array && array->toMap().value(QStringLiteral("NS.objects")).typeId() == QMetaType::QVariantList;
+    }
     return coder.objectListAt(root);
 }
 

@@ -27,7 +27,10 @@ class KeyedUnarchiver {
 public:
     // Whole archives.
     static std::shared_ptr<KeyedCodable> unarchiveObjectWithData(const QByteArray& data);
-    static QList<std::shared_ptr<KeyedCodable>> unarchiveObjectsWithData(const QByteArray& data);
+    // `readable`, when given, says whether the data is a keyed archive whose root is an array (an
+    // empty one included), telling a damaged file from an empty list.
+    static QList<std::shared_ptr<KeyedCodable>> unarchiveObjectsWithData(const QByteArray& data,
+                                                                         bool* readable = nullptr);
     static QList<std::shared_ptr<KeyedCodable>> unarchiveObjectsWithFile(const QString& path);
 
     template <class T> static QList<std::shared_ptr<T>> unarchiveObjectsOfClass(const QByteArray& data)

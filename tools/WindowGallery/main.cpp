@@ -3,6 +3,7 @@
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "ControlKitPages.h"
+#include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("main-fr"), renderFrenchMainWindowPage},
                                              {QStringLiteral("formats"), renderFormatsPage},
                                              {QStringLiteral("delete"), renderDeleteConfirmationPage},
+                                             {QStringLiteral("converted"), renderConvertedPage},
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},

@@ -6,10 +6,12 @@
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Converter/ConverterConstants.h"
+#include "DataModule/Download/Model/DownloadNode.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/Common/CommonFunUI.h"
+#include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
 #include "Menvoy/CMMenu.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -94,6 +97,15 @@ std::shared_ptr<CMMenuItem> pathItem(ConvertViewCtrl& page, int64_t tag)
 void click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+QStringList convertedPaths(const ConverteredViewCtrl& list)
+{
+    QStringList paths;
+    for (const auto& node : list.mediaItemArray()) {
+        paths << node->filePath();
+    }
+    return paths;
 }
 
 QStringList rowPaths(const ConvertingViewCtrl& list)
@@ -335,4 +347,21 @@ TEST(ConvertPage, ConvertAllWritesRealFilesFromTheIntake)
     for (const QString& name : outputs) {
         EXPECT_GT(probedDuration(f.folder + QLatin1Char('/') + name), 0.5) << name.toStdString();
     }
+
+    // Both reach the converted list, probed one after the other, the newest on top.
+    ConverteredViewCtrl* converted = f.page.converteredViewCtrl();
+    ASSERT_TRUE(
+        TestWait::until([&] { return converted->mediaItemArray().size() == 2 && !converted->isLoading(); }, 60000));
+    QStringList listed = convertedPaths(*converted);
+    QStringList sorted = listed;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{f.folder + QStringLiteral("/roadA.mp4"), f.folder + QStringLiteral("/roadB.mp4")}));
+    EXPECT_TRUE(f.page.converteredBtn()->drawRedOval());
+
+    // A new page in a new process over the same data folder lists them again, in the same order.
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ConvertedListPrinter"), {});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), listed);
 }
