@@ -767,21 +767,8 @@ void ConvertViewCtrl::theme()
     m_converterAllBtn->setButtonDisplayType(MGHoverButtonDisplayTypePage);
     m_cancelAllBtn->setButtonDisplayType(MGHoverButtonDisplayTypePage);
 
-    MGPullDownButtonCell* cell = m_saveConvertPathBtn->cell();
-    cell->setIconStyle(0);
-    cell->setDrawMode(2);
-    cell->setImageName(QStringLiteral("MainSlice"));
-    cell->setNormalBGImageSliceName(QStringLiteral("Slice-picture-603_"));
-    cell->setDisabledBGImageSliceName(QStringLiteral("Slice-picture-603_"));
-    cell->setHoveredBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
-    cell->setHighlightBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
-    cell->setNormalArrowSliceName(QStringLiteral("Slice-picture-296_"));
-    cell->setHoveredArrowSliceName(QStringLiteral("Slice-picture-296_"));
-    cell->setDisabledArrowSliceName(QStringLiteral("Slice-PullDownArrow03"));
-    cell->setHighlightArrowSliceName(QStringLiteral("Slice-PullDownArrow02"));
-    cell->setHighlightTitleColor(ThemeColor::hBStrokeDownTextColor());
-    cell->setTitleColor(ThemeColor::hBStrokeNormalTextColor());
-    cell->setDisabledTitleColor(ThemeColor::hBStrokeNormalTextColor());
+    m_saveConvertPathBtn->setMainBarLook();
+    m_saveConvertPathBtn->cell()->setDisabledTitleColor(ThemeColor::hBStrokeNormalTextColor());
     m_saveConvertPathBtn->changeTextColor(ThemeColor::commonTextColor());
     m_saveConvertPathBtn->update();
 
