@@ -378,7 +378,7 @@ void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, con
         painter.setPen(QPen(frame, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        const qreal radius = std::min(panel.width(), panel.height() * (whole ? 1.0 : 2.0)) / 2 - 4;
+        const qreal radius = std::min(panel.width(), panel.height() * (whole ? 1.0 : 2.0)) / 2 - (whole ? 4 : 6);
         // A half view opens upwards from the viewer, who then sits low in the panel.
         const QPointF viewer(panel.center().x(), whole ? panel.center().y() : panel.center().y() + radius / 2);
         const QRectF circle(viewer.x() - radius, viewer.y() - radius, 2 * radius, 2 * radius);

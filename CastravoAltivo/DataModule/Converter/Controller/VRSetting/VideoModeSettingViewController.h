@@ -62,7 +62,7 @@ public:
     // From this style on the projection choice is shown and applied to all.
     static constexpr int32_t kProjectionStyle = 2;
     static constexpr int kViewWidth = 600;
-    static constexpr int kViewHeight = 336;
+    static constexpr int kViewHeight = 316;
 
     explicit VideoModeSettingViewController(int32_t style, QObject* parent = nullptr);
     ~VideoModeSettingViewController() override;

@@ -258,7 +258,7 @@ TEST_F(VideoModeChooser, PictureButtonOutlinesItselfWhileOn)
     const auto render = [&button] {
         QImage out(button.size(), QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::black);
-        button.render(&out);
+        button.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
         return out;
     };
     const QImage off = render();
