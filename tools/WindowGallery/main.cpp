@@ -34,6 +34,7 @@
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "VRModePage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -78,7 +79,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
                                              {QStringLiteral("preferences"), renderPreferencesPage},
-                                             {QStringLiteral("convert"), renderConvertPage}};
+                                             {QStringLiteral("convert"), renderConvertPage},
+                                             {QStringLiteral("vr-mode"), renderVRModePage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();
