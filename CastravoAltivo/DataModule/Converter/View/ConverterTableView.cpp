@@ -163,6 +163,13 @@ int ConverterTableView::dropRowAtPoint(const QPoint& point) const
     return point.y() < middle ? row : row + 1;
 }
 
+void ConverterTableView::selectOnlyRow(int row)
+{
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
 QRect ConverterTableView::rowContentRect(int row) const
 {
     return QRect(0, rowViewportPosition(row) + verticalOffset(), viewport()->width(), rowHeight(row));
@@ -197,39 +204,42 @@ void ConverterTableView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+// The right button belongs to the menu, whose rule settles the selection when the menu is asked
+// for: the view's own handling never sees it.
+static bool takesRightButton(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
 void ConverterTableView::mousePressEvent(QMouseEvent* event)
 {
-    // The right button's selection follows the menu's rule, settled when the menu is asked for.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
+    if (!takesRightButton(event)) {
+        m_isDrag = false;
+        QTableView::mousePressEvent(event);
     }
-    m_isDrag = false;
-    QTableView::mousePressEvent(event);
 }
 
 void ConverterTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
+    if (!takesRightButton(event)) {
+        QTableView::mouseDoubleClickEvent(event);
     }
-    QTableView::mouseDoubleClickEvent(event);
 }
 
 void ConverterTableView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        event->accept();
+    if (takesRightButton(event)) {
         return;
     }
     QTableView::mouseReleaseEvent(event);
     if (!m_isDrag && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
         const int row = rowAtPoint(event->position().toPoint());
         if (row >= 0 && selectionModel()->isRowSelected(row, QModelIndex())) {
-            const QModelIndex index = model()->index(row, 0);
-            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            selectOnlyRow(row);
         }
     }
     m_isDrag = false;
@@ -247,9 +257,7 @@ void ConverterTableView::menuForEvent(const QPoint& point)
         selected << index.row();
     }
     if (row >= 0 && (selected.size() == 1 || !selected.contains(row))) {
-        const QModelIndex index = model()->index(row, 0);
-        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        selectOnlyRow(row);
     }
     if (m_delegate) {
         m_delegate->tableViewRightClick(this, point, row);

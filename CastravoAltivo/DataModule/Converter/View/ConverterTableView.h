@@ -94,6 +94,7 @@ private:
     bool judgeDrop(QDropEvent* event);
     void setDropIndicatorRow(int row);
     QRect rowContentRect(int row) const;
+    void selectOnlyRow(int row);
 
     ConverterTableViewDelegate* m_delegate = nullptr;
     bool m_isDrag = false;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -233,6 +234,22 @@ TEST(ConverterTableView, DragPictureShowsTheRowsAndABadgeForSeveral)
     // A badge beyond the rows' right edge widens the picture.
     const auto wide = fixture.table->dragImageForRowsWithIndexes({0, 1}, QPoint(390, 60));
     EXPECT_EQ(wide.image.deviceIndependentSize().width(), 390 + 15 + 35);
+}
+
+TEST(ConverterTableView, ADragOfManyRowsDrawsAtMostAScreensWorth)
+{
+    TableFixture fixture(60);
+    const int capacity = fixture.table->screen()->availableGeometry().height() / 50;
+    ASSERT_LT(capacity, 60);
+    QList<int> all;
+    for (int i = 0; i < 60; ++i) {
+        all << i;
+    }
+    const auto picture = fixture.table->dragImageForRowsWithIndexes(all, fixture.rowCenter(0));
+    EXPECT_EQ(picture.drawn.size(), capacity);
+    EXPECT_EQ(picture.drawn.first(), 0);
+    EXPECT_GE(picture.image.deviceIndependentSize().height(), capacity * 50);
+    EXPECT_FALSE(picture.badgeRect.isEmpty());
 }
 
 TEST(ConverterTableView, RowsDroppedOutsideAskToBeDeletedWithAFade)
