@@ -3,10 +3,13 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WindowCommon {
 
@@ -149,6 +152,30 @@ QPropertyAnimation* shakeWindow(QWidget* window)
     QPropertyAnimation* animation = shakeAnimation(window, window->geometry());
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
+}
+
+bool hasAttachedSheet(const QWidget* window)
+{
+    if (!window) {
+        return false;
+    }
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.cbegin(), tops.cend(), [window](const QWidget* top) {
+        if (top == window || !top->isVisible() || top->windowModality() != Qt::WindowModal) {
+            return false;
+        }
+        const QWidget* parent = top->parentWidget();
+        return parent && parent->window() == window;
+    });
+}
+
+bool isBlockedByModalWindow(const QWidget* window)
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const bool appModal = std::any_of(tops.cbegin(), tops.cend(), [window](const QWidget* top) {
+        return top != window && top->isVisible() && top->windowModality() == Qt::ApplicationModal;
+    });
+    return appModal || hasAttachedSheet(window);
 }
 
 } // namespace WindowCommon

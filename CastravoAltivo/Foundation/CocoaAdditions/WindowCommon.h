@@ -39,4 +39,10 @@ QPropertyAnimation* shakeWindowFor10_5(QWidget* window);
 bool isOverMacOSX10_14();
 QPropertyAnimation* shakeWindow(QWidget* window);
 
+// Whether `window` shows a sheet: a visible window-modal window whose parent is in `window`.
+bool hasAttachedSheet(const QWidget* window);
+// Whether a modal run blocks `window`: an application-modal window other than `window` itself is
+// up, or `window` shows a sheet.
+bool isBlockedByModalWindow(const QWidget* window);
+
 } // namespace WindowCommon

@@ -3,6 +3,7 @@
 #include "DataModule/Download/View/DownloadTableViewDataSource.h"
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "DataModule/Download/View/DownloadViewConstants.h"
+#include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -168,25 +169,12 @@ std::shared_ptr<CMMenu> DownloadTableView::cmMenuForEvent(const QMouseEvent* eve
 
 bool DownloadTableView::windowShowsWindowModal() const
 {
-    const QWidget* own = window();
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    return std::any_of(tops.cbegin(), tops.cend(), [own](const QWidget* top) {
-        if (top == own || !top->isVisible() || top->windowModality() != Qt::WindowModal) {
-            return false;
-        }
-        const QWidget* parent = top->parentWidget();
-        return parent && parent->window() == own;
-    });
+    return WindowCommon::hasAttachedSheet(window());
 }
 
 bool DownloadTableView::isKeyInputBlocked() const
 {
-    const QWidget* own = window();
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    const bool appModal = std::any_of(tops.cbegin(), tops.cend(), [own](const QWidget* top) {
-        return top != own && top->isVisible() && top->windowModality() == Qt::ApplicationModal;
-    });
-    return appModal || windowShowsWindowModal();
+    return WindowCommon::isBlockedByModalWindow(window());
 }
 
 void DownloadTableView::keyPressEvent(QKeyEvent* event)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "DataModule/Download/View/DownloadViewConstants.h"
+
 #include <QString>
 
 // Texts and keys of the converting list ("TimeForScheduledTask" is kTimeForScheduledTask of the
-// download model).
+// download model; "DeleteNotification" is the media-list tables' kDeleteNotification).
 inline const QString kConvertAllFormatChangedNotification = QStringLiteral("ConvertAllFormatChanged");
 inline const QString kToolBoxSwitchViewNotification = QStringLiteral("ToolBoxSwitchViewNotification");
-inline const QString kDeleteNotification = QStringLiteral("DeleteNotification");
 inline const QString kToolBoxItemTypeKey = QStringLiteral("toolbar item type");
 inline const QString kToolBoxMediaItemKey = QStringLiteral("media item");
 inline const QString kToolBoxOriginImageKey = QStringLiteral("origin image");

@@ -5,6 +5,7 @@
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
+#include "DataModule/Converter/View/ConverterTableView.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
@@ -16,7 +17,6 @@
 #include "Velmora/IM_ConvertTask.h"
 
 #include <QCoreApplication>
-#include <QTableView>
 
 namespace {
 
@@ -38,8 +38,7 @@ void ConvertingViewCtrl::createRightClickMenu()
 {
     m_clickedMenu = std::make_unique<CMMenu>();
     m_clickedMenu->setDelegate(this);
-    // Playing belongs to the edit and play hand-offs; its item stays in the menu's place.
-    m_plyMenuItem = CMMenuItem::menuItemWithTitle(localized("Play"));
+    m_plyMenuItem = menuItem(localized("Play"), &ConvertingViewCtrl::playSelectItem);
     m_cvtMenuItem = menuItem(localized("Convert"), &ConvertingViewCtrl::convertSelectItem);
     m_pusMenuItem = menuItem(localized("Pause"), &ConvertingViewCtrl::pauseSelectItems);
     m_rsmMenuItem = menuItem(localized("Resume"), &ConvertingViewCtrl::resumeSelectItems);

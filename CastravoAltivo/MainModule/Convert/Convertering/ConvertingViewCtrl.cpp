@@ -10,8 +10,10 @@
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
+#include "DataModule/Converter/View/ConverterTableView.h"
 #include "DataModule/Converter/View/MediaItemCell.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -19,9 +21,10 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "Groundel/MacOSXManager.h"
 #include "Groundel/SliceAssistant.h"
-#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
+#include "MainModule/Convert/Convertering/IMediaPlayerWindow.h"
+#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Platform/AppPaths.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -52,7 +55,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSoundEffect>
-#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -176,6 +178,7 @@ ConvertingViewCtrl::ConvertingViewCtrl(QObject* parent)
     m_engineRelay->list = this;
     m_revealFile = [](const QString& path) { CommonFunUI::showFileInFinder(path); };
     setServices({});
+    setHandOffServices({});
     buildView();
     m_convertTaskManager = Velmora::createConvertTaskManager(m_engineRelay);
     createRightClickMenu();
@@ -200,6 +203,9 @@ ConvertingViewCtrl::ConvertingViewCtrl(QObject* parent)
     center.addObserver(this, CustomFormatItemDidRemoveNotification,
                        [this](const Notification& note) { formatCustomDidDelete(note.userInfo); });
     center.addObserver(this, kAppThemeDidChange, [this](const Notification&) { theme(); });
+    // Delete requests of other tables are theirs.
+    center.addObserver(this, kDeleteNotification, NotificationCenter::objectRef(m_tableView),
+                       [this](const Notification&) { deleteSelectItems(); });
     theme();
     refreshConvertingTableview();
 }
@@ -210,6 +216,11 @@ ConvertingViewCtrl::~ConvertingViewCtrl()
     ThumbnailCenter::defaultThumbnailCenter().removeTarget(this);
     m_mediaLoader.reset();
     m_engineRelay->list = nullptr;
+    if (IMediaPlayerWindow* player = m_handOffs.sharedPlayerWindow ? m_handOffs.sharedPlayerWindow() : nullptr;
+        player && player->listDelegate() == this) {
+        player->setListDelegate(nullptr);
+    }
+    m_tableView->setDelegate(nullptr);
     clearRightClickMenu();
     for (const auto& row : m_mediaNodeArray) {
         row->setDelegate(nullptr);
@@ -261,31 +272,21 @@ void ConvertingViewCtrl::buildView()
     m_view->setObjectName(QStringLiteral("ConvertingViewCtrl"));
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tableView = new QTableView(m_view);
+    m_tableView = new ConverterTableView(m_view);
     m_model = new TableModel(this);
     m_tableView->setModel(m_model);
     m_cell = new MediaItemCell(this);
     m_tableView->setItemDelegate(m_cell);
-    m_tableView->horizontalHeader()->hide();
-    m_tableView->horizontalHeader()->setStretchLastSection(true);
-    m_tableView->verticalHeader()->hide();
-    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_tableView->setShowGrid(false);
-    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tableView->setDelegate(this);
     layout->addWidget(m_tableView);
-    connect(m_tableView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& point) { tableViewRightClick(point); });
     connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { tableViewWillDisplayCells(); });
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewWillDisplayCells(); });
     m_tableView->viewport()->installEventFilter(this);
-    m_view->installEventFilter(this);
 
-    m_emptyView = new BackgroundView(m_view);
+    // Over the table's rows, so that drops on the empty-list panel go to the table.
+    m_emptyView = new BackgroundView(m_tableView->viewport());
     m_imgvConverterIcon = new QLabel(m_emptyView);
     m_imgvConverterIcon->setAlignment(Qt::AlignCenter);
     m_lblConverterTip = new QLabel(m_emptyView);
@@ -302,6 +303,7 @@ void ConvertingViewCtrl::buildView()
     emptyLayout->addWidget(m_lblConverterTip);
     emptyLayout->addWidget(m_lblConverterTip2);
     emptyLayout->addStretch();
+    buildActionButtons();
 }
 
 QImage ConvertingViewCtrl::combineImageWithBackground(const QString& background, const QString& foreground, QSize size)
@@ -345,10 +347,10 @@ void ConvertingViewCtrl::layoutConvertTipBtn()
 bool ConvertingViewCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize) {
+        if (m_emptyView) {
+            m_emptyView->setGeometry(m_tableView->viewport()->rect());
+        }
         tableViewWillDisplayCells();
-    }
-    if (m_view && watched == m_view && event->type() == QEvent::Resize && m_emptyView) {
-        m_emptyView->setGeometry(m_view->rect());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -365,6 +367,7 @@ void ConvertingViewCtrl::theme()
     m_imgvConverterIcon->setPixmap(
         QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-92_"))));
     m_imgvConverterIcon->hide();
+    themeActionButtons();
     for (QLabel* label : {m_lblConverterTip, m_lblConverterTip2}) {
         QPalette text = label->palette();
         text.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
@@ -575,7 +578,7 @@ void ConvertingViewCtrl::refreshConvertingTableview()
     m_model->reload();
     selectRows(selected);
     if (m_mediaNodeArray.isEmpty()) {
-        m_emptyView->setGeometry(m_view->rect());
+        m_emptyView->setGeometry(m_tableView->viewport()->rect());
         m_emptyView->show();
         m_emptyView->raise();
     } else {
@@ -760,6 +763,7 @@ void ConvertingViewCtrl::deleteTaskWithItem(const std::shared_ptr<MediaItemViewC
         return;
     }
     deleteConvertTaskWithItem(*row);
+    removeActionButtons(row->view());
     if (index < m_playIndex) {
         --m_playIndex;
     } else if (index == m_playIndex) {

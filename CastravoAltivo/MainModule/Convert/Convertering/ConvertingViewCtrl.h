@@ -2,7 +2,11 @@
 
 #include "BasicModule/FormatSelector/FormatSelectorDelegate.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtrDelegate.h"
+#include "DataModule/Converter/View/ConverterTableView.h"
+#include "DataModule/Converter/View/ConverterTableViewDelegate.h"
+#include "MainModule/Convert/Convertering/ConvertingHandOffServices.h"
 #include "MainModule/LoadMedia/MediaLoaderCtrDelegate.h"
+#include "MainModule/MediaPlayer/MediaPlayerListDelegate.h"
 #include "Menvoy/CMMenu.h"
 #include "Questrel/ThumbnailTarget.h"
 
@@ -33,9 +37,10 @@ class IMediaInformationWindow;
 class MediaItemCell;
 class MediaItemViewCtr;
 class MediaLoaderCtr;
+class MediaPlayerItem;
+class MGHoverButton;
 class QLabel;
 class QPushButton;
-class QTableView;
 class QWidget;
 
 // Free space of the volume holding a path: its device (st_dev) and free megabytes (0 when the
@@ -73,14 +78,17 @@ class ConvertingViewCtrl : public QObject,
                            public FormatSelectorDelegate,
                            public CMMenuDelegate,
                            public MediaLoaderCtrDelegate,
-                           public ThumbnailTarget {
+                           public ThumbnailTarget,
+                           public ConverterTableViewDelegate,
+                           public MediaPlayerListDelegate,
+                           public MediaPlayerMediaItemListDelegate {
     Q_OBJECT
 public:
     explicit ConvertingViewCtrl(QObject* parent = nullptr);
     ~ConvertingViewCtrl() override;
 
     QWidget* view() const { return m_view; }
-    QTableView* tableView() const { return m_tableView; }
+    ConverterTableView* tableView() const { return m_tableView; }
     BackgroundView* emptyView() const { return m_emptyView; }
     QPushButton* converterTipButton() const { return m_btnConverterTip; }
     // Sizes the empty-list button to its label: at least 400 wide, its centre, top and height kept.
@@ -92,6 +100,8 @@ public:
     void setDelegate(ConvertingViewCtrlDelegate* delegate) { m_delegate = delegate; }
     ConvertingViewCtrlDelegate* delegate() const { return m_delegate; }
     void setServices(ConvertingListServices services);
+    // The edit, play and tool windows; see ConvertingHandOffServices.
+    void setHandOffServices(ConvertingHandOffServices services);
     // Not owned; the window that "Media Information" shows (else one is made on first use).
     void setMediaInformationWindow(IMediaInformationWindow* window) { m_infoWindow = window; }
     QString strLoadType() const { return m_strLoadType; }
@@ -307,6 +317,51 @@ public:
     // What the reveal commands show; replaceable for tests (CommonFunUI::showFileInFinder).
     void setRevealFile(std::function<void(const QString&)> reveal) { m_revealFile = std::move(reveal); }
 
+    // ---- the table, drag and drop, hover buttons
+    QWidget* tableViewItemViewOfIndex(ConverterTableView* table, int64_t index) override;
+    void tableViewRightClick(ConverterTableView* table, const QPoint& point, int row) override;
+    bool tableViewWriteRowsWithIndexes(ConverterTableView* table, const QList<int>& rows,
+                                       QMimeData& pasteboard) override;
+    Qt::DropAction tableViewValidateDrop(ConverterTableView* table, const QMimeData& pasteboard, const QObject* source,
+                                         int row) override;
+    bool tableViewAcceptDrop(ConverterTableView* table, const QMimeData& pasteboard, const QObject* source,
+                             int row) override;
+    // Dropped files and media-browser picks, 0.1 s after their drop.
+    void renewReciveFiles(const QStringList& paths);
+    // Moves the rows at `indexes` as one block into the gap `row`; false when nothing moves.
+    bool moveRowsToRow(const QList<int>& indexes, int row);
+    void mouseMoved(ConverterTableView* table, const QPoint& windowLocation) override;
+    void mouseExited(ConverterTableView* table) override;
+    // Shows the hover buttons on the row under a point of the list's window, or takes them away.
+    void updateActionView(const QPoint& windowLocation);
+    void showActionViewForItem(MediaItemViewCtr& row, int64_t index);
+    void clickDeleteBtn();
+    void playButtonClick();
+    MGHoverButton* hoverPlayButton() const;
+    MGHoverButton* hoverDeleteButton() const;
+    int64_t playIndex() const { return m_playIndex; }
+
+    // ---- edit, play and tool hand-offs
+    void mediaItemwillEdit(MediaItemViewCtr* row, int type) override;
+    // Splits a row into one row per kept section; `thumbnails` are the sections' pictures, by
+    // position, or empty.
+    void cutTrimsMediaItem(MediaItemViewCtr& row, const QList<QImage>& thumbnails);
+    QList<std::shared_ptr<IM_MediaItem>> getEffectMediaItemArray() const;
+    void restoreMediaItemEncResolution(MediaItemViewCtr& row);
+    void mediaItemwillPlay(MediaItemViewCtr* row) override;
+    void playSelectItem();
+    std::shared_ptr<MediaPlayerItem> playItemAtIndex(int64_t index) const;
+    // Whether an item's source file is there; a short ":" suffix naming a title is not part of the path.
+    static bool isSourceFileExists(const IM_MediaItem& item);
+    bool nextPlayItemEnabled() override;
+    std::shared_ptr<MediaPlayerItem> nextPlayItem() override;
+    std::shared_ptr<MediaPlayerItem> previousItem() override;
+    std::shared_ptr<IM_MediaItem> nextMediaItem() override;
+    std::shared_ptr<IM_MediaItem> prevMediaItem() override;
+    void mediaItemWillCompress(MediaItemViewCtr* row) override;
+    void mediaItemDidChangeSubtitle(MediaItemViewCtr* row) override;
+    void mediaItemTrackDidChange(MediaItemViewCtr* row) override;
+
 signals:
     // The format catalogue was still loading when the list was made and is now there: the
     // default format is checked against it.
@@ -340,8 +395,18 @@ private:
     std::shared_ptr<IM_ConvertTaskDelegate> taskDelegate() const;
     std::shared_ptr<CMMenuItem> menuItem(const QString& title, void (ConvertingViewCtrl::*action)());
 
+    void buildActionButtons();
+    void themeActionButtons();
+    // Takes the hover buttons back from the row views that hold them (all when `from` is null).
+    void removeActionButtons(const QWidget* from = nullptr);
+    // Moves the played row by `step` (wrapping); -1 on an empty list.
+    int64_t stepPlayIndex(int step);
+    std::shared_ptr<MediaPlayerItem> playItemOfRow(int64_t index) const;
+    void requestThumbnail(const IM_MediaItem& item, int64_t seconds);
+    void reapplyRowFormat(MediaItemViewCtr& row);
+
     QPointer<QWidget> m_view;
-    QTableView* m_tableView = nullptr;
+    ConverterTableView* m_tableView = nullptr;
     TableModel* m_model = nullptr;
     MediaItemCell* m_cell = nullptr;
     BackgroundView* m_emptyView = nullptr;
@@ -355,6 +420,10 @@ private:
     IMediaInformationWindow* m_infoWindow = nullptr;
     std::unique_ptr<IMediaInformationWindow> m_ownInfoWindow;
     ConvertingListServices m_services;
+    ConvertingHandOffServices m_handOffs;
+    // The hover buttons lent to the row under the pointer; owned by the list's view.
+    QPointer<MGHoverButton> m_playButton;
+    QPointer<MGHoverButton> m_deleteBtn;
     std::function<void(const QString&)> m_revealFile;
 
     QList<std::shared_ptr<MediaItemViewCtr>> m_mediaNodeArray;
