@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
     // Links from this copy's command line and from later copies; an empty hand-over brings the
     // window to the front.
     QWidget* window = mainWindow.window();
-    auto takeLinks = [window](const QStringList& links) {
+    auto takeLinks = [window, &mainWindow](const QStringList& links) {
         if (links.isEmpty()) {
             window->showNormal();
             window->raise();
@@ -200,6 +200,7 @@ int main(int argc, char* argv[])
         }
         for (const QString& link : links) {
             IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+            mainWindow.handleGetURLEvent(link);
         }
     };
     QObject::connect(&instance, &SingleInstance::argumentsReceived, window, takeLinks);
