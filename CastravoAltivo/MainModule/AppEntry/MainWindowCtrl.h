@@ -158,7 +158,7 @@ public:
     static constexpr int kMediaBrowserWidth = 320;
     static constexpr int kMediaBrowserGap = 50;
     static constexpr int kMediaBrowserFadeMs = 200;
-    static constexpr int kMediaBrowserButtonWidth = 110;
+    static constexpr int kMediaBrowserButtonWidth = 124;
     static inline const QString kMediaBrowserFrameKey = QStringLiteral("com.frame.window.mediabrowser.app");
     struct MediaBrowserPlacement {
         int mainX;

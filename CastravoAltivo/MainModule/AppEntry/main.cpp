@@ -199,7 +199,16 @@ int main(int argc, char* argv[])
             return;
         }
         for (const QString& link : links) {
-            IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+            // A scheme request's payload is encoded, not hidden: it may carry cookies, and the
+            // window logs it decoded and redacted.
+            const qsizetype scheme = link.indexOf(MainWindowCtrl::kSchemePrefix);
+            if (scheme >= 0) {
+                IM_Logger::share().logInfo("received link %s(%lld characters)",
+                                           qUtf8Printable(link.left(scheme + MainWindowCtrl::kSchemePrefix.size())),
+                                           qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
+            } else {
+                IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+            }
             mainWindow.handleGetURLEvent(link);
         }
     };
