@@ -168,24 +168,24 @@ QRect MainWindowCtrl::mainWindowFrame() const
     return m_window ? m_window->frameGeometry() : QRect();
 }
 
-void MainWindowCtrl::loaderMobileDevice()
+void MainWindowCtrl::runDeviceMediaLoadWnd(const QString& loadType, bool isMobileDevice)
 {
     if (!m_deviceMediaLoadWnd) {
         return;
     }
-    m_deviceMediaLoadWnd->setStrLoadType(IDeviceMediaLoadWndCtrl::kLoadTypeDevice);
-    m_deviceMediaLoadWnd->runModal(mainWindowFrame(), true);
+    m_deviceMediaLoadWnd->setStrLoadType(loadType);
+    m_deviceMediaLoadWnd->runModal(mainWindowFrame(), isMobileDevice);
     takeBackCameraShowInfo();
+}
+
+void MainWindowCtrl::loaderMobileDevice()
+{
+    runDeviceMediaLoadWnd(IDeviceMediaLoadWndCtrl::kLoadTypeDevice, true);
 }
 
 void MainWindowCtrl::loaderCamerDevice()
 {
-    if (!m_deviceMediaLoadWnd) {
-        return;
-    }
-    m_deviceMediaLoadWnd->setStrLoadType(IDeviceMediaLoadWndCtrl::kLoadTypeCam);
-    m_deviceMediaLoadWnd->runModal(mainWindowFrame(), false);
-    takeBackCameraShowInfo();
+    runDeviceMediaLoadWnd(IDeviceMediaLoadWndCtrl::kLoadTypeCam, false);
 }
 
 void MainWindowCtrl::deviceMediaNeedAdd(IDeviceMediaLoadWndCtrl*, const QList<std::shared_ptr<IM_MediaItem>>& medias)

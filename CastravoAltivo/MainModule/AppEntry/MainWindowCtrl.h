@@ -188,6 +188,8 @@ private:
     static void stopModalWindows();
     static bool isModalRunning();
     void takeBackCameraShowInfo();
+    // Runs the device window modally over the main window, then takes the hub's show-info back.
+    void runDeviceMediaLoadWnd(const QString& loadType, bool isMobileDevice);
     QRect mainWindowFrame() const;
     void initDeviceMediaLoadWndCtrl();
     void initMediaBrowerWindow();

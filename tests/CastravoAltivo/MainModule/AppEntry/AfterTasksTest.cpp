@@ -11,84 +11,18 @@
 #include "Platform/NotificationCenter.h"
 
 #include "FakePages.h"
+#include "support/FakeLogind.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestWait.h"
 
 #include <QApplication>
-#include <QDBusUnixFileDescriptor>
 #include <QDialog>
-#include <QMutex>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 namespace {
-
-// logind on a private bus: the sleep inhibitor (the read end of a pipe whose write end it keeps,
-// so it sees when the caller gives it back) and the two power calls.
-class FakeLogind : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    ~FakeLogind() override
-    {
-        if (m_writeEnd >= 0) {
-            ::close(m_writeEnd);
-        }
-    }
-    QStringList calls() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-    bool lockHeld() const
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_writeEnd < 0) {
-            return false;
-        }
-        pollfd poller{m_writeEnd, POLLOUT, 0};
-        return ::poll(&poller, 1, 0) >= 0 && !(poller.revents & (POLLERR | POLLHUP));
-    }
-
-public slots:
-    Q_SCRIPTABLE QDBusUnixFileDescriptor Inhibit(const QString& what, const QString&, const QString&,
-                                                 const QString& mode)
-    {
-        int ends[2];
-        if (::pipe(ends) != 0) {
-            return {};
-        }
-        QMutexLocker lock(&m_mutex);
-        m_calls << QStringLiteral("Inhibit ") + what + QLatin1Char(' ') + mode;
-        if (m_writeEnd >= 0) {
-            ::close(m_writeEnd);
-        }
-        m_writeEnd = ends[1];
-        QDBusUnixFileDescriptor handed(ends[0]);
-        ::close(ends[0]);
-        return handed;
-    }
-    Q_SCRIPTABLE void Suspend(bool)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_calls << QStringLiteral("Suspend");
-    }
-    Q_SCRIPTABLE void PowerOff(bool)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_calls << QStringLiteral("PowerOff");
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_calls;
-    int m_writeEnd = -1;
-};
 
 // Each test runs in its own process, so the bus set here is the one the shared power switch and the
 // sleep and shut-down calls use.
@@ -195,5 +129,3 @@ TEST_F(AfterTasksTest, QuitEndsModalLoopsAndRunsTheQuitSteps)
     EXPECT_EQ(pages.convert->convertCountSent, 1); // the window's closing steps ran
     EXPECT_TRUE(logind.calls().filter(QStringLiteral("Suspend")).isEmpty());
 }
-
-#include "AfterTasksTest.moc"
