@@ -2,6 +2,7 @@
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
+#include "AfterTasksPage.h"
 #include "ControlKitPages.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
@@ -80,7 +81,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
                                              {QStringLiteral("preferences"), renderPreferencesPage},
                                              {QStringLiteral("convert"), renderConvertPage},
-                                             {QStringLiteral("vr-mode"), renderVRModePage}};
+                                             {QStringLiteral("vr-mode"), renderVRModePage},
+                                             {QStringLiteral("after-tasks"), renderAfterTasksPage},
+                                             {QStringLiteral("handoff"), renderHandOffPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -38,6 +38,15 @@ QPointF AddToTaskAnimationWnd::flyPosition(QPointF start, QPointF end, qreal t)
     return u * u * u * start + 3 * u * u * t * first + 3 * u * t * t * second + t * t * t * end;
 }
 
+QList<QLineF> AddToTaskAnimationWnd::flightPaths() const
+{
+    QList<QLineF> paths;
+    for (const auto& flight : m_flights) {
+        paths.append(QLineF(flight->start, flight->end));
+    }
+    return paths;
+}
+
 QImage AddToTaskAnimationWnd::defaultDisc()
 {
     const int side = static_cast<int>(kStartSide);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QLineF>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -30,6 +32,8 @@ public:
     // theme's orange disc.
     void animateImage(const QImage& image, const QRectF& from, const QRectF& to);
     int flightCount() const { return int(m_flights.size()); }
+    // Where each running fly-in starts and ends (centre points), oldest first.
+    QList<QLineF> flightPaths() const;
 
     // Where a disc is at `progress` (0 to 1, already eased): one cubic curve from `start` to
     // `end` with control points (end.x, start.y) and `end`, so it leaves sideways and arrives

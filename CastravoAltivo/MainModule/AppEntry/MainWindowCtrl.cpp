@@ -1,7 +1,9 @@
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 
+#include "BasicModule/AddToTaskAnimationWnd/AddToTaskAnimationWnd.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
 #include "BasicModule/FormatSelector/FSTabIndicator.h"
+#include "BasicModule/TimeScheduler/TimingAlertWnd.h"
 #include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -19,6 +21,7 @@
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "MainModule/AppEntry/QMSimpleWindow.h"
 #include "Platform/AppPaths.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -107,8 +110,7 @@ MainWindowCtrl::MainWindowCtrl(MainPageRegistry registry, std::function<bool()> 
     m_feedback->setVisible(bool(m_registry.feedback));
     connect(m_feedback, &QAbstractButton::clicked, this, [this] { clickFeedback(); });
     m_mediaBrowser = new MGPopupButton(m_header);
-    m_mediaBrowser->setFixedSize(24, 24);
-    m_mediaBrowser->hide(); // the media browser comes with its own window
+    m_mediaBrowser->setFixedSize(kMediaBrowserButtonWidth, 24);
     m_toolBar = new QVToolBar(m_header);
     m_lineView = new QWidget(m_header);
     fillWith(m_lineView, ThemeColor::lineIndicatorBG1());
@@ -128,12 +130,16 @@ MainWindowCtrl::MainWindowCtrl(MainPageRegistry registry, std::function<bool()> 
     gotoConvertView();
     gotoToolboxView(false);
     NotificationCenter::defaultCenter().addObserver(this, kAppThemeDidChange, [this](const Notification&) { theme(); });
+    registerHandOffObservers();
+    initDeviceMediaLoadWndCtrl();
     theme();
 
     // The header sits in the title bar, 114 points high.
     WindowAccessoryView::addViewToTitleBarEX(m_window, m_header, 0, kHeaderHeight);
     m_window->setProperty("sheetTop", windowWillPositionSheet(QRect()).y());
     layoutHeader();
+    // Once the window has its full height (the header included).
+    setupMediaBrowser();
 }
 
 MainWindowCtrl::~MainWindowCtrl()
@@ -146,6 +152,11 @@ MainWindowCtrl::~MainWindowCtrl()
             page->view()->hide();
             page->view()->setParent(nullptr);
         }
+    }
+    // The browser's view belongs to its host, which goes after the window.
+    if (m_mediaBrowserHost && m_mediaBrowserHost->view() && m_mediaBrowserWindow) {
+        m_mediaBrowserHost->view()->hide();
+        m_mediaBrowserHost->view()->setParent(nullptr);
     }
     if (m_window) {
         m_window->removeEventFilter(this);
@@ -251,7 +262,11 @@ void MainWindowCtrl::layoutHeader()
         m_menu->setGeometry(12, 28, std::min(420, width / 2), 22);
     }
     m_feedback->move(width - 16 - m_feedback->width(), 4);
-    m_mediaBrowser->move(m_feedback->x() - 8 - m_mediaBrowser->width(), 4);
+    // Some languages need a wider button; its right edge stays.
+    const QPoint adjust =
+        mediaBrowserButtonAdjustment(m_language.isEmpty() ? CommonFunUI::localLanguage() : m_language);
+    m_mediaBrowser->setFixedSize(kMediaBrowserButtonWidth + adjust.y(), 24);
+    m_mediaBrowser->move(m_feedback->x() - 8 - kMediaBrowserButtonWidth + adjust.x(), 4);
     const int barWidth = m_toolBar->width();
     m_toolBar->move((width - barWidth) / 2, m_toolBar->y());
     m_lineView->setGeometry(0, kHeaderHeight - kIndicatorHeight, width, kIndicatorHeight);
@@ -473,6 +488,7 @@ void MainWindowCtrl::theme()
                                   .arg(ThemeColor::commonTextColor().color().name(),
                                        ThemeColor::headerBgColor().color().lighter(140).name()));
     }
+    themeMediaBrowser();
     m_toolBar->update();
     m_header->update();
 }

@@ -193,7 +193,7 @@ int main(int argc, char* argv[])
     // Links from this copy's command line and from later copies; an empty hand-over brings the
     // window to the front.
     QWidget* window = mainWindow.window();
-    auto takeLinks = [window](const QStringList& links) {
+    auto takeLinks = [window, &mainWindow](const QStringList& links) {
         if (links.isEmpty()) {
             window->showNormal();
             window->raise();
@@ -201,7 +201,17 @@ int main(int argc, char* argv[])
             return;
         }
         for (const QString& link : links) {
-            IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+            // A scheme request's payload is encoded, not hidden: it may carry cookies, and the
+            // window logs it decoded and redacted.
+            const qsizetype scheme = link.indexOf(MainWindowCtrl::kSchemePrefix);
+            if (scheme >= 0) {
+                IM_Logger::share().logInfo("received link %s(%lld characters)",
+                                           qUtf8Printable(link.left(scheme + MainWindowCtrl::kSchemePrefix.size())),
+                                           qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
+            } else {
+                IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+            }
+            mainWindow.handleGetURLEvent(link);
         }
     };
     QObject::connect(&instance, &SingleInstance::argumentsReceived, window, takeLinks);

@@ -58,9 +58,9 @@ public:
     bool isHasTask() const override;
     void dataCollectConvertCount() override;
     // Paths from other pages; loaded together at the next startShowView.
-    void addFilesFromOtherModel(const QStringList& paths);
-    void loadMediaFromMediaBrowers(const QList<std::shared_ptr<MediaAdderInfo>>& infos);
-    void addMediaItemFormDevice(const QList<std::shared_ptr<IM_MediaItem>>& items);
+    void addFilesFromOtherModel(const QStringList& paths) override;
+    void loadMediaFromMediaBrowers(const QList<std::shared_ptr<MediaAdderInfo>>& infos) override;
+    void addMediaItemFormDevice(const QList<std::shared_ptr<IM_MediaItem>>& items) override;
     const QStringList& waitLoadFileArray() const { return m_waitLoadFileArray; }
 
     ConvertingViewCtrl* convertingViewCtrl() const { return m_convertingViewCtrl.get(); }

@@ -97,9 +97,34 @@ TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     const QByteArray content = waitForLog(first, "received link tovlyn://");
-    EXPECT_EQ(content.count("received link tovlyn://download"), 1) << content.constData();
+    EXPECT_EQ(content.count("received link tovlyn://"), 1) << content.constData();
     EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"), 1); // the second never started
     EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+// A browser extension's request given to a second copy reaches the first copy's download hand-off
+// with its parameters; the cookies stay out of the log.
+TEST(AppStart, ATovlynRequestFromASecondCopyBecomesADownloadRequest)
+{
+    QProcess first;
+    startOffscreen(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitForLog(first, "load format items cost").contains("load format items cost"));
+
+    const QByteArray request = "pageUrl=https://video.example.com/watch?v=42-QV-GUES-resolution=720"
+                               "-QV-GUES-cookies=SID=top-secret-session";
+    QProcess second;
+    startOffscreen(second, {QStringLiteral("tovlyn://") + QString::fromLatin1(request.toBase64())});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray content = waitForLog(first, "download request ");
+    EXPECT_TRUE(
+        content.contains("download request https://video.example.com/watch?v=42 Cookies=[REDACTED] Quality=720"))
+        << content.constData();
+    EXPECT_FALSE(content.contains("top-secret-session")) << content.constData();
+    EXPECT_FALSE(content.contains(request.toBase64().left(40))) << content.constData(); // nor encoded
     first.terminate();
     first.waitForFinished(10000);
 }
