@@ -3,13 +3,13 @@
 #include "DataModule/Converter/View/ConverterTableViewDelegate.h"
 #include "DataModule/Download/View/DownloadViewConstants.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
+#include "Foundation/CocoaControl/TableView/RowWidgetTable.h"
 #include "Platform/AppPaths.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -95,18 +95,7 @@ QImage dragCountBadge()
 
 ConverterTableView::ConverterTableView(QWidget* parent) : QTableView(parent)
 {
-    horizontalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setTabKeyNavigation(false);
-    setFocusPolicy(Qt::StrongFocus);
+    RowWidgetTable::setUpTable(*this);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);

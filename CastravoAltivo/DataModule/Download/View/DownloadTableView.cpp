@@ -4,11 +4,11 @@
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "DataModule/Download/View/DownloadViewConstants.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
+#include "Foundation/CocoaControl/TableView/RowWidgetTable.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,20 +20,9 @@
 DownloadTableView::DownloadTableView(QWidget* parent) : QTableView(parent), m_model(new QStandardItemModel(0, 1, this))
 {
     setModel(m_model);
-    horizontalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RowWidgetTable::setUpTable(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setTabKeyNavigation(false);
     setDragEnabled(false);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 DownloadTableView::~DownloadTableView()
