@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -220,18 +221,58 @@ PendingLoad& pendingLoad()
     return pending;
 }
 
+// Who waits for the instance to be made; guarded by sharedMutex().
+std::vector<std::function<void(EncFormatMgr&)>>& madeListeners()
+{
+    static std::vector<std::function<void(EncFormatMgr&)>> listeners;
+    return listeners;
+}
+
 } // namespace
 
 EncFormatMgr* EncFormatMgr::sharedManager(const QString& builtInFile, const QString& customFormatFile)
 {
-    std::lock_guard lock(sharedMutex());
-    std::unique_ptr<EncFormatMgr>& slot = sharedSlot();
-    if (!slot && !builtInFile.isEmpty()) {
-        slot = std::make_unique<EncFormatMgr>(builtInFile, customFormatFile);
-    } else if (!slot && !pendingLoad().builtInFile.isEmpty()) {
-        slot = std::make_unique<EncFormatMgr>(pendingLoad().builtInFile, pendingLoad().customFormatFile);
+    std::vector<std::function<void(EncFormatMgr&)>> listeners;
+    EncFormatMgr* manager = nullptr;
+    {
+        std::lock_guard lock(sharedMutex());
+        std::unique_ptr<EncFormatMgr>& slot = sharedSlot();
+        const bool wasMade = bool(slot);
+        if (!slot && !builtInFile.isEmpty()) {
+            slot = std::make_unique<EncFormatMgr>(builtInFile, customFormatFile);
+        } else if (!slot && !pendingLoad().builtInFile.isEmpty()) {
+            slot = std::make_unique<EncFormatMgr>(pendingLoad().builtInFile, pendingLoad().customFormatFile);
+        }
+        manager = slot.get();
+        if (manager && !wasMade) {
+            listeners.swap(madeListeners());
+        }
     }
-    return slot.get();
+    // Outside the lock: a listener may ask for the instance again.
+    for (const auto& listener : listeners) {
+        listener(*manager);
+    }
+    return manager;
+}
+
+EncFormatMgr* EncFormatMgr::sharedManagerIfMade()
+{
+    std::lock_guard lock(sharedMutex());
+    return sharedSlot().get();
+}
+
+void EncFormatMgr::whenSharedManagerMade(std::function<void(EncFormatMgr&)> listener)
+{
+    EncFormatMgr* manager = nullptr;
+    {
+        std::lock_guard lock(sharedMutex());
+        manager = sharedSlot().get();
+        if (!manager) {
+            madeListeners().push_back(std::move(listener));
+            return;
+        }
+    }
+    listener(*manager);
 }
 
 void EncFormatMgr::setSharedManagerFiles(const QString& builtInFile, const QString& customFormatFile)

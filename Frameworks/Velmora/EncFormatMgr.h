@@ -52,6 +52,11 @@ public:
     // returns it. Null until it is made.
     static EncFormatMgr* sharedManager(const QString& builtInFile, const QString& customFormatFile);
     static EncFormatMgr* sharedManager();
+    // The instance when it is made, else null; never makes it nor waits.
+    static EncFormatMgr* sharedManagerIfMade();
+    // Calls `listener` with the instance once it is made: now when it is, else on the thread that
+    // makes it.
+    static void whenSharedManagerMade(std::function<void(EncFormatMgr&)> listener);
     // The files the instance is made from when sharedManager() is first called without paths.
     static void setSharedManagerFiles(const QString& builtInFile, const QString& customFormatFile);
     // Makes the instance from those files on a worker thread (reading the catalogue loads libav).

@@ -344,6 +344,87 @@ void knobpart(QPainter& painter, const QJsonObject& e, const RecipeContext& c, c
     painter.fillPath(path, c.color(e.value(QLatin1String("fill")), Qt::gray));
 }
 
+// An on/off switch: a pill track, the round knob at its right end when on.
+void toggle(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const bool on = e.value(QLatin1String("on")).toBool();
+    const QRectF track = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath pill;
+    pill.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    painter.fillPath(pill, c.color(e.value(QLatin1String("fill")), QColor(96, 96, 96)));
+    const qreal side = track.height() - 4;
+    const qreal x = on ? track.right() - 2 - side : track.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.color(e.value(QLatin1String("knob")), Qt::white));
+    painter.drawEllipse(QRectF(x, track.top() + 2, side, side));
+}
+
+// One VR video mode as a small diagram over its caption: the frame as one picture (2D) or two eye
+// pictures side by side ("lr") or stacked ("tb"), each showing how far round the view reaches, a
+// half circle for 180 degrees or a whole one for 360, from the viewer's dot.
+void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const QColor colour = c.color(e.value(QLatin1String("color")), QColor(177, 177, 177));
+    const QColor background = c.color(e.value(QLatin1String("background")));
+    if (background.isValid()) {
+        QPainterPath body;
+        body.addRoundedRect(r, 5, 5);
+        painter.fillPath(body, background);
+    }
+    const QString layout = e.value(QLatin1String("layout")).toString();
+    const bool whole = e.value(QLatin1String("degrees")).toInt() == 360;
+    const QRectF area(r.left() + 8, r.top() + 6, r.width() - 16, r.height() - 30);
+    QList<QPair<QRectF, QString>> panels;
+    if (layout == QLatin1String("lr")) {
+        const qreal w = (area.width() - 4) / 2;
+        panels = {{QRectF(area.left(), area.top(), w, area.height()), QStringLiteral("L")},
+                  {QRectF(area.left() + w + 4, area.top(), w, area.height()), QStringLiteral("R")}};
+    } else if (layout == QLatin1String("tb")) {
+        const qreal h = (area.height() - 4) / 2;
+        panels = {{QRectF(area.left(), area.top(), area.width(), h), QStringLiteral("L")},
+                  {QRectF(area.left(), area.top() + h + 4, area.width(), h), QStringLiteral("R")}};
+    } else {
+        panels = {{area, QString()}};
+    }
+    QColor frame = colour;
+    frame.setAlphaF(0.45f);
+    QFont font(QStringLiteral("Noto Sans"));
+    for (const auto& [panel, eye] : panels) {
+        painter.setPen(QPen(frame, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const qreal radius = std::min(panel.width(), panel.height() * (whole ? 1.0 : 2.0)) / 2 - (whole ? 4 : 6);
+        // A half view opens upwards from the viewer, who then sits low in the panel.
+        const QPointF viewer(panel.center().x(), whole ? panel.center().y() : panel.center().y() + radius / 2);
+        const QRectF circle(viewer.x() - radius, viewer.y() - radius, 2 * radius, 2 * radius);
+        painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
+        if (whole) {
+            painter.drawEllipse(circle);
+        } else {
+            painter.drawArc(circle, 0, 180 * 16);
+            QPen dashed(frame, 1, Qt::DashLine);
+            painter.setPen(dashed);
+            painter.drawLine(QPointF(circle.left(), viewer.y()), QPointF(circle.right(), viewer.y()));
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(viewer, 2.5, 2.5);
+        if (!eye.isEmpty()) {
+            font.setPixelSize(9);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(panel.adjusted(4, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, eye);
+        }
+    }
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRectF(r.left(), r.bottom() - 22, r.width(), 18), Qt::AlignCenter,
+                     e.value(QLatin1String("label")).toString());
+}
+
 } // namespace
 
 QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QString* error)
@@ -383,8 +464,12 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         knob(painter, entry, context, r);
     } else if (recipe == QLatin1String("line")) {
         line(painter, entry, context, r);
+    } else if (recipe == QLatin1String("toggle")) {
+        toggle(painter, entry, context, r);
     } else if (recipe == QLatin1String("knobpart")) {
         knobpart(painter, entry, context, r);
+    } else if (recipe == QLatin1String("vrmode")) {
+        vrmode(painter, entry, context, r);
     } else if (recipe == QLatin1String("solid")) {
         painter.fillRect(r, context.color(entry.value(QLatin1String("fill")), Qt::transparent));
     } else {

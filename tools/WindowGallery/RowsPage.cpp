@@ -25,7 +25,9 @@ namespace {
 
 constexpr int32_t kMP4FormatId = 47;
 
-std::shared_ptr<IM_MediaItem> sampleItem(const QString& name, int audioTracks)
+} // namespace
+
+std::shared_ptr<IM_MediaItem> gallerySampleItem(const QString& name, int audioTracks)
 {
     auto program = std::make_shared<ProgramInfo>();
     program->mediaLength = 754;
@@ -53,9 +55,9 @@ std::shared_ptr<IM_MediaItem> sampleItem(const QString& name, int audioTracks)
     item->setMediaPath(QStringLiteral("/home/user/Videos/%1.mkv").arg(name));
     item->setDstTitle(name);
     item->setFormatId(kMP4FormatId);
-    static EncFormatMgr* formats = EncFormatMgr::sharedManager(
-        AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
-        QDir::tempPath() + QStringLiteral("/gallery-") + kCustomFormatFileName);
+    static EncFormatMgr* formats =
+        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QStringLiteral("/") + kBuiltInFormatFileName,
+                                    QDir::tempPath() + QStringLiteral("/gallery-") + kCustomFormatFileName);
     if (formats) {
         if (const auto format = formats->formatItemForID(kMP4FormatId)) {
             format->getDefaultSettings(item->encodeParam());
@@ -64,6 +66,8 @@ std::shared_ptr<IM_MediaItem> sampleItem(const QString& name, int audioTracks)
     item->encodeParam()->video.editField8 = 1;
     return item;
 }
+
+namespace {
 
 struct Sample {
     QString caption;
@@ -76,7 +80,7 @@ bool renderRowsPage(const QString& output)
 {
     QList<Sample> samples;
     const auto add = [&](const QString& caption, const QString& name, int audioTracks) {
-        auto row = std::make_shared<MediaItemViewCtr>(sampleItem(name, audioTracks));
+        auto row = std::make_shared<MediaItemViewCtr>(gallerySampleItem(name, audioTracks));
         row->setAudioTrackList();
         row->initSubtitleStreams();
         row->convertButton()->setEnabled(true);

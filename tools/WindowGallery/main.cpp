@@ -27,12 +27,14 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "ConvertPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "PreferencesPage.h"
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "VRModePage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -76,7 +78,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
-                                             {QStringLiteral("preferences"), renderPreferencesPage}};
+                                             {QStringLiteral("preferences"), renderPreferencesPage},
+                                             {QStringLiteral("convert"), renderConvertPage},
+                                             {QStringLiteral("vr-mode"), renderVRModePage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -5,6 +5,7 @@
 #include "MainModule/AppEntry/MainPageRegistry.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
+#include "MainModule/Convert/ConvertViewCtrl.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -161,6 +162,7 @@ int main(int argc, char* argv[])
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
     MainPageRegistry pages;
+    pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());

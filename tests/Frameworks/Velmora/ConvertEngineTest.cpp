@@ -344,13 +344,12 @@ TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
     EXPECT_FALSE(task->isActive());
     // Writes already queued when the pause came may still reach the file: wait until it rests.
     auto outputSize = [&] { return QFileInfo(QDir(folder).filePath(folderEntries(folder).value(0))).size(); };
+    // On a loaded machine those writes come late: the size must hold for three looks in a row.
     qint64 heldSize = -1;
-    for (int i = 0; i < 30; ++i) {
-        TestWait::until([] { return false; }, 200);
+    for (int i = 0, steady = 0; i < 60 && steady < 3; ++i) {
+        TestWait::until([] { return false; }, 300);
         const qint64 size = outputSize();
-        if (size == heldSize) {
-            break;
-        }
+        steady = size == heldSize ? steady + 1 : 0;
         heldSize = size;
     }
     const size_t heldEvents = recorder->events.size();

@@ -105,20 +105,7 @@ void styleMultiTrackBox(MGCheckButton* box)
 
 void stylePullDown(MGPullDownButton* pullDown)
 {
-    pullDown->setIconStyle(0);
-    MGPullDownButtonCell* cell = pullDown->cell();
-    cell->setDrawMode(2);
-    cell->setImageName(QStringLiteral("MainSlice"));
-    cell->setNormalBGImageSliceName(QStringLiteral("Slice-picture-603_"));
-    cell->setDisabledBGImageSliceName(QStringLiteral("Slice-picture-603_"));
-    cell->setHoveredBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
-    cell->setHighlightBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
-    cell->setNormalArrowSliceName(QStringLiteral("Slice-picture-296_"));
-    cell->setHoveredArrowSliceName(QStringLiteral("Slice-picture-296_"));
-    cell->setDisabledArrowSliceName(QStringLiteral("Slice-PullDownArrow03"));
-    cell->setHighlightArrowSliceName(QStringLiteral("Slice-PullDownArrow02"));
-    cell->setHighlightTitleColor(ThemeColor::hBStrokeDownTextColor());
-    pullDown->setTitleColor(ThemeColor::hBStrokeNormalTextColor());
+    pullDown->setMainBarLook();
     pullDown->setTextColor(ThemeColor::hBStrokeNormalTextColor());
 }
 

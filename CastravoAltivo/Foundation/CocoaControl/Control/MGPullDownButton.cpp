@@ -226,6 +226,24 @@ void MGPullDownButton::setIconStyle(int style)
     update();
 }
 
+void MGPullDownButton::setMainBarLook()
+{
+    m_cell.setIconStyle(0);
+    m_cell.setDrawMode(2);
+    m_cell.setImageName(QStringLiteral("MainSlice"));
+    m_cell.setNormalBGImageSliceName(QStringLiteral("Slice-picture-603_"));
+    m_cell.setDisabledBGImageSliceName(QStringLiteral("Slice-picture-603_"));
+    m_cell.setHoveredBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
+    m_cell.setHighlightBGImageSliceName(QStringLiteral("Slice-PullDown-BG02"));
+    m_cell.setNormalArrowSliceName(QStringLiteral("Slice-picture-296_"));
+    m_cell.setHoveredArrowSliceName(QStringLiteral("Slice-picture-296_"));
+    m_cell.setDisabledArrowSliceName(QStringLiteral("Slice-PullDownArrow03"));
+    m_cell.setHighlightArrowSliceName(QStringLiteral("Slice-PullDownArrow02"));
+    m_cell.setHighlightTitleColor(ThemeColor::hBStrokeDownTextColor());
+    m_cell.setTitleColor(ThemeColor::hBStrokeNormalTextColor());
+    update();
+}
+
 void MGPullDownButton::changeTextColor(const ThemeColor& color)
 {
     if (!color.isNull() && !text().isEmpty()) {

@@ -76,6 +76,9 @@ public:
     QString title() const { return text(); }
     void setTitleColor(const ThemeColor& color) { m_cell.setTitleColor(color); }
     void setIconStyle(int style);
+    // The look of the pull-downs on the main window's bars: sheet "MainSlice" in draw mode 2, the
+    // field and arrow slices of each state, titles in the stroke-button colours.
+    void setMainBarLook();
     // Stored for callers; drawing takes the cell's colours.
     ThemeColor textColor() const { return m_textColor; }
     void setTextColor(const ThemeColor& color) { m_textColor = color; }

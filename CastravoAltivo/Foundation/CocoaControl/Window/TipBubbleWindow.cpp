@@ -55,6 +55,21 @@ void TipBubbleWindow::setHasArrow(bool hasArrow)
     updateGeometryAndBackground();
 }
 
+void TipBubbleWindow::setExtendsRight(bool extendsRight)
+{
+    m_extendsRight = extendsRight;
+    updateGeometryAndBackground();
+}
+
+qreal TipBubbleWindow::arrowX() const
+{
+    if (!m_extendsRight) {
+        return width() / 2.0;
+    }
+    // Clear of the rounded corner, never past the middle.
+    return std::min(width() / 2.0, m_cornerRadius + m_arrowBaseWidth / 2 + 8);
+}
+
 void TipBubbleWindow::setTipView(QWidget* view)
 {
     if (view == m_tipView) {
@@ -102,7 +117,8 @@ void TipBubbleWindow::updateGeometryAndBackground()
     const QSize size(qCeil(content.width() + 2 * m_borderWidth), qCeil(content.height() + 2 * m_borderWidth + arrow));
     const QPointF tip = arrowTip();
     const bool below = m_side == TipBubbleSideBelow;
-    const QPoint topLeft(qRound(tip.x() - size.width() / 2.0), qRound(below ? tip.y() : tip.y() - size.height()));
+    resize(size);
+    const QPoint topLeft(qRound(tip.x() - arrowX()), qRound(below ? tip.y() : tip.y() - size.height()));
     setGeometry(QRect(topLeft, size));
     if (m_tipView) {
         m_tipView->move(qRound(m_borderWidth), qRound(m_borderWidth + (below ? arrow : 0)));
@@ -119,8 +135,10 @@ QPainterPath TipBubbleWindow::bubblePath() const
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     if (m_hasArrow && arrow > 0) {
-        const qreal mid = width() / 2.0;
-        const qreal half = std::min(m_arrowBaseWidth / 2, std::max<qreal>(0, box.width() / 2 - radius));
+        const qreal mid = arrowX();
+        const qreal half =
+            std::min(m_arrowBaseWidth / 2,
+                     std::max<qreal>(0, (m_extendsRight ? std::min(mid, width() - mid) : box.width() / 2) - radius));
         QPainterPath triangle;
         if (below) {
             triangle.moveTo(mid - half, box.top() + 0.5);

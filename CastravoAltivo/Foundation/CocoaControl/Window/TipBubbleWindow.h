@@ -36,6 +36,10 @@ public:
     // The gap between the anchor point and the arrow's tip.
     qreal distance() const { return m_distance; }
     void setDistance(qreal distance) { m_distance = distance; }
+    // False (the default) centres the bubble on its arrow; true puts the arrow near the bubble's
+    // left end, so that the bubble extends to the right of the point.
+    bool extendsRight() const { return m_extendsRight; }
+    void setExtendsRight(bool extendsRight);
 
     // The parent window (not owned); null anchors in screen coordinates.
     QWidget* inWindow() const { return m_inWindow; }
@@ -65,6 +69,8 @@ protected:
 private:
     void updateGeometryAndBackground();
     QPainterPath bubblePath() const;
+    // The arrow's x in the bubble's coordinates.
+    qreal arrowX() const;
 
     ThemeColor m_backgroundColor;
     qreal m_borderWidth = 2;
@@ -73,6 +79,7 @@ private:
     qreal m_arrowHeight = 6;
     bool m_hasArrow = true;
     qreal m_distance = 10;
+    bool m_extendsRight = false;
     QPointer<QWidget> m_inWindow;
     QPointer<QWidget> m_tipView;
     // Where the content view came from.

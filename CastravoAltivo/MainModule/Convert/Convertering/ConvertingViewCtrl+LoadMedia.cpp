@@ -22,7 +22,9 @@ QString loadTypeMac()
     return QStringLiteral("Mac");
 }
 
-bool hasNoLoadThumbnail(const QString& path)
+} // namespace
+
+bool ConvertingViewCtrl::hasNoLoadThumbnail(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("iso") || ext == QLatin1String("ifo") || ext == QLatin1String("bup") ||
@@ -32,8 +34,6 @@ bool hasNoLoadThumbnail(const QString& path)
     const QString tested = ext == QLatin1String("vob") ? QFileInfo(path).absolutePath() : path;
     return IsDVDFolder(tested);
 }
-
-} // namespace
 
 void ConvertingViewCtrl::initMediaLoader()
 {
@@ -95,13 +95,17 @@ void ConvertingViewCtrl::addThumbnail(const QList<std::shared_ptr<IM_MediaItem>>
         if (item->mediaType() == 0) {
             continue;
         }
-        const double length = item->length();
-        const double offset = length > 10 ? 10 : length > 5 ? 5 : 0;
-        const auto time = int64_t(std::trunc(item->begin() + offset));
+        const int64_t time = discThumbnailTime(item->begin(), item->length());
         const int64_t program = item->programInfo() ? item->programInfo()->ID : 0;
         ThumbnailCenter::defaultThumbnailCenter().thumbnailWithDVDPath(item->mediaPath(), this, time, program,
                                                                        item->iDOfSelectedVideoStream());
     }
+}
+
+int64_t ConvertingViewCtrl::discThumbnailTime(double begin, double length)
+{
+    const double offset = length > 10 ? 10 : length > 5 ? 5 : 0;
+    return int64_t(std::trunc(begin + offset));
 }
 
 bool ConvertingViewCtrl::containVobFilePath(const QString& reportedPath, const QString& itemPath)

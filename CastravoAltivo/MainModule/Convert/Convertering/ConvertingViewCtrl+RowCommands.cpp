@@ -1,5 +1,5 @@
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
-#include "BasicModule/FormatSelector/IMediaInformationWindow.h"
+#include "BasicModule/MediaInformation/IMediaInformationWindow.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/IM_Logger.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
@@ -368,9 +368,15 @@ void ConvertingViewCtrl::renameSelectItem()
 void ConvertingViewCtrl::infomaitonItem()
 {
     const auto row = selectedRow();
-    if (row && row->mediaItem() && m_infoWindow) {
-        m_infoWindow->runModalWithMediaItem(row->mediaItem(), listWindowFrame());
+    if (!row || !row->mediaItem()) {
+        return;
     }
+    if (!m_infoWindow) {
+        // Made on first use and kept: the window is built whole when made.
+        m_ownInfoWindow = IMediaInformationWindow::make();
+        m_infoWindow = m_ownInfoWindow.get();
+    }
+    m_infoWindow->showInformation(row->mediaItem(), listWindowFrame());
 }
 
 void ConvertingViewCtrl::postFixMetadata(MediaItemViewCtr& row)

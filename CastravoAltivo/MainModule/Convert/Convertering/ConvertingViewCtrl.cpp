@@ -3,6 +3,7 @@
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
 #include "BasicModule/FormatSelector/EnCodecParamsManager.h"
 #include "BasicModule/FormatSelector/FormatSelectorConstants.h"
+#include "BasicModule/MediaInformation/IMediaInformationWindow.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/BasterraHelpers.h"
 #include "Basterra/IM_Logger.h"
@@ -22,6 +23,7 @@
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
 #include "Platform/AppPaths.h"
+#include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
@@ -177,7 +179,23 @@ ConvertingViewCtrl::ConvertingViewCtrl(QObject* parent)
     buildView();
     m_convertTaskManager = Velmora::createConvertTaskManager(m_engineRelay);
     createRightClickMenu();
-    getDefaultFormatID();
+    // The catalogue may still be loading at start: check the stored format once it is there, so
+    // that the window does not wait for it.
+    if (EncFormatMgr::sharedManagerIfMade()) {
+        getDefaultFormatID();
+    } else {
+        const QVariant stored = UserDefaults::standard().objectForKey(defaultFormatIDKey());
+        m_defaultFormatID = stored.isValid() ? int32_t(stored.toLongLong()) : kDefaultConvertFormatID;
+        QPointer<ConvertingViewCtrl> self(this);
+        EncFormatMgr::whenSharedManagerMade([self](EncFormatMgr&) {
+            MainQueue::async([self] {
+                if (self) {
+                    self->getDefaultFormatID();
+                    emit self->defaultFormatKnown();
+                }
+            });
+        });
+    }
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, CustomFormatItemDidRemoveNotification,
                        [this](const Notification& note) { formatCustomDidDelete(note.userInfo); });

@@ -92,7 +92,7 @@ public:
     void setDelegate(ConvertingViewCtrlDelegate* delegate) { m_delegate = delegate; }
     ConvertingViewCtrlDelegate* delegate() const { return m_delegate; }
     void setServices(ConvertingListServices services);
-    // Not owned; the window that "Media Information" shows.
+    // Not owned; the window that "Media Information" shows (else one is made on first use).
     void setMediaInformationWindow(IMediaInformationWindow* window) { m_infoWindow = window; }
     QString strLoadType() const { return m_strLoadType; }
     void setStrLoadType(const QString& type) { m_strLoadType = type; }
@@ -134,6 +134,10 @@ public:
     void onThumbnailEnd(const QString& path, int64_t time, int64_t programID) override;
     void onThumbnailEndForMedia(const QString& mediaPath, const QString& file, int64_t time,
                                 int64_t programID) override;
+    // Whether a path being loaded gets no thumbnail request: disc images, disc files and folders.
+    static bool hasNoLoadThumbnail(const QString& path);
+    // The second of a disc title's thumbnail: 10 s in when it is longer, else 5 s, else its start.
+    static int64_t discThumbnailTime(double begin, double length);
     // Whether `reportedPath` names a title file (VOB, VRO) that `itemPath` ends with.
     static bool containVobFilePath(const QString& reportedPath, const QString& itemPath);
 
@@ -303,6 +307,11 @@ public:
     // What the reveal commands show; replaceable for tests (CommonFunUI::showFileInFinder).
     void setRevealFile(std::function<void(const QString&)> reveal) { m_revealFile = std::move(reveal); }
 
+signals:
+    // The format catalogue was still loading when the list was made and is now there: the
+    // default format is checked against it.
+    void defaultFormatKnown();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -344,6 +353,7 @@ private:
 
     ConvertingViewCtrlDelegate* m_delegate = nullptr;
     IMediaInformationWindow* m_infoWindow = nullptr;
+    std::unique_ptr<IMediaInformationWindow> m_ownInfoWindow;
     ConvertingListServices m_services;
     std::function<void(const QString&)> m_revealFile;
 

@@ -1,4 +1,4 @@
-#include "BasicModule/FormatSelector/IMediaInformationWindow.h"
+#include "BasicModule/MediaInformation/IMediaInformationWindow.h"
 #include "ConvertListTestSupport.h"
 #include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
@@ -81,7 +81,7 @@ void clickMenuItem(ConvertingViewCtrl& list, const QString& title)
 
 struct InformationWindow : IMediaInformationWindow {
     std::shared_ptr<IM_MediaItem> shown;
-    void runModalWithMediaItem(const std::shared_ptr<IM_MediaItem>& item, const QRect&) override { shown = item; }
+    void showInformation(const std::shared_ptr<IM_MediaItem>& item, const QRect&) override { shown = item; }
 };
 
 } // namespace
