@@ -5,6 +5,7 @@
 //   bench_convert_list_add [--items N]
 
 #include "support/BenchClips.h"
+#include "support/BenchHome.h"
 
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
@@ -51,12 +52,7 @@ int main(int argc, char** argv)
     }
     // Settings and custom formats go to a home of the bench's own.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    BenchHome::useHomeIn(home.path());
     QApplication app(argc, argv);
 
     const QString cache = QStringLiteral(CONVERT_LIST_ADD_CACHE);

@@ -5,6 +5,7 @@
 //   bench_converted_list [--records N] [--runs R]
 
 #include "support/BenchClips.h"
+#include "support/BenchHome.h"
 
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
@@ -59,21 +60,12 @@ int main(int argc, char** argv)
 {
     int count = 10000;
     int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--records") {
-            count = QByteArray(argv[i + 1]).toInt();
-        } else if (QByteArray(argv[i]) == "--runs") {
-            runs = std::max(1, QByteArray(argv[i + 1]).toInt());
-        }
+    if (!BenchProcess::readNumbers(argc, argv, {{"--records", &count}, {"--runs", &runs}},
+                                   "bench_converted_list [--records N] [--runs R]")) {
+        return 2;
     }
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    BenchHome::useHomeIn(home.path());
     QApplication app(argc, argv);
 
     const QString cache = QStringLiteral(CONVERTED_LIST_CACHE);

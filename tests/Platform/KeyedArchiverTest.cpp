@@ -278,6 +278,17 @@ TEST_F(KeyedArchiverTest, BadArchivesGiveEmptyResults)
         EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectsWithData(data).isEmpty());
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(data));
     }
+    // Damage is told apart from a list that is merely empty.
+    for (const QByteArray& data : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[7]}) {
+        bool readable = true;
+        KeyedUnarchiver::unarchiveObjectsWithData(data, &readable);
+        EXPECT_FALSE(readable);
+    }
+    for (const QByteArray& data : {good, KeyedArchiver::archivedDataWithRootObjects(QList<std::shared_ptr<Track>>())}) {
+        bool readable = false;
+        KeyedUnarchiver::unarchiveObjectsWithData(data, &readable);
+        EXPECT_TRUE(readable);
+    }
 }
 
 } // namespace

@@ -147,7 +147,7 @@ void ConverteredViewCtrl::sendCollect(const QString& label) const
 void ConverteredViewCtrl::deleteItemWithKeyDown(const QVariant& sender)
 {
     // Every list table posts the same key notification: only our own table's is ours to act on.
-    if (m_tableview && sender == NotificationCenter::objectRef(m_tableview)) {
+    if (m_tableview && sender == NotificationCenter::objectRef(m_tableview.data())) {
         deleteItem();
     }
 }

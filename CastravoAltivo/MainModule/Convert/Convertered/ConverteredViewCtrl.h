@@ -2,6 +2,7 @@
 
 #include "DataModule/Download/Controller/DownloadedItemViewCtrlDelegate.h"
 #include "DataModule/Download/Model/DownloadNode.h"
+#include "DataModule/Download/View/DownloadTableView.h"
 #include "DataModule/Download/View/DownloadTableViewDataSource.h"
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
@@ -23,7 +24,6 @@
 #include <optional>
 
 class BackgroundView;
-class DownloadTableView;
 class DownloadedActionViewCtrl;
 class DownloadedItem;
 class DownloadedItemViewCtrl;
@@ -92,7 +92,7 @@ public:
     static QString defaultFinishedPlistPath();
     // "<XDG data home>/Castravo/Thumbnail".
     static QString thumbnailFolder();
-    DownloadTableView* tableView() const { return m_tableview; }
+    DownloadTableView* tableView() const { return m_tableview.data(); }
     BackgroundView* emptyView() const { return m_viewDeviceStart; }
     QLabel* stateInfoLable() const { return m_stateInfoLable; }
     // The row of a node, made on first use.
@@ -192,7 +192,8 @@ private:
     void updateNextFileID(int32_t seen);
 
     QPointer<QWidget> m_view;
-    DownloadTableView* m_tableview = nullptr;
+    // The page may take the view into its own tree and destroy it first.
+    QPointer<DownloadTableView> m_tableview;
     BackgroundView* m_viewDeviceStart = nullptr;
     QLabel* m_imgvAddLocalIcon = nullptr;
     // Moves from row to row; parentless while no row holds it.

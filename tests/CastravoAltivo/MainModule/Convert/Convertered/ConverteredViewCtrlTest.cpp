@@ -735,3 +735,17 @@ TEST_F(ConverteredList, AnEntryAddedBeforeTheViewKeepsTheSavedList)
     }
     EXPECT_EQ(fileNames(makeList()->mediaItemArray()), (QStringList{"clip", "saved"}));
 }
+
+TEST_F(ConverteredList, ThePageMayDestroyTheViewFirst)
+{
+    const QString folder = freshFolder();
+    writeList({{makeFile(folder + QStringLiteral("/a.mp4")), 1}});
+    auto list = makeList();
+    auto* page = new QWidget;
+    list->view()->setParent(page);
+    list->tableViewMouseMoved(list->tableView(), QPointF(10, 10));
+    delete page;
+    list->refreshConvertedTableView();
+    EXPECT_EQ(label.text(), QStringLiteral("1 items"));
+    list.reset();
+}
