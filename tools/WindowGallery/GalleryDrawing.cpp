@@ -5,9 +5,11 @@
 
 #include "Velmora/EncFormatMgr.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 void galleryCaption(QPainter& painter, QPoint at, const QString& text)
@@ -23,6 +25,33 @@ QImage paintedPicture(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+QImage galleryShot(QWidget* window)
+{
+    window->show();
+    QApplication::processEvents();
+    return window->grab().toImage();
+}
+
+QImage galleryRow(const QList<QPair<QString, QImage>>& shots)
+{
+    int width = 40;
+    int height = 0;
+    for (const auto& [caption, image] : shots) {
+        width += image.width() + 40;
+        height = std::max(height, image.height());
+    }
+    QImage out(width, height + 100, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    int x = 40;
+    for (const auto& [caption, image] : shots) {
+        galleryCaption(painter, QPoint(x, 40), caption);
+        painter.drawImage(QPoint(x, 60), image);
+        x += image.width() + 40;
+    }
+    return out;
 }
 
 EncFormatMgr* galleryFormatCatalogue(const QString& folder)

@@ -32,6 +32,7 @@
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "VideoCompressPage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -74,7 +75,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
-                                             {QStringLiteral("preferences"), renderPreferencesPage}};
+                                             {QStringLiteral("preferences"), renderPreferencesPage},
+                                             {QStringLiteral("video-compress"), renderVideoCompressPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();
