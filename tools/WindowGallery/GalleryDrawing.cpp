@@ -3,10 +3,13 @@
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Platform/AppPaths.h"
 
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaFileInfo.h"
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +55,25 @@ QImage galleryRow(const QList<QPair<QString, QImage>>& shots)
         x += image.width() + 40;
     }
     return out;
+}
+
+std::shared_ptr<IM_MediaItem> galleryProbedClip(const QString& path, const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-nostdin"), QStringLiteral("-y")} +
+                     arguments + QStringList{path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        return nullptr;
+    }
+    const auto info = QVMediaFileInfo::create(path);
+    if (!info || info->programInfos().empty()) {
+        std::fprintf(stderr, "the probe found nothing\n");
+        return nullptr;
+    }
+    return std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
 }
 
 EncFormatMgr* galleryFormatCatalogue(const QString& folder)

@@ -77,49 +77,37 @@ bool renderMediaInformationPage(const QString& output)
     file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     file.close();
     const QString media = folder.filePath(QStringLiteral("Holiday clip.mkv"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
-                                            QStringLiteral("-loglevel"),
-                                            QStringLiteral("error"),
-                                            QStringLiteral("-nostdin"),
-                                            QStringLiteral("-y"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=640x360:rate=30:duration=2"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=660:sample_rate=44100:duration=2"),
-                                            QStringLiteral("-i"),
-                                            cues,
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("0"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("1"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("2"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("3"),
-                                            QStringLiteral("-metadata:s:s:0"),
-                                            QStringLiteral("language=eng"),
-                                            QStringLiteral("-pix_fmt"),
-                                            QStringLiteral("yuv420p"),
-                                            media});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    const auto item = galleryProbedClip(media, {
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("testsrc=size=640x360:rate=30:duration=2"),
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"),
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("sine=frequency=660:sample_rate=44100:duration=2"),
+                                                   QStringLiteral("-i"),
+                                                   cues,
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("0"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("1"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("2"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("3"),
+                                                   QStringLiteral("-metadata:s:s:0"),
+                                                   QStringLiteral("language=eng"),
+                                                   QStringLiteral("-pix_fmt"),
+                                                   QStringLiteral("yuv420p"),
+                                               });
+    if (!item) {
         return false;
     }
-    const auto info = QVMediaFileInfo::create(media);
-    if (!info || info->programInfos().empty()) {
-        std::fprintf(stderr, "the probe found nothing\n");
-        return false;
-    }
-    auto item = std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
     QCursor::setPos(0, 0);
     MediaInfomationWinCtrl window;
     window.window()->show();

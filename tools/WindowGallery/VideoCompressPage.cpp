@@ -55,39 +55,12 @@ private:
 
 std::shared_ptr<IM_MediaItem> probedClip(const QString& path)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
-                                            QStringLiteral("-loglevel"),
-                                            QStringLiteral("error"),
-                                            QStringLiteral("-nostdin"),
-                                            QStringLiteral("-y"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=640x360:rate=25:duration=4"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=440:duration=4"),
-                                            QStringLiteral("-c:v"),
-                                            QStringLiteral("libx264"),
-                                            QStringLiteral("-b:v"),
-                                            QStringLiteral("3M"),
-                                            QStringLiteral("-pix_fmt"),
-                                            QStringLiteral("yuv420p"),
-                                            QStringLiteral("-c:a"),
-                                            QStringLiteral("aac"),
-                                            path});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-        return nullptr;
-    }
-    const auto info = QVMediaFileInfo::create(path);
-    if (!info || info->programInfos().empty()) {
-        std::fprintf(stderr, "the probe found nothing\n");
-        return nullptr;
-    }
-    return std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
+    return galleryProbedClip(
+        path, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc=size=640x360:rate=25:duration=4"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+               QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=4"), QStringLiteral("-c:v"),
+               QStringLiteral("libx264"), QStringLiteral("-b:v"), QStringLiteral("3M"), QStringLiteral("-pix_fmt"),
+               QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")});
 }
 
 } // namespace

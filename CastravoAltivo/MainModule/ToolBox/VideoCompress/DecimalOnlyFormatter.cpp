@@ -1,7 +1,10 @@
 #include "MainModule/ToolBox/VideoCompress/DecimalOnlyFormatter.h"
 
-DecimalOnlyFormatter::DecimalOnlyFormatter(QObject* parent)
-    : QValidator(parent), m_locale(QLocale::English, QLocale::UnitedStates)
+DecimalOnlyFormatter::DecimalOnlyFormatter(QObject* parent) : DecimalOnlyFormatter(1, false, parent) {}
+
+DecimalOnlyFormatter::DecimalOnlyFormatter(int maxDecimalPlaces, bool usersLocale, QObject* parent)
+    : QValidator(parent), m_displayLocale(QLocale::English, QLocale::UnitedStates),
+      m_maxDecimalPlaces(maxDecimalPlaces), m_usersLocale(usersLocale)
 {
 }
 
@@ -11,16 +14,16 @@ QValidator::State DecimalOnlyFormatter::validate(QString& input, int& /*pos*/) c
         return Acceptable;
     }
     bool ok = false;
-    m_locale.toDouble(input, &ok);
+    (m_usersLocale ? QLocale() : m_displayLocale).toDouble(input, &ok);
     if (!ok) {
         return Invalid;
     }
-    return decimalPlacesForDecimalString(input) <= 1 ? Acceptable : Invalid;
+    return decimalPlacesForDecimalString(input) <= m_maxDecimalPlaces ? Acceptable : Invalid;
 }
 
 QString DecimalOnlyFormatter::stringForValue(double value) const
 {
-    return m_locale.toString(value, 'f', 1);
+    return m_displayLocale.toString(value, 'f', 1);
 }
 
 int DecimalOnlyFormatter::decimalPlacesForDecimalString(const QString& text)

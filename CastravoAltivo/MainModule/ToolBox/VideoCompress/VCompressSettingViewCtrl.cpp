@@ -1,6 +1,5 @@
 #include "MainModule/ToolBox/VideoCompress/VCompressSettingViewCtrl.h"
 
-#include "Basterra/IM_Logger.h"
 #include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "Foundation/CocoaControl/Cell/CellTextField.h"
@@ -20,7 +19,6 @@
 #include "Velmora/EncodeParamAutomatic.h"
 #include "Velmora/FormatItem.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 

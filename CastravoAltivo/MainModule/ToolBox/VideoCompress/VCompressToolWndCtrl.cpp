@@ -15,6 +15,7 @@
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/ToolBox/ResponseView.h"
 #include "MainModule/ToolBox/VideoCompress/VCompressSettingViewCtrl.h"
+#include "MainModule/ToolBox/VideoCompress/VCompressWindowFrame.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
@@ -159,17 +160,10 @@ VCompressToolWndCtrl::~VCompressToolWndCtrl()
 
 void VCompressToolWndCtrl::buildWindow()
 {
-    setFixedSize(kWidth, kContentHeight + kBottomHeight);
-    setWindowTitle(localized("Compress Video"));
-    WindowCommon::zoomButtonHidden(this, true);
-    WindowCommon::miniButtonHidden(this, true);
-    auto* background = new BackgroundView(this);
-    background->setGeometry(rect());
-    background->setBackgroundColor(ThemeColor::videoCompressWndBGColor());
-
-    m_contentBox = new QWidget(this);
-    m_contentBox->setObjectName(QStringLiteral("contentBox"));
-    m_contentBox->setGeometry(0, 0, kWidth, kContentHeight);
+    const VCompressWindowFrame frame =
+        buildVCompressWindowFrame(this, localized("Compress Video"), kWidth, kContentHeight, kBottomHeight);
+    m_contentBox = frame.contentBox;
+    m_bottomBox = frame.bottomBox;
     buildAddPage();
     buildContentPage();
     m_contentPage->hide();
@@ -268,9 +262,6 @@ void VCompressToolWndCtrl::buildContentPage()
 
 void VCompressToolWndCtrl::buildBottomBox()
 {
-    m_bottomBox = new BackgroundView(this);
-    m_bottomBox->setGeometry(0, kContentHeight, kWidth, kBottomHeight);
-    m_bottomBox->setBackgroundColor(ThemeColor::videoCompressBottomBarColor());
     const auto page = [this] {
         auto* widget = new QWidget(m_bottomBox);
         widget->setGeometry(m_bottomBox->rect());

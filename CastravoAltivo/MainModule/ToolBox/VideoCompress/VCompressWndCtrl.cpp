@@ -6,6 +6,7 @@
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/ToolBox/VideoCompress/VCompressSettingViewCtrl.h"
+#include "MainModule/ToolBox/VideoCompress/VCompressWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,20 +25,10 @@ VCompressWndCtrl::VCompressWndCtrl(QWidget* parent)
     setObjectName(QStringLiteral("VCompressWnd"));
     m_settingViewCtrl->setDelegate(this);
     constexpr int contentHeight = 150;
-    setFixedSize(kWidth, contentHeight + kBottomHeight);
-    setWindowTitle(localized("Your preferred output size"));
-    WindowCommon::zoomButtonHidden(this, true);
-    WindowCommon::miniButtonHidden(this, true);
-
-    auto* background = new BackgroundView(this);
-    background->setGeometry(rect());
-    background->setBackgroundColor(ThemeColor::videoCompressWndBGColor());
-    m_contentBox = new QWidget(this);
-    m_contentBox->setObjectName(QStringLiteral("contentBox"));
-    m_contentBox->setGeometry(0, 0, kWidth, contentHeight);
-    m_bottomBox = new BackgroundView(this);
-    m_bottomBox->setGeometry(0, contentHeight, kWidth, kBottomHeight);
-    m_bottomBox->setBackgroundColor(ThemeColor::videoCompressBottomBarColor());
+    const VCompressWindowFrame frame =
+        buildVCompressWindowFrame(this, localized("Your preferred output size"), kWidth, contentHeight, kBottomHeight);
+    m_contentBox = frame.contentBox;
+    m_bottomBox = frame.bottomBox;
 
     m_btnReset = new MGHoverButton(m_bottomBox);
     m_btnReset->setGeometry(kWidth - 24 - 90 - 12 - 90, 15, 90, 26);
