@@ -41,14 +41,23 @@ std::shared_ptr<IM_MediaItem> loaded(VCompressToolWndCtrl& tool, const QString& 
     return item;
 }
 
+// The shipped catalogue, an H.264 and AAC clip, and the compressor that applies to it.
+class CompressionApplication : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(formats());
+        path = h264Aac();
+        ASSERT_FALSE(path.isEmpty());
+    }
+    QString path;
+    VCompressToolWndCtrl tool;
+};
+
 } // namespace
 
-TEST(CompressionApplication, TargetRateAndSizeGoIntoTheRecord)
+TEST_F(CompressionApplication, TargetRateAndSizeGoIntoTheRecord)
 {
-    ASSERT_TRUE(formats());
-    const QString path = h264Aac();
-    ASSERT_FALSE(path.isEmpty());
-    VCompressToolWndCtrl tool;
     struct Case {
         const char* name;
         QVariantMap dic;
@@ -86,12 +95,8 @@ TEST(CompressionApplication, TargetRateAndSizeGoIntoTheRecord)
     }
 }
 
-TEST(CompressionApplication, LargePicturesAndFastRatesSkipTheParameterCheck)
+TEST_F(CompressionApplication, LargePicturesAndFastRatesSkipTheParameterCheck)
 {
-    ASSERT_TRUE(formats());
-    const QString path = h264Aac();
-    ASSERT_FALSE(path.isEmpty());
-    VCompressToolWndCtrl tool;
     // The check evens an odd size (upwards); beyond 1920 × 1088 or 60 fps it is not asked.
     struct Case {
         const char* name;
@@ -116,16 +121,14 @@ TEST(CompressionApplication, LargePicturesAndFastRatesSkipTheParameterCheck)
     }
 }
 
-TEST(CompressionApplication, FormatApplicationDecidesTheStreamCopy)
+TEST_F(CompressionApplication, FormatApplicationDecidesTheStreamCopy)
 {
-    ASSERT_TRUE(formats());
-    VCompressToolWndCtrl tool;
 
     // The working frame rate snaps only strictly inside the bounds.
     EXPECT_DOUBLE_EQ(MediaItemExtended::losslessFrameRate(29.975), 29.97002997002997);
     EXPECT_DOUBLE_EQ(MediaItemExtended::losslessFrameRate(29.98), 29.98);
 
-    const QString aac = h264Aac();
+    const QString& aac = path;
     const QString ac3 =
         clip({QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("ac3")});
     const QString surround = clip({QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
@@ -160,12 +163,8 @@ TEST(CompressionApplication, FormatApplicationDecidesTheStreamCopy)
     EXPECT_TRUE(mkv->dstName().endsWith(QLatin1String(".mkv")));
 }
 
-TEST(CompressionApplication, AnUnknownFormatFallsBackToTheDefaultFormat)
+TEST_F(CompressionApplication, AnUnknownFormatFallsBackToTheDefaultFormat)
 {
-    ASSERT_TRUE(formats());
-    const QString path = h264Aac();
-    ASSERT_FALSE(path.isEmpty());
-    VCompressToolWndCtrl tool;
     auto item = loaded(tool, path, kMKVFormatId);
     ASSERT_TRUE(item);
     tool.setConverterFormat(*item, 987654);

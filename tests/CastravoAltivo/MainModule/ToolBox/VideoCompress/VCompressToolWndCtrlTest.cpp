@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace ConverterTestSupport;
 using VideoCompressTestSupport::ScriptedTask;
 
@@ -303,6 +305,8 @@ TEST(VCompressTool, CompressesARealVideoToHalfItsSize)
     const QString result = tool.convertTask()->outputFile();
     EXPECT_TRUE(result.endsWith(QLatin1String(".mkv")));
     const qint64 bytes = QFileInfo(result).size();
+    RecordProperty("targetBytes", std::to_string(target));
+    RecordProperty("outputBytes", std::to_string(bytes));
     EXPECT_NEAR(double(bytes), double(target), 0.25 * double(target)) << bytes << " bytes for " << target;
 
     QProcess probe;
