@@ -226,7 +226,7 @@ void VCompressSettingViewCtrl::setCompressParam(const QVariantMap& param)
     }
 }
 
-QVariantMap VCompressSettingViewCtrl::compressParam()
+QVariantMap VCompressSettingViewCtrl::compressParam() const
 {
     syncResolutionKeys();
     return m_compressDic;
@@ -561,7 +561,7 @@ void VCompressSettingViewCtrl::initResolutionPDB()
     }
 }
 
-void VCompressSettingViewCtrl::applyResolutionTitle(const QString& title)
+void VCompressSettingViewCtrl::applyResolutionTitle(const QString& title) const
 {
     const QStringList parts = title.split(QLatin1Char('*'));
     if (!title.isEmpty() && title != smartFit() && parts.size() == 2) {
@@ -573,7 +573,7 @@ void VCompressSettingViewCtrl::applyResolutionTitle(const QString& title)
     }
 }
 
-void VCompressSettingViewCtrl::syncResolutionKeys()
+void VCompressSettingViewCtrl::syncResolutionKeys() const
 {
     if (m_pdbResolution) {
         applyResolutionTitle(m_pdbResolution->titleOfSelectedItem());

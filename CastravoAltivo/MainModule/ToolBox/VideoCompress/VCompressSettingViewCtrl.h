@@ -52,7 +52,7 @@ public:
     // Replaces the dictionary; with an item, a non-empty one rebuilds the controls from it.
     void setCompressParam(const QVariantMap& param);
     // The dictionary, its resolution keys first brought in line with the resolution pull-down.
-    QVariantMap compressParam();
+    QVariantMap compressParam() const;
     // The id of the format of the format pull-down's entry; -1 when it has none.
     int32_t selectedFormatID() const;
     void resetAll();
@@ -118,12 +118,13 @@ private:
     void initResolutionPDB();
     void setupFormatPDB();
     void initFormatPDB();
-    void syncResolutionKeys();
-    void applyResolutionTitle(const QString& title);
+    void syncResolutionKeys() const;
+    void applyResolutionTitle(const QString& title) const;
 
     int32_t m_style;
     std::shared_ptr<IM_MediaItem> m_mediaItem;
-    QVariantMap m_compressDic;
+    // Mutable: reading the dictionary first brings its size keys in line with the pull-down.
+    mutable QVariantMap m_compressDic;
     int64_t m_fileSize = 0;
     int64_t m_maxSize = 0;
     int64_t m_minSize = 0;

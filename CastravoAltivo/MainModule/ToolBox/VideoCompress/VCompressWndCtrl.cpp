@@ -52,7 +52,7 @@ void VCompressWndCtrl::setCompressParam(const QVariantMap& param)
     m_settingViewCtrl->setCompressParam(param);
 }
 
-QVariantMap VCompressWndCtrl::compressParam()
+QVariantMap VCompressWndCtrl::compressParam() const
 {
     return m_settingViewCtrl->compressParam();
 }

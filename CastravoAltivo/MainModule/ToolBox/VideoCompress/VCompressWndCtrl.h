@@ -15,7 +15,8 @@ class VCompressSettingViewCtrl;
 // "Your preferred output size": a target size and resolution for one row of the conversion list,
 // in a compression settings view without format and reduction. The caller gives the row's
 // dictionary, runs the dialog with the row's item and, on 1, reads compressParam() and applies it
-// (MediaItemExtended::setCompressionInfo). One dialog per use. GUI thread.
+// (MediaItemExtended::setCompressionInfo). One dialog per use, made without a parent and owned by
+// the caller. GUI thread.
 class VCompressWndCtrl : public QDialog, public VCompressSettingViewCtrlDelegate {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     ~VCompressWndCtrl() override;
 
     void setCompressParam(const QVariantMap& param);
-    QVariantMap compressParam();
+    QVariantMap compressParam() const;
     // Centres the dialog over the application's main window and runs it: 1 after OK, 0 after
     // Cancel or the close box.
     int runModalWithMediaItem(const std::shared_ptr<IM_MediaItem>& item);
