@@ -3,11 +3,16 @@
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Platform/AppPaths.h"
 
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaFileInfo.h"
 #include "Velmora/EncFormatMgr.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 void galleryCaption(QPainter& painter, QPoint at, const QString& text)
@@ -23,6 +28,52 @@ QImage paintedPicture(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+QImage galleryShot(QWidget* window)
+{
+    window->show();
+    QApplication::processEvents();
+    return window->grab().toImage();
+}
+
+QImage galleryRow(const QList<QPair<QString, QImage>>& shots)
+{
+    int width = 40;
+    int height = 0;
+    for (const auto& [caption, image] : shots) {
+        width += image.width() + 40;
+        height = std::max(height, image.height());
+    }
+    QImage out(width, height + 100, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    int x = 40;
+    for (const auto& [caption, image] : shots) {
+        galleryCaption(painter, QPoint(x, 40), caption);
+        painter.drawImage(QPoint(x, 60), image);
+        x += image.width() + 40;
+    }
+    return out;
+}
+
+std::shared_ptr<IM_MediaItem> galleryProbedClip(const QString& path, const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-nostdin"), QStringLiteral("-y")} +
+                     arguments + QStringList{path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+        return nullptr;
+    }
+    const auto info = QVMediaFileInfo::create(path);
+    if (!info || info->programInfos().empty()) {
+        std::fprintf(stderr, "the probe found nothing\n");
+        return nullptr;
+    }
+    return std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
 }
 
 EncFormatMgr* galleryFormatCatalogue(const QString& folder)

@@ -27,37 +27,6 @@
 
 #include <cstdio>
 
-namespace {
-
-QImage shot(QWidget* window)
-{
-    window->show();
-    QApplication::processEvents();
-    return window->grab().toImage();
-}
-
-QImage page(const QList<QPair<QString, QImage>>& shots)
-{
-    int width = 40;
-    int height = 0;
-    for (const auto& [caption, image] : shots) {
-        width += image.width() + 40;
-        height = std::max(height, image.height());
-    }
-    QImage out(width, height + 100, QImage::Format_ARGB32_Premultiplied);
-    out.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&out);
-    int x = 40;
-    for (const auto& [caption, image] : shots) {
-        galleryCaption(painter, QPoint(x, 40), caption);
-        painter.drawImage(QPoint(x, 60), image);
-        x += image.width() + 40;
-    }
-    return out;
-}
-
-} // namespace
-
 bool renderEncoderSettingsPage(const QString& output)
 {
     QTemporaryDir home;
@@ -90,10 +59,10 @@ bool renderEncoderSettingsPage(const QString& output)
     EncSettingWindowCtl customAudio;
     customAudio.setFormatItem(custom, audio);
 
-    const QImage first = shot(builtIn.window());
-    const QImage second = shot(customAudio.window());
-    return page({{QStringLiteral("HD 1080P (built in): Quality, Custom resolution at 645 points"), first},
-                 {QStringLiteral("A custom MP3 format"), second}})
+    const QImage first = galleryShot(builtIn.window());
+    const QImage second = galleryShot(customAudio.window());
+    return galleryRow({{QStringLiteral("HD 1080P (built in): Quality, Custom resolution at 645 points"), first},
+                       {QStringLiteral("A custom MP3 format"), second}})
         .save(output);
 }
 
@@ -108,57 +77,45 @@ bool renderMediaInformationPage(const QString& output)
     file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     file.close();
     const QString media = folder.filePath(QStringLiteral("Holiday clip.mkv"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
-                                            QStringLiteral("-loglevel"),
-                                            QStringLiteral("error"),
-                                            QStringLiteral("-nostdin"),
-                                            QStringLiteral("-y"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=640x360:rate=30:duration=2"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=660:sample_rate=44100:duration=2"),
-                                            QStringLiteral("-i"),
-                                            cues,
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("0"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("1"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("2"),
-                                            QStringLiteral("-map"),
-                                            QStringLiteral("3"),
-                                            QStringLiteral("-metadata:s:s:0"),
-                                            QStringLiteral("language=eng"),
-                                            QStringLiteral("-pix_fmt"),
-                                            QStringLiteral("yuv420p"),
-                                            media});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    const auto item = galleryProbedClip(media, {
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("testsrc=size=640x360:rate=30:duration=2"),
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"),
+                                                   QStringLiteral("-f"),
+                                                   QStringLiteral("lavfi"),
+                                                   QStringLiteral("-i"),
+                                                   QStringLiteral("sine=frequency=660:sample_rate=44100:duration=2"),
+                                                   QStringLiteral("-i"),
+                                                   cues,
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("0"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("1"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("2"),
+                                                   QStringLiteral("-map"),
+                                                   QStringLiteral("3"),
+                                                   QStringLiteral("-metadata:s:s:0"),
+                                                   QStringLiteral("language=eng"),
+                                                   QStringLiteral("-pix_fmt"),
+                                                   QStringLiteral("yuv420p"),
+                                               });
+    if (!item) {
         return false;
     }
-    const auto info = QVMediaFileInfo::create(media);
-    if (!info || info->programInfos().empty()) {
-        std::fprintf(stderr, "the probe found nothing\n");
-        return false;
-    }
-    auto item = std::make_shared<IM_MediaItem>(info->programInfos()[0], info);
     QCursor::setPos(0, 0);
     MediaInfomationWinCtrl window;
     window.window()->show();
     window.resetStreamsInfoViewsAndInfos(item);
-    const QImage top = shot(window.window());
+    const QImage top = galleryShot(window.window());
     // The whole scrolled document, as far as it goes.
     const QImage document = window.infoView()->grab().toImage();
-    return page({{QStringLiteral("Information (as it opens)"), top},
-                 {QStringLiteral("The whole information view"), document}})
+    return galleryRow({{QStringLiteral("Information (as it opens)"), top},
+                       {QStringLiteral("The whole information view"), document}})
         .save(output);
 }

@@ -36,6 +36,7 @@
 #include "SettingsPage.h"
 #include "ShellPage.h"
 #include "VRModePage.h"
+#include "VideoCompressPage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -83,7 +84,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("convert"), renderConvertPage},
                                              {QStringLiteral("vr-mode"), renderVRModePage},
                                              {QStringLiteral("after-tasks"), renderAfterTasksPage},
-                                             {QStringLiteral("handoff"), renderHandOffPage}};
+                                             {QStringLiteral("handoff"), renderHandOffPage},
+                                             {QStringLiteral("video-compress"), renderVideoCompressPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -17,8 +17,10 @@
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
+#include "MainModule/Convert/Convertering/ConvertingHandOffServices.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
+#include "MainModule/ToolBox/VideoCompress/VCompressWndCtrl.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
@@ -104,6 +106,9 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     m_convertingViewCtrl = std::make_unique<ConvertingViewCtrl>();
     m_convertingViewCtrl->setMedialistType(0);
     m_convertingViewCtrl->setDelegate(this);
+    ConvertingHandOffServices handOffs;
+    handOffs.createVideoCompressWindow = [] { return std::make_unique<VCompressWndCtrl>(); };
+    m_convertingViewCtrl->setHandOffServices(std::move(handOffs));
     m_converteredViewCtrl = std::make_unique<ConverteredViewCtrl>();
 
     NotificationCenter& center = NotificationCenter::defaultCenter();

@@ -184,8 +184,18 @@ void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAut
 void giveFormatDefaults(IM_MediaItem& item, const tagEncodeParamEx& defaults);
 // changeItemCtrlEncParam with useAutoMatchfourCC on.
 void setConverterFormat(MediaItemViewCtr& row, int32_t formatID);
-// The compressor's target ("kVCompressBitRateKey" kbit/s, "kVCompressWidthKey",
-// "kVCompressHeightKey"): without a rate the output goes at 1,500,000 bit/s. Stream copy is off.
+// The video compressor's format application: as for a row (stream-copy test included), with the
+// compression mode on afterwards. A format the catalogue does not know gives the catalogue's
+// default format, with a log line. Answers the id applied; -1 (nothing changed) without a catalogue.
+int32_t changeItemEncParamForCompress(IM_MediaItem& item, int32_t formatID, bool useAutoMatchfourCC);
+
+// The lowest video bit rate (kbit/s) a compression target gives the encoder.
+inline constexpr int32_t kMinimumCompressBitRateKbps = 64;
+// A compression target ("kVCompressBitRateKey" kbit/s, at least kMinimumCompressBitRateKbps;
+// "kVCompressWidthKey", "kVCompressHeightKey", else the automatic size) into the item's record:
+// without a rate the output goes at 1,500,000 bit/s. Stream copy is off, the compression mode on.
+void applyCompressionInfo(IM_MediaItem& item, const QVariantMap& dic);
+// applyCompressionInfo on the row's item; the row keeps the target and loses its smart mark.
 void setCompressionInfo(MediaItemViewCtr& row, const QVariantMap& dic);
 // When the item's output follows the crop size: the output picture takes the crop's aspect ratio.
 void changeItemCtrlEncParamUseIRMCropSize(MediaItemViewCtr& row);

@@ -9,7 +9,9 @@
 #include "Velmora/FormatItem.h"
 #include "Velmora/IM_CheckEncodeParam.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace MediaItemExtended {
 
@@ -80,6 +82,47 @@ uint8_t multiTrackFlag(const IM_MediaItem& item)
     return item.isKeepAllSubtitle() ? 1 : 0;
 }
 
+namespace {
+
+// The one way a format reaches an item: the format's default record with the catalogue's
+// extension, the item-owned fields kept (and a user's disabled audio while the format stays and
+// does not disable audio itself), the stream-copy test and the VR picture. `onNewFormat` runs when
+// the item's format id changes, before the record is replaced. Answers whether the video stream
+// is copied.
+bool giveItemFormat(IM_MediaItem& item, const FormatItem& format, bool useAutoMatchfourCC,
+                    const std::function<void()>& onNewFormat)
+{
+    tagEncodeParamEx defaults{};
+    format.getDefaultSettings(&defaults);
+    if (!format.formatExt().isEmpty()) {
+        item.setDstName(item.dstTitle() + format.formatExt());
+    }
+    const bool changed = item.formatId() != format.iD();
+    if (changed) {
+        item.setFormatId(format.iD());
+        if (onNewFormat) {
+            onNewFormat();
+        }
+    }
+    const int32_t oldWidth = item.encodeParam()->video.width;
+    const int32_t oldAudioDisable = item.encodeParam()->AudioDisable;
+    giveFormatDefaults(item, defaults);
+    if (!changed && defaults.AudioDisable == 0) {
+        item.encodeParam()->AudioDisable = oldAudioDisable;
+    }
+    item.mediaInfo()->bMultiTrack = multiTrackFlag(item);
+    const bool lossless = isMediaItemLosslessForList(item, useAutoMatchfourCC);
+    if (format.isVR()) {
+        specialAdjustVRResolution(item);
+    }
+    if (item.encodeParam()->video.width != oldWidth && item.hasVideo()) {
+        item.resetSubTitleFontSize();
+    }
+    return lossless;
+}
+
+} // namespace
+
 void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC)
 {
     const auto format = catalogueFormat(formatID);
@@ -87,33 +130,10 @@ void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAut
     if (!format || !item) {
         return;
     }
-    tagEncodeParamEx defaults{};
-    format->getDefaultSettings(&defaults);
     row.setCompressParam({});
-    if (!format->formatExt().isEmpty()) {
-        item->setDstName(item->dstTitle() + format->formatExt());
-    }
-    const bool changed = item->formatId() != formatID;
-    if (changed) {
-        item->setFormatId(formatID);
-        row.setAudioTrackList();
-    }
-    const int32_t oldWidth = item->encodeParam()->video.width;
-    const int32_t oldAudioDisable = item->encodeParam()->AudioDisable;
-    giveFormatDefaults(*item, defaults);
-    if (!changed && defaults.AudioDisable == 0) {
-        item->encodeParam()->AudioDisable = oldAudioDisable;
-    }
-    item->mediaInfo()->bMultiTrack = multiTrackFlag(*item);
-    const bool lossless = isMediaItemLosslessForList(*item, useAutoMatchfourCC);
-    if (format->isVR()) {
-        specialAdjustVRResolution(*item);
-    }
+    const bool lossless = giveItemFormat(*item, *format, useAutoMatchfourCC, [&row] { row.setAudioTrackList(); });
     row.setIsSmartCovert(lossless);
     row.setEncodeParam(item->encodeParam());
-    if (item->encodeParam()->video.width != oldWidth && item->hasVideo()) {
-        item->resetSubTitleFontSize();
-    }
     row.setEncWidth(item->encodeParam()->video.width);
     row.setEncHeight(item->encodeParam()->video.height);
     if (item->isIRMCropSize()) {
@@ -127,44 +147,69 @@ void setConverterFormat(MediaItemViewCtr& row, int32_t formatID)
     changeItemCtrlEncParam(row, formatID, true);
 }
 
+int32_t changeItemEncParamForCompress(IM_MediaItem& item, int32_t formatID, bool useAutoMatchfourCC)
+{
+    auto format = catalogueFormat(formatID);
+    if (!format) {
+        EncFormatMgr* formats = EncFormatMgr::sharedManager();
+        format = formats ? formats->defaultFormatItem() : nullptr;
+        IM_Logger::share().logError("The catalogue has no format %d; the compressor uses its default format %d",
+                                    formatID, format ? format->iD() : -1);
+        if (!format) {
+            return -1;
+        }
+    }
+    giveItemFormat(item, *format, useAutoMatchfourCC, {});
+    item.encodeParam()->video.compressionTarget = 1;
+    return format->iD();
+}
+
+void applyCompressionInfo(IM_MediaItem& item, const QVariantMap& dic)
+{
+    tagEncodeParamEx* param = item.encodeParam();
+    const int32_t oldWidth = param->video.width;
+    logParameters(item, *param);
+    IM_Logger::share().logInfo("CompressionInfo : %s", qUtf8Printable(QStringList(dic.keys()).join(QLatin1Char(','))));
+    int32_t rate = kDefaultCompressBitRate;
+    if (dic.contains(kVCompressBitRateKey)) {
+        // A target below what the audio alone needs gives no rate of its own: the encoder's floor.
+        rate = std::max(dic.value(kVCompressBitRateKey).toInt(), kMinimumCompressBitRateKbps) * 1000;
+        param->video.bitRate = rate;
+    }
+    if (dic.contains(kVCompressWidthKey)) {
+        param->video.width = dic.value(kVCompressWidthKey).toInt();
+        param->video.height = dic.value(kVCompressHeightKey).toInt();
+        setEncParam(item, kEncAutoSize, false);
+    } else {
+        setEncParam(item, kEncAutoSize, true);
+    }
+    autoAdjustEncodeParam(item, encAutoFlag(item) & 126);
+    if (withinCheckLimits(*param)) {
+        IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(param);
+    }
+    IM_Logger::share().logInfo("autoAdjustEncodeParam nBitrate=%d", param->video.bitRate);
+    param->video.bitRate = rate;
+    // A compressed output is always encoded again.
+    item.mediaInfo()->bVideoCopied = 0;
+    item.mediaInfo()->bAudioCopied = 0;
+    item.mediaInfo()->bEstimateFromSource = 0;
+    param->audio.bKeepSourceRate = 0;
+    if (param->video.width != oldWidth && item.hasVideo()) {
+        item.resetSubTitleFontSize();
+    }
+    param->video.compressionTarget = 1;
+}
+
 void setCompressionInfo(MediaItemViewCtr& row, const QVariantMap& dic)
 {
     const auto item = row.mediaItem();
     if (!item) {
         return;
     }
-    tagEncodeParamEx* param = item->encodeParam();
-    const int32_t oldWidth = param->video.width;
-    logParameters(*item, *param);
-    IM_Logger::share().logInfo("CompressionInfo : %s", qUtf8Printable(QStringList(dic.keys()).join(QLatin1Char(','))));
-    int32_t rate = kDefaultCompressBitRate;
-    if (dic.contains(kVCompressBitRateKey)) {
-        rate = dic.value(kVCompressBitRateKey).toInt() * 1000;
-        param->video.bitRate = rate;
-    }
-    if (dic.contains(kVCompressWidthKey)) {
-        param->video.width = dic.value(kVCompressWidthKey).toInt();
-        param->video.height = dic.value(kVCompressHeightKey).toInt();
-        setEncParam(*item, kEncAutoSize, false);
-    } else {
-        setEncParam(*item, kEncAutoSize, true);
-    }
-    autoAdjustEncodeParam(*item, encAutoFlag(*item) & 126);
-    if (withinCheckLimits(*param)) {
-        IM_CheckEncodeParam::defaultCheckEncodeParam().checkInputParamforUserInputParamEX(param);
-    }
-    IM_Logger::share().logInfo("autoAdjustEncodeParam nBitrate=%d", param->video.bitRate);
-    param->video.bitRate = rate;
-    item->mediaInfo()->bVideoCopied = 0;
-    item->mediaInfo()->bAudioCopied = 0;
-    param->audio.bKeepSourceRate = 0;
+    applyCompressionInfo(*item, dic);
     row.setIsSmartCovert(false);
     row.setEncodeParam(item->encodeParam());
-    if (item->encodeParam()->video.width != oldWidth && item->hasVideo()) {
-        item->resetSubTitleFontSize();
-    }
     row.setCompressParam(dic);
-    item->encodeParam()->video.compressionTarget = 1;
 }
 
 void changeItemCtrlEncParamUseIRMCropSize(MediaItemViewCtr& row)
