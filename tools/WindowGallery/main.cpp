@@ -2,6 +2,7 @@
 // Without a page: a window with our own title bar carrying a header view, over a content view with a search
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
+#include "CamcorderPage.h"
 #include "ControlKitPages.h"
 #include "DeleteConfirmationPage.h"
 #include "FormatsPage.h"
@@ -74,7 +75,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("loadmedia"), renderLoadMediaPage},
                                              {QStringLiteral("encoder-settings"), renderEncoderSettingsPage},
                                              {QStringLiteral("media-info"), renderMediaInformationPage},
-                                             {QStringLiteral("preferences"), renderPreferencesPage}};
+                                             {QStringLiteral("preferences"), renderPreferencesPage},
+                                             {QStringLiteral("camcorder"), renderCamcorderPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

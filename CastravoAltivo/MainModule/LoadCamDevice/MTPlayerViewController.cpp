@@ -2,8 +2,8 @@
 
 #include "Basterra/BasterraHelpers.h"
 #include "Foundation/CocoaControl/View/ImageBackgroundView.h"
+#include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
-#include "Foundation/UIManager/UIManager.h"
 #include "MainModule/LoadCamDevice/MTPlaySliderBar.h"
 #include "MainModule/LoadCamDevice/MTPlayerView.h"
 #include "MainModule/LoadCamDevice/MTPlayerViewControllerDelegate.h"
@@ -35,8 +35,8 @@ QToolButton* imageButton(QWidget* parent, const QString& normal, const QString& 
     button->setAutoRaise(true);
     button->setFixedSize(kButtonSide, kButtonSide);
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(normal)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(down)), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(imageNamed(normal)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(imageNamed(down)), QIcon::Active);
     button->setIcon(icon);
     button->setIconSize(QSize(kButtonSide, kButtonSide));
     return button;
@@ -70,7 +70,7 @@ QWidget* MTPlayerViewController::transportBar() const
 void MTPlayerViewController::buildControls()
 {
     m_transportBar = new ImageBackgroundView(m_view);
-    m_transportBar->setBackgroundImage(UIManager::sliceNamedInMain(QStringLiteral("PlayControlBG")));
+    m_transportBar->setBackgroundImage(imageNamed(QStringLiteral("PlayControlBG")));
     m_transportBar->resize(kBarWidth, kBarHeight);
     m_closeButton = imageButton(m_view, QStringLiteral("close_normal"), QStringLiteral("close_down"));
     connect(m_closeButton, &QToolButton::clicked, this, &MTPlayerViewController::close);
@@ -78,9 +78,9 @@ void MTPlayerViewController::buildControls()
     m_slider = new MTPlaySliderBar(m_transportBar);
     m_slider->setSliderLeftDistance(10);
     m_slider->setSliderRightDistance(10);
-    m_slider->setPlayedSectionImage(UIManager::sliceNamedInMain(QStringLiteral("play_played_bkg")));
-    m_slider->setSliderImage(UIManager::sliceNamedInMain(QStringLiteral("play_notplayed_bkg")));
-    m_slider->setKnobImage(UIManager::sliceNamedInMain(QStringLiteral("play_drag_normal")));
+    m_slider->setPlayedSectionImage(imageNamed(QStringLiteral("play_played_bkg")));
+    m_slider->setSliderImage(imageNamed(QStringLiteral("play_notplayed_bkg")));
+    m_slider->setKnobImage(imageNamed(QStringLiteral("play_drag_normal")));
     m_slider->setDelegate(this);
     m_elapsedLabel = new QLabel(kMTPlayerZeroTime, m_transportBar);
     m_remainingLabel = new QLabel(kMTPlayerZeroTime, m_transportBar);
@@ -321,8 +321,8 @@ void MTPlayerViewController::syncPlayButton()
     const bool showPlay = m_loading || m_player->isPause();
     const QString name = showPlay ? QStringLiteral("PlayBtn") : QStringLiteral("PuaseBtn");
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(name + QStringLiteral("_normal"))), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(name + QStringLiteral("_down"))), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(imageNamed(name + QStringLiteral("_normal"))), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(imageNamed(name + QStringLiteral("_down"))), QIcon::Active);
     m_playButton->setIcon(icon);
     m_playButton->setEnabled(!m_loading);
 }
