@@ -8,6 +8,7 @@
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaLoader.h"
 
 #include "../../MainModule/LoadMedia/LoadMediaTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -65,9 +68,13 @@ class Listener : public CameraDeviceManagerDelegate {
 public:
     QStringList log;
     int thumbnails = 0;
+    std::function<void()> onAdd;
     void notifyMediaVideoAddItem(const std::shared_ptr<cameraMediaItem>& camera) override
     {
         log << QStringLiteral("add ") + camera->serialNumberID();
+        if (onAdd) {
+            onAdd();
+        }
     }
     void notifyMediaVideoDeleteItem(const std::shared_ptr<cameraMediaItem>& camera) override
     {
@@ -115,6 +122,35 @@ struct ManagerFixture : ::testing::Test {
             }
         }
         return false;
+    }
+    // Keeps the shared loader busy with a long run of its own, so cameras stay queued in state 2
+    // until the returned owner goes.
+    struct LoaderHold {
+        std::unique_ptr<QObject> owner;
+        ~LoaderHold()
+        {
+            if (!owner) {
+                return;
+            }
+            owner.reset();
+            QVMediaLoader& loader = MediaLoadQueue::share().loader();
+            loader.cancelLoads();
+            TestWait::until([&] { return loader.mediaLoadState() != 1; }, kLoadTimeoutMs);
+        }
+    };
+    std::unique_ptr<LoaderHold> holdLoader()
+    {
+        auto hold = std::make_unique<LoaderHold>();
+        hold->owner = std::make_unique<QObject>();
+        QObject* owner = hold->owner.get();
+        MediaLoadQueue::Request request;
+        for (int i = 0; i < 40; ++i) {
+            request.files << mtsClip();
+        }
+        request.owner = owner;
+        request.hasOwner = true;
+        MediaLoadQueue::share().enqueue(std::move(request));
+        return hold;
     }
     std::shared_ptr<cameraMediaItem> camera(int32_t index) const { return manager->cameraMediaItemAtIndex(index); }
     bool waitForLog(const QStringList& expected)
@@ -174,14 +210,23 @@ TEST_F(ManagerFixture, CamerasLoadOneAtATimeInOrder)
     const QString first = camcorderVolume(QStringLiteral("CamOne"), 2);
     const QString second = camcorderVolume(QStringLiteral("CamTwo"), 1);
     const QString broken = camcorderVolume(QStringLiteral("CamBroken"), 2, true);
+    // The states of the three cameras at each announcement.
+    QStringList states;
+    listener.onAdd = [&] {
+        QString line;
+        for (int32_t i = 0; i < manager->cameraMediaItemCount(); ++i) {
+            line += QString::number(camera(i)->loadstart());
+        }
+        states << line;
+    };
     source->appear(fakeDisk(QStringLiteral("sdb1"), first));
     source->appear(fakeDisk(QStringLiteral("sdc1"), second));
     source->appear(fakeDisk(QStringLiteral("sdd1"), broken));
-    ASSERT_TRUE(TestWait::until([&] { return manager->cameraMediaItemCount() == 3; }));
-    EXPECT_EQ(camera(0)->loadstart(), cameraMediaItem::Loading);
-    EXPECT_EQ(camera(1)->loadstart(), cameraMediaItem::Waiting);
     ASSERT_TRUE(
         waitForLog({QStringLiteral("add ") + first, QStringLiteral("add ") + second, QStringLiteral("add ") + broken}));
+    // Each next camera starts just before the one before it is announced; one loads at a time.
+    EXPECT_EQ(states, (QStringList{QStringLiteral("321"), QStringLiteral("332"), QStringLiteral("333")}));
+    listener.onAdd = nullptr;
     EXPECT_EQ(camera(0)->videoItemCount(), 2);
     EXPECT_EQ(camera(1)->videoItemCount(), 1);
     // Clips that all fail still end their camera, with none.
@@ -207,6 +252,7 @@ TEST_F(ManagerFixture, UnpluggingTheWaitingAndTheLoadingCamera)
 {
     const QString first = camcorderVolume(QStringLiteral("PlugOne"), 3);
     const QString second = camcorderVolume(QStringLiteral("PlugTwo"), 1);
+    auto busy = holdLoader();
     source->appear(fakeDisk(QStringLiteral("sdb1"), first));
     source->appear(fakeDisk(QStringLiteral("sdc1"), second));
     ASSERT_TRUE(TestWait::until([&] { return manager->cameraMediaItemCount() == 2; }));
@@ -225,6 +271,7 @@ TEST_F(ManagerFixture, CancelledCamerasCountAndGiveWayToTheirDisk)
 {
     const QString first = camcorderVolume(QStringLiteral("CancelOne"), 2);
     const QString second = camcorderVolume(QStringLiteral("CancelTwo"), 1);
+    auto busy = holdLoader();
     source->appear(fakeDisk(QStringLiteral("sdb1"), first));
     source->appear(fakeDisk(QStringLiteral("sdc1"), second));
     ASSERT_TRUE(TestWait::until([&] { return manager->cameraMediaItemCount() == 2; }));
@@ -232,7 +279,8 @@ TEST_F(ManagerFixture, CancelledCamerasCountAndGiveWayToTheirDisk)
     EXPECT_EQ(manager->cameraMediaItemCount(), 2);
     EXPECT_EQ(camera(0)->loadstart(), cameraMediaItem::Cancelled);
     EXPECT_EQ(camera(1)->loadstart(), cameraMediaItem::Cancelled);
-    // The one being loaded ends without a result.
+    busy.reset();
+    // The one that was queued for loading ends without a result.
     TestWait::until([] { return false; }, 1500);
     EXPECT_TRUE(listener.log.isEmpty());
 
