@@ -243,15 +243,23 @@ void MTPlayerViewController::clickPlayOrPauseBtn()
     syncPlayButton();
 }
 
-void MTPlayerViewController::playPrevMeida()
+bool MTPlayerViewController::beginStep()
 {
     if (m_loading || m_items.size() < 2) {
-        return;
+        return false;
     }
     m_loading = true;
     m_prevButton->setEnabled(false);
     m_nextButton->setEnabled(false);
     m_player->stop();
+    return true;
+}
+
+void MTPlayerViewController::playPrevMeida()
+{
+    if (!beginStep()) {
+        return;
+    }
     qsizetype i = m_items.indexOf(m_currentItem);
     if (i < 1) {
         i = m_items.size();
@@ -263,13 +271,9 @@ void MTPlayerViewController::playPrevMeida()
 
 void MTPlayerViewController::playNextMedia()
 {
-    if (m_loading || m_items.size() < 2) {
+    if (!beginStep()) {
         return;
     }
-    m_loading = true;
-    m_prevButton->setEnabled(false);
-    m_nextButton->setEnabled(false);
-    m_player->stop();
     const qsizetype n = m_items.indexOf(m_currentItem) + 1;
     resetData();
     loadMediaItem(n < m_items.size() ? m_items.at(n) : m_items.first());

@@ -79,6 +79,8 @@ private:
     void syncTime();
     void syncPlayButton();
     void syncOtherButtons();
+    // The common start of a step to the previous or next clip; false when none may be taken.
+    bool beginStep();
     void seekBy(double seconds);
     void endPlayback();
 
