@@ -3,6 +3,7 @@
 // field, text cells, link labels and the tip bubble, drawn with the dark theme's slice sheets.
 
 #include "AfterTasksPage.h"
+#include "CamcorderPage.h"
 #include "ControlKitPages.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
@@ -85,7 +86,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("vr-mode"), renderVRModePage},
                                              {QStringLiteral("after-tasks"), renderAfterTasksPage},
                                              {QStringLiteral("handoff"), renderHandOffPage},
-                                             {QStringLiteral("video-compress"), renderVideoCompressPage}};
+                                             {QStringLiteral("video-compress"), renderVideoCompressPage},
+                                             {QStringLiteral("camcorder"), renderCamcorderPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

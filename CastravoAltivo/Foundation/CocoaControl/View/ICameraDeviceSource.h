@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Foundation/CocoaControl/View/CameraDeviceManagerDelegate.h"
-#include "Foundation/CocoaControl/View/cameraMediaItem.h"
+#include "DataModule/CameraDevice/CameraDeviceManagerDelegate.h"
+#include "DataModule/CameraDevice/cameraMediaItem.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DataModule/CameraDevice/CameraDeviceManagerDelegate.h"
 #include "Foundation/CocoaControl/Control/ImagePopupButton.h"
-#include "Foundation/CocoaControl/View/CameraDeviceManagerDelegate.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 
 #include <QImage>
