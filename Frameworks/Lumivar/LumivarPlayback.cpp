@@ -226,6 +226,27 @@ void LumivarPlayback::updateItem()
     }
 }
 
+void LumivarPlayback::reopenKeepingPlace()
+{
+    if (!m_item) {
+        return;
+    }
+    const double at = sourcePosition();
+    const bool playing = m_state == State::Play;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &LumivarPlayback::loaded, this, [this, once, at, playing](const QString& error) {
+        disconnect(*once);
+        if (!error.isEmpty()) {
+            return;
+        }
+        seekSource(at);
+        if (playing) {
+            play();
+        }
+    });
+    open(m_item);
+}
+
 // ---- sessions
 
 void LumivarPlayback::startSession(double joined, size_t cacheFrames)

@@ -83,6 +83,9 @@ public:
     void seekSource(double seconds);
     // Re-reads the item's sections (and edits), keeping the position where it can.
     void updateItem();
+    // Opens the item again (its stream choice changed) and comes back to the same source time,
+    // playing when it played.
+    void reopenKeepingPlace();
 
     double position() const;       // joined seconds
     double sourcePosition() const; // source seconds

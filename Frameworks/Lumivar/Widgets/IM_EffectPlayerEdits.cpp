@@ -460,21 +460,8 @@ void IM_EffectPlayer::changeAudioStream(int32_t index)
         index = 0;
     }
     item->setIndexOfSelectedAudioStream(std::max(-1, index));
-    // The decoders are chosen at opening: open again and come back to the same place.
-    const double at = m_playback->sourcePosition();
-    const bool playing = isPlay();
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_playback, &LumivarPlayback::loaded, this, [this, once, at, playing](const QString& error) {
-        disconnect(*once);
-        if (!error.isEmpty()) {
-            return;
-        }
-        m_playback->seekSource(at);
-        if (playing) {
-            m_playback->play();
-        }
-    });
-    m_playback->open(m_playback->item());
+    // The decoders are chosen at opening.
+    m_playback->reopenKeepingPlace();
 }
 
 bool IM_EffectPlayer::changedAudioFile(const QString& path)
