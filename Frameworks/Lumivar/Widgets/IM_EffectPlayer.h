@@ -3,6 +3,7 @@
 #include "Lumivar/Widgets/IM_Player.h"
 
 #include "Questrel/tagRECT.h"
+#include "Questrel/tagRotationData.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The player of the edit, trim and player windows: the item's picture with all its edits in an
@@ -119,6 +121,7 @@ protected:
 private:
     // The item's record changed: shown at the next frame, at most once a frame.
     void editChanged();
+    void changeRotation(const std::function<void(tagRotationData&)>& change);
     void rebuild();
     void updateViewFilter();
     IM_MediaItem* editedItem() const;

@@ -94,53 +94,39 @@ void IM_EffectPlayer::setDisplayResizeMethod(int32_t method)
     }
 }
 
-void IM_EffectPlayer::rotateLeft()
+void IM_EffectPlayer::changeRotation(const std::function<void(tagRotationData&)>& change)
 {
     if (IM_MediaItem* item = editedItem()) {
         tagRotationData rotation = *item->rotation();
-        rotation.quarterTurns = (rotation.quarterTurns + 1) % 4;
+        change(rotation);
         item->setRotation(&rotation);
         editChanged();
     }
+}
+
+void IM_EffectPlayer::rotateLeft()
+{
+    changeRotation([](tagRotationData& r) { r.quarterTurns = (r.quarterTurns + 1) % 4; });
 }
 
 void IM_EffectPlayer::rotateRight()
 {
-    if (IM_MediaItem* item = editedItem()) {
-        tagRotationData rotation = *item->rotation();
-        rotation.quarterTurns = (rotation.quarterTurns + 3) % 4;
-        item->setRotation(&rotation);
-        editChanged();
-    }
+    changeRotation([](tagRotationData& r) { r.quarterTurns = (r.quarterTurns + 3) % 4; });
 }
 
 void IM_EffectPlayer::flipHorizontal()
 {
-    if (IM_MediaItem* item = editedItem()) {
-        tagRotationData rotation = *item->rotation();
-        rotation.horizontalFlip = rotation.horizontalFlip ? 0 : 1;
-        item->setRotation(&rotation);
-        editChanged();
-    }
+    changeRotation([](tagRotationData& r) { r.horizontalFlip = r.horizontalFlip ? 0 : 1; });
 }
 
 void IM_EffectPlayer::flipVertical()
 {
-    if (IM_MediaItem* item = editedItem()) {
-        tagRotationData rotation = *item->rotation();
-        rotation.verticalFlip = rotation.verticalFlip ? 0 : 1;
-        item->setRotation(&rotation);
-        editChanged();
-    }
+    changeRotation([](tagRotationData& r) { r.verticalFlip = r.verticalFlip ? 0 : 1; });
 }
 
 void IM_EffectPlayer::resetRotation()
 {
-    if (IM_MediaItem* item = editedItem()) {
-        const tagRotationData none;
-        item->setRotation(&none);
-        editChanged();
-    }
+    changeRotation([](tagRotationData& r) { r = tagRotationData(); });
 }
 
 void IM_EffectPlayer::setCropRect(const tagRECT& rect)

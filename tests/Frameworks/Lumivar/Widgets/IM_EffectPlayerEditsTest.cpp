@@ -211,16 +211,26 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
 INSTANTIATE_TEST_SUITE_P(PausedAndPlaying, IM_EffectPlayerEdits, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Playing" : "Paused"; });
 
-TEST(IM_EffectPlayerEditValues, OutOfRangeValuesAreClampedAndOverlongTextsRefused)
-{
-    const QString clip = cornersClip();
-    ASSERT_FALSE(clip.isEmpty());
+// A player window's player showing the corners clip, paused at its start.
+class IM_EffectPlayerEditValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString clip = cornersClip();
+        ASSERT_FALSE(clip.isEmpty());
+        host.resize(160, 120);
+        item = probed(clip);
+        player.setMediaItem(item);
+        ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
+    }
+
     QWidget host;
-    host.resize(160, 120);
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-    auto item = probed(clip);
-    player.setMediaItem(item);
-    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
+    IM_EffectPlayer player{QRectF(0, 0, 160, 120), &host, true};
+    std::shared_ptr<IM_MediaItem> item;
+};
+
+TEST_F(IM_EffectPlayerEditValues, OutOfRangeValuesAreClampedAndOverlongTextsRefused)
+{
 
     player.setBrightness(300);
     player.setContrast(-101);
@@ -269,16 +279,8 @@ TEST(IM_EffectPlayerEditValues, OutOfRangeValuesAreClampedAndOverlongTextsRefuse
     EXPECT_EQ(player.rcWatermarkRealRect(), (tagRECT{40, 30, 120, 90}));
 }
 
-TEST(IM_EffectPlayerEditValues, AMissingWatermarkImageOrSubtitleLeavesThePictureAsItWas)
+TEST_F(IM_EffectPlayerEditValues, AMissingWatermarkImageOrSubtitleLeavesThePictureAsItWas)
 {
-    const QString clip = cornersClip();
-    ASSERT_FALSE(clip.isEmpty());
-    QWidget host;
-    host.resize(160, 120);
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-    auto item = probed(clip);
-    player.setMediaItem(item);
-    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
     player.setWatermarkType(1);
     EXPECT_TRUE(player.setWatermarkImagePath(QStringLiteral("/nonexistent/mark.png")));
     item->externalSubtitlePathArray() << QStringLiteral("/nonexistent/sub.srt");
@@ -288,16 +290,8 @@ TEST(IM_EffectPlayerEditValues, AMissingWatermarkImageOrSubtitleLeavesThePicture
     EXPECT_TRUE(white(shownAt(player, 0.25, 0.25)));
 }
 
-TEST(IM_EffectPlayerEditValues, VRViewTurnsTheViewOnlyAndLeavesTheRecordAlone)
+TEST_F(IM_EffectPlayerEditValues, VRViewTurnsTheViewOnlyAndLeavesTheRecordAlone)
 {
-    const QString clip = cornersClip();
-    ASSERT_FALSE(clip.isEmpty());
-    QWidget host;
-    host.resize(160, 120);
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-    auto item = probed(clip);
-    player.setMediaItem(item);
-    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
     ASSERT_TRUE(TestWait::until([&] { return white(shownAt(player, 0.25, 0.25)); }, 10000));
     ASSERT_TRUE(red(shownAt(player, 0.75, 0.1)));
     player.setVRProjectMode(1);
@@ -322,11 +316,9 @@ struct LoadRecorder : IM_PlayerLoadDelegate {
 
 } // namespace
 
-TEST(IM_EffectPlayerEditValues, ReplacementAudioGivesOneLoadReportEach)
+TEST_F(IM_EffectPlayerEditValues, ReplacementAudioGivesOneLoadReportEach)
 {
-    const QString clip = cornersClip();
     const QString sound = MediaFixtures::audioOnly(1.0, QStringLiteral("m4a"));
-    ASSERT_FALSE(clip.isEmpty());
     ASSERT_FALSE(sound.isEmpty());
     QTemporaryDir folder;
     const QString broken = folder.filePath(QStringLiteral("broken.mp3"));
@@ -335,11 +327,7 @@ TEST(IM_EffectPlayerEditValues, ReplacementAudioGivesOneLoadReportEach)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, '\x5a'));
     }
-    QWidget host;
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
     LoadRecorder recorder;
-    player.setMediaItem(probed(clip));
-    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
     player.setLoadDelegate(&recorder);
 
     ASSERT_TRUE(player.changedAudioFile(sound));
