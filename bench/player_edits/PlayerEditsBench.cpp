@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         wall.start();
         for (int b = 0; b < batches; ++b) {
             const int64_t start = (b * span) % std::max<int64_t>(span, int64_t(seconds - 2) * 1000);
-            stream->thumbnailAtTime(start, kStep / 2, true);
+            stream->thumbnailAtTime(start, kStep, true); // the batch goes on a search range apart
             const int64_t last = start + kStep * (IM_SnapshotStream::kBatch - 1);
             waitFor([&] { return !stream->thumbnailAtTime(last, kStep / 2, false).isNull(); }, 60000);
             for (int i = 0; i < IM_SnapshotStream::kBatch; ++i) {

@@ -110,7 +110,7 @@ QVUltraPlayer::~QVUltraPlayer()
     m_delegate = nullptr;
     delete m_player; // its threads end before the view goes
     m_player = nullptr;
-    delete m_host;
+    delete m_host.data();
 }
 
 void QVUltraPlayer::report(const std::function<void(QVUltraPlayerDelegate&)>& message)

@@ -93,7 +93,7 @@ private:
     void checkSeekDone();
 
     IM_Player* m_player = nullptr;
-    QWidget* m_host = nullptr; // owns the picture's view
+    QPointer<QWidget> m_host; // owns the picture's view; the window may take it as its child
     QVUltraPlayerDelegate* m_delegate = nullptr;
     MediaCastDevice* m_castDevice = nullptr;
     Completion m_completion;
