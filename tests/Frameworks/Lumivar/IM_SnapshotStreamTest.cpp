@@ -86,8 +86,13 @@ TEST_F(IM_SnapshotStreamTest, TheCacheKeepsItsBytesDroppingTheLeastRecentlyUsed)
     EXPECT_FALSE(stream->thumbnailAtTime(2000, 0, false).isNull());
     EXPECT_FALSE(stream->thumbnailAtTime(2120, 0, false).isNull());
     EXPECT_TRUE(stream->thumbnailAtTime(2040, 0, false).isNull());
-    ASSERT_FALSE(tileAt(*stream, 400).isNull());
-    EXPECT_LE(stream->cacheBytes(), 3 * tileBytes);
+    // A new batch (400 to 520 ms) of four tiles pushes out every older one, its own first tile too.
+    stream->thumbnailAtTime(400, 20, true);
+    ASSERT_TRUE(TestWait::until([&] { return !stream->thumbnailAtTime(520, 0, false).isNull(); }, 30000));
+    EXPECT_EQ(stream->cacheBytes(), 3 * tileBytes);
+    EXPECT_TRUE(stream->thumbnailAtTime(2000, 0, false).isNull());
+    EXPECT_TRUE(stream->thumbnailAtTime(400, 0, false).isNull());
+    EXPECT_FALSE(stream->thumbnailAtTime(440, 0, false).isNull());
 }
 
 TEST(IM_SnapshotStreamMgrTest, TileNoticesComeOnceAndOnceMoreAfterTheInterval)
