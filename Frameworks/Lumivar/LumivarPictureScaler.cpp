@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr int kSpareRows = 2;
+
+} // namespace
+
 QImage LumivarPictureScaler::scaled(const AVFrame* picture, const QSize& size)
 {
     if (!picture || size.isEmpty() || picture->width <= 0 || picture->height <= 0) {
@@ -18,11 +24,14 @@ QImage LumivarPictureScaler::scaled(const AVFrame* picture, const QSize& size)
     const int fullIn = picture->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(m_context.get(), sws_getCoefficients(space), fullIn, sws_getCoefficients(SWS_CS_DEFAULT),
                              1, 0, 1 << 16, 1 << 16);
-    QImage out(size, QImage::Format_RGB32);
+    // libswscale's vector code writes whole blocks past a line whose width is not a multiple of
+    // its block: into the next line, and past the end of the last. Rows to spare take that.
+    const bool aligned = size.width() % 16 == 0;
+    QImage out(size.width(), size.height() + (aligned ? 0 : kSpareRows), QImage::Format_RGB32);
     uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws_scale(m_context.get(), picture->data, picture->linesize, 0, picture->height, dst, dstStride);
-    return out;
+    return aligned ? out : out.copy(0, 0, size.width(), size.height());
 }
 
 std::shared_ptr<const AVFrame> LumivarPictureScaler::pictureOf(const QImage& image)

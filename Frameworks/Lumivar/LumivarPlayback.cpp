@@ -131,13 +131,8 @@ void LumivarPlayback::startOpen(std::shared_ptr<IM_MediaItem> item, const QStrin
     m_loading = true;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancelOpen = cancel;
-    LumivarSource::Request what;
+    LumivarSource::Request what = LumivarSource::requestFor(*item);
     what.path = path;
-    if (item->mediaType() == kMediaTypeDVDTitle || item->mediaType() == kMediaTypeDVDChapter) {
-        what.dvdTitle = item->programInfo() ? std::max(1, item->programInfo()->ID) : 1;
-    }
-    what.videoStreamId = item->iDOfSelectedVideoStream() > 0 ? item->iDOfSelectedVideoStream() : -1;
-    what.audioStreamIndex = item->indexOfSelectedAudioStream();
     what.video = m_decodeVideo;
     what.audio = m_decodeAudio;
     m_loader->start([this, request, what, cancel, item] {
@@ -231,6 +226,27 @@ void LumivarPlayback::updateItem()
     }
 }
 
+void LumivarPlayback::reopenKeepingPlace()
+{
+    if (!m_item) {
+        return;
+    }
+    const double at = sourcePosition();
+    const bool playing = m_state == State::Play;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &LumivarPlayback::loaded, this, [this, once, at, playing](const QString& error) {
+        disconnect(*once);
+        if (!error.isEmpty()) {
+            return;
+        }
+        seekSource(at);
+        if (playing) {
+            play();
+        }
+    });
+    open(m_item);
+}
+
 // ---- sessions
 
 void LumivarPlayback::startSession(double joined, size_t cacheFrames)
@@ -250,6 +266,7 @@ void LumivarPlayback::startSession(double joined, size_t cacheFrames)
     config.outputSize = m_outputSize;
     config.watermark = m_watermark;
     config.watermarkAt = m_watermarkAt;
+    config.viewFilter = m_viewFilter;
     config.dual = m_dual;
     config.video = m_decodeVideo;
     config.audio = m_decodeAudio;

@@ -66,6 +66,9 @@ public:
     int volume() const { return m_volume; }
     void setSeeking(bool seeking) { m_seeking = seeking; }
     bool isSeeking() const { return m_seeking; }
+    // Filters only the view shows, after the edits (read at the next `updateItem`).
+    void setViewFilter(const QString& filter) { m_viewFilter = filter; }
+    const QString& viewFilter() const { return m_viewFilter; }
     // Where the pictures go, so they are scaled once on the decoding thread.
     void setDisplaySizes(const QSize& output, const QSize& original);
 
@@ -80,6 +83,9 @@ public:
     void seekSource(double seconds);
     // Re-reads the item's sections (and edits), keeping the position where it can.
     void updateItem();
+    // Opens the item again (its stream choice changed) and comes back to the same source time,
+    // playing when it played.
+    void reopenKeepingPlace();
 
     double position() const;       // joined seconds
     double sourcePosition() const; // source seconds
@@ -139,6 +145,7 @@ private:
     LumivarTimeline m_timeline;
     QSize m_outputSize;
     std::shared_ptr<const AVFrame> m_watermark;
+    QString m_viewFilter;
     QPoint m_watermarkAt;
 
     uint64_t m_request = 0;

@@ -8,6 +8,7 @@
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVEditGraph.h"
+#include "Questrel/QVEffectTable.h"
 #include "Velmora/TranscodeFilterChain.h"
 
 extern "C" {
@@ -365,6 +366,9 @@ void LumivarSession::decodeVideo()
         return !m_stop;
     };
 
+    const auto withViewFilter = [this](const QString& chain) {
+        return m_config.viewFilter.isEmpty() ? chain : chain + QLatin1Char(',') + m_config.viewFilter;
+    };
     auto build = [&](const AVFrame* first) {
         // The cut of the segment is the graph's own trim, as in the conversion.
         const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
@@ -372,14 +376,16 @@ void LumivarSession::decodeVideo()
         options.outputSize = m_config.outputSize;
         options.section = &cut;
         options.pixelFormat = kPictureFormat;
+        options.effectFilter = QVEffectTable::shared().filterOf(m_config.item->effect()->effectID);
         QString error;
         std::vector<TranscodeFilterChain::Overlay> overlays;
         if (m_config.watermark) {
             overlays.push_back({m_config.watermark.get(), m_config.watermarkAt.x(), m_config.watermarkAt.y()});
         }
         if (!edited.buildVideo(first, timeBase, m_source->frameRate(),
-                               QVEditGraph::videoFilter(*m_config.item, options), overlays, m_config.outputSize.width(),
-                               m_config.outputSize.height(), AVRational{0, 0}, kPictureFormat, &error)) {
+                               withViewFilter(QVEditGraph::videoFilter(*m_config.item, options)), overlays,
+                               m_config.outputSize.width(), m_config.outputSize.height(), AVRational{0, 0},
+                               kPictureFormat, &error)) {
             fail(error);
             failed = true;
             return;

@@ -37,6 +37,8 @@ public:
         QSize outputSize;                         // the edited picture
         std::shared_ptr<const AVFrame> watermark; // laid over the edited picture at `watermarkAt`
         QPoint watermarkAt;
+        // Filters after the edits that only the player's view shows (the VR turn); empty: none.
+        QString viewFilter;
         bool dual = false; // also make the upright source picture
         bool video = true;
         bool audio = true;

@@ -1,5 +1,7 @@
 #include "Lumivar/LumivarSource.h"
 
+#include "Questrel/IM_MediaItem.h"
+#include "Questrel/ProgramInfo.h"
 #include "Questrel/QVDvdTitleStream.h"
 
 extern "C" {
@@ -53,6 +55,18 @@ int streamTurn(const AVStream* stream)
 }
 
 } // namespace
+
+LumivarSource::Request LumivarSource::requestFor(const IM_MediaItem& item)
+{
+    Request what;
+    what.path = item.mediaPath();
+    if (item.mediaType() == kMediaTypeDVDTitle || item.mediaType() == kMediaTypeDVDChapter) {
+        what.dvdTitle = item.programInfo() ? std::max(1, item.programInfo()->ID) : 1;
+    }
+    what.videoStreamId = item.iDOfSelectedVideoStream() > 0 ? item.iDOfSelectedVideoStream() : -1;
+    what.audioStreamIndex = item.indexOfSelectedAudioStream();
+    return what;
+}
 
 LumivarSource::LumivarSource() = default;
 LumivarSource::~LumivarSource() = default;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+class IM_MediaItem;
 class QVDvdTitleStream;
 
 // One opened source of the player: the demuxer of a file or of a disc title, and the decoders of
@@ -23,6 +24,9 @@ public:
         bool video = true;
         bool audio = true;
     };
+
+    // What opening `item` asks for: its path, its disc title and its chosen streams.
+    static Request requestFor(const IM_MediaItem& item);
 
     ~LumivarSource();
     LumivarSource(const LumivarSource&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Questrel/QVEffectTable.h"
+
 #include "Velmora/ConvertJob.h"
 
 #include <QHash>
@@ -21,8 +23,9 @@ public:
         bool exportSubtitles = false;
         bool accelerateDisabled = true;
         bool httpMp4Repair = false; // a web MP4: the index goes before the media data
-        // Effect GUID → libavfilter text. An effect missing here is logged and left out.
-        QHash<QString, QString> effectFilters;
+        // Effect GUID → libavfilter text, the effect pane's own table unless the caller gives
+        // another. An effect missing here is logged and left out.
+        QHash<QString, QString> effectFilters = QVEffectTable::shared().filters();
         // The formats to convert with and the two conversion settings, filled by the caller (the
         // task does, at its start). Left empty, the shared manager and the stored settings serve.
         const EncFormatMgr* formats = nullptr;

@@ -12,6 +12,7 @@
 
 #include "../support/BenchClips.h"
 #include "../support/BenchProcess.h"
+#include "../support/BenchWait.h"
 
 #include "Lumivar/LumivarAudioOutput.h"
 #include "Lumivar/LumivarAudioRing.h"
@@ -34,30 +35,10 @@
 #include <cstdio>
 #include <vector>
 
+using BenchWait::median;
+using BenchWait::waitFor;
+
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class Predicate> bool waitFor(Predicate done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 int frameCount(const QString& clip)
 {

@@ -34,8 +34,12 @@ QWidget* IM_EffectPlayer::sourcePlayerView() const
 
 void IM_EffectPlayer::updateIfNotPlay()
 {
-    if (!isPlay()) {
-        m_playback->updateItem();
+    const bool pending = hasPendingEdit();
+    if (pending) {
+        m_rebuild->stop();
+    }
+    if (pending || !isPlay()) {
+        rebuild();
     }
 }
 
