@@ -118,13 +118,18 @@ void CameraDataSource::removeDiskNotification(const QString& serialNumber)
             selectDiveceVideoLoad();
         }
     }
+    forgetLoaded(serialNumber);
+    qCInfo(lcCameraSource, " removeDiskNotification end....");
+}
+
+void CameraDataSource::forgetLoaded(const QString& serialNumber)
+{
     if (const auto camera = loaded(serialNumber)) {
         m_cameraMediaItemArr.removeOne(camera);
         if (m_delegate) {
             m_delegate->cameraDataSourceDeleteItem(camera);
         }
     }
-    qCInfo(lcCameraSource, " removeDiskNotification end....");
 }
 
 void CameraDataSource::deleteAVCHDNotification(const QString& serialNumber)
@@ -139,12 +144,7 @@ void CameraDataSource::deleteAVCHDNotification(const QString& serialNumber)
             selectDiveceVideoLoad();
         }
     }
-    if (const auto camera = loaded(serialNumber)) {
-        m_cameraMediaItemArr.removeOne(camera);
-        if (m_delegate) {
-            m_delegate->cameraDataSourceDeleteItem(camera);
-        }
-    }
+    forgetLoaded(serialNumber);
 }
 
 void CameraDataSource::updateDiskNotification(DiskItem&)

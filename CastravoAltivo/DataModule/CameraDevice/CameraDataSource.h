@@ -48,6 +48,8 @@ public:
 private:
     std::shared_ptr<cameraMediaItem> waiting(const QString& serial) const;
     std::shared_ptr<cameraMediaItem> loaded(const QString& serial) const;
+    // Removes the loaded camera of that serial, telling the delegate.
+    void forgetLoaded(const QString& serialNumber);
     std::shared_ptr<cameraMediaItem> find(const cameraMediaItem* camera) const;
     // A cancelled camera gives way to its disk or folder when it is reported again.
     bool announceKnown(const QString& serial);
