@@ -1,3 +1,4 @@
+#include "DataModule/CameraDevice/CameraHubForMainWindow.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "MainModule/AppEntry/AppDelegate.h"
 #include "MainModule/AppEntry/AppIdentity.h"
@@ -163,6 +164,8 @@ int main(int argc, char* argv[])
     AppDelegate appDelegate;
     MainPageRegistry pages;
     pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
+    CameraHubForMainWindow cameras;
+    pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
@@ -172,7 +175,8 @@ int main(int argc, char* argv[])
     mainWindow.setWindowTitle(appDelegate.fullProductName());
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
-    whenFirstPainted(mainWindow.window(), [] {
+    whenFirstPainted(mainWindow.window(), [&cameras] {
+        cameras.start();
         EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
             if (!formats.isLoaded()) {
                 IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));
