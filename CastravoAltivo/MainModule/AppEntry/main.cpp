@@ -7,6 +7,7 @@
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 #include "MainModule/Convert/ConvertViewCtrl.h"
+#include "MainModule/LoadCamDevice/CameraWindowController.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -166,6 +167,7 @@ int main(int argc, char* argv[])
     pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
     CameraHubForMainWindow cameras;
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
+    pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
