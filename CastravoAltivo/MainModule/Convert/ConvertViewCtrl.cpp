@@ -459,7 +459,8 @@ bool ConvertViewCtrl::isShowingConverting() const
 
 bool ConvertViewCtrl::isShowingConverted() const
 {
-    return m_view && bodyContent() && bodyContent() == m_converteredViewCtrl->view();
+    // The body shows one of the two lists; asking the converted list for its view would build it.
+    return m_view && bodyContent() && bodyContent() != m_convertingViewCtrl->view();
 }
 
 void ConvertViewCtrl::showConvertingTab()
@@ -614,7 +615,6 @@ void ConvertViewCtrl::clickHighSpeedMode()
         if (window) {
             window->setAminType(1);
             if (window->showTurboWindow(windowFrame()) == 0) {
-                setSpeedUPButton(); // the click toggled nothing
                 return;
             }
         }
@@ -627,7 +627,6 @@ void ConvertViewCtrl::clickHighSpeedMode()
 void ConvertViewCtrl::setSpeedUPButton()
 {
     const bool on = UserDefaults::standard().boolForKey(KUDKeySpeedUpConvert);
-    m_btnOpenHighSpeedMode->setChecked(on);
     if (on) {
         const QString slice = QStringLiteral("Slice-picture-342_");
         styleSlices(m_btnOpenHighSpeedMode, QStringLiteral("MainSlice"), slice, slice, slice, slice);
