@@ -2,8 +2,7 @@
 
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
-#include "Foundation/CocoaControl/View/BackgroundView.h"
-#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/CocoaControl/Window/ProgressSheet.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -42,22 +41,12 @@ void CameraWindowController::setHiddenCancel()
 QDialog* CameraWindowController::window()
 {
     if (!m_window) {
-        m_window = new QDialog(nullptr, Qt::Sheet | Qt::FramelessWindowHint);
-        m_window->setObjectName(QStringLiteral("CameraLoaderWnd"));
-        m_window->setWindowModality(Qt::WindowModal);
-        m_window->setFixedSize(kWidth, kHeight);
-        auto* background = new BackgroundView(m_window);
-        background->setGeometry(0, 0, kWidth, kHeight);
-        background->setBackgroundColor(ThemeColor::tableViewcommon_Color());
-        m_message = new QLabel(m_window);
-        m_message->setGeometry(20, 22, kWidth - 40, 20);
-        QPalette palette = m_message->palette();
-        palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-        m_message->setPalette(palette);
-        m_progress = new MGProgressIndicator(m_window);
-        m_progress->setGeometry(20, 60, kWidth - 40, 10);
-        m_cancel = new MGHoverButton(m_window);
-        m_cancel->setGeometry(kWidth - 20 - 90, kHeight - 14 - 26, 90, 26);
+        const ProgressSheet sheet =
+            makeProgressSheet(QSize(kWidth, kHeight), QStringLiteral("CameraLoaderWnd"), localized("Cancel"));
+        m_window = sheet.window;
+        m_message = progressSheetLabel(m_window, 22, 20);
+        m_progress = sheet.progress;
+        m_cancel = sheet.cancel;
         connect(m_cancel, &QAbstractButton::clicked, this, &CameraWindowController::cancelLoadCamraVideo);
         windowDidLoad();
     }
@@ -67,8 +56,6 @@ QDialog* CameraWindowController::window()
 void CameraWindowController::windowDidLoad()
 {
     m_message->setText(localized("Load Camcorder Files..."));
-    m_cancel->setText(localized("Cancel"));
-    m_cancel->setButtonDisplayType(MGHoverButtonDisplayTypeDialog);
     m_cancel->setHidden(m_isHiddenCancle);
     m_progress->startAnimation();
     if (m_isHiddenCancle) {

@@ -5,6 +5,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/CocoaControl/Window/ProgressSheet.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/LoadMedia/LoadDVDPreferencesWndCtrl.h"
@@ -216,39 +217,18 @@ MediaLoaderCtr::~MediaLoaderCtr()
 
 void MediaLoaderCtr::buildWindow()
 {
-    m_window = new QDialog(nullptr, Qt::Sheet | Qt::FramelessWindowHint);
-    m_window->setObjectName(QStringLiteral("MediaLoaderCtr"));
-    m_window->setWindowModality(Qt::WindowModal);
-    m_window->setFixedSize(kWindowWidth, kWindowHeight);
-    m_bgView = new BackgroundView(m_window);
-    m_bgView->setGeometry(0, 0, kWindowWidth, kWindowHeight);
-    m_bgView->setBackgroundColor(ThemeColor::tableViewcommon_Color());
-
-    auto makeLabel = [&](int y) {
-        auto* label = new QLabel(m_window);
-        label->setGeometry(20, y, kWindowWidth - 40, 18);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-        label->setPalette(palette);
-        QFont font = label->font();
-        font.setPixelSize(13);
-        label->setFont(font);
-        return label;
-    };
-    m_lblStartTitle = makeLabel(20);
-    m_lblImportTitle = makeLabel(14);
-    m_lblMediaTitle = makeLabel(34);
+    const ProgressSheet sheet =
+        makeProgressSheet(QSize(kWindowWidth, kWindowHeight), QStringLiteral("MediaLoaderCtr"), localized("Cancel"));
+    m_window = sheet.window;
+    m_bgView = sheet.background;
+    m_lblStartTitle = progressSheetLabel(m_window, 20, 18, 13);
+    m_lblImportTitle = progressSheetLabel(m_window, 14, 18, 13);
+    m_lblMediaTitle = progressSheetLabel(m_window, 34, 18, 13);
     m_lblMediaTitle->setTextFormat(Qt::PlainText);
     m_lblImportTitle->hide();
     m_lblMediaTitle->hide();
-
-    m_progress = new MGProgressIndicator(m_window);
-    m_progress->setGeometry(20, 60, kWindowWidth - 40, 10);
-
-    m_closeBtn = new MGHoverButton(m_window);
-    m_closeBtn->setButtonDisplayType(3);
-    m_closeBtn->setText(localized("Cancel"));
-    m_closeBtn->setGeometry(kWindowWidth - 20 - 90, kWindowHeight - 14 - 26, 90, 26);
+    m_progress = sheet.progress;
+    m_closeBtn = sheet.cancel;
     connect(m_closeBtn, &QAbstractButton::clicked, this, &MediaLoaderCtr::cancelButtonClick);
 }
 
