@@ -196,9 +196,7 @@ bool TranscodeFilterChain::buildAudio(const AVFrame* first, AVRational timeBase,
     if (first->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         args += QStringLiteral(":channels=%1").arg(first->ch_layout.nb_channels);
     } else {
-        char text[128] = {};
-        av_channel_layout_describe(&first->ch_layout, text, sizeof text);
-        args += QStringLiteral(":channel_layout=") + QLatin1String(text);
+        args += QStringLiteral(":channel_layout=") + layoutName(first->ch_layout);
     }
     if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("abuffer"), "in", args.toUtf8().constData(),
                                      nullptr, m_graph.get()) < 0 ||
@@ -327,6 +325,18 @@ int TranscodeFilterChain::pull(AVFrame* frame)
         m_ended = true;
     }
     return result;
+}
+
+QString TranscodeFilterChain::sampleFormatName(int format)
+{
+    return QString::fromLatin1(av_get_sample_fmt_name(AVSampleFormat(format)));
+}
+
+QString TranscodeFilterChain::layoutName(const AVChannelLayout& layout)
+{
+    char text[128] = {};
+    av_channel_layout_describe(&layout, text, sizeof text);
+    return QString::fromLatin1(text);
 }
 
 AVRational TranscodeFilterChain::sinkTimeBase() const

@@ -67,6 +67,10 @@ public:
     AVRational sinkTimeBase() const;
     void reset();
 
+    // The names the audio builders take for an encoder's format: "fltp", "stereo".
+    static QString sampleFormatName(int format);
+    static QString layoutName(const AVChannelLayout& layout);
+
 private:
     bool finish(const QString& description, AVFilterContext* source, const std::vector<AVFilterContext*>& extra,
                 QString* error);

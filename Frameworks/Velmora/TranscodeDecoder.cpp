@@ -1,0 +1,58 @@
+#include "Velmora/TranscodeDecoder.h"
+
+using namespace QuestrelFF;
+
+namespace TranscodeDecoder {
+
+CodecContext open(const AVCodec* codec, const AVStream* stream, QString* error)
+{
+    CodecContext decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+        *error = QStringLiteral("There is not enough memory to convert the file.");
+        return nullptr;
+    }
+    decoder->pkt_timebase = stream->time_base;
+    decoder->thread_count = 0; // as many as the machine has
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+        *error = QStringLiteral("The %1 decoder could not be opened.").arg(QString::fromUtf8(codec->name));
+        return nullptr;
+    }
+    return decoder;
+}
+
+Frame decodePicture(const QString& path)
+{
+    QString openError;
+    InterruptState interrupt;
+    FormatContext input = openInput(path, &interrupt, nullptr, &openError);
+    if (!input || avformat_find_stream_info(input.get(), nullptr) < 0) {
+        return nullptr;
+    }
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        return nullptr;
+    }
+    const AVCodec* codec = avcodec_find_decoder(input->streams[index]->codecpar->codec_id);
+    CodecContext decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    if (!decoder || !packet || !frame ||
+        avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+        return nullptr;
+    }
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == index;
+        if (ours) {
+            avcodec_send_packet(decoder.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+        if (ours && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            return frame;
+        }
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    return avcodec_receive_frame(decoder.get(), frame.get()) >= 0 ? std::move(frame) : nullptr;
+}
+
+} // namespace TranscodeDecoder
