@@ -9,7 +9,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVEditGraph.h"
 #include "Questrel/QVEffectTable.h"
-#include "Velmora/TranscodeFilterChain.h"
+#include "Questrel/TranscodeFilterChain.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>

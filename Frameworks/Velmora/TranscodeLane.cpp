@@ -1,11 +1,11 @@
 #include "Velmora/TranscodeLane.h"
 
 #include "Questrel/QVEditGraph.h"
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeMuxer.h"
 #include "Velmora/TranscodeRun.h"
 #include "Velmora/TranscodeSection.h"
-#include "Velmora/TranscodeSource.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -262,7 +262,7 @@ bool TranscodeLane::buildChain(TranscodeSection& section, const AVStream* input)
     if (video) {
         const AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(input), nullptr);
         const QString filter =
-            shiftedForOwnSubtitles(section.current.videoFilter, section.source.job().path, section.source.startTime());
+            shiftedForOwnSubtitles(section.current.videoFilter, section.source.path(), section.source.startTime());
         built =
             state.chain.buildVideo(m_frame.get(), input->time_base, inputRate, filter, section.overlays, context->width,
                                    context->height, rate, pixelFormat, &error, section.burnIn->isActive());

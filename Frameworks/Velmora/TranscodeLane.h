@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
-#include "Velmora/TranscodeFilterChain.h"
+#include "Questrel/TranscodeFilterChain.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "Velmora/TranscodeLaneSetup.h"
 
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/TranscodeLane.h"
 #include "Velmora/TranscodeMuxer.h"
 #include "Velmora/TranscodeRun.h"
-#include "Velmora/TranscodeSource.h"
 #include "Velmora/VelmoraEncoders.h"
 
 extern "C" {
@@ -109,9 +109,9 @@ const AVStream* TranscodeLaneSetup::firstStream(bool video, size_t track) const
 
 bool TranscodeLaneSetup::allSources(bool video) const
 {
-    return std::all_of(m_sources.begin(), m_sources.end(), [video](const TranscodeSource& source) {
-        return video ? source.job().copyVideo : source.job().copyAudio;
-    });
+    const std::vector<ConvertJobSource>& sources = m_run.job.sources;
+    return std::all_of(sources.begin(), sources.end(),
+                       [video](const ConvertJobSource& source) { return video ? source.copyVideo : source.copyAudio; });
 }
 
 // Streams copied from several sources must agree, or the output would be broken.

@@ -2,9 +2,9 @@
 
 #include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVContainerTable.h"
-#include "Velmora/TranscodeDecoder.h"
+#include "Questrel/TranscodeDecoder.h"
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/TranscodeRun.h"
-#include "Velmora/TranscodeSource.h"
 
 extern "C" {
 #include <libavutil/spherical.h>

@@ -1,18 +1,18 @@
 #include "Velmora/TranscodePipeline.h"
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/TranscodeDecoder.h"
+#include "Questrel/TranscodeDvdInput.h"
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/ConvertJobCheck.h"
 #include "Velmora/TranscodeBitmapSubtitles.h"
 #include "Velmora/TranscodeControl.h"
-#include "Velmora/TranscodeDecoder.h"
-#include "Velmora/TranscodeDvdInput.h"
 #include "Velmora/TranscodeLane.h"
 #include "Velmora/TranscodeLaneSetup.h"
 #include "Velmora/TranscodeMuxer.h"
 #include "Velmora/TranscodeReplacementSound.h"
 #include "Velmora/TranscodeRun.h"
 #include "Velmora/TranscodeSection.h"
-#include "Velmora/TranscodeSource.h"
 #include "Velmora/TranscodeSubtitles.h"
 
 #include <QFileInfo>
@@ -63,14 +63,23 @@ private:
         m_sources.reserve(m_run.job.sources.size()); // stages keep references to the sources
         for (const ConvertJobSource& job : m_run.job.sources) {
             m_sources.emplace_back();
-            if (!m_sources.back().open(job, m_run)) {
-                return false;
+            QString error;
+            const TranscodeSource::Request request{job.path,   job.dvdTitle,      job.chapterStarts,
+                                                   job.length, job.videoStreamId, job.audioStreamIds};
+            if (!m_sources.back().open(request, &m_run.interrupt, &error)) {
+                return m_run.fail(error);
             }
         }
-        for (const TranscodeSource& source : m_sources) {
-            std::vector<ConvertJobSection> sections;
-            if (!source.sections(&sections, m_run)) {
-                return false;
+        // Sections in output order; a source without any is converted whole.
+        for (size_t i = 0; i < m_sources.size(); ++i) {
+            std::vector<ConvertJobSection> sections = m_run.job.sources[i].sections;
+            if (sections.empty()) {
+                const double length = m_sources[i].length();
+                if (length <= 0.0) {
+                    return m_run.fail(
+                        QStringLiteral("The length of \"%1\" is not known.").arg(m_sources[i].fileName()));
+                }
+                sections.push_back({0.0, length, {}, {}});
             }
             for (const ConvertJobSection& section : sections) {
                 m_totalLength += section.length();
@@ -189,7 +198,7 @@ private:
     bool openDecoders(size_t sourceIndex)
     {
         TranscodeSource& source = m_sources[sourceIndex];
-        m_burnIn.setSource(source.context(), source.job().burnSubtitleStreamId, source.startTime(),
+        m_burnIn.setSource(source.context(), m_run.job.sources[sourceIndex].burnSubtitleStreamId, source.startTime(),
                            TranscodeDvdInput::subtitlePalette(source.disc()));
         size_t track = 0;
         for (auto& lane : m_lanes) {
@@ -254,13 +263,15 @@ private:
     bool runSection(TranscodeSection& section)
     {
         TranscodeSource& source = section.source;
-        if (!source.seekTo(section, m_run)) {
-            return false;
+        QString error;
+        if (!source.seekTo(section.current.start, &section.reading, &error)) {
+            return m_run.fail(error);
         }
         m_burnIn.restart();
         section.burnIn = &m_burnIn;
         section.subtitleLead = TranscodeDvdInput::subtitleLeadSeconds(source.context());
-        if (!overlaysFor(source.job(), &section.overlays) || !m_subtitles.readExternal(section, m_packet.get())) {
+        if (!overlaysFor(m_run.job.sources[section.sourceIndex], &section.overlays) ||
+            !m_subtitles.readExternal(section, m_packet.get())) {
             return false;
         }
         for (auto& lane : m_lanes) {
@@ -277,9 +288,9 @@ private:
                             [&](const auto& lane) { return lane->finished(section); })) {
                 break;
             }
-            const TranscodeSource::Read read = source.read(section, m_packet.get(), m_run);
+            const TranscodeSource::Read read = source.read(section.reading, m_packet.get(), &error);
             if (read == TranscodeSource::Read::Failed) {
-                return false;
+                return error.isEmpty() ? false : m_run.fail(error);
             }
             if (read == TranscodeSource::Read::End) {
                 endAtData(section);
@@ -326,7 +337,7 @@ private:
                 streams.push_back(lane->inputIndex);
             }
         }
-        const double end = section.source.dataEnd(section, streams);
+        const double end = section.source.dataEnd(section.reading, section.current.start, section.current.end, streams);
         const double lost = section.current.end - end;
         section.current.end = end;
         m_totalLength -= lost;

@@ -1,9 +1,9 @@
 #include "Velmora/TranscodeReplacementSound.h"
 
-#include "Velmora/TranscodeDecoder.h"
+#include "Questrel/TranscodeDecoder.h"
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/TranscodeLane.h"
 #include "Velmora/TranscodeRun.h"
-#include "Velmora/TranscodeSource.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/TranscodeFilterChain.h"
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/ConvertJob.h"
-#include "Velmora/TranscodeFilterChain.h"
 
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 class TranscodeBitmapSubtitles;
-class TranscodeSource;
 
 // What one output stream holds for one section: its filter chain and how far its input got.
 struct TranscodeLaneSection {
@@ -41,10 +41,5 @@ struct TranscodeSection {
     TranscodeBitmapSubtitles* burnIn = nullptr; // the source's bitmap subtitles to burn in
     double subtitleLead = 0.0;                  // seconds the demuxer reads past a held picture before it is released
     std::vector<TranscodeLaneSection> lanes;    // by the lane's position in the output
-    // Reading: timestamp jumps closed up so far, AV_TIME_BASE units (the amount taken off every
-    // later packet, and where the last packet lay after that), and source seconds where the
-    // packets read of each stream end (-1: none read).
-    int64_t jumpOffset = 0;
-    int64_t lastTime = AV_NOPTS_VALUE;
-    std::vector<double> streamReadEnd;
+    TranscodeSource::Reading reading;
 };

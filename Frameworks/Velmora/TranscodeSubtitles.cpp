@@ -1,10 +1,10 @@
 #include "Velmora/TranscodeSubtitles.h"
 
+#include "Questrel/TranscodeSource.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeMuxer.h"
 #include "Velmora/TranscodeRun.h"
 #include "Velmora/TranscodeSection.h"
-#include "Velmora/TranscodeSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ int TranscodeSubtitles::subtitleInput(size_t sourceIndex, const ConvertJobSubtit
 {
     AVFormatContext* context = m_sources[sourceIndex].context();
     if (!entry.path.isEmpty() &&
-        ConvertJobPaths::resolved(entry.path) != ConvertJobPaths::resolved(m_sources[sourceIndex].job().path)) {
+        ConvertJobPaths::resolved(entry.path) != ConvertJobPaths::resolved(m_run.job.sources[sourceIndex].path)) {
         QString ignored;
         *external = openInput(entry.path, &m_run.interrupt, nullptr, &ignored);
         if (!*external || avformat_find_stream_info(external->get(), nullptr) < 0) {
@@ -324,7 +324,7 @@ bool TranscodeSubtitles::placeExport(Track& track)
 
 bool TranscodeSubtitles::openDecoders(size_t sourceIndex)
 {
-    const ConvertJobSource& job = m_sources[sourceIndex].job();
+    const ConvertJobSource& job = m_run.job.sources[sourceIndex];
     for (auto& kept : m_tracks) {
         Track& track = *kept;
         track.decoder.reset();

@@ -1,4 +1,4 @@
-#include "Velmora/TranscodeFilterChain.h"
+#include "Questrel/TranscodeFilterChain.h"
 
 #include "Questrel/FFmpegHandles.h"
 

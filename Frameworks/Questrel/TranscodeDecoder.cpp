@@ -1,4 +1,4 @@
-#include "Velmora/TranscodeDecoder.h"
+#include "Questrel/TranscodeDecoder.h"
 
 using namespace QuestrelFF;
 

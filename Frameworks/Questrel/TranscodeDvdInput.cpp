@@ -1,4 +1,4 @@
-#include "Velmora/TranscodeDvdInput.h"
+#include "Questrel/TranscodeDvdInput.h"
 
 #include "Questrel/QVDvdTitleStream.h"
 
@@ -9,14 +9,14 @@
 
 namespace TranscodeDvdInput {
 
-QuestrelFF::FormatContext open(const ConvertJobSource& source, QuestrelFF::InterruptState* interrupt,
+QuestrelFF::FormatContext open(const QString& path, int dvdTitle, QuestrelFF::InterruptState* interrupt,
                                std::unique_ptr<QVDvdTitleStream>* disc, QString* error)
 {
-    if (source.dvdTitle <= 0) {
-        return QuestrelFF::openInput(source.path, interrupt, nullptr, error);
+    if (dvdTitle <= 0) {
+        return QuestrelFF::openInput(path, interrupt, nullptr, error);
     }
     auto title = std::make_unique<QVDvdTitleStream>();
-    if (!title->open(source.path, source.dvdTitle, error)) {
+    if (!title->open(path, dvdTitle, error)) {
         return nullptr;
     }
     QuestrelFF::FormatContext context = title->openDemuxer(interrupt, error);
@@ -26,20 +26,19 @@ QuestrelFF::FormatContext open(const ConvertJobSource& source, QuestrelFF::Inter
     return context;
 }
 
-void addChapters(AVFormatContext* context, const ConvertJobSource& source)
+void addChapters(AVFormatContext* context, const std::vector<double>& chapterStarts, double length)
 {
-    if (context->nb_chapters > 0 || source.chapterStarts.empty()) {
+    if (context->nb_chapters > 0 || chapterStarts.empty()) {
         return;
     }
-    double length = source.length;
     if (length <= 0.0 && context->duration > 0) {
         length = double(context->duration) / AV_TIME_BASE;
     }
     const int64_t startTime = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
     int count = 0;
-    for (size_t i = 0; i < source.chapterStarts.size(); ++i) {
-        const double start = source.chapterStarts[i];
-        const double end = i + 1 < source.chapterStarts.size() ? source.chapterStarts[i + 1] : length;
+    for (size_t i = 0; i < chapterStarts.size(); ++i) {
+        const double start = chapterStarts[i];
+        const double end = i + 1 < chapterStarts.size() ? chapterStarts[i + 1] : length;
         if (!std::isfinite(start) || !(end > start)) {
             continue;
         }

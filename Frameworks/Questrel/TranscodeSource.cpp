@@ -1,10 +1,8 @@
-#include "Velmora/TranscodeSource.h"
+#include "Questrel/TranscodeSource.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Questrel/QVDvdTitleStream.h"
-#include "Velmora/TranscodeDvdInput.h"
-#include "Velmora/TranscodeRun.h"
-#include "Velmora/TranscodeSection.h"
+#include "Questrel/TranscodeDvdInput.h"
 
 #include <QFileInfo>
 
@@ -20,7 +18,7 @@ namespace {
 // (transport and program streams) holds no media: it is closed up, never filled.
 const int64_t kJumpLimit = 5 * int64_t(AV_TIME_BASE);
 const double kShortSeconds = 2.0;    // streams ending this far apart are unlike in length, not merely interleaved
-const double kCutShortSeconds = 0.5; // every stream ending this far before its section: the file was cut short
+const double kCutShortSeconds = 0.5; // every stream ending this far before its stretch: the file was cut short
 
 } // namespace
 
@@ -28,57 +26,59 @@ TranscodeSource::TranscodeSource() = default;
 TranscodeSource::~TranscodeSource() = default;
 TranscodeSource::TranscodeSource(TranscodeSource&&) noexcept = default;
 
-bool TranscodeSource::open(const ConvertJobSource& job, TranscodeRun& run)
+bool TranscodeSource::open(const Request& request, InterruptState* interrupt, QString* error)
 {
-    m_job = &job;
+    m_path = request.path;
+    m_dvdTitle = request.dvdTitle;
+    m_length = request.length;
+    m_interrupt = interrupt;
     QString openError;
-    m_context = TranscodeDvdInput::open(job, &run.interrupt, &m_disc, &openError);
+    m_context = TranscodeDvdInput::open(m_path, m_dvdTitle, interrupt, &m_disc, &openError);
     if (!m_context) {
-        return run.fail(openError);
+        *error = openError;
+        return false;
     }
     if (avformat_find_stream_info(m_context.get(), nullptr) < 0) {
-        return run.fail(QStringLiteral("The streams of \"%1\" could not be read.").arg(fileName()));
+        *error = QStringLiteral("The streams of \"%1\" could not be read.").arg(fileName());
+        return false;
     }
     AVFormatContext* context = m_context.get();
-    TranscodeDvdInput::addChapters(context, job);
+    TranscodeDvdInput::addChapters(context, request.chapterStarts, request.length);
     m_startTime = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
-    m_videoIndex = streamIndexForId(context, job.videoStreamId, AVMEDIA_TYPE_VIDEO);
-    if (job.audioStreamIds.empty()) {
+    m_videoIndex = streamIndexForId(context, request.videoStreamId, AVMEDIA_TYPE_VIDEO);
+    if (request.audioStreamIds.empty()) {
         const int best = streamIndexForId(context, -1, AVMEDIA_TYPE_AUDIO);
         if (best >= 0) {
             m_audioIndexes.push_back(best);
         }
     }
-    for (const int id : job.audioStreamIds) {
+    for (const int id : request.audioStreamIds) {
         const int index = streamIndexForId(context, id, AVMEDIA_TYPE_AUDIO);
         if (index < 0) {
-            return run.fail(QStringLiteral("The chosen sound track of \"%1\" is missing.").arg(fileName()));
+            *error = QStringLiteral("The chosen sound track of \"%1\" is missing.").arg(fileName());
+            return false;
         }
         m_audioIndexes.push_back(index);
     }
     return true;
 }
 
-bool TranscodeSource::sections(std::vector<ConvertJobSection>* sections, TranscodeRun& run) const
+double TranscodeSource::length() const
 {
-    *sections = m_job->sections;
-    if (!sections->empty()) {
-        return true;
+    if (m_length <= 0.0 && m_context->duration > 0) {
+        return double(m_context->duration) / AV_TIME_BASE;
     }
-    double length = m_job->length;
-    if (length <= 0.0 && m_context->duration > 0) {
-        length = double(m_context->duration) / AV_TIME_BASE;
-    }
-    if (length <= 0.0) {
-        return run.fail(QStringLiteral("The length of \"%1\" is not known.").arg(fileName()));
-    }
-    sections->push_back({0.0, length, {}, {}});
-    return true;
+    return std::max(m_length, 0.0);
+}
+
+bool TranscodeSource::cancelled() const
+{
+    return m_interrupt && m_interrupt->cancel && m_interrupt->cancel->load();
 }
 
 QString TranscodeSource::fileName() const
 {
-    return QFileInfo(m_job->path).fileName();
+    return QFileInfo(m_path).fileName();
 }
 
 int TranscodeSource::streamIndexForId(AVFormatContext* context, int id, AVMediaType type)
@@ -106,39 +106,39 @@ int TranscodeSource::streamIndexForId(AVFormatContext* context, int id, AVMediaT
     return -1;
 }
 
-bool TranscodeSource::seekTo(TranscodeSection& section, TranscodeRun& run)
+bool TranscodeSource::seekTo(double start, Reading* reading, QString* error)
 {
-    if (m_readAnything || section.current.start > 0.0) {
+    if (m_readAnything || start > 0.0) {
         AVFormatContext* input = m_context.get();
         const double lead = TranscodeDvdInput::seekLeadSeconds(input);
-        const int64_t target = m_startTime + llrint(std::max(0.0, section.current.start - lead) * AV_TIME_BASE);
+        const int64_t target = m_startTime + llrint(std::max(0.0, start - lead) * AV_TIME_BASE);
         const bool sought = av_seek_frame(input, -1, target, AVSEEK_FLAG_BACKWARD) >= 0 ||
                             avformat_seek_file(input, -1, INT64_MIN, target, target, 0) >= 0;
         // A file that cannot seek is read on from where it is, the filters cutting; what was
         // read already is read again from the start.
         if (sought) {
             m_readTo = 0.0;
-        } else if (m_readAnything && section.current.start < m_readTo && !reopen(run)) {
+        } else if (m_readAnything && start < m_readTo && !reopen(error)) {
             return false;
         }
     }
     m_readAnything = true;
-    section.jumpOffset = 0;
-    section.lastTime = AV_NOPTS_VALUE;
-    section.streamReadEnd.assign(m_context->nb_streams, -1.0);
+    reading->jumpOffset = 0;
+    reading->lastTime = AV_NOPTS_VALUE;
+    reading->streamReadEnd.assign(m_context->nb_streams, -1.0);
     return true;
 }
 
 // The source opened anew at its start, reading the same streams.
-bool TranscodeSource::reopen(TranscodeRun& run)
+bool TranscodeSource::reopen(QString* error)
 {
     QString openError;
     std::unique_ptr<QVDvdTitleStream> disc; // outlives `context` on every path
-    FormatContext context = TranscodeDvdInput::open(*m_job, &run.interrupt, &disc, &openError);
+    FormatContext context = TranscodeDvdInput::open(m_path, m_dvdTitle, m_interrupt, &disc, &openError);
     if (!context || avformat_find_stream_info(context.get(), nullptr) < 0 ||
         context->nb_streams != m_context->nb_streams) {
-        return run.fail(
-            QStringLiteral("\"%1\" could not be read again for a section before the last.").arg(fileName()));
+        *error = QStringLiteral("\"%1\" could not be read again for a section before the last.").arg(fileName());
+        return false;
     }
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         context->streams[i]->discard = m_context->streams[i]->discard;
@@ -149,33 +149,33 @@ bool TranscodeSource::reopen(TranscodeRun& run)
     return true;
 }
 
-TranscodeSource::Read TranscodeSource::read(TranscodeSection& section, AVPacket* packet, TranscodeRun& run)
+TranscodeSource::Read TranscodeSource::read(Reading& reading, AVPacket* packet, QString* error)
 {
     AVFormatContext* input = m_context.get();
     const int read = av_read_frame(input, packet);
-    if (read == AVERROR_EOF && input->pb && input->pb->error < 0 && !run.control.cancelled) {
-        run.fail(
-            QStringLiteral("\"%1\" could not be read to its end (%2).").arg(fileName(), errorText(input->pb->error)));
+    if (read == AVERROR_EOF && input->pb && input->pb->error < 0 && !cancelled()) {
+        *error =
+            QStringLiteral("\"%1\" could not be read to its end (%2).").arg(fileName(), errorText(input->pb->error));
         return Read::Failed;
     }
     if (read == AVERROR_EOF) {
         return Read::End;
     }
     if (read < 0) {
-        if (!run.control.cancelled) {
-            run.fail(QStringLiteral("\"%1\" could not be read to its end (%2).").arg(fileName(), errorText(read)));
+        if (!cancelled()) {
+            *error = QStringLiteral("\"%1\" could not be read to its end (%2).").arg(fileName(), errorText(read));
         }
         return Read::Failed;
     }
     const int index = packet->stream_index;
-    closeTimestampJump(section, packet);
+    closeTimestampJump(reading, packet);
     if (packet->pts != AV_NOPTS_VALUE && input->streams[index]->discard != AVDISCARD_ALL) {
         const AVRational tb = input->streams[index]->time_base;
         const double packetEnd = double(packet->pts + std::max<int64_t>(packet->duration, 0)) * av_q2d(tb) -
                                  double(m_startTime) / AV_TIME_BASE;
         m_readTo = std::max(m_readTo, packetEnd);
-        if (size_t(index) < section.streamReadEnd.size()) {
-            section.streamReadEnd[size_t(index)] = std::max(section.streamReadEnd[size_t(index)], packetEnd);
+        if (size_t(index) < reading.streamReadEnd.size()) {
+            reading.streamReadEnd[size_t(index)] = std::max(reading.streamReadEnd[size_t(index)], packetEnd);
         }
     }
     return Read::Packet;
@@ -184,7 +184,7 @@ TranscodeSource::Read TranscodeSource::read(TranscodeSection& section, AVPacket*
 // A jump forward in the timestamps of a format that allows discontinuities is closed up, as
 // players do: the packets after it follow the ones before, so no stage fills the gap with
 // copies of a picture or with silence.
-void TranscodeSource::closeTimestampJump(TranscodeSection& section, AVPacket* packet) const
+void TranscodeSource::closeTimestampJump(Reading& reading, AVPacket* packet) const
 {
     const AVFormatContext* input = m_context.get();
     const AVStream* stream = input->streams[packet->stream_index];
@@ -192,21 +192,21 @@ void TranscodeSource::closeTimestampJump(TranscodeSection& section, AVPacket* pa
     if (!(input->iformat->flags & AVFMT_TS_DISCONT) || stamp == AV_NOPTS_VALUE || stream->discard == AVDISCARD_ALL) {
         return;
     }
-    const int64_t offset = av_rescale_q(section.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
+    const int64_t offset = av_rescale_q(reading.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
     int64_t time = av_rescale_q(stamp - offset, stream->time_base, AV_TIME_BASE_Q);
-    if (section.lastTime != AV_NOPTS_VALUE && time - section.lastTime > kJumpLimit) {
+    if (reading.lastTime != AV_NOPTS_VALUE && time - reading.lastTime > kJumpLimit) {
         // The gap goes, less a short step so the packet still follows the one before.
         const int64_t step = packet->duration > 0 ? av_rescale_q(packet->duration, stream->time_base, AV_TIME_BASE_Q)
                                                   : AV_TIME_BASE / 25;
-        const int64_t gap = time - section.lastTime - step;
+        const int64_t gap = time - reading.lastTime - step;
         IM_Logger::share().logInfo("The timestamps of %s jump by %.3f s at %.3f s; the jump is closed up.",
                                    qUtf8Printable(fileName()), double(gap) / AV_TIME_BASE,
-                                   double(section.lastTime - m_startTime) / AV_TIME_BASE);
-        section.jumpOffset += gap;
+                                   double(reading.lastTime - m_startTime) / AV_TIME_BASE);
+        reading.jumpOffset += gap;
         time -= gap;
     }
-    section.lastTime = section.lastTime == AV_NOPTS_VALUE ? time : std::max(section.lastTime, time);
-    const int64_t shift = av_rescale_q(section.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
+    reading.lastTime = reading.lastTime == AV_NOPTS_VALUE ? time : std::max(reading.lastTime, time);
+    const int64_t shift = av_rescale_q(reading.jumpOffset, AV_TIME_BASE_Q, stream->time_base);
     if (shift != 0) {
         if (packet->pts != AV_NOPTS_VALUE) {
             packet->pts -= shift;
@@ -217,26 +217,26 @@ void TranscodeSource::closeTimestampJump(TranscodeSection& section, AVPacket* pa
     }
 }
 
-double TranscodeSource::dataEnd(const TranscodeSection& section, const std::vector<int>& streams) const
+double TranscodeSource::dataEnd(const Reading& reading, double start, double end, const std::vector<int>& streams) const
 {
     double first = std::numeric_limits<double>::max();
     double last = -1.0;
     for (const int index : streams) {
-        const double end =
-            index >= 0 && size_t(index) < section.streamReadEnd.size() ? section.streamReadEnd[size_t(index)] : -1.0;
-        if (end >= 0.0) {
-            first = std::min(first, end);
-            last = std::max(last, end);
+        const double read =
+            index >= 0 && size_t(index) < reading.streamReadEnd.size() ? reading.streamReadEnd[size_t(index)] : -1.0;
+        if (read >= 0.0) {
+            first = std::min(first, read);
+            last = std::max(last, read);
         }
     }
-    if (last < 0.0 || section.current.end - last <= kCutShortSeconds) {
-        return section.current.end;
+    if (last < 0.0 || end - last <= kCutShortSeconds) {
+        return end;
     }
     // Streams ending close together were cut at one place and merely interleaved: all end
     // with the first. Far apart, the longer one really is longer.
-    const double end = std::max(last - first <= kShortSeconds ? first : last, section.current.start + 0.001);
+    const double dataEnd = std::max(last - first <= kShortSeconds ? first : last, start + 0.001);
     IM_Logger::share().logInfo("Warning: the data of %s ends at %.3f s although the file claims %.3f s; the "
                                "conversion ends there.",
-                               qUtf8Printable(fileName()), end, section.current.end);
-    return end;
+                               qUtf8Printable(fileName()), dataEnd, end);
+    return dataEnd;
 }

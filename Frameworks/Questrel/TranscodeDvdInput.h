@@ -1,25 +1,28 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
-#include "Velmora/ConvertJob.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QVDvdTitleStream;
 
-// Opening a source of a job, which may be a title of a DVD rather than a file. Worker thread.
+// Opening a source of a conversion or a preview, which may be a title of a DVD rather than a
+// file. Worker thread.
 namespace TranscodeDvdInput {
 
-// The demuxer of `source`: the file at its path, or its DVD title as MPEG-PS read through `disc`,
-// which is made here and must outlive the returned context. Null with a sentence in `error`.
-QuestrelFF::FormatContext open(const ConvertJobSource& source, QuestrelFF::InterruptState* interrupt,
+// The demuxer of the file at `path`, or with `dvdTitle` > 0 that title of the disc at `path` as
+// MPEG-PS read through `disc`, which is made here and must outlive the returned context. Null
+// with a sentence in `error`.
+QuestrelFF::FormatContext open(const QString& path, int dvdTitle, QuestrelFF::InterruptState* interrupt,
                                std::unique_ptr<QVDvdTitleStream>* disc, QString* error);
 
-// The source's chapter starts as chapters of `context` when its demuxer gave none, so they map
-// through the sections like any file's. Call after avformat_find_stream_info.
-void addChapters(AVFormatContext* context, const ConvertJobSource& source);
+// Chapter starts (seconds from the source's start, ascending) as chapters of `context` when its
+// demuxer gave none, so they map through the sections like any file's; the last one ends at
+// `length` (0: the container's duration). Call after avformat_find_stream_info.
+void addChapters(AVFormatContext* context, const std::vector<double>& chapterStarts, double length);
 
 // How far before a section's start to seek in `context`: program and transport streams (DVD
 // titles among them) seek by timestamps and land on no particular picture, often after the last
