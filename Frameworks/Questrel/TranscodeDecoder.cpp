@@ -2,25 +2,65 @@
 
 using namespace QuestrelFF;
 
-namespace TranscodeDecoder {
-
-CodecContext open(const AVCodec* codec, const AVStream* stream, QString* error)
+bool TranscodeDecoder::open(const AVCodec* codec, const AVStream* stream, int64_t startTime, QString* error)
 {
+    close();
     CodecContext decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
         *error = QStringLiteral("There is not enough memory to convert the file.");
-        return nullptr;
+        return false;
     }
     decoder->pkt_timebase = stream->time_base;
     decoder->thread_count = 0; // as many as the machine has
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
         *error = QStringLiteral("The %1 decoder could not be opened.").arg(QString::fromUtf8(codec->name));
-        return nullptr;
+        return false;
     }
-    return decoder;
+    m_context = std::move(decoder);
+    m_startTicks = av_rescale_q(startTime, AV_TIME_BASE_Q, stream->time_base);
+    return true;
 }
 
-Frame decodePicture(const QString& path)
+void TranscodeDecoder::close()
+{
+    m_context.reset();
+    m_packetsIn = 0;
+    m_framesOut = 0;
+}
+
+void TranscodeDecoder::flush()
+{
+    if (m_context) {
+        avcodec_flush_buffers(m_context.get());
+    }
+}
+
+bool TranscodeDecoder::send(const AVPacket* packet)
+{
+    if (packet) {
+        ++m_packetsIn;
+    }
+    const int sent = avcodec_send_packet(m_context.get(), packet);
+    return sent >= 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_EOF;
+}
+
+int TranscodeDecoder::receive(AVFrame* frame)
+{
+    for (;;) {
+        const int received = avcodec_receive_frame(m_context.get(), frame);
+        if (received < 0) {
+            return received;
+        }
+        ++m_framesOut;
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+            frame->pts = frame->best_effort_timestamp - m_startTicks;
+            return 0;
+        }
+        av_frame_unref(frame);
+    }
+}
+
+Frame TranscodeDecoder::decodePicture(const QString& path)
 {
     QString openError;
     InterruptState interrupt;
@@ -54,5 +94,3 @@ Frame decodePicture(const QString& path)
     avcodec_send_packet(decoder.get(), nullptr);
     return avcodec_receive_frame(decoder.get(), frame.get()) >= 0 ? std::move(frame) : nullptr;
 }
-
-} // namespace TranscodeDecoder

@@ -4,15 +4,37 @@
 
 #include <QString>
 
-// Decoding a source's streams: a decoder for one stream, and a still picture read whole.
-// Worker thread; no state of its own.
-namespace TranscodeDecoder {
+#include <cstdint>
 
-// A decoder for `stream` with `codec`, on as many threads as the machine has; null with a
-// sentence in `error`.
-QuestrelFF::CodecContext open(const AVCodec* codec, const AVStream* stream, QString* error);
+// The decode stage of one stream of a source: packets in, frames out timed from the file's first
+// timestamp, as the filter chains and the player's clock count. Worker thread only.
+class TranscodeDecoder {
+public:
+    // A decoder for `stream` with `codec`, on as many threads as the machine has; `startTime` is
+    // the file's first timestamp (AV_TIME_BASE units). False with a sentence in `error`.
+    bool open(const AVCodec* codec, const AVStream* stream, int64_t startTime, QString* error);
+    void close();
+    bool isOpen() const { return m_context != nullptr; }
+    AVCodecContext* context() const { return m_context.get(); }
+    // Forgets what it holds (after a seek).
+    void flush();
+    // A packet, or null for the rest of what the decoder holds. False when the decoder refused a
+    // damaged packet, which players skip.
+    bool send(const AVPacket* packet);
+    // The next frame, its pts in the stream's time base from the file's first timestamp; frames
+    // without any time are dropped. Negative (AVERROR(EAGAIN), AVERROR_EOF, or a frame the
+    // decoder gave up on) when there is none.
+    int receive(AVFrame* frame);
+    // Since open: packets given and frames given back (also those dropped for want of a time).
+    int64_t packetsIn() const { return m_packetsIn; }
+    int64_t framesOut() const { return m_framesOut; }
 
-// The first picture of the image (or video) at `path`; null when it cannot be read.
-QuestrelFF::Frame decodePicture(const QString& path);
+    // The first picture of the image (or video) at `path`; null when it cannot be read.
+    static QuestrelFF::Frame decodePicture(const QString& path);
 
-} // namespace TranscodeDecoder
+private:
+    QuestrelFF::CodecContext m_context;
+    int64_t m_startTicks = 0; // the file's first timestamp, stream time base
+    int64_t m_packetsIn = 0;
+    int64_t m_framesOut = 0;
+};

@@ -106,9 +106,7 @@ bool TranscodeLane::startSection(TranscodeSection& section)
     if (replacement) {
         return true;
     }
-    if (decoder) {
-        avcodec_flush_buffers(decoder.get());
-    }
+    decoder.flush();
     return inputIndex >= 0 || copy || buildGenerated(section.lanes[m_position], section.current.length());
 }
 
@@ -129,7 +127,7 @@ bool TranscodeLane::endSection(TranscodeSection& section)
     if (video && !releaseHeldFrames(section, true)) {
         return false;
     }
-    avcodec_flush_buffers(decoder.get());
+    decoder.flush();
     if (!state.chain.isBuilt()) {
         // No frame at all in this stretch: black or silence keeps the streams in step.
         if (!buildGenerated(state, section.current.length())) {
@@ -144,7 +142,7 @@ bool TranscodeLane::endSection(TranscodeSection& section)
 
 void TranscodeLane::endSource()
 {
-    decoder.reset();
+    decoder.close();
     m_shiftChosen = false;
 }
 
@@ -181,36 +179,22 @@ int TranscodeLane::fixedFrameSize() const
 bool TranscodeLane::decode(TranscodeSection& section, const AVPacket* packet)
 {
     TranscodeLaneSection& state = section.lanes[m_position];
-    AVCodecContext* context = decoder.get();
-    if (packet) {
-        ++packetsIn;
-    }
-    const int sent = avcodec_send_packet(context, packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+    if (!decoder.send(packet)) {
         return true; // a damaged packet is skipped as players do
     }
     const AVStream* input = section.source.stream(inputIndex);
-    const int64_t fileStartTicks = av_rescale_q(section.source.startTime(), AV_TIME_BASE_Q, input->time_base);
     const int64_t endTicks = llrint(section.current.end / av_q2d(input->time_base));
     const int64_t startTicks = llrint(section.current.start / av_q2d(input->time_base));
     for (;;) {
-        const int received = avcodec_receive_frame(context, m_frame.get());
-        if (received < 0) {
+        if (decoder.receive(m_frame.get()) < 0) {
             return true; // EAGAIN, the end, or a frame the decoder gave up on
         }
-        ++framesOut;
-        int64_t pts = m_frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE) {
-            av_frame_unref(m_frame.get());
-            continue;
-        }
-        pts -= fileStartTicks;
+        const int64_t pts = m_frame->pts; // from the file's first timestamp
         if (state.inputDone || pts >= endTicks) {
             state.inputDone = true; // past the section: the rest is not needed
             av_frame_unref(m_frame.get());
             continue;
         }
-        m_frame->pts = pts;
         int64_t duration = m_frame->pkt_duration;
         if (duration <= 0) {
             AVRational inputRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(input), nullptr);
@@ -241,16 +225,27 @@ bool TranscodeLane::decode(TranscodeSection& section, const AVPacket* packet)
         }
         const int pushed = state.chain.push(m_frame.get());
         av_frame_unref(m_frame.get());
-        if (pushed < 0 && pushed != AVERROR_EOF) {
-            return m_run.fail(editsFailed(pushed));
-        }
-        if (!drain(section, std::numeric_limits<double>::max())) {
+        if (!drainAfterPush(section, pushed)) {
             return false;
         }
-        if (state.chain.atEnd()) {
-            state.inputDone = true;
-        }
     }
+}
+
+// After a frame went into the chain: its failure, else what the chain gives, encoded.
+bool TranscodeLane::drainAfterPush(TranscodeSection& section, int pushed)
+{
+    if (pushed < 0 && pushed != AVERROR_EOF) {
+        return m_run.fail(editsFailed(pushed));
+    }
+    if (!drain(section, std::numeric_limits<double>::max())) {
+        return false;
+    }
+    TranscodeLaneSection& state = section.lanes[m_position];
+    if (state.chain.atEnd()) {
+        state.inputDone = true;
+        state.heldFrames.clear();
+    }
+    return true;
 }
 
 bool TranscodeLane::buildChain(TranscodeSection& section, const AVStream* input)
@@ -307,15 +302,8 @@ bool TranscodeLane::releaseHeldFrames(TranscodeSection& section, bool all)
             pushed = state.chain.push(frame);
         }
         state.heldFrames.pop_front();
-        if (pushed < 0 && pushed != AVERROR_EOF) {
-            return m_run.fail(editsFailed(pushed));
-        }
-        if (!drain(section, std::numeric_limits<double>::max())) {
+        if (!drainAfterPush(section, pushed)) {
             return false;
-        }
-        if (state.chain.atEnd()) {
-            state.inputDone = true;
-            state.heldFrames.clear();
         }
     }
     return true;

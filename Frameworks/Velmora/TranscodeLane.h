@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/TranscodeDecoder.h"
 #include "Questrel/TranscodeFilterChain.h"
 
 #include <QString>
@@ -37,10 +38,8 @@ public:
     double fed = 0.0;                                // output seconds handed to the encoder or muxer
 
     // Per source.
-    int inputIndex = -1; // stream of the current source; -1: generated
-    QuestrelFF::CodecContext decoder;
-    int64_t packetsIn = 0; // given to the decoder, this source
-    int64_t framesOut = 0; // that it gave back
+    int inputIndex = -1;      // stream of the current source; -1: generated
+    TranscodeDecoder decoder; // closed for copied and generated lanes
 
     size_t position() const { return m_position; }
     bool allocate();
@@ -71,6 +70,7 @@ private:
     bool buildChain(TranscodeSection& section, const AVStream* input);
     bool buildGenerated(TranscodeLaneSection& state, double seconds);
     bool holdForSubtitles(TranscodeSection& section, const AVStream* input);
+    bool drainAfterPush(TranscodeSection& section, int pushed);
     bool drainChain(TranscodeLaneSection& state, double base, double length, double start, double until);
     bool copyPacket(TranscodeSection& section, AVPacket* packet);
     bool feedAudio(AVFrame* frame);

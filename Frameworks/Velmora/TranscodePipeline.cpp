@@ -160,7 +160,7 @@ private:
                 if (lane->replacement) {
                     continue;
                 }
-                if (lane->decoder && lane->packetsIn > 0 && lane->framesOut == 0) {
+                if (lane->decoder.isOpen() && lane->decoder.packetsIn() > 0 && lane->decoder.framesOut() == 0) {
                     // Black or silence in its place would pass for a conversion.
                     return m_run.fail(QStringLiteral("The %1 of \"%2\" could not be decoded.")
                                           .arg(lane->video ? QStringLiteral("video") : QStringLiteral("sound"),
@@ -221,11 +221,9 @@ private:
                         .arg(lane->video ? QStringLiteral("video") : QStringLiteral("sound"), source.fileName()));
             }
             QString error;
-            if (!(lane->decoder = TranscodeDecoder::open(codec, stream, &error))) {
+            if (!lane->decoder.open(codec, stream, source.startTime(), &error)) {
                 return m_run.fail(error);
             }
-            lane->packetsIn = 0;
-            lane->framesOut = 0;
         }
         // Streams nobody reads are skipped by the demuxer.
         AVFormatContext* context = source.context();

@@ -36,7 +36,8 @@ bool TranscodeReplacementSound::start()
         return m_run.fail(QStringLiteral("The replacement sound cannot be decoded."));
     }
     QString error;
-    if (!(m_decoder = TranscodeDecoder::open(codec, input, &error))) {
+    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
+    if (!m_decoder.open(codec, input, start, &error)) {
         return m_run.fail(error);
     }
     m_packet.reset(av_packet_alloc());
@@ -44,8 +45,6 @@ bool TranscodeReplacementSound::start()
     if (!m_packet || !m_frame) {
         return m_run.fail(TranscodeRun::noMemory());
     }
-    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
-    m_startTicks = av_rescale_q(start, AV_TIME_BASE_Q, input->time_base);
     for (unsigned i = 0; i < m_context->nb_streams; ++i) {
         m_context->streams[i]->discard = int(i) == m_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
@@ -55,7 +54,7 @@ bool TranscodeReplacementSound::start()
 bool TranscodeReplacementSound::pump(TranscodeLane& lane, double until, double total)
 {
     until = std::min(until, total);
-    if (!m_decoder && !start()) {
+    if (!m_decoder.isOpen() && !start()) {
         return false;
     }
     const AVStream* input = stream();
@@ -98,10 +97,10 @@ bool TranscodeReplacementSound::pump(TranscodeLane& lane, double until, double t
         } else if (read != AVERROR_EOF) {
             return m_run.fail(QStringLiteral("The replacement sound could not be read (%1).").arg(errorText(read)));
         }
-        avcodec_send_packet(m_decoder.get(), packet);
+        m_decoder.send(packet);
         av_packet_unref(m_packet.get());
         for (;;) {
-            const int received = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+            const int received = m_decoder.receive(m_frame.get());
             if (received == AVERROR_EOF) {
                 m_ended = true;
                 break;
@@ -109,11 +108,6 @@ bool TranscodeReplacementSound::pump(TranscodeLane& lane, double until, double t
             if (received < 0) {
                 break;
             }
-            if (m_frame->best_effort_timestamp == AV_NOPTS_VALUE) {
-                av_frame_unref(m_frame.get());
-                continue;
-            }
-            m_frame->pts = m_frame->best_effort_timestamp - m_startTicks;
             if (!chain.isBuilt()) {
                 QString error;
                 const QString length = QString::number(total, 'f', 6);

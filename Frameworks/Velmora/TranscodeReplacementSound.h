@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/TranscodeDecoder.h"
 #include "Velmora/TranscodeSection.h"
 
 #include <cstdint>
@@ -28,8 +29,7 @@ private:
     TranscodeRun& m_run;
     QuestrelFF::FormatContext m_context;
     int m_index = -1;
-    QuestrelFF::CodecContext m_decoder;
-    int64_t m_startTicks = 0;     // stream time base
+    TranscodeDecoder m_decoder;
     bool m_ended = false;         // demuxer and decoder drained
     TranscodeLaneSection m_whole; // the one chain, for the whole output
     QuestrelFF::Packet m_packet;
