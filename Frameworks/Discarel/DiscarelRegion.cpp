@@ -1,5 +1,7 @@
 #include "Discarel/DiscarelRegion.h"
 
+#include "ComSupport/CHandle.h"
+
 #include <QFile>
 
 extern "C" {
@@ -13,15 +15,9 @@ extern "C" {
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <memory>
-
 namespace {
-struct DvdDeleter {
-    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
-};
-struct IfoDeleter {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
-};
+using Dvd = CHandle<dvd_reader_t, DVDClose>;
+using Ifo = CHandle<ifo_handle_t, ifoClose>;
 } // namespace
 
 namespace DiscarelRegion {
@@ -29,11 +25,11 @@ namespace DiscarelRegion {
 std::optional<uint8_t> discRegionMask(const QString& discPath)
 {
     const QByteArray path = QFile::encodeName(discPath);
-    std::unique_ptr<dvd_reader_t, DvdDeleter> dvd(DVDOpen(path.constData()));
+    Dvd dvd(DVDOpen(path.constData()));
     if (!dvd) {
         return std::nullopt;
     }
-    std::unique_ptr<ifo_handle_t, IfoDeleter> vmg(ifoOpenVMGI(dvd.get()));
+    Ifo vmg(ifoOpenVMGI(dvd.get()));
     if (!vmg || !vmg->vmgi_mat) {
         return std::nullopt;
     }
