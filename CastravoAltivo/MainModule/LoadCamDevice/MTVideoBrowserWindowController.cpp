@@ -148,14 +148,7 @@ void MTVideoBrowserWindowController::windowDidLoad()
 
 int MTVideoBrowserWindowController::showCustomDialog(QWidget* parent)
 {
-    QDialog* sheet = window();
-    if (parent && sheet->parentWidget() != parent) {
-        sheet->setParent(parent, sheet->windowFlags());
-    }
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
-    sheet->raise();
-    sheet->activateWindow();
+    WindowCommon::beginSheet(window(), parent);
     return 0;
 }
 
