@@ -68,7 +68,25 @@ MTVideoBrowserWindowController::~MTVideoBrowserWindowController()
         m_mediaBrowserViewController->setDelegate(nullptr);
     }
     m_mediaBrowserViewController.reset();
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+    }
     delete m_window;
+}
+
+void MTVideoBrowserWindowController::windowDidDestroy()
+{
+    // The window went with the window it was a sheet of, taking the grid and the player along.
+    stopListening();
+    m_playerViewController.reset();
+    m_mediaBrowserViewController.reset();
+    m_videoBrowserView = nullptr;
+    m_videoView = nullptr;
+    m_checkBox = nullptr;
+    m_cancleButton = nullptr;
+    m_loadButton = nullptr;
+    m_cameraListPopUpButton = nullptr;
+    m_imageBackGroundView = nullptr;
 }
 
 QWidget* MTVideoBrowserWindowController::videoBrowserView() const
@@ -143,6 +161,7 @@ void MTVideoBrowserWindowController::windowDidLoad()
     grid->setGeometry(0, 0, m_videoView->width(), m_videoView->height());
 
     connect(m_window, &QDialog::finished, this, [this] { windowShouldClose(); });
+    connect(m_window, &QObject::destroyed, this, &MTVideoBrowserWindowController::windowDidDestroy);
     initCameraParameter();
 }
 
@@ -322,12 +341,16 @@ void MTVideoBrowserWindowController::selectAll()
 
 void MTVideoBrowserWindowController::allVideoDidSelected()
 {
-    m_checkBox->setChecked(true);
+    if (m_checkBox) {
+        m_checkBox->setChecked(true);
+    }
 }
 
 void MTVideoBrowserWindowController::anyVideoDidDiselected()
 {
-    m_checkBox->setChecked(false);
+    if (m_checkBox) {
+        m_checkBox->setChecked(false);
+    }
 }
 
 void MTVideoBrowserWindowController::loadAll()
@@ -437,5 +460,7 @@ void MTVideoBrowserWindowController::playDidStop()
     if (m_playerViewController) {
         m_playerViewController->view()->hide();
     }
-    m_videoBrowserView->show();
+    if (m_videoBrowserView) {
+        m_videoBrowserView->show();
+    }
 }

@@ -111,6 +111,7 @@ public:
 
 private:
     void windowDidLoad();
+    void windowDidDestroy();
     void endSheet(int code);
     void stopListening();
 

@@ -255,3 +255,17 @@ TEST_F(BrowserFixture, ThePlayerTakesOverTheWindowUntilItStops)
     EXPECT_TRUE(player->isHidden());
     EXPECT_FALSE(browser->videoBrowserView()->isHidden());
 }
+
+TEST_F(BrowserFixture, ASheetThatGoesWithItsParentLeavesTheBrowserSafe)
+{
+    auto parent = std::make_unique<QWidget>();
+    parent->show();
+    EXPECT_EQ(browser->showCustomDialog(parent.get()), 0);
+    EXPECT_TRUE(browser->window()->isVisible());
+    parent.reset();
+    EXPECT_TRUE(manager.delegates.isEmpty());
+    EXPECT_EQ(browser->mediaBrowserViewController(), nullptr);
+    manager.unplug(b);
+    browser->playDidStop();
+    browser->selectAll();
+}
