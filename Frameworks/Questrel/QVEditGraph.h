@@ -16,6 +16,9 @@ struct QVEditGraphOptions {
     QString pixelFormat = QStringLiteral("yuv420p");
     QString effectFilter;      // libavfilter text of the item's effect (from the effect catalogue); empty: none
     bool burnSubtitles = true; // text subtitles are burnt in with the subtitles filter
+    // The decoded sound's sample rate, in which the resampler counts the section's first sample
+    // (0: taken to be the output rate).
+    int32_t inputSampleRate = 0;
 };
 
 // The libavfilter descriptions of an item's edits, shared by the preview player and the

@@ -739,6 +739,7 @@ bool BuildPlan::addSources()
             graph.section = &trim;
             graph.pixelFormat = m_job.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : m_job.pixelFormat;
             graph.effectFilter = effectFilter;
+            graph.inputSampleRate = input->mediaInfo()->audioSampleRate;
             ConvertJobSection section;
             section.start = trim.start();
             section.end = trim.end();

@@ -461,32 +461,38 @@ bool IM_EffectPlayer::changedAudioFile(const QString& path)
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_audioLoadCancel = cancel;
     QPointer<IM_EffectPlayer> self(this);
-    QThreadPool::globalInstance()->start([self, path, cancel] {
+    std::weak_ptr<IM_MediaItem> item = m_playback->item();
+    QThreadPool::globalInstance()->start([self, path, cancel, item] {
         LumivarSource::Request what;
         what.path = path;
         what.video = false;
         QString error;
-        const auto source = LumivarSource::open(what, cancel.get(), &error);
-        if (source && !source->audioDecoder()) {
+        // Handed to the GUI thread, which gives it to the playback.
+        auto source = std::make_shared<std::unique_ptr<LumivarSource>>(LumivarSource::open(what, cancel.get(), &error));
+        if (*source && !(*source)->audioDecoder()) {
             error = QStringLiteral("The file holds no sound.");
-        } else if (!source && error.isEmpty()) {
+        } else if (!*source && error.isEmpty()) {
             error = QStringLiteral("The file could not be opened.");
         }
         QMetaObject::invokeMethod(
             qApp,
-            [self, path, cancel, error] {
+            [self, path, cancel, error, source, item] {
                 if (!self || cancel->load()) {
                     return;
                 }
                 self->m_audioLoadCancel.reset();
-                if (error.isEmpty()) {
-                    self->m_replacementAudio = path;
+                QString reported = error;
+                if (reported.isEmpty() && item.lock() != self->m_playback->item()) {
+                    reported = QStringLiteral("Another item was opened before the sound file was read.");
+                }
+                if (reported.isEmpty()) {
+                    self->m_playback->setReplacementAudio(std::move(*source), path);
                 } else {
                     IM_Logger::share().logError("IM_EffectPlayer: the sound file %s cannot be used: %s",
-                                                qUtf8Printable(path), qUtf8Printable(error));
+                                                qUtf8Printable(path), qUtf8Printable(reported));
                 }
                 if (IM_PlayerLoadDelegate* delegate = self->loadDelegate()) {
-                    delegate->playerDidLoadFile(self, error);
+                    delegate->playerDidLoadFile(self, reported);
                 }
             },
             Qt::QueuedConnection);
@@ -500,7 +506,12 @@ void IM_EffectPlayer::clearAudioFile()
         *m_audioLoadCancel = true;
         m_audioLoadCancel.reset();
     }
-    m_replacementAudio.clear();
+    m_playback->setReplacementAudio(nullptr, QString());
+}
+
+QString IM_EffectPlayer::replacementAudioFile() const
+{
+    return m_playback->replacementAudioPath();
 }
 
 // ---- VR view

@@ -99,6 +99,49 @@ TEST_F(LumivarPlaybackTest, StepsForwardAndBackAcrossAKeyFrame)
     EXPECT_EQ(indexOf(playback.currentFrame().output()), 4);
 }
 
+// A paused picture takes new edits as it is: no decoding again from the key frame.
+TEST_F(LumivarPlaybackTest, AnEditWhilePausedFiltersTheShownPictureAgain)
+{
+    LumivarPlayback playback;
+    auto item = probed(clip);
+    openAndSettle(playback, item);
+    playback.seekSource(0.80); // frame 20, eight past its key frame
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    ASSERT_EQ(indexOf(playback.currentFrame().output()), 20);
+    const uint64_t sessions = playback.sessionsStarted();
+
+    const tagRECT crop{0, 0, 80, 60};
+    item->setCropRect(&crop);
+    playback.updateItem();
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    EXPECT_EQ(playback.currentFrame().outputSize(), QSize(80, 60));
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 20);
+    EXPECT_NEAR(playback.sourcePosition(), 0.80, kFrame / 2);
+    EXPECT_EQ(playback.sessionsStarted(), sessions);
+
+    // Edits faster than the picture is filtered: the last one shows.
+    for (const int brightness : {-20, -40, -60}) {
+        item->effect()->brightness = brightness;
+        playback.updateItem();
+    }
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    const QImage dark = playback.currentFrame().output();
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 40); // 160 lowered by 0.6 of full scale
+    EXPECT_EQ(playback.sessionsStarted(), sessions);
+
+    // Steps and play go on from that picture, with the new edits.
+    playback.forward();
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    EXPECT_NEAR(playback.sourcePosition(), 0.84, kFrame / 2);
+    EXPECT_EQ(playback.currentFrame().outputSize(), QSize(80, 60));
+    double earliest = 1e9;
+    QObject::connect(&playback, &LumivarPlayback::progressChanged,
+                     [&] { earliest = std::min(earliest, playback.sourcePosition()); });
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return playback.sourcePosition() > 1.2; }, 20000));
+    EXPECT_GE(earliest, 0.84 - kFrame / 2);
+}
+
 TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepeats)
 {
     auto item = probed(clip);
