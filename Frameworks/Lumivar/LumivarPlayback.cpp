@@ -10,6 +10,7 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVEditGraph.h"
 #include "Velmora/ConvertWatermark.h"
 
 #include <QThread>
@@ -54,6 +55,8 @@ Peek peekTimes(const LumivarQueue<LumivarVideoFrame>& frames)
 
 struct LumivarPlayback::Loaded {
     std::unique_ptr<LumivarSource> source;
+    std::unique_ptr<LumivarSource> replacement; // the item's own replacement sound, when it has one
+    QString replacementPath;
     std::shared_ptr<IM_MediaItem> item;
     QString error;
 };
@@ -144,12 +147,30 @@ void LumivarPlayback::startOpen(std::shared_ptr<IM_MediaItem> item, const QStrin
     what.path = path;
     what.video = m_decodeVideo;
     what.audio = m_decodeAudio;
-    m_loader->start([this, request, what, cancel, item] {
+    // The item's record replaces its sound as the conversion does it; a replacement the audio pane
+    // loaded for this item stays.
+    const QString replacement = !sameItem && m_decodeAudio ? QVEditGraph::replacementAudio(*item) : QString();
+    m_loader->start([this, request, what, cancel, item, replacement] {
         auto result = std::make_shared<Loaded>();
         result->item = item;
         result->source = LumivarSource::open(what, cancel.get(), &result->error);
         if (!result->source && result->error.isEmpty()) {
             result->error = QStringLiteral("The file could not be opened.");
+        }
+        if (result->source && !replacement.isEmpty()) {
+            LumivarSource::Request sound;
+            sound.path = replacement;
+            sound.video = false;
+            QString error;
+            result->replacement = LumivarSource::open(sound, cancel.get(), &error);
+            if (!result->replacement || !result->replacement->audioDecoder()) {
+                IM_Logger::share().logError("LumivarPlayback: the replacement sound %s cannot be played (%s); the "
+                                            "item's own sound plays.",
+                                            qUtf8Printable(replacement), qUtf8Printable(error));
+                result->replacement.reset();
+            } else {
+                result->replacementPath = replacement;
+            }
         }
         // Dropped with the player, or by a later open when it comes.
         QMetaObject::invokeMethod(
@@ -174,6 +195,10 @@ void LumivarPlayback::finishOpen(uint64_t request, std::shared_ptr<Loaded> resul
         return;
     }
     m_source = std::move(result->source);
+    if (result->replacement) {
+        m_replacement = std::move(result->replacement);
+        m_replacementPath = result->replacementPath;
+    }
     if (m_item->length() <= 0.0 && m_source->length() > 0.0) {
         m_item->setLength(m_source->length());
     }
@@ -231,7 +256,7 @@ void LumivarPlayback::updateItem()
         edits->watermark = mark.isNull() ? nullptr : LumivarPictureScaler::pictureOf(mark);
     }
     m_edits = std::move(edits);
-    m_recent.clear(); // pictures with the old edits
+    m_recent.clear();            // pictures with the old edits
     if (m_session || m_parked) { // the edits changed: the same place with the new graph
         if (!refilterShown(true)) {
             startSession(std::clamp(position(), 0.0, joinedLength()));

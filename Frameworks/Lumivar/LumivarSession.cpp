@@ -93,7 +93,8 @@ void LumivarSession::start()
     if (m_hasVideo || m_sourceAudio) {
         std::vector<Span> spans;
         for (size_t k = m_config.startSegment; k < segments.size(); ++k) {
-            spans.push_back({k, k == m_config.startSegment ? m_config.startSource : segments[k].start, segments[k].end});
+            spans.push_back(
+                {k, k == m_config.startSegment ? m_config.startSource : segments[k].start, segments[k].end});
         }
         m_demuxThread = std::thread(&LumivarSession::demux, this, m_source, m_hasVideo ? m_source->videoStream() : -1,
                                     m_sourceAudio ? m_source->audioStream() : -1, std::move(spans));
@@ -263,8 +264,7 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
 bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource* from, AVCodecContext* decoder,
                                 const AVStream* stream, const Stage& stage)
 {
-    const int64_t startPts =
-        av_rescale_q(int64_t(from->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    const int64_t startPts = av_rescale_q(int64_t(from->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     Frame frame(av_frame_alloc());
     if (!frame) {
         fail(QStringLiteral("There is not enough memory to play the file."));
@@ -326,8 +326,8 @@ void LumivarSession::decodeVideo()
     const double frameDuration = m_source->frameDuration();
     const IM_MediaItem& item = *m_config.edits->item;
     const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(item) : nullptr;
-    const QSize uprightSize = item.width() > 0 && item.height() > 0 ? QSize(item.width() & ~1, item.height() & ~1)
-                                                                    : m_source->displaySize();
+    const QSize uprightSize =
+        item.width() > 0 && item.height() > 0 ? QSize(item.width() & ~1, item.height() & ~1) : m_source->displaySize();
     const QString pictureFormat = QString::fromLatin1(LumivarEditGraph::kPictureFormat);
     TranscodeFilterChain edited;
     TranscodeFilterChain original;
@@ -349,8 +349,7 @@ void LumivarSession::decodeVideo()
 
     // The decoded picture an edited one was made of: the one of its time.
     auto decodedOf = [&](double sourceTime) -> std::shared_ptr<const AVFrame> {
-        while (!decodedKept.empty() &&
-               decodedKept.front()->pts * av_q2d(timeBase) < sourceTime - frameDuration / 2) {
+        while (!decodedKept.empty() && decodedKept.front()->pts * av_q2d(timeBase) < sourceTime - frameDuration / 2) {
             decodedKept.pop_front();
         }
         if (decodedKept.empty() ||

@@ -108,8 +108,8 @@ private:
     const uint64_t m_id;
     std::shared_ptr<DisplaySizes> m_displays;
     bool m_hasVideo = false;
-    bool m_hasAudio = false;       // the ring is filled
-    bool m_sourceAudio = false;    // from the source (else from the replacement)
+    bool m_hasAudio = false;    // the ring is filled
+    bool m_sourceAudio = false; // from the source (else from the replacement)
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_videoDone{false};
     std::unique_ptr<LumivarQueue<PacketItem>> m_videoPackets;

@@ -73,6 +73,16 @@ QString escapeFilterValue(const QString& value)
     return graph;
 }
 
+QString replacementAudio(const IM_MediaItem& item)
+{
+    const tagMediaInfo& info = *item.mediaInfo();
+    if (info.keepOwnSound != 0 || info.replacementAudioPath.isEmpty() ||
+        !QFileInfo(info.replacementAudioPath).isFile()) {
+        return {};
+    }
+    return info.replacementAudioPath;
+}
+
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight)
 {
     const int height = std::max(1, outputHeight);
@@ -244,9 +254,8 @@ QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options,
         // (or add) the difference at the start.
         const double start = options.section ? options.section->start() : 0.0;
         const int32_t inputRate = options.inputSampleRate > 0 ? options.inputSampleRate : sampleRate;
-        chain << QStringLiteral("aresample=%1:async=1:first_pts=%2")
-                     .arg(sampleRate)
-                     .arg(std::llround(start * inputRate));
+        chain
+            << QStringLiteral("aresample=%1:async=1:first_pts=%2").arg(sampleRate).arg(std::llround(start * inputRate));
     }
     const char* layout = channels == 1 ? "mono" : channels == 6 ? "5.1" : "stereo";
     chain << QStringLiteral("aformat=channel_layouts=%1").arg(QLatin1String(layout));

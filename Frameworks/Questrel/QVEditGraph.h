@@ -33,6 +33,9 @@ QString videoFilter(const IM_MediaItem& item, const QVEditGraphOptions& options)
 // Audio filters: section, resampling to `sampleRate` and `channels` (1, 2, 6), volume, padding to
 // the section's length.
 QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options, int32_t sampleRate, int32_t channels);
+// The sound file that replaces every sound track of the item in its output: its replacement path
+// when the item does not keep its own sound and the file exists; empty otherwise.
+QString replacementAudio(const IM_MediaItem& item);
 // The subtitles filter's force_style for a style at `outputHeight` pixels (script height 288).
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight);
 // `value` escaped to stand as one option value inside a filter description.

@@ -8,6 +8,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 
+#include "support/MediaFixtures.h"
 #include "support/TestWait.h"
 
 #include <QElapsedTimer>
@@ -140,6 +141,32 @@ TEST_F(LumivarPlaybackTest, AnEditWhilePausedFiltersTheShownPictureAgain)
     playback.play();
     ASSERT_TRUE(TestWait::until([&] { return playback.sourcePosition() > 1.2; }, 20000));
     EXPECT_GE(earliest, 0.84 - kFrame / 2);
+}
+
+// The item's own record replaces its sound by the conversion's rule: only when it does not keep
+// its sound and the file is there.
+TEST_F(LumivarPlaybackTest, TheItemsRecordChoosesItsReplacementSound)
+{
+    const QString silent = LumivarFixtures::indexedSilentClip();
+    const QString sound = MediaFixtures::audioOnly(1.0, QStringLiteral("m4a"));
+    ASSERT_FALSE(silent.isEmpty());
+    ASSERT_FALSE(sound.isEmpty());
+    struct Case {
+        uint8_t keepOwnSound;
+        QString path;
+        bool replaced;
+    };
+    for (const Case& c :
+         {Case{0, sound, true}, Case{1, sound, false}, Case{0, sound + QStringLiteral(".gone"), false}}) {
+        SCOPED_TRACE(qPrintable(c.path + QString::number(c.keepOwnSound)));
+        auto item = probed(silent);
+        item->mediaInfo()->keepOwnSound = c.keepOwnSound;
+        item->mediaInfo()->replacementAudioPath = c.path;
+        LumivarPlayback playback;
+        openAndSettle(playback, item);
+        EXPECT_EQ(playback.hasAudio(), c.replaced);
+        EXPECT_EQ(playback.replacementAudioPath(), c.replaced ? sound : QString());
+    }
 }
 
 TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepeats)

@@ -114,12 +114,7 @@ TEST(LumivarSession, AReplacementSoundTakesThePlaceOfTheSourcesOnThePlayTimeline
     const std::vector<SoundCase> cases = {
         {"own sound", false, 0.0, 100, 4.0, {{0.1, 0.9, kOwnRms, 440}, {1.1, 1.9, kOwnRms, 660}}},
         // The 44.1 kHz sound resampled to 48 kHz starts on time: its pitch steps at whole seconds.
-        {"own sound from the middle",
-         false,
-         2.5,
-         100,
-         1.5,
-         {{0.05, 0.45, kOwnRms, 880}, {0.55, 1.45, kOwnRms, 1100}}},
+        {"own sound from the middle", false, 2.5, 100, 1.5, {{0.05, 0.45, kOwnRms, 880}, {0.55, 1.45, kOwnRms, 1100}}},
         {"replaced from the start",
          true,
          0.0,

@@ -84,6 +84,20 @@ QString wholeClipSubtitle()
     });
 }
 
+// A player window's player over a 160×120 view, silent, opening the file at `path`.
+struct OpenedPlayer {
+    explicit OpenedPlayer(const QString& path)
+    {
+        host.resize(160, 120);
+        player.setSilentMode(true);
+        item = probed(path);
+        player.setMediaItem(item);
+    }
+    QWidget host;
+    IM_EffectPlayer player{QRectF(0, 0, 160, 120), &host, true};
+    std::shared_ptr<IM_MediaItem> item;
+};
+
 const QString kNegative = QStringLiteral("{5E1C2A80-3F4B-4C7D-9A61-0C7E2B8D4A03}");
 
 std::vector<EditCase> editCases()
@@ -180,12 +194,9 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
     const bool playing = GetParam();
     for (const EditCase& edit : editCases()) {
         SCOPED_TRACE(edit.name);
-        QWidget host;
-        host.resize(160, 120);
-        IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-        player.setSilentMode(true);
-        auto item = probed(clip);
-        player.setMediaItem(item);
+        OpenedPlayer opened(clip);
+        IM_EffectPlayer& player = opened.player;
+        IM_MediaItem& item = *opened.item;
         ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
         ASSERT_TRUE(TestWait::until([&] { return white(shownAt(player, 0.25, 0.25)); }, 10000));
         ASSERT_FALSE(edit.shown(player));
@@ -195,8 +206,8 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
             ASSERT_TRUE(TestWait::until([&] { return player.realProgressTime() > 0.5; }, 20000));
             before = player.realProgressTime();
         }
-        edit.edit(player, *item);
-        EXPECT_TRUE(edit.recorded(*item));
+        edit.edit(player, item);
+        EXPECT_TRUE(edit.recorded(item));
         EXPECT_TRUE(TestWait::until([&] { return edit.shown(player); }, 20000));
         if (playing) {
             // The new graph took over where the picture was: no jump back to the start.
@@ -219,12 +230,9 @@ TEST_P(IM_EffectPlayerEdits, AnEditTheGraphRefusesKeepsTheLastGoodPicture)
         QFile file(unreadable);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    QWidget host;
-    host.resize(160, 120);
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-    player.setSilentMode(true);
-    auto item = probed(clip);
-    player.setMediaItem(item);
+    OpenedPlayer opened(clip);
+    IM_EffectPlayer& player = opened.player;
+    IM_MediaItem& item = *opened.item;
     ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
     if (playing) {
         ASSERT_TRUE(player.play());
@@ -233,9 +241,9 @@ TEST_P(IM_EffectPlayerEdits, AnEditTheGraphRefusesKeepsTheLastGoodPicture)
     const auto bright = [&] { return qGray(shownAt(player, 0.75, 0.75).rgb()) > 80; };
     ASSERT_TRUE(TestWait::until(bright, 20000));
 
-    item->externalSubtitlePathArray() << unreadable;
+    item.externalSubtitlePathArray() << unreadable;
     player.setExternalSubtitleIndex(0);
-    EXPECT_TRUE(item->useExternalSubtitle());
+    EXPECT_TRUE(item.useExternalSubtitle());
     ASSERT_TRUE(TestWait::until([&] { return !player.playback()->editError().isEmpty(); }, 20000));
     EXPECT_TRUE(bright());
     EXPECT_TRUE(white(shownAt(player, 0.25, 0.25)));
@@ -400,11 +408,8 @@ TEST(IM_EffectPlayerSound, TheReplacementIsPlayedInsteadOfTheItemsSound)
     const QString sound = MediaFixtures::audioOnly(3.0, QStringLiteral("m4a"));
     ASSERT_FALSE(silent.isEmpty());
     ASSERT_FALSE(sound.isEmpty());
-    QWidget host;
-    host.resize(160, 120);
-    IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-    player.setSilentMode(true);
-    player.setMediaItem(probed(silent));
+    OpenedPlayer opened(silent);
+    IM_EffectPlayer& player = opened.player;
     ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
     ASSERT_FALSE(player.playback()->hasAudio());
     ASSERT_TRUE(player.play());
