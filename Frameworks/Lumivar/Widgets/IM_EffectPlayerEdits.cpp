@@ -26,7 +26,7 @@ namespace {
 
 // The longest path the item's records take.
 constexpr qsizetype kMaxRecordPath = 1023;
-constexpr int kFrameMs = 40; // edits closer together than a frame are shown once
+constexpr int kFrameMs = 40; // edits closer together than a frame are shown once while playing
 constexpr double kMinVRScale = 0.2;
 constexpr double kMaxVRScale = 1.2;
 
@@ -74,8 +74,10 @@ void IM_EffectPlayer::editChanged()
     if (m_rebuild->isActive()) {
         return; // the waiting rebuild reads the record as it is then: the last edit wins
     }
+    // Playing, a rebuild starts decoding again: at most one a frame. Paused, the picture on screen
+    // is filtered again, and the playback itself takes the last of the edits made meanwhile.
     const qint64 since = m_sinceRebuild.isValid() ? m_sinceRebuild.elapsed() : kFrameMs;
-    m_rebuild->start(int(std::max<qint64>(0, kFrameMs - since)));
+    m_rebuild->start(isPlay() ? int(std::max<qint64>(0, kFrameMs - since)) : 0);
 }
 
 void IM_EffectPlayer::rebuild()
