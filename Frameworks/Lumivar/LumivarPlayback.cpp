@@ -380,7 +380,6 @@ void LumivarPlayback::park(double joined)
     endSession();
     m_parked = true;
     m_position = joined;
-    updateTimer();
 }
 
 bool LumivarPlayback::refilterShown(bool keepPlace)
@@ -438,8 +437,10 @@ void LumivarPlayback::finishRefilter(uint64_t request, std::shared_ptr<LumivarVi
         return; // the player moved on
     }
     m_refiltering = false;
-    if (result->isNull()) { // no graph at all: decoded again, as a seek would
-        startSession(m_position);
+    if (result->isNull()) { // no graph at all (logged): a parked place is decoded again, as a seek would
+        if (m_parked) {
+            startSession(m_position);
+        }
         return;
     }
     show(std::move(*result));
