@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr QSizeF kZero(0, 0);
+
 // Where a value is within one key frame: nullopt outside [begin, begin + length).
 std::optional<double> progress(double seconds, double begin, double length)
 {
@@ -106,9 +108,9 @@ TransAnimationWindow::LayerState TransAnimationWindow::layerStateAt(int index, d
     const double m = std::min(layer.from.width(), layer.from.height());
     const QSizeF badge(m, m);
     // The layer's own values: the rounded picture, no size, centred on (w/2, h/2) of the start.
-    LayerState state{layer.roundRect, QSizeF(), QPointF(layer.from.width() / 2, layer.from.height() / 2), 1};
+    LayerState state{layer.roundRect, kZero, QPointF(layer.from.width() / 2, layer.from.height() / 2), 1};
     if (const auto t = progress(seconds, 0.0, 0.3)) {
-        state.bounds = lerp(layer.from.size(), QSizeF(), *t);
+        state.bounds = lerp(layer.from.size(), kZero, *t);
         state.opacity = 1 - *t;
     }
     if (progress(seconds, 0.3, 0.8)) {
@@ -116,11 +118,11 @@ TransAnimationWindow::LayerState TransAnimationWindow::layerStateAt(int index, d
     }
     if (const auto t = progress(seconds, 0.3, 0.3)) {
         state.opacity = *t;
-        state.bounds = lerp(QSizeF(), badge, *t);
+        state.bounds = lerp(kZero, badge, *t);
     }
     if (const auto t = progress(seconds, 0.6, 0.5)) {
         state.opacity = 1 - *t;
-        state.bounds = lerp(badge, QSizeF(), *t);
+        state.bounds = lerp(badge, kZero, *t);
     }
     if (const auto t = progress(seconds, 0.7, 0.5)) {
         const QPointF start = layer.from.center();

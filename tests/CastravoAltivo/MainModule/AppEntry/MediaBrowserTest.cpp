@@ -156,7 +156,9 @@ TEST(MediaBrowserWithoutPlugin, TheWindowStaysEmptyAndTheApplicationRunsOn)
     ASSERT_NE(window, nullptr);
     ASSERT_NE(host, nullptr);
     EXPECT_FALSE(host->hasPlugin());
-    EXPECT_EQ(window->contentView(), nullptr);
+    EXPECT_EQ(host->view(), nullptr);
+    ASSERT_NE(window->contentView(), nullptr);
+    EXPECT_TRUE(window->contentView()->findChildren<QWidget*>().isEmpty());
     ctrl.clickMediaBrowers();
     EXPECT_TRUE(window->isVisible());
     ctrl.clickMediaBrowers();
