@@ -1,31 +1,25 @@
 #pragma once
 
-#include <QRectF>
+#include "MainModule/MediaPlayer/PlayerEngineTransport.h"
+
 #include <QString>
 
 #include <memory>
 
 class IM_PlayerCoverView;
-class QWidget;
 
 // What the media browser's preview player drives of a player: the operations of the Lumivar
 // player it uses, so that tests can drive the proxy with a player of their own. Every listener
 // call comes on the GUI thread, from the event loop. Times are seconds.
-class MBPlayerEngine {
+class MBPlayerEngine : public PlayerEngineTransport {
 public:
-    class Listener {
+    class Listener : public PlayListener {
     public:
-        virtual ~Listener() = default;
-        virtual void playerDidStartPlay() = 0;
-        virtual void playerDidChangedProgress() = 0;
-        virtual void playerDidStop() = 0;
         // Once per opened file, when its open ends, with an error sentence or nothing.
         virtual void playerDidLoadFile(const QString& error) = 0;
     };
 
-    virtual ~MBPlayerEngine() = default;
-    virtual void createPlayerRect(const QRectF& rect, QWidget* view) = 0;
-    virtual QWidget* playerView() const = 0;
+    ~MBPlayerEngine() override = default;
     // Not owned.
     virtual void setListener(Listener* listener) = 0;
     virtual void setNeedsSettingPlayTime(bool needs) = 0;
@@ -39,17 +33,8 @@ public:
     // The player's silent mode follows "GeneralSilentPlayMode" from now on, until the end call.
     virtual void beginAutoEnableSlideMode() = 0;
     virtual void endAudoEnableSlideMode() = 0;
-    virtual bool isPlay() const = 0;
-    virtual bool isPause() const = 0;
-    virtual bool play() = 0;
-    virtual void pause() = 0;
-    virtual void resume() = 0;
-    virtual void stop() = 0;
     virtual void forward() = 0;
-    virtual void setSeeking(bool seeking) = 0;
     virtual void setVolume(int volume) = 0;
-    virtual void seekRealPlayTime(double seconds) = 0;
-    virtual double realProgressTime() const = 0;
     virtual double length() const = 0;
 
     // The application's player: Lumivar's IM_Player.

@@ -155,8 +155,7 @@ TEST_F(MediaBrowserHost, ThemeParametersCarryTheSlicesColoursAndScrollerNames)
 
 TEST_F(MediaBrowserHost, WithoutTheParameterFileThePluginGetsNoParameters)
 {
-    const QString folder = TestHome::path() + QStringLiteral("/bare-resources");
-    QDir().mkpath(folder);
+    const QString folder = freshFolder(QStringLiteral("bare-resources"));
     ResourcesFolder resources(folder);
     ASSERT_FALSE(MediaBrowserController::themeParameters().has_value());
     RecordingBrowser* browser = start();
@@ -169,8 +168,7 @@ TEST_F(MediaBrowserHost, WithoutTheParameterFileThePluginGetsNoParameters)
 
 TEST_F(MediaBrowserHost, WebSiteTestsMatchByContainmentIgnoringCase)
 {
-    const QString folder = TestHome::path() + QStringLiteral("/site-resources");
-    QDir().mkpath(folder);
+    const QString folder = freshFolder(QStringLiteral("site-resources"));
     ASSERT_TRUE(PropertyList::writeFile(
         folder + QStringLiteral("/Info.plist"),
         QVariantMap{{kInfoPlistReelvaneWebSites, QVariantList{QStringLiteral("reelvane.example"), QString()}}}));
