@@ -6,6 +6,7 @@
 #include "Panorel/MediaBrowserPlayerDelegate.h"
 #include "Platform/UserDefaults.h"
 
+#include "support/MediaFixtures.h"
 #include "support/TestWait.h"
 
 #include <QTimer>
@@ -137,6 +138,19 @@ TEST(MBProxyPlayer, SetPlayFileWaitsForTheOpenAndNoneOnlyStops)
     EXPECT_EQ(record.opened, QStringList{QStringLiteral("/movies/a.mp4")});
     EXPECT_TRUE(proxy.hasCreateMediaFile());
     EXPECT_EQ(record.prepares, 1);
+}
+
+TEST(MBProxyPlayer, ARealFileIsOpenedForTheCaller)
+{
+    const QString movie = MediaFixtures::videoWithAudio();
+    ASSERT_FALSE(movie.isEmpty());
+    MBProxyPlayer proxy(MBPlayerEngine::createLumivarEngine());
+    proxy.setPlayFile(movie);
+    // On a loaded machine the open may outlast the proxy's own wait; it still reports.
+    ASSERT_TRUE(TestWait::until([&] { return proxy.hasCreateMediaFile(); }, 60000));
+    EXPECT_NEAR(proxy.length(), 1.0, 0.2);
+    proxy.setPlayFile(QString());
+    EXPECT_FALSE(proxy.isPlay());
 }
 
 TEST(MBProxyPlayer, ASeekResumesWheneverThePlayerIsPausedAtItsEnd)
