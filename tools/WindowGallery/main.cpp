@@ -8,6 +8,7 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
@@ -88,7 +89,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("handoff"), renderHandOffPage},
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
-                                             {QStringLiteral("camcorder-browser"), renderClipBrowserPage}};
+                                             {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
+                                             {QStringLiteral("fly-in"), renderFlyInPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();
