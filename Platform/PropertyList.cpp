@@ -1,6 +1,7 @@
 #include "Platform/PropertyList.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BinaryPlistWriter.h"
 
 #include "ComSupport/CHandle.h"
 
@@ -349,19 +350,18 @@ QVariant PropertyList::fromData(const QByteArray& data)
 
 QByteArray PropertyList::toData(const QVariant& value, Format format)
 {
-    PlistPtr root(toNode(value, 0));
-    if (!root) {
-        qCWarning(lcPlist) << "cannot write property list: unsupported value";
-        return {};
-    }
-    char* buffer = nullptr;
-    uint32_t length = 0;
     QByteArray out;
     if (format == Format::Binary) {
-        plist_to_bin(root.get(), &buffer, &length);
-        out = QByteArray(buffer, qsizetype(length));
-        plist_to_bin_free(buffer);
+        // Our own writer: libplist's binary writer takes time quadratic in the number of objects.
+        out = writeBinaryPlist(value);
     } else {
+        PlistPtr root(toNode(value, 0));
+        if (!root) {
+            qCWarning(lcPlist) << "cannot write property list: unsupported value";
+            return {};
+        }
+        char* buffer = nullptr;
+        uint32_t length = 0;
         plist_to_xml(root.get(), &buffer, &length);
         out = QByteArray(buffer, qsizetype(length));
         plist_to_xml_free(buffer);

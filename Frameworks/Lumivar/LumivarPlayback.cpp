@@ -3,11 +3,14 @@
 #include "Lumivar/LumivarAVSync.h"
 #include "Lumivar/LumivarAudioOutput.h"
 #include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarEditGraph.h"
+#include "Lumivar/LumivarGeometry.h"
 #include "Lumivar/LumivarPictureScaler.h"
 #include "Lumivar/LumivarSource.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVEditGraph.h"
 #include "Velmora/ConvertWatermark.h"
 
 #include <QThread>
@@ -52,6 +55,8 @@ Peek peekTimes(const LumivarQueue<LumivarVideoFrame>& frames)
 
 struct LumivarPlayback::Loaded {
     std::unique_ptr<LumivarSource> source;
+    std::unique_ptr<LumivarSource> replacement; // the item's own replacement sound, when it has one
+    QString replacementPath;
     std::shared_ptr<IM_MediaItem> item;
     QString error;
 };
@@ -106,13 +111,20 @@ void LumivarPlayback::openPath(const QString& path)
 void LumivarPlayback::startOpen(std::shared_ptr<IM_MediaItem> item, const QString& path)
 {
     const bool wasRunning = m_state != State::Stop;
+    const bool sameItem = item && item == m_item;
     endSession();
     m_audio->stop();
     m_state = State::Stop;
     m_startReported = false;
+    m_parked = false;
     m_source.reset();
     m_item = item;
-    m_itemCopy = item ? std::shared_ptr<const IM_MediaItem>(item->copy()) : nullptr;
+    m_edits.reset();
+    if (!sameItem) { // what was shown of another item is no fallback, nor its sound
+        m_lastGood.reset();
+        m_replacement.reset();
+        m_replacementPath.clear();
+    }
     m_recent.clear();
     m_position = 0.0;
     m_playWhenLoaded = false;
@@ -135,12 +147,30 @@ void LumivarPlayback::startOpen(std::shared_ptr<IM_MediaItem> item, const QStrin
     what.path = path;
     what.video = m_decodeVideo;
     what.audio = m_decodeAudio;
-    m_loader->start([this, request, what, cancel, item] {
+    // The item's record replaces its sound as the conversion does it; a replacement the audio pane
+    // loaded for this item stays.
+    const QString replacement = !sameItem && m_decodeAudio ? QVEditGraph::replacementAudio(*item) : QString();
+    m_loader->start([this, request, what, cancel, item, replacement] {
         auto result = std::make_shared<Loaded>();
         result->item = item;
         result->source = LumivarSource::open(what, cancel.get(), &result->error);
         if (!result->source && result->error.isEmpty()) {
             result->error = QStringLiteral("The file could not be opened.");
+        }
+        if (result->source && !replacement.isEmpty()) {
+            LumivarSource::Request sound;
+            sound.path = replacement;
+            sound.video = false;
+            QString error;
+            result->replacement = LumivarSource::open(sound, cancel.get(), &error);
+            if (!result->replacement || !result->replacement->audioDecoder()) {
+                IM_Logger::share().logError("LumivarPlayback: the replacement sound %s cannot be played (%s); the "
+                                            "item's own sound plays.",
+                                            qUtf8Printable(replacement), qUtf8Printable(error));
+                result->replacement.reset();
+            } else {
+                result->replacementPath = replacement;
+            }
         }
         // Dropped with the player, or by a later open when it comes.
         QMetaObject::invokeMethod(
@@ -165,11 +195,14 @@ void LumivarPlayback::finishOpen(uint64_t request, std::shared_ptr<Loaded> resul
         return;
     }
     m_source = std::move(result->source);
+    if (result->replacement) {
+        m_replacement = std::move(result->replacement);
+        m_replacementPath = result->replacementPath;
+    }
     if (m_item->length() <= 0.0 && m_source->length() > 0.0) {
         m_item->setLength(m_source->length());
     }
     m_item->setHasVideo(m_source->videoStream() >= 0 || m_item->hasVideo());
-    m_itemCopy = m_item->copy();
     updateItem();
     QMetaObject::invokeMethod(
         this, [this] { emit loaded(QString()); }, Qt::QueuedConnection);
@@ -193,7 +226,8 @@ void LumivarPlayback::updateItem()
     if (!m_item || !m_source) {
         return;
     }
-    m_itemCopy = m_item->copy();
+    auto edits = std::make_shared<LumivarEdits>();
+    edits->item = m_item->copy();
     const double sourceLength = m_source->length() > 0 ? m_source->length() : m_item->length();
     m_timeline = LumivarTimeline::of(*m_item, sourceLength, m_trimsMode);
     QSize size = m_item->width() > 0 && m_item->height() > 0 ? QSize(m_item->width(), m_item->height())
@@ -210,19 +244,45 @@ void LumivarPlayback::updateItem()
         size = QSize(param.width, param.height);
     }
     m_outputSize = QSize(std::max(2, size.width() & ~1), std::max(2, size.height() & ~1));
+    edits->outputSize = m_outputSize;
+    edits->viewFilter = m_viewFilter;
     // The watermark the conversion lays over the picture, drawn by the same code.
-    m_watermark.reset();
     if (m_item->enableWatermark() && hasVideo()) {
         QString error;
-        const QImage mark = ConvertWatermark::render(*m_item, m_outputSize, &m_watermarkAt, &error);
+        const QImage mark = ConvertWatermark::render(*m_item, m_outputSize, &edits->watermarkAt, &error);
         if (!error.isEmpty()) {
             IM_Logger::share().logError("LumivarPlayback: %s", qUtf8Printable(error));
         }
-        m_watermark = mark.isNull() ? nullptr : LumivarPictureScaler::pictureOf(mark);
+        edits->watermark = mark.isNull() ? nullptr : LumivarPictureScaler::pictureOf(mark);
     }
-    m_recent.clear();
-    if (m_session) { // the edits changed: the same place with the new graph
-        startSession(std::clamp(position(), 0.0, joinedLength()));
+    m_edits = std::move(edits);
+    m_recent.clear();            // pictures with the old edits
+    if (m_session || m_parked) { // the edits changed: the same place with the new graph
+        if (!refilterShown(true)) {
+            startSession(std::clamp(position(), 0.0, joinedLength()));
+        }
+    } else if (!m_current.isNull()) { // stopped at the end: the last picture with the new edits
+        refilterShown(false);
+    }
+}
+
+void LumivarPlayback::setReplacementAudio(std::unique_ptr<LumivarSource> source, const QString& path)
+{
+    if (!source && !m_replacement) {
+        return;
+    }
+    const bool hadSession = m_session != nullptr;
+    const bool restart = hadSession && (m_state == State::Play || m_awaiting || m_stepsPending > 0);
+    const double at = std::clamp(position(), 0.0, joinedLength());
+    if (hadSession) {
+        endSession(); // its threads read the old sound
+    }
+    m_replacement = std::move(source);
+    m_replacementPath = m_replacement ? path : QString();
+    if (restart) {
+        startSession(at);
+    } else if (hadSession) {
+        park(at);
     }
 }
 
@@ -259,14 +319,12 @@ void LumivarPlayback::startSession(double joined, size_t cacheFrames)
     const double lead = double(cacheFrames) * m_source->frameDuration();
     const LumivarTimeline::Position where = m_timeline.positionOf(std::max(0.0, target - lead));
     LumivarSession::Config config;
-    config.item = m_itemCopy;
+    config.edits = m_edits;
+    config.lastGood = m_lastGood;
     config.timeline = m_timeline;
     config.startSegment = where.segment;
     config.startSource = where.source;
-    config.outputSize = m_outputSize;
-    config.watermark = m_watermark;
-    config.watermarkAt = m_watermarkAt;
-    config.viewFilter = m_viewFilter;
+    config.replacementAudio = m_replacement.get();
     config.dual = m_dual;
     config.video = m_decodeVideo;
     config.audio = m_decodeAudio;
@@ -274,6 +332,7 @@ void LumivarPlayback::startSession(double joined, size_t cacheFrames)
     config.channels = m_audio->channels();
     config.sampleFormat = m_audio->sampleFormat();
     config.channelLayout = m_audio->channelLayout();
+    m_parked = false;
     m_session = std::make_unique<LumivarSession>(m_source.get(), std::move(config), ++m_sessionCount, m_displays);
     m_session->start();
     m_target = target;
@@ -304,12 +363,93 @@ void LumivarPlayback::endSession()
         m_session->stop();
         m_session.reset();
     }
+    // A picture being filtered again belongs to the place that is left.
+    ++m_refilterRequest;
+    m_refiltering = false;
+    m_refilterAgain = false;
     m_audio->stop();
     m_clock.pause();
     m_awaiting = false;
     m_stepsPending = 0;
     m_progressTimer->stop(); // no report of a session that is gone comes after its stop
     updateTimer();
+}
+
+void LumivarPlayback::park(double joined)
+{
+    endSession();
+    m_parked = true;
+    m_position = joined;
+}
+
+bool LumivarPlayback::refilterShown(bool keepPlace)
+{
+    if (m_state == State::Play || m_awaiting || m_stepsPending > 0 || !m_current.decodedPicture || !hasVideo() ||
+        !m_edits) {
+        return false;
+    }
+    // The picture's place on the new timeline; one the sections no longer hold is decoded there.
+    const double joined = m_timeline.joinedOf(m_current.sourceTime);
+    const LumivarTimeline::Position where = m_timeline.positionOf(joined);
+    if (m_timeline.segments().empty() || std::abs(where.source - m_current.sourceTime) > kEpsilon) {
+        return false;
+    }
+    if (m_refiltering) { // the picture on its way is shown, then filtered again with these edits
+        m_refilterAgain = true;
+        return true;
+    }
+    if (keepPlace) {
+        park(joined);
+    }
+    const uint64_t request = ++m_refilterRequest;
+    m_refiltering = true;
+    const AVStream* stream = m_source->format()->streams[m_source->videoStream()];
+    const AVRational timeBase = stream->time_base;
+    const AVRational frameRate = m_source->frameRate();
+    const double frameDuration = m_source->frameDuration();
+    const double segmentEnd = m_timeline.segments()[where.segment].end;
+    auto shown = std::make_shared<LumivarVideoFrame>(m_current);
+    shown->time = joined;
+    m_loader->start([this, request, shown, edits = m_edits, lastGood = m_lastGood, timeBase, frameRate, frameDuration,
+                     segmentEnd, displays = m_displays] {
+        auto result = std::make_shared<LumivarVideoFrame>(*shown);
+        result->outputPicture =
+            LumivarEditGraph::filterOne(shown->decodedPicture.get(), edits, lastGood, timeBase, frameRate,
+                                        frameDuration, segmentEnd, &result->edits, &result->editError);
+        if (result->outputPicture) {
+            QSize view;
+            {
+                std::lock_guard lock(displays->mutex);
+                view = displays->output;
+            }
+            result->outputDisplay = LumivarPictureScaler().scaled(
+                result->outputPicture.get(), LumivarGeometry::fittedRect(result->outputSize(), view).size());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, request, result] { finishRefilter(request, result); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LumivarPlayback::finishRefilter(uint64_t request, std::shared_ptr<LumivarVideoFrame> result)
+{
+    if (request != m_refilterRequest) {
+        return; // the player moved on
+    }
+    m_refiltering = false;
+    if (result->isNull()) { // no graph at all (logged): a parked place is decoded again, as a seek would
+        if (m_parked) {
+            startSession(m_position);
+        }
+        return;
+    }
+    show(std::move(*result));
+    if (m_refilterAgain) {
+        m_refilterAgain = false;
+        if (!refilterShown(m_parked)) {
+            startSession(m_position);
+        }
+    }
 }
 
 bool LumivarPlayback::sessionVideoDone() const
@@ -336,8 +476,10 @@ void LumivarPlayback::play()
         return;
     }
     // A fresh session from the start, unless one is ready that has not played yet (after the
-    // open, or a seek while stopped: play goes on from there).
-    if (!m_session || m_sessionPlayed) {
+    // open, or a seek while stopped: play goes on from there, as from a picture parked by an edit).
+    if (m_parked) {
+        startSession(m_position);
+    } else if (!m_session || m_sessionPlayed) {
         startSession(startPosition());
     }
     m_state = State::Play;
@@ -369,7 +511,7 @@ void LumivarPlayback::resume()
     if (m_state != State::Pause) {
         return;
     }
-    if (m_stepped) { // the sound is still where the steps began: start both at the picture shown
+    if (m_stepped || m_parked) { // the sound is still where the steps began: start both at the picture shown
         startSession(m_position);
     }
     m_state = State::Play;
@@ -390,6 +532,7 @@ void LumivarPlayback::stop()
     const bool wasRunning = m_state != State::Stop;
     m_playWhenLoaded = false;
     endSession();
+    m_parked = false;
     m_state = State::Stop;
     m_startReported = false;
     m_position = 0.0;
@@ -627,6 +770,9 @@ void LumivarPlayback::show(LumivarVideoFrame frame)
 {
     m_current = std::move(frame);
     m_position = m_current.time;
+    if (m_current.edits) { // these could be built: the fallback of edits the graph refuses
+        m_lastGood = m_current.edits;
+    }
     remember(m_current);
     ++m_presented;
     emit frameChanged();
@@ -686,7 +832,7 @@ void LumivarPlayback::setTrimsPlayMode(bool joined)
     if (m_source) {
         const double sourceLength = m_source->length() > 0 ? m_source->length() : m_item->length();
         m_timeline = LumivarTimeline::of(*m_item, sourceLength, m_trimsMode);
-        if (m_session) {
+        if (m_session || m_parked) {
             startSession(m_timeline.joinedOf(source));
         }
     }
@@ -766,7 +912,7 @@ bool LumivarPlayback::hasVideo() const
 
 bool LumivarPlayback::hasAudio() const
 {
-    return m_source && m_decodeAudio && m_source->audioStream() >= 0;
+    return m_source && m_decodeAudio && (m_source->audioStream() >= 0 || m_replacement);
 }
 
 bool LumivarPlayback::usesAudioDevice() const

@@ -45,8 +45,9 @@ public:
     std::shared_ptr<IM_MediaItem> item() const { return m_item; }
     bool isLoading() const { return m_loading; }
     bool isLoaded() const { return m_source != nullptr; }
-    // Nothing asked for is still on its way: no open, no seek or step waiting for its picture.
-    bool isSettled() const { return !m_loading && !m_awaiting && m_stepsPending == 0; }
+    // Nothing asked for is still on its way: no open, no seek, step or new edits waiting for
+    // their picture.
+    bool isSettled() const { return !m_loading && !m_awaiting && m_stepsPending == 0 && !m_refiltering; }
 
     // Modes, read at the next open or seek.
     void setTrimsPlayMode(bool joined);
@@ -81,8 +82,16 @@ public:
     void backward();
     void seekJoined(double seconds);
     void seekSource(double seconds);
-    // Re-reads the item's sections (and edits), keeping the position where it can.
+    // Re-reads the item's sections (and edits), keeping the position where it can. A picture that
+    // is not playing is filtered again as it is, without decoding again; a playing one changes at
+    // the next frame. Edits the graph refuses show the last edits that could be shown (see
+    // `editError`).
     void updateItem();
+    // Sound played instead of the item's own (null: its own again), as the conversion lays a
+    // replacement under the output: from the play timeline's start, with the item's volume, padded
+    // with silence to the end. Playing goes on at the same place. Dropped when another item opens.
+    void setReplacementAudio(std::unique_ptr<LumivarSource> source, const QString& path);
+    QString replacementAudioPath() const { return m_replacementPath; }
     // Opens the item again (its stream choice changed) and comes back to the same source time,
     // playing when it played.
     void reopenKeepingPlace();
@@ -106,6 +115,11 @@ public:
     // Seconds of sound the output has played in this session.
     double soundPlayed() const;
     uint64_t presentedFrames() const { return m_presented; }
+    // Sessions started: each decodes from a key frame.
+    uint64_t sessionsStarted() const { return m_sessionCount; }
+    // Why the picture on screen shows the last edits that could be shown instead of the item's
+    // (libavfilter's reason); empty when it shows the item's own.
+    QString editError() const { return m_current.editError; }
 
 signals:
     void loaded(const QString& error); // empty: success
@@ -120,6 +134,13 @@ private:
     void finishOpen(uint64_t request, std::shared_ptr<Loaded> result);
     void startSession(double joined, size_t cacheFrames = 0);
     void endSession();
+    // The session ends and the picture stays at `joined`; the next play, step or resume starts one there.
+    void park(double joined);
+    // Filters the picture on screen again with the current edits on a worker; false when it
+    // cannot be (no decoded picture kept, or the sections no longer hold it). With `keepPlace`
+    // the player parks at the picture.
+    bool refilterShown(bool keepPlace);
+    void finishRefilter(uint64_t request, std::shared_ptr<LumivarVideoFrame> result);
     void tick();
     void show(LumivarVideoFrame frame);
     void remember(const LumivarVideoFrame& frame);
@@ -133,8 +154,11 @@ private:
     bool sessionVideoDone() const;
 
     std::shared_ptr<IM_MediaItem> m_item;
-    std::shared_ptr<const IM_MediaItem> m_itemCopy;
+    std::shared_ptr<const LumivarEdits> m_edits;    // the item's edits as the pictures are made now
+    std::shared_ptr<const LumivarEdits> m_lastGood; // those of the last picture shown
     std::unique_ptr<LumivarSource> m_source;
+    std::unique_ptr<LumivarSource> m_replacement; // read by the session's threads while one runs
+    QString m_replacementPath;
     std::unique_ptr<LumivarSession> m_session;
     std::shared_ptr<LumivarSession::DisplaySizes> m_displays;
     LumivarAudioOutput* m_audio = nullptr;
@@ -144,9 +168,7 @@ private:
     LumivarClock m_clock;
     LumivarTimeline m_timeline;
     QSize m_outputSize;
-    std::shared_ptr<const AVFrame> m_watermark;
     QString m_viewFilter;
-    QPoint m_watermarkAt;
 
     uint64_t m_request = 0;
     std::shared_ptr<std::atomic<bool>> m_cancelOpen;
@@ -172,6 +194,10 @@ private:
     double m_position = 0.0;                // joined seconds while not playing
     double m_target = -1.0;                 // a new session shows the picture of this time first
     bool m_awaiting = false;
+    bool m_parked = false; // no session: the next one starts at m_position
+    bool m_refiltering = false;
+    bool m_refilterAgain = false; // edits changed while the picture was being filtered again
+    uint64_t m_refilterRequest = 0;
     int m_stepsPending = 0;
     bool m_stepped = false; // pictures were stepped since the last pause: sound must catch up
     bool m_sessionPlayed = false;

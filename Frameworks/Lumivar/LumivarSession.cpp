@@ -8,7 +8,6 @@
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVEditGraph.h"
-#include "Questrel/QVEffectTable.h"
 #include "Questrel/TranscodeFilterChain.h"
 
 extern "C" {
@@ -34,8 +33,7 @@ constexpr auto kWait = 20ms;
 // interleaved sound of the segment's last moment may come that late.
 constexpr double kReadPast = 0.5;
 constexpr double kReadPastMost = 3.0;
-// The edited picture in the conversion's own pixel format, so the preview is the output.
-const QString kPictureFormat = QStringLiteral("yuv420p");
+constexpr size_t kDecodedKept = 8; // decoded pictures waiting for the edited ones the graph makes of them
 
 // The source's picture upright and with square pixels, nothing of the item's edits.
 std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
@@ -49,20 +47,6 @@ std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
     upright->setIsNoSubtitle(true);
     upright->setBUse2Dto3D(false);
     return upright;
-}
-
-// The picture the graph gave, owned by the frame record from here on.
-std::shared_ptr<const AVFrame> keep(AVFrame* picture)
-{
-    AVFrame* kept = av_frame_alloc();
-    if (!kept) {
-        return nullptr;
-    }
-    av_frame_move_ref(kept, picture);
-    return std::shared_ptr<const AVFrame>(kept, [](const AVFrame* frame) {
-        AVFrame* owned = const_cast<AVFrame*>(frame);
-        av_frame_free(&owned);
-    });
 }
 
 } // namespace
@@ -81,7 +65,9 @@ LumivarSession::LumivarSession(LumivarSource* source, Config config, uint64_t id
     : m_source(source), m_config(std::move(config)), m_id(id), m_displays(std::move(displays)), m_frames(kFrameQueue)
 {
     m_hasVideo = m_config.video && m_source->videoStream() >= 0;
-    m_hasAudio = m_config.audio && m_source->audioStream() >= 0;
+    const bool replaced = m_config.replacementAudio && m_config.replacementAudio->audioDecoder();
+    m_sourceAudio = m_config.audio && !replaced && m_source->audioStream() >= 0;
+    m_hasAudio = m_sourceAudio || (m_config.audio && replaced);
     m_videoPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
     m_audioPackets = std::make_unique<LumivarQueue<PacketItem>>(kPacketQueue);
     const int bytesPerSample = av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData()));
@@ -103,12 +89,32 @@ LumivarSession::~LumivarSession()
 void LumivarSession::start()
 {
     m_source->setCancel(&m_stop);
-    m_demuxThread = std::thread(&LumivarSession::demux, this);
+    const auto& segments = m_config.timeline.segments();
+    if (m_hasVideo || m_sourceAudio) {
+        std::vector<Span> spans;
+        for (size_t k = m_config.startSegment; k < segments.size(); ++k) {
+            spans.push_back(
+                {k, k == m_config.startSegment ? m_config.startSource : segments[k].start, segments[k].end});
+        }
+        m_demuxThread = std::thread(&LumivarSession::demux, this, m_source, m_hasVideo ? m_source->videoStream() : -1,
+                                    m_sourceAudio ? m_source->audioStream() : -1, std::move(spans));
+    }
     if (m_hasVideo) {
         m_videoThread = std::thread(&LumivarSession::decodeVideo, this);
     }
-    if (m_hasAudio) {
-        m_audioThread = std::thread(&LumivarSession::decodeAudio, this);
+    if (m_hasAudio && !m_sourceAudio) {
+        // The replacement plays in play-timeline time, from here to the timeline's end, as the
+        // conversion lays it under the output from its start.
+        LumivarSource* replacement = m_config.replacementAudio;
+        replacement->setCancel(&m_stop);
+        const double from = m_config.startSegment < segments.size()
+                                ? m_config.timeline.joinedOf(m_config.startSegment, m_config.startSource)
+                                : m_config.timeline.length();
+        m_replacementThread = std::thread(&LumivarSession::demux, this, replacement, -1, replacement->audioStream(),
+                                          std::vector<Span>{{0, from, m_config.timeline.length()}});
+        m_audioThread = std::thread(&LumivarSession::decodeAudio, this, replacement);
+    } else if (m_hasAudio) {
+        m_audioThread = std::thread(&LumivarSession::decodeAudio, this, m_source);
     }
 }
 
@@ -119,12 +125,15 @@ void LumivarSession::stop()
     m_audioPackets->close();
     m_frames.close();
     m_audio->close();
-    for (std::thread* thread : {&m_demuxThread, &m_videoThread, &m_audioThread}) {
+    for (std::thread* thread : {&m_demuxThread, &m_replacementThread, &m_videoThread, &m_audioThread}) {
         if (thread->joinable()) {
             thread->join();
         }
     }
     m_source->setCancel(nullptr);
+    if (m_config.replacementAudio) {
+        m_config.replacementAudio->setCancel(nullptr);
+    }
 }
 
 QString LumivarSession::error() const
@@ -156,14 +165,19 @@ template <class T> bool LumivarSession::pushUntilStopped(LumivarQueue<T>& queue,
     return false;
 }
 
-void LumivarSession::demux()
+void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, std::vector<Span> spans)
 {
-    AVFormatContext* format = m_source->format();
-    const int videoIndex = m_hasVideo ? m_source->videoStream() : -1;
-    const int audioIndex = m_hasAudio ? m_source->audioStream() : -1;
+    AVFormatContext* format = from->format();
+    std::vector<LumivarQueue<PacketItem>*> queues;
+    if (videoIndex >= 0) {
+        queues.push_back(m_videoPackets.get());
+    }
+    if (audioIndex >= 0) {
+        queues.push_back(m_audioPackets.get());
+    }
     auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) { return pushUntilStopped(queue, item); };
     auto mark = [&](PacketItem::Kind kind, size_t segment, double start, double end) {
-        for (auto* queue : {m_videoPackets.get(), m_audioPackets.get()}) {
+        for (auto* queue : queues) {
             PacketItem item;
             item.kind = kind;
             item.segment = segment;
@@ -181,14 +195,17 @@ void LumivarSession::demux()
         mark(PacketItem::Kind::Final, 0, 0, 0);
         return;
     }
-    const auto& segments = m_config.timeline.segments();
-    for (size_t k = m_config.startSegment; k < segments.size() && !m_stop; ++k) {
-        const double start = k == m_config.startSegment ? m_config.startSource : segments[k].start;
-        const double end = segments[k].end;
-        const double from = std::max(0.0, start - m_source->seekLead());
-        const int64_t target = int64_t((from + m_source->startTime()) * AV_TIME_BASE);
-        if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0 && from > 0) {
-            IM_Logger::share().logError("LumivarSession: seeking to %.3f s failed (%s)", from,
+    for (const Span& span : spans) {
+        if (m_stop) {
+            break;
+        }
+        const size_t k = span.segment;
+        const double start = span.start;
+        const double end = span.end;
+        const double seekTo = std::max(0.0, start - from->seekLead());
+        const int64_t target = int64_t((seekTo + from->startTime()) * AV_TIME_BASE);
+        if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0 && seekTo > 0) {
+            IM_Logger::share().logError("LumivarSession: seeking to %.3f s failed (%s)", seekTo,
                                         qUtf8Printable(QuestrelFF::errorText(sought)));
         }
         if (!mark(PacketItem::Kind::Begin, k, start, end)) {
@@ -215,7 +232,7 @@ void LumivarSession::demux()
             }
             const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             if (stamp != AV_NOPTS_VALUE) {
-                const double t = stamp * av_q2d(format->streams[index]->time_base) - m_source->startTime();
+                const double t = stamp * av_q2d(format->streams[index]->time_base) - from->startTime();
                 if (t >= end + kReadPast) {
                     (index == videoIndex ? videoPast : audioPast) = true;
                     av_packet_unref(packet.get());
@@ -244,11 +261,10 @@ void LumivarSession::demux()
     mark(PacketItem::Kind::Final, 0, 0, 0);
 }
 
-bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, AVCodecContext* decoder, const AVStream* stream,
-                                const Stage& stage)
+bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource* from, AVCodecContext* decoder,
+                                const AVStream* stream, const Stage& stage)
 {
-    const int64_t startPts =
-        av_rescale_q(int64_t(m_source->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    const int64_t startPts = av_rescale_q(int64_t(from->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     Frame frame(av_frame_alloc());
     if (!frame) {
         fail(QStringLiteral("There is not enough memory to play the file."));
@@ -308,12 +324,15 @@ void LumivarSession::decodeVideo()
     const AVStream* stream = m_source->format()->streams[m_source->videoStream()];
     const AVRational timeBase = stream->time_base;
     const double frameDuration = m_source->frameDuration();
-    const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(*m_config.item) : nullptr;
-    const QSize uprightSize = m_config.item->width() > 0 && m_config.item->height() > 0
-                                  ? QSize(m_config.item->width() & ~1, m_config.item->height() & ~1)
-                                  : m_source->displaySize();
+    const IM_MediaItem& item = *m_config.edits->item;
+    const std::shared_ptr<const IM_MediaItem> upright = m_config.dual ? uprightCopy(item) : nullptr;
+    const QSize uprightSize =
+        item.width() > 0 && item.height() > 0 ? QSize(item.width() & ~1, item.height() & ~1) : m_source->displaySize();
+    const QString pictureFormat = QString::fromLatin1(LumivarEditGraph::kPictureFormat);
     TranscodeFilterChain edited;
     TranscodeFilterChain original;
+    std::shared_ptr<const LumivarEdits> built; // what `edited` was built with
+    QString editError;
     LumivarPictureScaler outputScaler;
     LumivarPictureScaler originalScaler;
     bool failed = false;
@@ -321,12 +340,24 @@ void LumivarSession::decodeVideo()
     double segmentEnd = 0.0;
     double keepFrom = 0.0; // source seconds: the first frame kept starts here
     std::deque<std::shared_ptr<const AVFrame>> originals;
+    std::deque<std::shared_ptr<const AVFrame>> decodedKept;
     Frame out(av_frame_alloc());
     if (!out) {
         fail(QStringLiteral("There is not enough memory to play the file."));
         failed = true;
     }
 
+    // The decoded picture an edited one was made of: the one of its time.
+    auto decodedOf = [&](double sourceTime) -> std::shared_ptr<const AVFrame> {
+        while (!decodedKept.empty() && decodedKept.front()->pts * av_q2d(timeBase) < sourceTime - frameDuration / 2) {
+            decodedKept.pop_front();
+        }
+        if (decodedKept.empty() ||
+            std::abs(decodedKept.front()->pts * av_q2d(timeBase) - sourceTime) > frameDuration / 2) {
+            return nullptr;
+        }
+        return decodedKept.front();
+    };
     auto emitFrames = [&]() -> bool {
         while (!failed && edited.pull(out.get()) >= 0) {
             LumivarVideoFrame result;
@@ -334,10 +365,13 @@ void LumivarSession::decodeVideo()
             result.sourceTime = out->pts * av_q2d(edited.sinkTimeBase());
             result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
             result.duration = frameDuration;
-            result.outputPicture = keep(out.get());
+            result.outputPicture = LumivarVideoFrame::keep(out.get());
+            result.decodedPicture = decodedOf(result.sourceTime);
+            result.edits = built;
+            result.editError = editError;
             if (m_config.dual && original.isBuilt()) {
                 while (original.pull(out.get()) >= 0) {
-                    originals.push_back(keep(out.get()));
+                    originals.push_back(LumivarVideoFrame::keep(out.get()));
                 }
                 if (!originals.empty()) {
                     result.originalPicture = std::move(originals.front());
@@ -366,35 +400,22 @@ void LumivarSession::decodeVideo()
         return !m_stop;
     };
 
-    const auto withViewFilter = [this](const QString& chain) {
-        return m_config.viewFilter.isEmpty() ? chain : chain + QLatin1Char(',') + m_config.viewFilter;
-    };
     auto build = [&](const AVFrame* first) {
         // The cut of the segment is the graph's own trim, as in the conversion.
         const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
-        QVEditGraphOptions options;
-        options.outputSize = m_config.outputSize;
-        options.section = &cut;
-        options.pixelFormat = kPictureFormat;
-        options.effectFilter = QVEffectTable::shared().filterOf(m_config.item->effect()->effectID);
-        QString error;
-        std::vector<TranscodeFilterChain::Overlay> overlays;
-        if (m_config.watermark) {
-            overlays.push_back({m_config.watermark.get(), m_config.watermarkAt.x(), m_config.watermarkAt.y()});
-        }
-        if (!edited.buildVideo(first, timeBase, m_source->frameRate(),
-                               withViewFilter(QVEditGraph::videoFilter(*m_config.item, options)), overlays,
-                               m_config.outputSize.width(), m_config.outputSize.height(), AVRational{0, 0},
-                               kPictureFormat, &error)) {
-            fail(error);
+        built = LumivarEditGraph::build(edited, m_config.edits, m_config.lastGood, first, timeBase,
+                                        m_source->frameRate(), cut, &editError);
+        if (!built) {
+            fail(editError);
             failed = true;
             return;
         }
         if (upright) {
             QVEditGraphOptions plain;
-            plain.pixelFormat = kPictureFormat;
+            plain.pixelFormat = pictureFormat;
+            QString error;
             if (!original.buildVideo(first, timeBase, m_source->frameRate(), QVEditGraph::videoFilter(*upright, plain),
-                                     {}, uprightSize.width(), uprightSize.height(), AVRational{0, 0}, kPictureFormat,
+                                     {}, uprightSize.width(), uprightSize.height(), AVRational{0, 0}, pictureFormat,
                                      &error)) {
                 fail(error);
                 original.reset();
@@ -412,6 +433,7 @@ void LumivarSession::decodeVideo()
         edited.reset();
         original.reset();
         originals.clear();
+        decodedKept.clear();
     };
     stage.frame = [&](AVFrame* decoded, double t) -> bool {
         if (failed || t < keepFrom - 1e-6 || t >= segmentEnd) {
@@ -429,6 +451,12 @@ void LumivarSession::decodeVideo()
                 original.reset();
             }
         }
+        if (Frame copy(av_frame_clone(decoded)); copy) {
+            decodedKept.push_back(LumivarVideoFrame::keep(copy.get()));
+            if (decodedKept.size() > kDecodedKept) {
+                decodedKept.pop_front();
+            }
+        }
         edited.push(decoded); // takes the references; a refused frame is dropped by the caller
         return emitFrames();
     };
@@ -443,14 +471,14 @@ void LumivarSession::decodeVideo()
         }
         return emitFrames();
     };
-    if (runDecoder(*m_videoPackets, m_source->videoDecoder(), stream, stage)) {
+    if (runDecoder(*m_videoPackets, m_source, m_source->videoDecoder(), stream, stage)) {
         m_videoDone = true;
     }
 }
 
-void LumivarSession::decodeAudio()
+void LumivarSession::decodeAudio(LumivarSource* from)
 {
-    const AVStream* stream = m_source->format()->streams[m_source->audioStream()];
+    const AVStream* stream = from->format()->streams[from->audioStream()];
     const AVRational timeBase = stream->time_base;
     const int bytesPerFrame =
         m_config.channels *
@@ -497,14 +525,16 @@ void LumivarSession::decodeAudio()
         }
         if (!chain.isBuilt()) {
             // The engine's own sound edits: the cut, the resampling that starts the sound with the
-            // picture, the volume, and the padding that ends both together.
+            // picture, the volume, and the padding that ends both together. A replacement sound's
+            // times are the play timeline's, as the conversion lays it under the output.
             const TrimSection cut(segmentStart, segmentEnd - segmentStart);
             QVEditGraphOptions options;
             options.section = &cut;
+            options.inputSampleRate = decoded->sample_rate;
             QString error;
             if (!chain.buildAudio(
                     decoded, timeBase,
-                    QVEditGraph::audioFilter(*m_config.item, options, m_config.sampleRate, m_config.channels),
+                    QVEditGraph::audioFilter(*m_config.edits->item, options, m_config.sampleRate, m_config.channels),
                     m_config.sampleFormat, m_config.sampleRate, m_config.channelLayout, 0, &error)) {
                 fail(error);
                 failed = true;
@@ -533,7 +563,7 @@ void LumivarSession::decodeAudio()
         }
         return true;
     };
-    if (runDecoder(*m_audioPackets, m_source->audioDecoder(), stream, stage)) {
+    if (runDecoder(*m_audioPackets, from, from->audioDecoder(), stream, stage)) {
         m_audio->finish();
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Lumivar/LumivarEditGraph.h"
 #include "Lumivar/LumivarQueue.h"
 #include "Lumivar/LumivarTimeline.h"
 #include "Lumivar/LumivarVideoFrame.h"
 
-#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -13,32 +13,33 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-class IM_MediaItem;
 struct AVCodecContext;
-struct AVFrame;
 struct AVStream;
 class LumivarAudioRing;
 class LumivarSource;
 
 // One run of playback from one position: a demux thread feeding bounded packet queues, and a
 // picture and a sound thread that decode, run the item's edits through the same libavfilter
-// graphs the conversion uses, and fill a bounded picture queue and the sound ring. Each seek
+// graphs the conversion uses, and fill a bounded picture queue and the sound ring. A replacement
+// sound has a demux thread of its own feeding the sound thread in place of the source's sound. Each seek
 // makes a new session with a new id; frames carry the id so a stale one is never shown.
 // Created, started, stopped and destroyed on one thread (the GUI thread); the queue and the ring
 // are read there while the workers fill them.
 class LumivarSession {
 public:
     struct Config {
-        std::shared_ptr<const IM_MediaItem> item; // a private copy, read by the workers
+        // The edits the picture is made with (a private copy of the item, read by the workers),
+        // and those of the last picture shown, used when the graph refuses `edits` (null: none).
+        std::shared_ptr<const LumivarEdits> edits;
+        std::shared_ptr<const LumivarEdits> lastGood;
         LumivarTimeline timeline;
         size_t startSegment = 0;
-        double startSource = 0.0;                 // source seconds inside the start segment
-        QSize outputSize;                         // the edited picture
-        std::shared_ptr<const AVFrame> watermark; // laid over the edited picture at `watermarkAt`
-        QPoint watermarkAt;
-        // Filters after the edits that only the player's view shows (the VR turn); empty: none.
-        QString viewFilter;
+        double startSource = 0.0; // source seconds inside the start segment
+        // Sound played instead of the source's, from play-timeline time 0 (null: the source's
+        // own). Read by this session's threads only, while it runs.
+        LumivarSource* replacementAudio = nullptr;
         bool dual = false; // also make the upright source picture
         bool video = true;
         bool audio = true;
@@ -77,6 +78,12 @@ public:
 
 private:
     struct PacketItem;
+    // A stretch of one source to read: segment `segment` of the timeline, source seconds.
+    struct Span {
+        size_t segment = 0;
+        double start = 0.0;
+        double end = 0.0;
+    };
     // What a decoding stage does at a segment's start, with each decoded frame (pts and `seconds`
     // in source time) and at a segment's end; false from a step ends the stage.
     struct Stage {
@@ -84,13 +91,16 @@ private:
         std::function<bool(AVFrame* frame, double seconds)> frame;
         std::function<bool()> end;
     };
-    // Decodes the packets of one stream through `stage` until the last segment (true) or a stop.
-    bool runDecoder(LumivarQueue<PacketItem>& packets, AVCodecContext* decoder, const AVStream* stream,
-                    const Stage& stage);
+    // Decodes the packets of one stream of `from` through `stage` until the last segment (true) or
+    // a stop.
+    bool runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource* from, AVCodecContext* decoder,
+                    const AVStream* stream, const Stage& stage);
     template <class T> bool pushUntilStopped(LumivarQueue<T>& queue, T& item);
-    void demux();
+    // Reads `spans` of `from`: the picture stream `videoIndex` and the sound stream `audioIndex`
+    // (-1: not read) into their queues, each span between a begin and an end mark.
+    void demux(LumivarSource* from, int videoIndex, int audioIndex, std::vector<Span> spans);
     void decodeVideo();
-    void decodeAudio();
+    void decodeAudio(LumivarSource* from);
     void fail(const QString& sentence);
 
     LumivarSource* m_source;
@@ -98,7 +108,8 @@ private:
     const uint64_t m_id;
     std::shared_ptr<DisplaySizes> m_displays;
     bool m_hasVideo = false;
-    bool m_hasAudio = false;
+    bool m_hasAudio = false;    // the ring is filled
+    bool m_sourceAudio = false; // from the source (else from the replacement)
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_videoDone{false};
     std::unique_ptr<LumivarQueue<PacketItem>> m_videoPackets;
@@ -106,6 +117,7 @@ private:
     LumivarQueue<LumivarVideoFrame> m_frames;
     std::shared_ptr<LumivarAudioRing> m_audio;
     std::thread m_demuxThread;
+    std::thread m_replacementThread;
     std::thread m_videoThread;
     std::thread m_audioThread;
     mutable std::mutex m_errorMutex;

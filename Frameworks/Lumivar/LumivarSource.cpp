@@ -169,7 +169,9 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
         }
     }
     const char* name = format->iformat ? format->iformat->name : "";
-    if (qstrcmp(name, "mpeg") == 0 || qstrcmp(name, "mpegts") == 0) {
+    // Sound files without an index (mp3 and its kind) land by an estimate too; their sound is
+    // cheap to decode from a second earlier.
+    if (qstrcmp(name, "mpeg") == 0 || qstrcmp(name, "mpegts") == 0 || source->m_videoStream < 0) {
         source->m_seekLead = 1.0;
     }
     source->m_interrupt.deadlineUs = 0;   // playback reads as long as it needs

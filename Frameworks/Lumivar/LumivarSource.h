@@ -51,7 +51,8 @@ public:
     AVRational frameRate() const { return m_frameRate; }
     // The picture as shown: square pixels, the stream's own turn applied.
     QSize displaySize() const { return m_displaySize; }
-    // Program and transport streams land anywhere after a seek: read from this much earlier.
+    // Program and transport streams, and sound files without an index, land anywhere after a
+    // seek: read from this much earlier.
     double seekLead() const { return m_seekLead; }
 
 private:

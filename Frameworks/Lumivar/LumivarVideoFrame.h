@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
 
 struct AVFrame;
+struct LumivarEdits;
 
 // One picture of a session. The edited picture stays as the edit graph gave it (output size,
 // the conversion's pixel format); the images for the views are made from it on the decoding
@@ -20,6 +22,13 @@ struct LumivarVideoFrame {
     std::shared_ptr<const AVFrame> originalPicture; // the source turned upright (dual preview only)
     QImage outputDisplay;                           // RGB32 at its place in the output view (null: no view size known)
     QImage originalDisplay;                         // RGB32 at its place in the original view
+    // The source picture as decoded (pts in the stream's time base, source time), so a picture
+    // that stays on screen is filtered again when its edits change.
+    std::shared_ptr<const AVFrame> decodedPicture;
+    std::shared_ptr<const LumivarEdits> edits; // what the output picture was made with
+    // Why `edits` are the last good ones rather than the session's own (libavfilter's reason);
+    // empty when the picture shows its session's edits.
+    QString editError;
 
     bool isNull() const { return !outputPicture; }
     QSize outputSize() const;
@@ -27,4 +36,8 @@ struct LumivarVideoFrame {
     // The pictures as RGB32 images at their own size (made on each call).
     QImage output() const;
     QImage original() const;
+
+    // `picture`'s references moved into a shared picture (`picture` is left blank); null when
+    // out of memory.
+    static std::shared_ptr<const AVFrame> keep(AVFrame* picture);
 };

@@ -73,6 +73,16 @@ QString escapeFilterValue(const QString& value)
     return graph;
 }
 
+QString replacementAudio(const IM_MediaItem& item)
+{
+    const tagMediaInfo& info = *item.mediaInfo();
+    if (info.keepOwnSound != 0 || info.replacementAudioPath.isEmpty() ||
+        !QFileInfo(info.replacementAudioPath).isFile()) {
+        return {};
+    }
+    return info.replacementAudioPath;
+}
+
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight)
 {
     const int height = std::max(1, outputHeight);
@@ -239,11 +249,13 @@ QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options,
     }
     if (sampleRate > 0) {
         // Sound that begins after the section's start is preceded by silence, so the section's
-        // sound and picture start together and the padding below ends both at once.
+        // sound and picture start together and the padding below ends both at once. The first
+        // sample's place counts in the input's rate: in the output's, the resampler would drop
+        // (or add) the difference at the start.
         const double start = options.section ? options.section->start() : 0.0;
-        chain << QStringLiteral("aresample=%1:async=1:first_pts=%2")
-                     .arg(sampleRate)
-                     .arg(std::llround(start * sampleRate));
+        const int32_t inputRate = options.inputSampleRate > 0 ? options.inputSampleRate : sampleRate;
+        chain
+            << QStringLiteral("aresample=%1:async=1:first_pts=%2").arg(sampleRate).arg(std::llround(start * inputRate));
     }
     const char* layout = channels == 1 ? "mono" : channels == 6 ? "5.1" : "stereo";
     chain << QStringLiteral("aformat=channel_layouts=%1").arg(QLatin1String(layout));

@@ -16,6 +16,9 @@ struct QVEditGraphOptions {
     QString pixelFormat = QStringLiteral("yuv420p");
     QString effectFilter;      // libavfilter text of the item's effect (from the effect catalogue); empty: none
     bool burnSubtitles = true; // text subtitles are burnt in with the subtitles filter
+    // The decoded sound's sample rate, in which the resampler counts the section's first sample
+    // (0: taken to be the output rate).
+    int32_t inputSampleRate = 0;
 };
 
 // The libavfilter descriptions of an item's edits, shared by the preview player and the
@@ -30,6 +33,9 @@ QString videoFilter(const IM_MediaItem& item, const QVEditGraphOptions& options)
 // Audio filters: section, resampling to `sampleRate` and `channels` (1, 2, 6), volume, padding to
 // the section's length.
 QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options, int32_t sampleRate, int32_t channels);
+// The sound file that replaces every sound track of the item in its output: its replacement path
+// when the item does not keep its own sound and the file exists; empty otherwise.
+QString replacementAudio(const IM_MediaItem& item);
 // The subtitles filter's force_style for a style at `outputHeight` pixels (script height 288).
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight);
 // `value` escaped to stand as one option value inside a filter description.

@@ -182,12 +182,7 @@ int bitmapBurnInOf(const IM_MediaItem& item)
 
 QString replacementAudioOf(const IM_MediaItem& item)
 {
-    const tagMediaInfo& info = *item.mediaInfo();
-    if (info.keepOwnSound != 0 || info.replacementAudioPath.isEmpty() ||
-        !QFileInfo(info.replacementAudioPath).isFile()) {
-        return {};
-    }
-    return info.replacementAudioPath;
+    return QVEditGraph::replacementAudio(item);
 }
 
 // The kept stretches in list order, cut to the source; the whole source when none is left.
@@ -739,6 +734,7 @@ bool BuildPlan::addSources()
             graph.section = &trim;
             graph.pixelFormat = m_job.pixelFormat.isEmpty() ? QStringLiteral("yuv420p") : m_job.pixelFormat;
             graph.effectFilter = effectFilter;
+            graph.inputSampleRate = input->mediaInfo()->audioSampleRate;
             ConvertJobSection section;
             section.start = trim.start();
             section.end = trim.end();

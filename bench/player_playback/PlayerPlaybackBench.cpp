@@ -84,9 +84,11 @@ int main(int argc, char** argv)
         auto item = std::make_shared<IM_MediaItem>(clip);
         item->setLength(source->length());
         LumivarSession::Config config;
-        config.item = item;
+        auto edits = std::make_shared<LumivarEdits>();
+        edits->item = item;
+        edits->outputSize = source->displaySize();
+        config.edits = edits;
         config.timeline = LumivarTimeline(source->length());
-        config.outputSize = source->displaySize();
         config.sampleRate = output.sampleRate();
         config.channels = output.channels();
         config.sampleFormat = output.sampleFormat();

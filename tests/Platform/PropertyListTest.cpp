@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QVariantMap sample()
@@ -140,5 +142,65 @@ TEST(PropertyList, BinaryOutputIsReadByPlistutil)
     EXPECT_TRUE(xml.contains("<integer>42</integer>"));
     EXPECT_TRUE(xml.contains("<date>2024-03-05T06:07:08Z</date>"));
 }
+
+// The binary writer's widths change with size: counts past 14, references past 255 and 65,535
+// objects, offsets past 64 KiB, and numbers at the edges of each integer width.
+TEST(PropertyList, BinaryKeepsLargeTreesAndEdgeValues)
+{
+    QVariantList many;
+    for (int i = 0; i < 70000; ++i) {
+        many.append(QVariantMap{{QStringLiteral("n"), i}, {QStringLiteral("name"), QStringLiteral("item %1").arg(i)}});
+    }
+    const QString longText = QString(300, QChar(u'é')) + QStringLiteral("end");
+    const QVariantList edges{qlonglong(255),
+                             qlonglong(256),
+                             qlonglong(65535),
+                             qlonglong(65536),
+                             qlonglong(0xFFFFFFFFll),
+                             qlonglong(0x100000000ll),
+                             std::numeric_limits<qlonglong>::min(),
+                             std::numeric_limits<qlonglong>::max(),
+                             QString(20, QChar(u'a')),
+                             longText,
+                             QByteArray(40000, 'x'),
+                             QVariant::fromValue(PlistUid{70000}),
+                             QVariantList(),
+                             QStringList{QStringLiteral("a"), QStringLiteral("a")}};
+    const QVariantMap tree{{QStringLiteral("many"), many}, {QStringLiteral("edges"), edges}};
+    const QByteArray data = PropertyList::toData(tree, PropertyList::Format::Binary);
+    const QVariantMap read = PropertyList::fromData(data).toMap();
+    ASSERT_EQ(read.size(), 2);
+    const QVariantList readMany = read.value(QStringLiteral("many")).toList();
+    ASSERT_EQ(readMany.size(), many.size());
+    EXPECT_EQ(readMany.at(69999).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("item 69999"));
+    EXPECT_EQ(readMany.at(300).toMap().value(QStringLiteral("n")).toLongLong(), 300);
+    const QVariantList readEdges = read.value(QStringLiteral("edges")).toList();
+    ASSERT_EQ(readEdges.size(), edges.size());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(readEdges.at(i).toLongLong(), edges.at(i).toLongLong()) << i;
+    }
+    EXPECT_EQ(readEdges.at(8).toString(), edges.at(8).toString());
+    EXPECT_EQ(readEdges.at(9).toString(), longText);
+    EXPECT_EQ(readEdges.at(10).toByteArray(), edges.at(10).toByteArray());
+    EXPECT_EQ(readEdges.at(11).value<PlistUid>().value, 70000u);
+    EXPECT_TRUE(readEdges.at(12).toList().isEmpty());
+    EXPECT_EQ(readEdges.at(13).toStringList(), edges.at(13).toStringList());
+    // Equal texts are stored once: 70,000 records repeat two keys.
+    EXPECT_LT(data.size(), 70000 * 52);
+}
+
+// A NUL in a text is where the text ends, as before: written whole it would make the list unreadable.
+TEST(PropertyList, BinaryWriterEndsTextsAtNulAndRefusesAbsurdNesting)
+{
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    EXPECT_EQ(PropertyList::fromData(PropertyList::toData(QVariantList{withNul}, PropertyList::Format::Binary)),
+              QVariant(QVariantList{QStringLiteral("ab")}));
+    QVariant deep = 1;
+    for (int i = 0; i < 600; ++i) {
+        deep = QVariantList{deep};
+    }
+    EXPECT_TRUE(PropertyList::toData(deep, PropertyList::Format::Binary).isEmpty());
+}
+
 
 } // namespace

@@ -1,18 +1,28 @@
-// The clip player over a still frame, playing, and its seek slider on its own.
+// The clip player over a still frame, playing, and its seek slider on its own; the clip browser
+// with two days of clips, and the same browser while a clip plays in it.
 
 #include "CamcorderPage.h"
 
+#include "DataModule/CameraDevice/cameraMediaItem.h"
+#include "Foundation/CocoaControl/View/ICameraDeviceSource.h"
 #include "GalleryDrawing.h"
+#include "MainModule/LoadCamDevice/MTMediaBrowserItemView.h"
+#include "MainModule/LoadCamDevice/MTMediaBrowserView.h"
+#include "MainModule/LoadCamDevice/MTMediaBrowserViewController.h"
 #include "MainModule/LoadCamDevice/MTPlaySliderBar.h"
 #include "MainModule/LoadCamDevice/MTPlayerEngine.h"
 #include "MainModule/LoadCamDevice/MTPlayerView.h"
 #include "MainModule/LoadCamDevice/MTPlayerViewController.h"
+#include "MainModule/LoadCamDevice/MTVideoBrowserWindowController.h"
 #include "Questrel/IM_MediaItem.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -70,7 +80,116 @@ private:
     bool m_playing = false;
 };
 
+// A camcorder with its clips, as the camera manager lists them.
+class GalleryCameras : public ICameraDeviceSource {
+public:
+    QList<std::shared_ptr<cameraMediaItem>> cameras;
+    int32_t cameraMediaItemCount() const override { return static_cast<int32_t>(cameras.size()); }
+    std::shared_ptr<cameraMediaItem> cameraMediaItemAtIndex(int32_t index) const override
+    {
+        return cameras.value(index);
+    }
+    void addDelegate(CameraDeviceManagerDelegate*) override {}
+    void deleteDelegate(CameraDeviceManagerDelegate*) override {}
+    void showCameraInfoForID(const QString&) override {}
+};
+
+// Files the clips under the day their made-up path starts with.
+class GalleryBrowser : public MTVideoBrowserWindowController {
+public:
+    using MTVideoBrowserWindowController::MTVideoBrowserWindowController;
+    QString getFileCreateStr(const IM_MediaItem& clip) const override
+    {
+        return clip.mediaPath().section(QLatin1Char('/'), 0, 0);
+    }
+};
+
+// A 240 × 135 thumbnail of a made-up scene, its colours turning with `index`.
+QImage sceneThumbnail(int index)
+{
+    QImage image(240, 135, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int hue = (200 + index * 37) % 360;
+    QLinearGradient sky(0, 0, 0, 135);
+    sky.setColorAt(0, QColor::fromHsv(hue, 140, 210));
+    sky.setColorAt(0.62, QColor::fromHsv(hue, 60, 240));
+    sky.setColorAt(0.63, QColor::fromHsv((hue + 120) % 360, 150, 130));
+    sky.setColorAt(1, QColor::fromHsv((hue + 120) % 360, 170, 80));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(250, 225, 110));
+    painter.drawEllipse(QPointF(40 + (index * 29) % 160, 30), 14, 14);
+    painter.setBrush(QColor(30, 40, 30, 160));
+    painter.drawEllipse(QPointF(150 - (index * 17) % 90, 100), 46, 12);
+    return image;
+}
+
+std::shared_ptr<cameraMediaItem> galleryCamera(const QString& vendor, const QString& product,
+                                               const QList<QPair<QString, int>>& days)
+{
+    auto camera = std::make_shared<cameraMediaItem>();
+    camera->setVendorName(vendor);
+    camera->setProductName(product);
+    camera->setSerialNumberID(QStringLiteral("/media/") + product);
+    QList<std::shared_ptr<IM_MediaItem>> clips;
+    int number = 0;
+    for (const auto& [day, count] : days) {
+        for (int i = 0; i < count; ++i, ++number) {
+            const QString name = QStringLiteral("%1.MTS").arg(number, 5, 10, QLatin1Char('0'));
+            auto clip = std::make_shared<IM_MediaItem>(day + QLatin1Char('/') + name);
+            clip->setDstTitle(QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')));
+            clip->setHasVideo(true);
+            clip->setLength(75);
+            // One clip still waits for its thumbnail.
+            if (number != 6) {
+                clip->setImage(sceneThumbnail(number));
+            }
+            clips << clip;
+        }
+    }
+    camera->setLoadedClips(clips);
+    return camera;
+}
+
 } // namespace
+
+bool renderClipBrowserPage(const QString& output)
+{
+    GalleryCameras cameras;
+    cameras.cameras = {galleryCamera(QString(), QStringLiteral("AVCHD"), {{QStringLiteral("2026-05-30"), 2}}),
+                       galleryCamera(QStringLiteral("Corvane"), QStringLiteral("HDR-40"),
+                                     {{QStringLiteral("2026-06-01"), 5}, {QStringLiteral("2026-06-02"), 3}})};
+    StillEngine* engine = nullptr;
+    GalleryBrowser browser(cameras, [&engine] {
+        auto still = std::make_unique<StillEngine>();
+        engine = still.get();
+        return still;
+    });
+    QDialog* window = browser.window();
+    MTMediaBrowserView* grid = browser.mediaBrowserViewController()->mediaBrowserView();
+    // One box cleared, and the pointer over another thumbnail.
+    if (auto* cell = qobject_cast<MTMediaBrowserItemView*>(grid->viewAtIndexPath({1, 2}))) {
+        cell->checkBox()->click();
+    }
+    if (auto* cell = qobject_cast<MTMediaBrowserItemView*>(grid->viewAtIndexPath({0, 0}))) {
+        cell->playButton()->show();
+    }
+    const QImage browsing = galleryShot(window);
+
+    browser.playMediaItem(cameras.cameras.last()->videoItemAtIndex(3));
+    if (engine && engine->listener()) {
+        engine->listener()->playerDidStartPlay();
+    }
+    QApplication::processEvents();
+    const QImage playing = window->grab().toImage();
+    window->hide();
+    return galleryRow({{QStringLiteral("Clip browser: two days of Corvane HDR-40, one box cleared, pointer on 00005, "
+                                       "00006 without thumbnail"),
+                        browsing},
+                       {QStringLiteral("The same window playing 00003 at 00:00:12 of 00:01:15"), playing}})
+        .save(output);
+}
 
 bool renderCamcorderPage(const QString& output)
 {

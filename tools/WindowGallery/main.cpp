@@ -5,8 +5,10 @@
 #include "AfterTasksPage.h"
 #include "CamcorderPage.h"
 #include "ControlKitPages.h"
+#include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
@@ -29,7 +31,6 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
-#include "ConvertPage.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
 #include "PreferencesPage.h"
@@ -87,7 +88,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("after-tasks"), renderAfterTasksPage},
                                              {QStringLiteral("handoff"), renderHandOffPage},
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
-                                             {QStringLiteral("camcorder"), renderCamcorderPage}};
+                                             {QStringLiteral("camcorder"), renderCamcorderPage},
+                                             {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
+                                             {QStringLiteral("fly-in"), renderFlyInPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

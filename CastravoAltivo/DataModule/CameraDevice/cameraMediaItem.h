@@ -59,6 +59,12 @@ public:
     std::shared_ptr<IM_MediaItem> videoItemAtIndex(int32_t index) const;
     const QList<std::shared_ptr<IM_MediaItem>>& mediaItemArr() const { return m_mediaItemArr; }
     QStringList videoPathArr() const { return m_videoPathArr; }
+    // Clips given as they are, for an entry shown without a load (previews, lists of cameras); state 3.
+    void setLoadedClips(const QList<std::shared_ptr<IM_MediaItem>>& clips)
+    {
+        m_mediaItemArr = clips;
+        m_loadstart = Loaded;
+    }
 
     cameraMediaItemDelegate* delegate() const { return m_delegate; }
     void setDelegate(cameraMediaItemDelegate* delegate) { m_delegate = delegate; }

@@ -4,6 +4,7 @@
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -176,6 +177,17 @@ bool isBlockedByModalWindow(const QWidget* window)
         return top != window && top->isVisible() && top->windowModality() == Qt::ApplicationModal;
     });
     return appModal || hasAttachedSheet(window);
+}
+
+void beginSheet(QDialog* sheet, QWidget* parent)
+{
+    if (parent && sheet->parentWidget() != parent) {
+        sheet->setParent(parent, sheet->windowFlags());
+    }
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 } // namespace WindowCommon

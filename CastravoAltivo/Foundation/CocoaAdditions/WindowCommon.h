@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+class QDialog;
 class QPropertyAnimation;
 class QWidget;
 
@@ -27,6 +28,10 @@ void moveToWindowCenter(QWidget* window, const QWidget* other);
 // A null or zero rectangle centres the window on its screen's available area; otherwise on the
 // rectangle, by the rule of moveToWindowCenter.
 void moveWindowToCenter(QWidget* window, const QRect& rect);
+
+// Shows `sheet` window-modal over `parent` (made its parent first; null keeps the one it has),
+// raised and active. Returns at once; the sheet ends with done().
+void beginSheet(QDialog* sheet, QWidget* parent);
 
 // The older shake: the frame, moved left and right by 2 % of its width and back, 0.05 s, six
 // times, on the window's geometry. The animation is owned by the window and not started.

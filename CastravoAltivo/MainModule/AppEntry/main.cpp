@@ -8,6 +8,7 @@
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 #include "MainModule/Convert/ConvertViewCtrl.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
+#include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -169,6 +170,7 @@ int main(int argc, char* argv[])
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
+    pages.mediaBrowser = [] { return std::make_unique<MediaBrowserController>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
     QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());

@@ -1,5 +1,6 @@
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 
+#include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/Window/ProgressSheet.h"
@@ -66,14 +67,7 @@ void CameraWindowController::windowDidLoad()
 
 void CameraWindowController::runModalWindow(QWidget* parent)
 {
-    QDialog* sheet = window();
-    if (parent && sheet->parentWidget() != parent) {
-        sheet->setParent(parent, sheet->windowFlags());
-    }
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
-    sheet->raise();
-    sheet->activateWindow();
+    WindowCommon::beginSheet(window(), parent);
 }
 
 bool CameraWindowController::isVisible() const

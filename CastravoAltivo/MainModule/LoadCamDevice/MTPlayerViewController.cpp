@@ -58,7 +58,10 @@ MTPlayerViewController::MTPlayerViewController(std::unique_ptr<MTPlayerEngine> e
 MTPlayerViewController::~MTPlayerViewController()
 {
     m_player->setListener(nullptr);
-    m_slider->setDelegate(nullptr);
+    // The view may have gone with the window it was shown in, taking the slider along.
+    if (m_view) {
+        m_slider->setDelegate(nullptr);
+    }
     delete m_view;
 }
 

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "Panorel/MediaAdderInfo.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class MediaLoaderCtr;
-
-// An item the media browser hands over: its path and the name the browser shows.
-class MediaAdderInfo {
-public:
-    virtual ~MediaAdderInfo() = default;
-    virtual QString urlString() const = 0;
-    virtual QString displayName() const = 0;
-};
 
 // Listener of a media loader sheet, called on the GUI thread; both messages are optional. The
 // delegate is not owned and must outlive the sheet's run or destroy the sheet first.

@@ -97,10 +97,13 @@ public:
     void setEffectVolume(int32_t volume); // percent, 0 to 150
     void changeAudioStream(int32_t index);
     // Starts reading `path` as the preview's sound on a worker: true when started; the load
-    // delegate then gets `playerDidLoadFile` once (with an error for a file without sound).
+    // delegate then gets `playerDidLoadFile` once (with an error for a file without sound). The
+    // file then replaces the item's sound in the preview, as the conversion replaces it.
     bool changedAudioFile(const QString& path);
+    // The item's own sound again.
     void clearAudioFile();
-    QString replacementAudioFile() const { return m_replacementAudio; }
+    // The sound file the preview plays instead of the item's; empty for its own.
+    QString replacementAudioFile() const;
     // VR view of the player window: the picture seen through a flat camera turned inside the
     // 360° picture. The view only: the item's output is untouched.
     void setVRShowMode(int32_t mode);
@@ -131,7 +134,6 @@ private:
     QElapsedTimer m_sinceRebuild;
     bool m_cropRectViewMode = false;
     bool m_watermarkRectViewMode = false;
-    QString m_replacementAudio;
     std::shared_ptr<std::atomic<bool>> m_audioLoadCancel;
     int32_t m_vrShowMode = 0;
     int32_t m_vrProjectMode = 0;

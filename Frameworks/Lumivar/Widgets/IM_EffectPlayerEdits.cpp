@@ -26,7 +26,7 @@ namespace {
 
 // The longest path the item's records take.
 constexpr qsizetype kMaxRecordPath = 1023;
-constexpr int kFrameMs = 40; // edits closer together than a frame are shown once
+constexpr int kFrameMs = 40; // edits closer together than a frame are shown once while playing
 constexpr double kMinVRScale = 0.2;
 constexpr double kMaxVRScale = 1.2;
 
@@ -74,8 +74,10 @@ void IM_EffectPlayer::editChanged()
     if (m_rebuild->isActive()) {
         return; // the waiting rebuild reads the record as it is then: the last edit wins
     }
+    // Playing, a rebuild starts decoding again: at most one a frame. Paused, the picture on screen
+    // is filtered again, and the playback itself takes the last of the edits made meanwhile.
     const qint64 since = m_sinceRebuild.isValid() ? m_sinceRebuild.elapsed() : kFrameMs;
-    m_rebuild->start(int(std::max<qint64>(0, kFrameMs - since)));
+    m_rebuild->start(isPlay() ? int(std::max<qint64>(0, kFrameMs - since)) : 0);
 }
 
 void IM_EffectPlayer::rebuild()
@@ -461,32 +463,38 @@ bool IM_EffectPlayer::changedAudioFile(const QString& path)
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_audioLoadCancel = cancel;
     QPointer<IM_EffectPlayer> self(this);
-    QThreadPool::globalInstance()->start([self, path, cancel] {
+    std::weak_ptr<IM_MediaItem> item = m_playback->item();
+    QThreadPool::globalInstance()->start([self, path, cancel, item] {
         LumivarSource::Request what;
         what.path = path;
         what.video = false;
         QString error;
-        const auto source = LumivarSource::open(what, cancel.get(), &error);
-        if (source && !source->audioDecoder()) {
+        // Handed to the GUI thread, which gives it to the playback.
+        auto source = std::make_shared<std::unique_ptr<LumivarSource>>(LumivarSource::open(what, cancel.get(), &error));
+        if (*source && !(*source)->audioDecoder()) {
             error = QStringLiteral("The file holds no sound.");
-        } else if (!source && error.isEmpty()) {
+        } else if (!*source && error.isEmpty()) {
             error = QStringLiteral("The file could not be opened.");
         }
         QMetaObject::invokeMethod(
             qApp,
-            [self, path, cancel, error] {
+            [self, path, cancel, error, source, item] {
                 if (!self || cancel->load()) {
                     return;
                 }
                 self->m_audioLoadCancel.reset();
-                if (error.isEmpty()) {
-                    self->m_replacementAudio = path;
+                QString reported = error;
+                if (reported.isEmpty() && item.lock() != self->m_playback->item()) {
+                    reported = QStringLiteral("Another item was opened before the sound file was read.");
+                }
+                if (reported.isEmpty()) {
+                    self->m_playback->setReplacementAudio(std::move(*source), path);
                 } else {
                     IM_Logger::share().logError("IM_EffectPlayer: the sound file %s cannot be used: %s",
-                                                qUtf8Printable(path), qUtf8Printable(error));
+                                                qUtf8Printable(path), qUtf8Printable(reported));
                 }
                 if (IM_PlayerLoadDelegate* delegate = self->loadDelegate()) {
-                    delegate->playerDidLoadFile(self, error);
+                    delegate->playerDidLoadFile(self, reported);
                 }
             },
             Qt::QueuedConnection);
@@ -500,7 +508,12 @@ void IM_EffectPlayer::clearAudioFile()
         *m_audioLoadCancel = true;
         m_audioLoadCancel.reset();
     }
-    m_replacementAudio.clear();
+    m_playback->setReplacementAudio(nullptr, QString());
+}
+
+QString IM_EffectPlayer::replacementAudioFile() const
+{
+    return m_playback->replacementAudioPath();
 }
 
 // ---- VR view

@@ -8,6 +8,7 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaFileInfo.h"
 
+#include "support/MediaFixtures.h"
 #include "support/TestWait.h"
 
 #include <QElapsedTimer>
@@ -97,6 +98,75 @@ TEST_F(LumivarPlaybackTest, StepsForwardAndBackAcrossAKeyFrame)
     playback.forward();
     ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
     EXPECT_EQ(indexOf(playback.currentFrame().output()), 4);
+}
+
+// A paused picture takes new edits as it is: no decoding again from the key frame.
+TEST_F(LumivarPlaybackTest, AnEditWhilePausedFiltersTheShownPictureAgain)
+{
+    LumivarPlayback playback;
+    auto item = probed(clip);
+    openAndSettle(playback, item);
+    playback.seekSource(0.80); // frame 20, eight past its key frame
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    ASSERT_EQ(indexOf(playback.currentFrame().output()), 20);
+    const uint64_t sessions = playback.sessionsStarted();
+
+    const tagRECT crop{0, 0, 80, 60};
+    item->setCropRect(&crop);
+    playback.updateItem();
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    EXPECT_EQ(playback.currentFrame().outputSize(), QSize(80, 60));
+    EXPECT_EQ(indexOf(playback.currentFrame().output()), 20);
+    EXPECT_NEAR(playback.sourcePosition(), 0.80, kFrame / 2);
+    EXPECT_EQ(playback.sessionsStarted(), sessions);
+
+    // Edits faster than the picture is filtered: the last one shows.
+    for (const int brightness : {-20, -40, -60}) {
+        item->effect()->brightness = brightness;
+        playback.updateItem();
+    }
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    const QImage dark = playback.currentFrame().output();
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 40); // 160 lowered by 0.6 of full scale
+    EXPECT_EQ(playback.sessionsStarted(), sessions);
+
+    // Steps and play go on from that picture, with the new edits.
+    playback.forward();
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback));
+    EXPECT_NEAR(playback.sourcePosition(), 0.84, kFrame / 2);
+    EXPECT_EQ(playback.currentFrame().outputSize(), QSize(80, 60));
+    double earliest = 1e9;
+    QObject::connect(&playback, &LumivarPlayback::progressChanged,
+                     [&] { earliest = std::min(earliest, playback.sourcePosition()); });
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return playback.sourcePosition() > 1.2; }, 20000));
+    EXPECT_GE(earliest, 0.84 - kFrame / 2);
+}
+
+// The item's own record replaces its sound by the conversion's rule: only when it does not keep
+// its sound and the file is there.
+TEST_F(LumivarPlaybackTest, TheItemsRecordChoosesItsReplacementSound)
+{
+    const QString silent = LumivarFixtures::indexedSilentClip();
+    const QString sound = MediaFixtures::audioOnly(1.0, QStringLiteral("m4a"));
+    ASSERT_FALSE(silent.isEmpty());
+    ASSERT_FALSE(sound.isEmpty());
+    struct Case {
+        uint8_t keepOwnSound;
+        QString path;
+        bool replaced;
+    };
+    for (const Case& c :
+         {Case{0, sound, true}, Case{1, sound, false}, Case{0, sound + QStringLiteral(".gone"), false}}) {
+        SCOPED_TRACE(qPrintable(c.path + QString::number(c.keepOwnSound)));
+        auto item = probed(silent);
+        item->mediaInfo()->keepOwnSound = c.keepOwnSound;
+        item->mediaInfo()->replacementAudioPath = c.path;
+        LumivarPlayback playback;
+        openAndSettle(playback, item);
+        EXPECT_EQ(playback.hasAudio(), c.replaced);
+        EXPECT_EQ(playback.replacementAudioPath(), c.replaced ? sound : QString());
+    }
 }
 
 TEST_F(LumivarPlaybackTest, TrimJoinedModeMapsTimeAndCrossesSectionsWithoutRepeats)

@@ -7,6 +7,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,39 @@ TEST(QVEditGraph, EveryEditInOrderMakesAWorkingGraph)
         const QString resized = QVEditGraph::videoFilter(*item, options);
         EXPECT_TRUE(runsInFfmpeg(*item, resized, QString(), &log)) << mode << ": " << qPrintable(log);
     }
+}
+
+// A section's sound starts with its picture whatever the source's rate: the resampler is told
+// where its first sample lies in the input's rate.
+TEST(QVEditGraph, ASectionsSoundStartsOnTimeWhenResampled)
+{
+    const QString raw = TestHome::path() + QStringLiteral("/section-sound.raw");
+    // Silent until 1.5 s, then a tone; the section starts at 1 s, so the tone starts 0.5 s in.
+    const auto item = std::make_shared<IM_MediaItem>(QStringLiteral("tone.wav"));
+    const TrimSection section(1.0, 2.0);
+    QVEditGraphOptions options;
+    options.section = &section;
+    options.inputSampleRate = 44100;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("aevalsrc='if(gte(t\\,1.5)\\,0.4*sin(2*PI*1000*t)\\,0)':s=44100:d=3"),
+                  QStringLiteral("-af"), QVEditGraph::audioFilter(*item, options, 48000, 1), QStringLiteral("-f"),
+                  QStringLiteral("s16le"), raw});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
+    const qsizetype count = bytes.size() / qsizetype(sizeof(int16_t));
+    qsizetype first = 0;
+    while (first < count && std::abs(samples[first]) < 300) {
+        ++first;
+    }
+    EXPECT_NEAR(double(count) / 48000, 2.0, 0.002);
+    EXPECT_NEAR(double(first) / 48000, 0.5, 0.002);
 }
 
 TEST(QVEditGraph, SubtitleStyle)

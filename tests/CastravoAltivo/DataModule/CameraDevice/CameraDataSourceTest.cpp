@@ -5,6 +5,8 @@
 #include "DataModule/CameraDevice/cameraMediaItem+MediaNode.h"
 #include "FakeDiskSource.h"
 #include "Foundation/CocoaAdditions/QVMediaNode.h"
+#include "MainModule/LoadCamDevice/MTMediaBrowserViewController.h"
+#include "MainModule/LoadCamDevice/MTVideoBrowserWindowController.h"
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Questrel/IM_MediaItem.h"
@@ -203,6 +205,35 @@ TEST_F(ManagerFixture, AFolderFromTheLoaderSheetLoadsIntoACamera)
     ASSERT_TRUE(waitForLog({QStringLiteral("add ") + folder, QStringLiteral("add ") + folder}));
     EXPECT_EQ(manager->cameraMediaItemCount(), 1);
     EXPECT_EQ(camera(0), cam);
+}
+
+TEST_F(ManagerFixture, TheClipBrowserFollowsTheCamerasAndLeavesThemWorking)
+{
+    const QString first = camcorderVolume(QStringLiteral("BrowseOne"), 2) + QStringLiteral("/PRIVATE/AVCHD");
+    manager->addAVCHDFolder(first);
+    ASSERT_TRUE(waitForLog({QStringLiteral("add ") + first}));
+    auto browser = std::make_unique<MTVideoBrowserWindowController>(*manager);
+    browser->window();
+    ASSERT_EQ(browser->selectedItem(), camera(0));
+    EXPECT_EQ(browser->mediaBrowserViewController()->getSelectedItems().size(), 2);
+
+    // A camera that loads while the browser is open is shown.
+    const QString second = camcorderVolume(QStringLiteral("BrowseTwo"), 1) + QStringLiteral("/PRIVATE/AVCHD");
+    manager->addAVCHDFolder(second);
+    ASSERT_TRUE(waitForLog({QStringLiteral("add ") + first, QStringLiteral("add ") + second}));
+    ASSERT_EQ(manager->cameraMediaItemCount(), 2);
+    EXPECT_EQ(browser->selectedItem()->serialNumberID(), second);
+    EXPECT_EQ(browser->cameraList().size(), 2);
+
+    // Gone, the browser leaves every camera reporting to the data source, and the queue serves
+    // the next camera.
+    browser.reset();
+    EXPECT_EQ(camera(0)->delegate(), &manager->cameraDataSource());
+    EXPECT_EQ(camera(1)->delegate(), &manager->cameraDataSource());
+    const QString third = camcorderVolume(QStringLiteral("BrowseThree"), 1) + QStringLiteral("/PRIVATE/AVCHD");
+    manager->addAVCHDFolder(third);
+    ASSERT_TRUE(
+        waitForLog({QStringLiteral("add ") + first, QStringLiteral("add ") + second, QStringLiteral("add ") + third}));
 }
 
 TEST_F(ManagerFixture, CamerasLoadOneAtATimeInOrder)

@@ -3,6 +3,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QMSimpleWindow.h"
+#include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtrDelegate.h"
 #include "Platform/UserDefaults.h"
 
@@ -135,4 +136,32 @@ TEST_F(MediaBrowserTest, PicksGoToThePageShown)
     browser->delegate->importMediasFromMediaBrowers(picks);
     EXPECT_EQ(pages.transfer->browserPicks, 1);
     EXPECT_EQ(pages.convert->browserPicks, 1);
+}
+
+TEST(MediaBrowserWithoutPlugin, TheWindowStaysEmptyAndTheApplicationRunsOn)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    FakePages pages;
+    MainPageRegistry registry = pages.registry();
+    MediaBrowserController* host = nullptr;
+    registry.mediaBrowser = [&host] {
+        auto made = std::make_unique<MediaBrowserController>(QStringLiteral("/nonexistent/lib/Panorel/Panorel.so"));
+        host = made.get();
+        return made;
+    };
+    MainWindowCtrl ctrl(std::move(registry), [] { return true; });
+    ctrl.window()->show();
+    QMSimpleWindow* window = ctrl.mediaBrowserWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->hasPlugin());
+    EXPECT_EQ(host->view(), nullptr);
+    ASSERT_NE(window->contentView(), nullptr);
+    EXPECT_TRUE(window->contentView()->findChildren<QWidget*>().isEmpty());
+    ctrl.clickMediaBrowers();
+    EXPECT_TRUE(window->isVisible());
+    ctrl.clickMediaBrowers();
+    EXPECT_TRUE(TestWait::until([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(ctrl.window()->isVisible());
 }

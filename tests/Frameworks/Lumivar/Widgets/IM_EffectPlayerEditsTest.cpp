@@ -84,6 +84,20 @@ QString wholeClipSubtitle()
     });
 }
 
+// A player window's player over a 160×120 view, silent, opening the file at `path`.
+struct OpenedPlayer {
+    explicit OpenedPlayer(const QString& path)
+    {
+        host.resize(160, 120);
+        player.setSilentMode(true);
+        item = probed(path);
+        player.setMediaItem(item);
+    }
+    QWidget host;
+    IM_EffectPlayer player{QRectF(0, 0, 160, 120), &host, true};
+    std::shared_ptr<IM_MediaItem> item;
+};
+
 const QString kNegative = QStringLiteral("{5E1C2A80-3F4B-4C7D-9A61-0C7E2B8D4A03}");
 
 std::vector<EditCase> editCases()
@@ -180,12 +194,9 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
     const bool playing = GetParam();
     for (const EditCase& edit : editCases()) {
         SCOPED_TRACE(edit.name);
-        QWidget host;
-        host.resize(160, 120);
-        IM_EffectPlayer player(QRectF(0, 0, 160, 120), &host, true);
-        player.setSilentMode(true);
-        auto item = probed(clip);
-        player.setMediaItem(item);
+        OpenedPlayer opened(clip);
+        IM_EffectPlayer& player = opened.player;
+        IM_MediaItem& item = *opened.item;
         ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
         ASSERT_TRUE(TestWait::until([&] { return white(shownAt(player, 0.25, 0.25)); }, 10000));
         ASSERT_FALSE(edit.shown(player));
@@ -195,8 +206,8 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
             ASSERT_TRUE(TestWait::until([&] { return player.realProgressTime() > 0.5; }, 20000));
             before = player.realProgressTime();
         }
-        edit.edit(player, *item);
-        EXPECT_TRUE(edit.recorded(*item));
+        edit.edit(player, item);
+        EXPECT_TRUE(edit.recorded(item));
         EXPECT_TRUE(TestWait::until([&] { return edit.shown(player); }, 20000));
         if (playing) {
             // The new graph took over where the picture was: no jump back to the start.
@@ -206,6 +217,48 @@ TEST_P(IM_EffectPlayerEdits, EachEditChangesTheRecordAndTheOutputView)
             EXPECT_NEAR(player.realProgressTime(), 0.0, 0.05);
         }
     }
+}
+
+// An edit the graph refuses (a subtitle file libavfilter cannot open) leaves the last picture
+// that could be made, with the earlier edits, and playing goes on.
+TEST_P(IM_EffectPlayerEdits, AnEditTheGraphRefusesKeepsTheLastGoodPicture)
+{
+    const bool playing = GetParam();
+    QTemporaryDir folder;
+    const QString unreadable = folder.filePath(QStringLiteral("empty.srt"));
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    OpenedPlayer opened(clip);
+    IM_EffectPlayer& player = opened.player;
+    IM_MediaItem& item = *opened.item;
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
+    if (playing) {
+        ASSERT_TRUE(player.play());
+    }
+    player.setBrightness(100);
+    const auto bright = [&] { return qGray(shownAt(player, 0.75, 0.75).rgb()) > 80; };
+    ASSERT_TRUE(TestWait::until(bright, 20000));
+
+    item.externalSubtitlePathArray() << unreadable;
+    player.setExternalSubtitleIndex(0);
+    EXPECT_TRUE(item.useExternalSubtitle());
+    ASSERT_TRUE(TestWait::until([&] { return !player.playback()->editError().isEmpty(); }, 20000));
+    EXPECT_TRUE(bright());
+    EXPECT_TRUE(white(shownAt(player, 0.25, 0.25)));
+    if (playing) {
+        const double before = player.realProgressTime();
+        EXPECT_TRUE(TestWait::until([&] { return player.realProgressTime() > before + 0.5; }, 20000));
+        EXPECT_TRUE(player.isPlay());
+        EXPECT_FALSE(player.playback()->editError().isEmpty());
+    }
+
+    // Edits that can be built show again.
+    player.setExternalSubtitleIndex(-1);
+    player.setBrightness(0);
+    EXPECT_TRUE(TestWait::until(
+        [&] { return player.playback()->editError().isEmpty() && black(shownAt(player, 0.75, 0.75)); }, 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(PausedAndPlaying, IM_EffectPlayerEdits, ::testing::Bool(),
@@ -344,5 +397,47 @@ TEST_F(IM_EffectPlayerEditValues, ReplacementAudioGivesOneLoadReportEach)
     EXPECT_EQ(player.replacementAudioFile(), sound); // the good one stays
 
     player.clearAudioFile();
+    EXPECT_TRUE(player.replacementAudioFile().isEmpty());
+}
+
+// The loaded sound is what the preview plays: a clip without sound gets it, playing on at the
+// same place, and loses it again with clearAudioFile.
+TEST(IM_EffectPlayerSound, TheReplacementIsPlayedInsteadOfTheItemsSound)
+{
+    const QString silent = LumivarFixtures::indexedSilentClip(4.0);
+    const QString sound = MediaFixtures::audioOnly(3.0, QStringLiteral("m4a"));
+    ASSERT_FALSE(silent.isEmpty());
+    ASSERT_FALSE(sound.isEmpty());
+    OpenedPlayer opened(silent);
+    IM_EffectPlayer& player = opened.player;
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(*player.playback()));
+    ASSERT_FALSE(player.playback()->hasAudio());
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(TestWait::until([&] { return player.realProgressTime() > 0.5; }, 20000));
+    const double before = player.realProgressTime();
+
+    LoadRecorder recorder;
+    player.setLoadDelegate(&recorder);
+    ASSERT_TRUE(player.changedAudioFile(sound));
+    ASSERT_TRUE(TestWait::until([&] { return !recorder.errors.isEmpty(); }, 20000));
+    EXPECT_EQ(recorder.errors, QStringList{QString()});
+    EXPECT_TRUE(player.playback()->hasAudio());
+    EXPECT_TRUE(player.isPlay());
+    EXPECT_GE(player.realProgressTime(), before - 0.05);
+    // The sound output now takes the replacement's sound.
+    EXPECT_TRUE(TestWait::until([&] { return player.playback()->soundPlayed() > 0.3; }, 20000));
+    EXPECT_GE(player.realProgressTime(), before - 0.05);
+
+    player.clearAudioFile();
+    EXPECT_FALSE(player.playback()->hasAudio());
+    EXPECT_TRUE(player.replacementAudioFile().isEmpty());
+    EXPECT_TRUE(player.isPlay());
+
+    // Another item does not keep this item's replacement.
+    ASSERT_TRUE(player.changedAudioFile(sound));
+    recorder.errors.clear();
+    ASSERT_TRUE(TestWait::until([&] { return !recorder.errors.isEmpty(); }, 20000));
+    EXPECT_EQ(player.replacementAudioFile(), sound);
+    player.setMediaItem(probed(silent));
     EXPECT_TRUE(player.replacementAudioFile().isEmpty());
 }
