@@ -14,6 +14,7 @@
 #include "BasicModule/Preferences/DefaultValueConfiger.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
+#include "Foundation/CocoaAdditions/FontDatabaseStart.h"
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
@@ -95,13 +96,17 @@ void whenFirstPainted(QWidget* window, std::function<void()> action)
 
 int main(int argc, char* argv[])
 {
+    // The font list is read beside the start; the first text drawn waits for it only if it is late.
+    FontDatabaseStart fonts;
     QApplication app(argc, argv);
     AppIdentity::apply();
     // One copy per user: a later one hands its links to the first and leaves before any window.
     SingleInstance instance(AppIdentity::kDesktopId);
     if (!instance.start(QCoreApplication::arguments().mid(1))) {
+        fonts.wait(); // fontconfig's set-up ends before the application's font database goes
         return 0;
     }
+    fonts.applicationReady();
     IM_Logger::installQtMessageHandler();
     // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
     QuitSignalHandler quitOnSignal;
@@ -177,7 +182,12 @@ int main(int argc, char* argv[])
     mainWindow.setWindowTitle(appDelegate.fullProductName());
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
-    whenFirstPainted(mainWindow.window(), [&cameras] {
+    whenFirstPainted(mainWindow.window(), [&cameras, &settings] {
+        // What the start changed (the clean-up, "FirstOpenDay", the folders) is saved once the
+        // window shows, not before its first frame: the save waits for the disk.
+        if (!settings.synchronize()) {
+            IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
+        }
         cameras.start();
         EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
             if (!formats.isLoaded()) {
@@ -235,6 +245,7 @@ int main(int argc, char* argv[])
 
     const int result = app.exec();
     EncFormatMgr::waitForBackgroundLoad();
+    fonts.wait();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);
     return result;
 }
