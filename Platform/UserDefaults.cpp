@@ -5,6 +5,7 @@
 #include "Platform/PropertyList.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -266,6 +267,30 @@ void UserDefaults::removeAllStoredObjects()
     for (const QString& key : removed) {
         emit valueChanged(storedKey(key));
     }
+}
+
+void UserDefaults::holdAutomaticSaves()
+{
+    if (!m_savesHeld) {
+        m_savesHeld = true;
+        m_settings->installEventFilter(this);
+    }
+}
+
+bool UserDefaults::releaseAutomaticSaves()
+{
+    if (m_savesHeld) {
+        m_savesHeld = false;
+        m_settings->removeEventFilter(this);
+    }
+    return synchronize();
+}
+
+bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
+{
+    // QSettings asks for its save once per run of changes: a request held back here stays
+    // answered by the save at the release.
+    return m_savesHeld && watched == m_settings.get() && event->type() == QEvent::UpdateRequest;
 }
 
 bool UserDefaults::synchronize()

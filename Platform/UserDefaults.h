@@ -52,11 +52,22 @@ public:
     // written or read.
     bool synchronize();
 
+    // QSettings saves a change by itself on the next pass of the event loop. While held, that
+    // save waits (synchronize() still saves at once); the release saves what changed meanwhile,
+    // as synchronize() does, and lets the saves run by themselves again. For the start, whose
+    // first frame should not wait for the disk. GUI thread only.
+    void holdAutomaticSaves();
+    bool releaseAutomaticSaves();
+
 signals:
     void valueChanged(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
+    bool m_savesHeld = false;
 };

@@ -22,6 +22,7 @@
 #include "Foundation/Common/SecretRedaction.h"
 #include "Foundation/GlobalDefine/GlobalDefineConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
+#include "Foundation/ThemeKit/LazyStandardIconStyle.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
@@ -107,6 +108,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     fonts.applicationReady();
+    QApplication::setStyle(new LazyStandardIconStyle);
     IM_Logger::installQtMessageHandler();
     // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
     QuitSignalHandler quitOnSignal;
@@ -115,6 +117,9 @@ int main(int argc, char* argv[])
 
     // The settings are read once now, so a damaged file is kept aside and logged before any window.
     UserDefaults& settings = UserDefaults::standard();
+    // What the start changes (the clean-up, "FirstOpenDay", the folders) is saved once the window
+    // has shown, not before its first frame: the save waits for the disk.
+    settings.holdAutomaticSaves();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] {
         if (!settings.synchronize()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
@@ -183,9 +188,7 @@ int main(int argc, char* argv[])
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
     whenFirstPainted(mainWindow.window(), [&cameras, &settings] {
-        // What the start changed (the clean-up, "FirstOpenDay", the folders) is saved once the
-        // window shows, not before its first frame: the save waits for the disk.
-        if (!settings.synchronize()) {
+        if (!settings.releaseAutomaticSaves()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
         cameras.start();
