@@ -260,9 +260,12 @@ void UserDefaults::removeAllStoredObjects()
     {
         QMutexLocker lock(&m_mutex);
         removed = m_settings->allKeys();
-        m_settings->clear();
-        m_settings->sync();
-        QFile::remove(m_settings->fileName());
+        // With nothing stored and no file (a first start) there is nothing to write or remove.
+        if (!removed.isEmpty() || QFile::exists(m_settings->fileName())) {
+            m_settings->clear();
+            m_settings->sync();
+            QFile::remove(m_settings->fileName());
+        }
     }
     for (const QString& key : removed) {
         emit valueChanged(storedKey(key));
@@ -295,6 +298,9 @@ bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
 
 bool UserDefaults::synchronize()
 {
+    if (m_savesHeld) {
+        return true; // saved at the release
+    }
     QMutexLocker lock(&m_mutex);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {

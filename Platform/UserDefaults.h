@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class QSettings;
@@ -52,10 +53,11 @@ public:
     // written or read.
     bool synchronize();
 
-    // QSettings saves a change by itself on the next pass of the event loop. While held, that
-    // save waits (synchronize() still saves at once); the release saves what changed meanwhile,
-    // as synchronize() does, and lets the saves run by themselves again. For the start, whose
-    // first frame should not wait for the disk. GUI thread only.
+    // QSettings saves a change by itself on the next pass of the event loop. While held, every
+    // save waits, that one and synchronize()'s (which then answers true and writes nothing);
+    // the release saves what changed meanwhile, as synchronize() does, answers as it does, and
+    // lets the saves run again. For the start, whose first frame should not wait for the disk.
+    // GUI thread only.
     void holdAutomaticSaves();
     bool releaseAutomaticSaves();
 
@@ -69,5 +71,5 @@ private:
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
-    bool m_savesHeld = false;
+    std::atomic<bool> m_savesHeld = false;
 };

@@ -86,7 +86,8 @@ TEST(UserDefaults, SlashKeysAreFlatAndSurviveARestart)
     EXPECT_EQ(reopened.stringForKey(QStringLiteral("100%2F/\\x")), QStringLiteral("odd"));
 }
 
-// QSettings saves by itself on the event loop's next pass; held, that save waits for the release.
+// QSettings saves by itself on the event loop's next pass; held, that save and the asked-for ones
+// wait for the release.
 TEST(UserDefaults, HeldAutomaticSavesWaitForTheRelease)
 {
     const QString path = settingsPath("held");
@@ -96,6 +97,7 @@ TEST(UserDefaults, HeldAutomaticSavesWaitForTheRelease)
     defaults.setInteger(1, QStringLiteral("day"));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(defaults.synchronize());
     EXPECT_FALSE(QFile::exists(path));
 
     ASSERT_TRUE(defaults.releaseAutomaticSaves());
