@@ -20,6 +20,11 @@ bool readNumber(const QXmlStreamAttributes& attributes, const char* name, qreal*
         return !required;
     }
     bool ok = false;
+    // Nearly every measure is a whole number, which reads much faster than a decimal one.
+    if (const int whole = text.toInt(&ok); ok) {
+        *out = whole;
+        return whole >= 0;
+    }
     *out = text.toDouble(&ok);
     return ok && *out >= 0;
 }

@@ -171,6 +171,9 @@ int main(int argc, char* argv[])
                                             customFolder + QLatin1Char('/') + kCustomFormatFileName);
     }
 
+    // The window's first text needs the font list: waiting for the worker here costs less than
+    // the GUI thread setting up fontconfig a second time beside it.
+    fonts.wait();
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
     MainPageRegistry pages;
@@ -248,7 +251,6 @@ int main(int argc, char* argv[])
 
     const int result = app.exec();
     EncFormatMgr::waitForBackgroundLoad();
-    fonts.wait();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);
     return result;
 }
