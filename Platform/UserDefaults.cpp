@@ -5,6 +5,7 @@
 #include "Platform/PropertyList.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -259,17 +260,47 @@ void UserDefaults::removeAllStoredObjects()
     {
         QMutexLocker lock(&m_mutex);
         removed = m_settings->allKeys();
-        m_settings->clear();
-        m_settings->sync();
-        QFile::remove(m_settings->fileName());
+        // With nothing stored and no file (a first start) there is nothing to write or remove.
+        if (!removed.isEmpty() || QFile::exists(m_settings->fileName())) {
+            m_settings->clear();
+            m_settings->sync();
+            QFile::remove(m_settings->fileName());
+        }
     }
     for (const QString& key : removed) {
         emit valueChanged(storedKey(key));
     }
 }
 
+void UserDefaults::holdAutomaticSaves()
+{
+    if (!m_savesHeld) {
+        m_savesHeld = true;
+        m_settings->installEventFilter(this);
+    }
+}
+
+bool UserDefaults::releaseAutomaticSaves()
+{
+    if (m_savesHeld) {
+        m_savesHeld = false;
+        m_settings->removeEventFilter(this);
+    }
+    return synchronize();
+}
+
+bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
+{
+    // QSettings asks for its save once per run of changes: a request held back here stays
+    // answered by the save at the release.
+    return m_savesHeld && watched == m_settings.get() && event->type() == QEvent::UpdateRequest;
+}
+
 bool UserDefaults::synchronize()
 {
+    if (m_savesHeld) {
+        return true; // saved at the release
+    }
     QMutexLocker lock(&m_mutex);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {

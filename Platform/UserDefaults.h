@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class QSettings;
@@ -52,11 +53,23 @@ public:
     // written or read.
     bool synchronize();
 
+    // QSettings saves a change by itself on the next pass of the event loop. While held, every
+    // save waits, that one and synchronize()'s (which then answers true and writes nothing);
+    // the release saves what changed meanwhile, as synchronize() does, answers as it does, and
+    // lets the saves run again. For the start, whose first frame should not wait for the disk.
+    // GUI thread only.
+    void holdAutomaticSaves();
+    bool releaseAutomaticSaves();
+
 signals:
     void valueChanged(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
+    std::atomic<bool> m_savesHeld = false;
 };

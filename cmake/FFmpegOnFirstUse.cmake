@@ -9,15 +9,6 @@ include(LoadOnFirstUse)
 
 pkg_check_modules(CASTRAVO_AV REQUIRED IMPORTED_TARGET GLOBAL
     libavformat libavcodec libavfilter libavutil libswscale libswresample)
-option(CASTRAVO_FFMPEG_ON_FIRST_USE "Load libav on the first call into it" ${CASTRAVO_LOAD_ON_FIRST_USE_SUPPORTED})
-
-add_library(CastravoFFmpeg INTERFACE)
-add_library(Castravo::FFmpeg ALIAS CastravoFFmpeg)
-
-if(NOT CASTRAVO_FFMPEG_ON_FIRST_USE)
-    target_link_libraries(CastravoFFmpeg INTERFACE PkgConfig::CASTRAVO_AV)
-    return()
-endif()
 
 # The libraries in the order they are opened (each after what it depends on).
 set(_castravo_ff_files "")
@@ -25,7 +16,7 @@ foreach(_name avutil swresample swscale avcodec avformat avfilter)
     find_library(_castravo_ff_${_name} NAMES ${_name} HINTS ${CASTRAVO_AV_LIBRARY_DIRS} NO_CACHE REQUIRED)
     list(APPEND _castravo_ff_files "${_castravo_ff_${_name}}")
 endforeach()
-castravo_load_on_first_use(CastravoFFmpegEntryPoints PREFIX castravo_ff LIBRARIES ${_castravo_ff_files})
-target_link_libraries(CastravoFFmpeg INTERFACE CastravoFFmpegEntryPoints)
-target_include_directories(CastravoFFmpeg SYSTEM INTERFACE ${CASTRAVO_AV_INCLUDE_DIRS})
-target_compile_options(CastravoFFmpeg INTERFACE ${CASTRAVO_AV_CFLAGS_OTHER})
+castravo_interface_on_first_use(CastravoFFmpeg
+    OPTION CASTRAVO_FFMPEG_ON_FIRST_USE DOC "Load libav on the first call into it" PREFIX castravo_ff
+    FALLBACK PkgConfig::CASTRAVO_AV LIBRARIES ${_castravo_ff_files}
+    INCLUDE_DIRS ${CASTRAVO_AV_INCLUDE_DIRS} COMPILE_OPTIONS ${CASTRAVO_AV_CFLAGS_OTHER})

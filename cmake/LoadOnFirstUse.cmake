@@ -34,3 +34,26 @@ function(castravo_load_on_first_use target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)
     target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS} Threads::Threads)
 endfunction()
+
+# castravo_interface_on_first_use(<target> OPTION <option> DOC <text> PREFIX <symbol prefix>
+#     FALLBACK <target to link instead> LIBRARIES <library files...>
+#     [INCLUDE_DIRS <folders...>] [COMPILE_OPTIONS <options...>])
+#
+# Makes the interface library <target> (aliased Castravo::<target without "Castravo">): with
+# <option> on (the default where entry points can be made) it links entry points for the libraries
+# and carries their headers; with it off it links FALLBACK, the libraries as usual.
+function(castravo_interface_on_first_use target)
+    cmake_parse_arguments(ARG "" "OPTION;DOC;PREFIX;FALLBACK" "LIBRARIES;INCLUDE_DIRS;COMPILE_OPTIONS" ${ARGN})
+    option(${ARG_OPTION} "${ARG_DOC}" ${CASTRAVO_LOAD_ON_FIRST_USE_SUPPORTED})
+    string(REGEX REPLACE "^Castravo" "" short "${target}")
+    add_library(${target} INTERFACE)
+    add_library(Castravo::${short} ALIAS ${target})
+    if(NOT ${ARG_OPTION})
+        target_link_libraries(${target} INTERFACE ${ARG_FALLBACK})
+        return()
+    endif()
+    castravo_load_on_first_use(${target}EntryPoints PREFIX ${ARG_PREFIX} LIBRARIES ${ARG_LIBRARIES})
+    target_link_libraries(${target} INTERFACE ${target}EntryPoints)
+    target_include_directories(${target} SYSTEM INTERFACE ${ARG_INCLUDE_DIRS})
+    target_compile_options(${target} INTERFACE ${ARG_COMPILE_OPTIONS})
+endfunction()

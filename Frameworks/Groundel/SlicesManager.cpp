@@ -1,5 +1,7 @@
 #include "Groundel/SlicesManager.h"
 
+#include "Groundel/DecodedPicture.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,6 +20,11 @@ bool readNumber(const QXmlStreamAttributes& attributes, const char* name, qreal*
         return !required;
     }
     bool ok = false;
+    // Nearly every measure is a whole number, which reads much faster than a decimal one.
+    if (const int whole = text.toInt(&ok); ok) {
+        *out = whole;
+        return whole >= 0;
+    }
     *out = text.toDouble(&ok);
     return ok && *out >= 0;
 }
@@ -141,7 +148,11 @@ std::optional<SlicesManager::Sheet> SlicesManager::readSheet(const QString& path
     }
 
     const QString picturePath = QFileInfo(path).absolutePath() + QLatin1Char('/') + pictureName;
-    if (pictureName.isEmpty() || !sheet.picture.load(picturePath)) {
+    // The stored pixels when the build left them beside the picture: no decoding at start.
+    if (!pictureName.isEmpty()) {
+        sheet.picture = DecodedPicture::read(picturePath);
+    }
+    if (pictureName.isEmpty() || (sheet.picture.isNull() && !sheet.picture.load(picturePath))) {
         qCWarning(lcSlices) << "slice sheet" << path << "has no readable picture" << picturePath;
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "PlistTestData.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +86,27 @@ TEST(UserDefaults, SlashKeysAreFlatAndSurviveARestart)
     EXPECT_EQ(reopened.stringForKey(QStringLiteral("100%2F/\\x")), QStringLiteral("odd"));
 }
 
+// QSettings saves by itself on the event loop's next pass; held, that save and the asked-for ones
+// wait for the release.
+TEST(UserDefaults, HeldAutomaticSavesWaitForTheRelease)
+{
+    const QString path = settingsPath("held");
+    const auto stored = [&path] { return PropertyList::readFile(path).toMap().value(QStringLiteral("day")); };
+    UserDefaults defaults(path);
+    defaults.holdAutomaticSaves();
+    defaults.setInteger(1, QStringLiteral("day"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(defaults.releaseAutomaticSaves());
+    EXPECT_EQ(stored().toLongLong(), 1);
+    defaults.setInteger(2, QStringLiteral("day"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stored().toLongLong(), 2); // saved by itself again
+}
+
 TEST(UserDefaults, TwoInstancesOverOneFileKeepEachOthersValues)
 {
     const QString path = settingsPath("shared");
@@ -119,7 +141,10 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheFirstSaveSucceeds)
                                             "<string>x#y</string></dict></plist>")
                                      .replace('#', '\0');
     const QByteArray cases[] = {QByteArray("bplist00 garbage"), nulString,
-                                PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x62\0x\0\0", 5))};
+                                PlistTest::binaryDict(QByteArray("\x51"
+                                                                 "a",
+                                                                 2),
+                                                      QByteArray("\x62\0x\0\0", 5))};
     int n = 0;
     for (const QByteArray& damaged : cases) {
         const QString path = settingsPath(qPrintable(QStringLiteral("broken%1").arg(n++)));

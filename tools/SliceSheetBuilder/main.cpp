@@ -1,10 +1,11 @@
 // Usage: SliceSheetBuilder <catalogue.json> <output folder> <icon font> <icon names (scss)>
-// Writes one "<sheet>.png" and "<sheet>.xml" per sheet of the catalogue, and each entry of its
-// "images" section as "<name>.png" in the output folder's parent (the resource folder, where
-// plain images are looked up by file name). Fails on any entry it cannot paint, so a broken
-// catalogue fails the build.
+// Writes one "<sheet>.png" (with its decoded "<sheet>.png.pixels") and "<sheet>.xml" per sheet of the catalogue, and
+// each entry of its "images" section as "<name>.png" in the output folder's parent (the resource folder, where plain
+// images are looked up by file name). Fails on any entry it cannot paint, so a broken catalogue fails the build.
 
 #include "SliceRecipes.h"
+
+#include "Groundel/DecodedPicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +102,8 @@ int main(int argc, char* argv[])
             const QImage image = paintSlice(entry, context, &error);
             const QString name = entry.value(QLatin1String("name")).toString();
             if (image.isNull() || name.isEmpty()) {
-                std::fprintf(stderr, "SliceSheetBuilder: %s/%s: %s\n", qUtf8Printable(sheet.key()), qUtf8Printable(name),
-                             qUtf8Printable(error.isEmpty() ? QStringLiteral("no name") : error));
+                std::fprintf(stderr, "SliceSheetBuilder: %s/%s: %s\n", qUtf8Printable(sheet.key()),
+                             qUtf8Printable(name), qUtf8Printable(error.isEmpty() ? QStringLiteral("no name") : error));
                 ++failures;
                 continue;
             }
@@ -144,7 +145,10 @@ int main(int argc, char* argv[])
         painter.end();
         xml += QStringLiteral("</slicesheet>\n");
         const QString base = output + QLatin1Char('/') + sheet.key();
-        if (!picture.save(base + QStringLiteral(".png")) || !writeText(base + QStringLiteral(".xml"), xml.toUtf8())) {
+        // The application reads the sheet's pixels as the PNG decodes, stored beside it.
+        const QString picturePath = base + QStringLiteral(".png");
+        if (!picture.save(picturePath) || !DecodedPicture::write(picturePath, QImage(picturePath)) ||
+            !writeText(base + QStringLiteral(".xml"), xml.toUtf8())) {
             std::fprintf(stderr, "SliceSheetBuilder: cannot write %s\n", qUtf8Printable(base));
             ++failures;
         }

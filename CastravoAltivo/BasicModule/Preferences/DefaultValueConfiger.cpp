@@ -123,7 +123,6 @@ void DefaultValueConfiger::initDefaultValues()
     }
     adaptToDownloadDefaultValue(defaults);
     settings.registerDefaults(defaults);
-    settings.synchronize();
 }
 
 QList<QPair<QString, QString>> DefaultValueConfiger::defaultFolders()
@@ -161,7 +160,6 @@ void DefaultValueConfiger::initDefaultProductFolder()
             IM_Logger::share().logError("初始化创建产品目录失败:%s", error.what());
         }
     }
-    settings.synchronize();
 }
 
 void checkOutputDir(const QString& key, const QString& defaultPath)

@@ -12,6 +12,7 @@ public:
     DefaultValueConfiger() = delete;
 
     // Runs the clean-up, registers every default and stores "FirstOpenDay" on the first start.
+    // Neither this nor initDefaultProductFolder saves the settings file: the caller does, once.
     static void initDefaultValues();
     // Adds the download rows to `defaults`.
     static void adaptToDownloadDefaultValue(QVariantMap& defaults);

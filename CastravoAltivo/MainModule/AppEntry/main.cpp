@@ -15,6 +15,7 @@
 #include "BasicModule/Preferences/DefaultValueConfiger.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
+#include "Foundation/CocoaAdditions/FontDatabaseStart.h"
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
@@ -22,6 +23,7 @@
 #include "Foundation/Common/SecretRedaction.h"
 #include "Foundation/GlobalDefine/GlobalDefineConstants.h"
 #include "Foundation/ThemeKit/ColorHookSystemColor.h"
+#include "Foundation/ThemeKit/LazyStandardIconStyle.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
@@ -96,13 +98,18 @@ void whenFirstPainted(QWidget* window, std::function<void()> action)
 
 int main(int argc, char* argv[])
 {
+    // The font list is read beside the start; the first text drawn waits for it only if it is late.
+    FontDatabaseStart fonts;
     QApplication app(argc, argv);
     AppIdentity::apply();
     // One copy per user: a later one hands its links to the first and leaves before any window.
     SingleInstance instance(AppIdentity::kDesktopId);
     if (!instance.start(QCoreApplication::arguments().mid(1))) {
+        fonts.wait(); // fontconfig's set-up ends before the application's font database goes
         return 0;
     }
+    fonts.applicationReady();
+    QApplication::setStyle(new LazyStandardIconStyle);
     IM_Logger::installQtMessageHandler();
     // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
     QuitSignalHandler quitOnSignal;
@@ -111,6 +118,9 @@ int main(int argc, char* argv[])
 
     // The settings are read once now, so a damaged file is kept aside and logged before any window.
     UserDefaults& settings = UserDefaults::standard();
+    // What the start changes (the clean-up, "FirstOpenDay", the folders) is saved once the window
+    // has shown, not before its first frame: the save waits for the disk.
+    settings.holdAutomaticSaves();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] {
         if (!settings.synchronize()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
@@ -162,6 +172,9 @@ int main(int argc, char* argv[])
                                             customFolder + QLatin1Char('/') + kCustomFormatFileName);
     }
 
+    // The window's first text needs the font list: waiting for the worker here costs less than
+    // the GUI thread setting up fontconfig a second time beside it.
+    fonts.wait();
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
     MainPageRegistry pages;
@@ -179,7 +192,10 @@ int main(int argc, char* argv[])
     mainWindow.setWindowTitle(appDelegate.fullProductName());
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
-    whenFirstPainted(mainWindow.window(), [&cameras] {
+    whenFirstPainted(mainWindow.window(), [&cameras, &settings] {
+        if (!settings.releaseAutomaticSaves()) {
+            IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
+        }
         cameras.start();
         EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
             if (!formats.isLoaded()) {

@@ -2,6 +2,7 @@
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "Groundel/DecodedPicture.h"
 #include "Groundel/SlicesManager.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,18 @@ TEST(DarkThemeSheets, EverySheetAndSliceIsBuilt)
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-313_")).width(), 12);
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-565_")).size(),
               UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-567_")).size());
+}
+
+// Every sheet is built with its decoded pixels beside it, read as the PNG decodes.
+TEST(DarkThemeSheets, EverySheetHasItsDecodedPixels)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    for (const QString& sheet : UIManager::sheetList()) {
+        const QString picture = UIManager::sheetFilePath(sheet).chopped(4) + QStringLiteral(".png");
+        const QImage stored = DecodedPicture::read(picture);
+        ASSERT_FALSE(stored.isNull()) << qPrintable(picture);
+        EXPECT_EQ(stored, QImage(picture)) << qPrintable(picture);
+    }
 }
 
 // The plain images of the catalogue, built beside the sheets where createImageWithName finds them.

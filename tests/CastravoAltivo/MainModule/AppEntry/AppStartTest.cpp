@@ -82,6 +82,25 @@ TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
     EXPECT_FALSE(content.contains("settings could not be saved")) << content.constData();
 }
 
+// The first start's settings are not saved before the first frame, but are saved after it: a
+// copy killed once its window has painted leaves them on the disk.
+TEST(AppStart, TheFirstStartsSettingsAreSavedAfterTheFirstPaint)
+{
+    const QString settings = TestHome::path() + QStringLiteral("/.config/Ostrelle/CastravoAltivo/CastravoAltivo.plist");
+    QFile::remove(settings);
+    QProcess app;
+    startOffscreen(app);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitForLog(app, "load format items cost").contains("load format items cost"));
+    app.kill(); // no quit steps
+    ASSERT_TRUE(app.waitForFinished(10000));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("<key>FirstOpenDay</key>")) << stored.constData();
+    EXPECT_TRUE(stored.contains("/Ostrelle Castravo/Converted")) << stored.constData();
+}
+
 // A second copy hands its link to the first and leaves at once, without a window; the first gets
 // the link once.
 TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
