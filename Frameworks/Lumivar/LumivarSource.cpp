@@ -3,6 +3,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/ProgramInfo.h"
 #include "Questrel/QVDvdTitleStream.h"
+#include "Questrel/TranscodeDvdInput.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -72,15 +73,8 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
     std::unique_ptr<LumivarSource> source(new LumivarSource);
     source->m_interrupt.cancel = cancel;
     source->m_interrupt.deadlineUs = av_gettime_relative() + kOpenTimeoutUs;
-    if (request.dvdTitle > 0) {
-        source->m_disc = std::make_unique<QVDvdTitleStream>();
-        if (!source->m_disc->open(request.path, request.dvdTitle, error)) {
-            return nullptr;
-        }
-        source->m_format = source->m_disc->openDemuxer(&source->m_interrupt, error);
-    } else {
-        source->m_format = QuestrelFF::openInput(request.path, &source->m_interrupt, nullptr, error);
-    }
+    source->m_format =
+        TranscodeDvdInput::open(request.path, request.dvdTitle, &source->m_interrupt, &source->m_disc, error);
     if (!source->m_format) {
         return nullptr;
     }
