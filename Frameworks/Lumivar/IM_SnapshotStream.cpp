@@ -167,7 +167,7 @@ bool IM_SnapshotStream::decodeBatch(const Request& request)
 QImage IM_SnapshotStream::decodeAt(int64_t ms)
 {
     AVFormatContext* format = m_source->format();
-    AVCodecContext* decoder = m_source->videoDecoder();
+    TranscodeDecoder& decoder = *m_source->videoDecoder();
     const AVStream* stream = format->streams[m_source->videoStream()];
     const double halfFrameMs = m_source->frameDuration() * 500.0;
     if (m_lastDecodedMs < 0 || double(ms) + halfFrameMs < double(m_lastDecodedMs) ||
@@ -177,7 +177,7 @@ QImage IM_SnapshotStream::decodeAt(int64_t ms)
         if (av_seek_frame(format, m_source->videoStream(), target, AVSEEK_FLAG_BACKWARD) < 0) {
             av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
         }
-        avcodec_flush_buffers(decoder);
+        decoder.flush();
         m_held.reset();
         m_lastDecodedMs = -1;
     }
@@ -214,7 +214,7 @@ QImage IM_SnapshotStream::decodeAt(int64_t ms)
         consider(std::move(m_held));
     }
     const auto drain = [&] {
-        while (!done && avcodec_receive_frame(decoder, frame.get()) == 0) {
+        while (!done && decoder.receiveDecoded(frame.get()) == 0) {
             consider(QuestrelFF::Frame(av_frame_clone(frame.get())));
             av_frame_unref(frame.get());
         }
@@ -228,12 +228,12 @@ QImage IM_SnapshotStream::decodeAt(int64_t ms)
         }
         const int read = av_read_frame(format, packet.get());
         if (read < 0) {
-            avcodec_send_packet(decoder, nullptr);
+            decoder.submit(nullptr);
             ended = true;
         } else if (packet->stream_index == m_source->videoStream()) {
-            if (avcodec_send_packet(decoder, packet.get()) == AVERROR(EAGAIN)) {
+            if (decoder.submit(packet.get()) == AVERROR(EAGAIN)) {
                 drain();
-                avcodec_send_packet(decoder, packet.get());
+                decoder.submit(packet.get());
             }
         }
         av_packet_unref(packet.get());

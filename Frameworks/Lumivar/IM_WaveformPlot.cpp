@@ -8,7 +8,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -22,10 +21,7 @@ namespace {
 constexpr int kRate = 8000;
 constexpr int kSamplesPerByte = kRate / IM_WaveformPlot::kBytesPerSecond;
 
-struct SwrDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
-};
-using Resampler = std::unique_ptr<SwrContext, SwrDeleter>;
+using Resampler = QuestrelFF::SwrContextPtr;
 
 Resampler monoResampler(const AVCodecContext* decoder)
 {
@@ -95,8 +91,8 @@ void IM_WaveformPlot::decode()
         }
         return;
     }
-    AVCodecContext* decoder = source->audioDecoder();
-    Resampler resampler = monoResampler(decoder);
+    TranscodeDecoder& decoder = *source->audioDecoder();
+    Resampler resampler = monoResampler(decoder.context());
     if (!resampler) {
         IM_Logger::share().logError("IM_WaveformPlot: the sound of %s cannot be resampled",
                                     qUtf8Printable(m_item->mediaPath()));
@@ -136,7 +132,7 @@ void IM_WaveformPlot::decode()
     QuestrelFF::Packet packet(av_packet_alloc());
     QuestrelFF::Frame frame(av_frame_alloc());
     const auto drain = [&] {
-        while (avcodec_receive_frame(decoder, frame.get()) == 0) {
+        while (decoder.receiveDecoded(frame.get()) == 0) {
             convert(frame.get());
             av_frame_unref(frame.get());
         }
@@ -148,9 +144,9 @@ void IM_WaveformPlot::decode()
             break;
         }
         if (packet->stream_index == source->audioStream()) {
-            if (avcodec_send_packet(decoder, packet.get()) == AVERROR(EAGAIN)) {
+            if (decoder.submit(packet.get()) == AVERROR(EAGAIN)) {
                 drain();
-                avcodec_send_packet(decoder, packet.get());
+                decoder.submit(packet.get());
             }
             drain();
         }
@@ -159,7 +155,7 @@ void IM_WaveformPlot::decode()
     if (m_cancel) {
         return;
     }
-    avcodec_send_packet(decoder, nullptr);
+    decoder.submit(nullptr);
     drain();
     convert(nullptr);
     if (sliceCount > 0) {

@@ -261,23 +261,16 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
     mark(PacketItem::Kind::Final, 0, 0, 0);
 }
 
-bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource* from, AVCodecContext* decoder,
-                                const AVStream* stream, const Stage& stage)
+bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, TranscodeDecoder& decoder, const AVStream* stream,
+                                const Stage& stage)
 {
-    const int64_t startPts = av_rescale_q(int64_t(from->startTime() * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     Frame frame(av_frame_alloc());
     if (!frame) {
         fail(QStringLiteral("There is not enough memory to play the file."));
         return false;
     }
     auto receive = [&]() -> bool {
-        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
-            const int64_t stamp = frame->best_effort_timestamp;
-            if (stamp == AV_NOPTS_VALUE) {
-                av_frame_unref(frame.get());
-                continue;
-            }
-            frame->pts = stamp - startPts; // source time from the container's first timestamp
+        while (decoder.receive(frame.get()) >= 0) { // source time from the container's first timestamp
             const bool goOn = stage.frame(frame.get(), frame->pts * av_q2d(stream->time_base));
             av_frame_unref(frame.get());
             if (!goOn) {
@@ -295,11 +288,11 @@ bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource
         case PacketItem::Kind::Final:
             return true;
         case PacketItem::Kind::Begin:
-            avcodec_flush_buffers(decoder); // nothing of an earlier session or segment
+            decoder.flush(); // nothing of an earlier session or segment
             stage.begin(*item);
             break;
         case PacketItem::Kind::Data:
-            while (avcodec_send_packet(decoder, item->packet.get()) == AVERROR(EAGAIN)) {
+            while (decoder.submit(item->packet.get()) == AVERROR(EAGAIN)) {
                 if (!receive()) {
                     return false;
                 }
@@ -309,7 +302,7 @@ bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource
             }
             break;
         case PacketItem::Kind::End:
-            avcodec_send_packet(decoder, nullptr);
+            decoder.submit(nullptr);
             if (!receive() || !stage.end()) {
                 return false;
             }
@@ -471,7 +464,7 @@ void LumivarSession::decodeVideo()
         }
         return emitFrames();
     };
-    if (runDecoder(*m_videoPackets, m_source, m_source->videoDecoder(), stream, stage)) {
+    if (runDecoder(*m_videoPackets, *m_source->videoDecoder(), stream, stage)) {
         m_videoDone = true;
     }
 }
@@ -563,7 +556,7 @@ void LumivarSession::decodeAudio(LumivarSource* from)
         }
         return true;
     };
-    if (runDecoder(*m_audioPackets, from, from->audioDecoder(), stream, stage)) {
+    if (runDecoder(*m_audioPackets, *from->audioDecoder(), stream, stage)) {
         m_audio->finish();
     }
 }

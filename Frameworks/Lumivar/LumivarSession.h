@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-struct AVCodecContext;
 struct AVStream;
 class LumivarAudioRing;
 class LumivarSource;
+class TranscodeDecoder;
 
 // One run of playback from one position: a demux thread feeding bounded packet queues, and a
 // picture and a sound thread that decode, run the item's edits through the same libavfilter
@@ -91,10 +91,10 @@ private:
         std::function<bool(AVFrame* frame, double seconds)> frame;
         std::function<bool()> end;
     };
-    // Decodes the packets of one stream of `from` through `stage` until the last segment (true) or
-    // a stop.
-    bool runDecoder(LumivarQueue<PacketItem>& packets, LumivarSource* from, AVCodecContext* decoder,
-                    const AVStream* stream, const Stage& stage);
+    // Decodes the packets of `stream` through `decoder` and `stage` until the last segment (true)
+    // or a stop.
+    bool runDecoder(LumivarQueue<PacketItem>& packets, TranscodeDecoder& decoder, const AVStream* stream,
+                    const Stage& stage);
     template <class T> bool pushUntilStopped(LumivarQueue<T>& queue, T& item);
     // Reads `spans` of `from`: the picture stream `videoIndex` and the sound stream `audioIndex`
     // (-1: not read) into their queues, each span between a begin and an end mark.

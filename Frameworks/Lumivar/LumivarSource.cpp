@@ -3,6 +3,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/ProgramInfo.h"
 #include "Questrel/QVDvdTitleStream.h"
+#include "Questrel/TranscodeDvdInput.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -16,30 +17,25 @@ namespace {
 
 constexpr int64_t kOpenTimeoutUs = 15'000'000; // a source that takes longer to probe is broken
 
-QuestrelFF::CodecContext openDecoder(AVStream* stream, QString* error)
+// Opens `decoder` for `stream`, its frames timed from `startTime` (seconds); false with a sentence
+// in `error`.
+bool openDecoder(TranscodeDecoder& decoder, AVStream* stream, double startTime, QString* error)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         *error = QStringLiteral("The file uses a codec this application cannot decode (%1).")
                      .arg(QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id)));
-        return nullptr;
+        return false;
     }
-    QuestrelFF::CodecContext decoder(avcodec_alloc_context3(codec));
-    if (!decoder) {
-        *error = QStringLiteral("There is not enough memory to play the file.");
-        return nullptr;
+    TranscodeDecoder::OpenStep failed = TranscodeDecoder::OpenStep::Allocate;
+    const int opened = decoder.open(codec, stream, int64_t(startTime * AV_TIME_BASE), &failed);
+    if (opened < 0) {
+        *error = failed == TranscodeDecoder::OpenStep::Allocate
+                     ? QStringLiteral("There is not enough memory to play the file.")
+                     : QStringLiteral("The stream of the file cannot be decoded (%1).").arg(errorText(opened));
+        return false;
     }
-    if (const int copied = avcodec_parameters_to_context(decoder.get(), stream->codecpar); copied < 0) {
-        *error = QStringLiteral("The stream of the file cannot be decoded (%1).").arg(errorText(copied));
-        return nullptr;
-    }
-    decoder->pkt_timebase = stream->time_base;
-    decoder->thread_count = 0; // as many as the machine has
-    if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0) {
-        *error = QStringLiteral("The stream of the file cannot be decoded (%1).").arg(errorText(opened));
-        return nullptr;
-    }
-    return decoder;
+    return true;
 }
 
 int streamTurn(const AVStream* stream)
@@ -77,15 +73,8 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
     std::unique_ptr<LumivarSource> source(new LumivarSource);
     source->m_interrupt.cancel = cancel;
     source->m_interrupt.deadlineUs = av_gettime_relative() + kOpenTimeoutUs;
-    if (request.dvdTitle > 0) {
-        source->m_disc = std::make_unique<QVDvdTitleStream>();
-        if (!source->m_disc->open(request.path, request.dvdTitle, error)) {
-            return nullptr;
-        }
-        source->m_format = source->m_disc->openDemuxer(&source->m_interrupt, error);
-    } else {
-        source->m_format = QuestrelFF::openInput(request.path, &source->m_interrupt, nullptr, error);
-    }
+    source->m_format =
+        TranscodeDvdInput::open(request.path, request.dvdTitle, &source->m_interrupt, &source->m_disc, error);
     if (!source->m_format) {
         return nullptr;
     }
@@ -120,11 +109,11 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
             source->m_audioStream = -1;
         }
     }
+    source->m_startTime = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0.0;
     QString decoderError;
     if (source->m_videoStream >= 0) {
         AVStream* stream = format->streams[source->m_videoStream];
-        source->m_videoDecoder = openDecoder(stream, &decoderError);
-        if (!source->m_videoDecoder) {
+        if (!openDecoder(source->m_videoDecoder, stream, source->m_startTime, &decoderError)) {
             source->m_videoStream = -1;
         } else {
             AVRational rate = av_guess_frame_rate(format, stream, nullptr);
@@ -147,8 +136,8 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
         }
     }
     if (source->m_audioStream >= 0) {
-        source->m_audioDecoder = openDecoder(format->streams[source->m_audioStream], &decoderError);
-        if (!source->m_audioDecoder) {
+        if (!openDecoder(source->m_audioDecoder, format->streams[source->m_audioStream], source->m_startTime,
+                         &decoderError)) {
             source->m_audioStream = -1;
         }
     }
@@ -157,7 +146,6 @@ std::unique_ptr<LumivarSource> LumivarSource::open(const Request& request, const
                                         : decoderError;
         return nullptr;
     }
-    source->m_startTime = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0.0;
     if (format->duration > 0) {
         source->m_length = double(format->duration) / AV_TIME_BASE;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Questrel/FFmpegHandles.h"
+#include "Questrel/TranscodeDecoder.h"
 
 #include <QSize>
 #include <QString>
@@ -42,8 +43,10 @@ public:
 
     int videoStream() const { return m_videoStream; } // -1 none
     int audioStream() const { return m_audioStream; } // -1 none
-    AVCodecContext* videoDecoder() const { return m_videoDecoder.get(); }
-    AVCodecContext* audioDecoder() const { return m_audioDecoder.get(); }
+    // The decoders of the chosen streams, their frames timed from the container's first
+    // timestamp; null when the stream is not read.
+    TranscodeDecoder* videoDecoder() { return m_videoDecoder.isOpen() ? &m_videoDecoder : nullptr; }
+    TranscodeDecoder* audioDecoder() { return m_audioDecoder.isOpen() ? &m_audioDecoder : nullptr; }
 
     double length() const { return m_length; }       // seconds
     double startTime() const { return m_startTime; } // the container's first timestamp, seconds
@@ -61,8 +64,8 @@ private:
     QuestrelFF::InterruptState m_interrupt;
     std::unique_ptr<QVDvdTitleStream> m_disc; // outlives m_format, which reads through it
     QuestrelFF::FormatContext m_format;
-    QuestrelFF::CodecContext m_videoDecoder;
-    QuestrelFF::CodecContext m_audioDecoder;
+    TranscodeDecoder m_videoDecoder;
+    TranscodeDecoder m_audioDecoder;
     int m_videoStream = -1;
     int m_audioStream = -1;
     double m_length = 0.0;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/time.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -31,6 +32,7 @@ using CodecContext = std::unique_ptr<AVCodecContext, Deleter<AVCodecContext, avc
 using Frame = std::unique_ptr<AVFrame, Deleter<AVFrame, av_frame_free>>;
 using Packet = std::unique_ptr<AVPacket, Deleter<AVPacket, av_packet_free>>;
 using SwsContextPtr = std::unique_ptr<SwsContext, Deleter<SwsContext, sws_freeContext>>;
+using SwrContextPtr = std::unique_ptr<SwrContext, Deleter<SwrContext, swr_free>>;
 
 // A custom I/O context owns its buffer, which libavformat may have replaced: both go together.
 inline void freeIOContext(AVIOContext** avio)

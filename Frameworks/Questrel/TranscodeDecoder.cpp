@@ -4,21 +4,37 @@ using namespace QuestrelFF;
 
 bool TranscodeDecoder::open(const AVCodec* codec, const AVStream* stream, int64_t startTime, QString* error)
 {
+    OpenStep failed = OpenStep::Allocate;
+    if (open(codec, stream, startTime, &failed) >= 0) {
+        return true;
+    }
+    *error = failed == OpenStep::Codec
+                 ? QStringLiteral("The %1 decoder could not be opened.").arg(QString::fromUtf8(codec->name))
+                 : QStringLiteral("There is not enough memory to convert the file.");
+    return false;
+}
+
+int TranscodeDecoder::open(const AVCodec* codec, const AVStream* stream, int64_t startTime, OpenStep* failed)
+{
     close();
     CodecContext decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
-        *error = QStringLiteral("There is not enough memory to convert the file.");
-        return false;
+    if (!decoder) {
+        *failed = OpenStep::Allocate;
+        return AVERROR(ENOMEM);
+    }
+    if (const int copied = avcodec_parameters_to_context(decoder.get(), stream->codecpar); copied < 0) {
+        *failed = OpenStep::Parameters;
+        return copied;
     }
     decoder->pkt_timebase = stream->time_base;
     decoder->thread_count = 0; // as many as the machine has
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        *error = QStringLiteral("The %1 decoder could not be opened.").arg(QString::fromUtf8(codec->name));
-        return false;
+    if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0) {
+        *failed = OpenStep::Codec;
+        return opened;
     }
     m_context = std::move(decoder);
     m_startTicks = av_rescale_q(startTime, AV_TIME_BASE_Q, stream->time_base);
-    return true;
+    return 0;
 }
 
 void TranscodeDecoder::close()
@@ -37,27 +53,40 @@ void TranscodeDecoder::flush()
 
 bool TranscodeDecoder::send(const AVPacket* packet)
 {
+    const int sent = submit(packet);
+    return sent >= 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_EOF;
+}
+
+int TranscodeDecoder::submit(const AVPacket* packet)
+{
     if (packet) {
         ++m_packetsIn;
     }
-    const int sent = avcodec_send_packet(m_context.get(), packet);
-    return sent >= 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_EOF;
+    return avcodec_send_packet(m_context.get(), packet);
 }
 
 int TranscodeDecoder::receive(AVFrame* frame)
 {
     for (;;) {
-        const int received = avcodec_receive_frame(m_context.get(), frame);
+        const int received = receiveDecoded(frame);
         if (received < 0) {
             return received;
         }
-        ++m_framesOut;
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             frame->pts = frame->best_effort_timestamp - m_startTicks;
             return 0;
         }
         av_frame_unref(frame);
     }
+}
+
+int TranscodeDecoder::receiveDecoded(AVFrame* frame)
+{
+    const int received = avcodec_receive_frame(m_context.get(), frame);
+    if (received >= 0) {
+        ++m_framesOut;
+    }
+    return received;
 }
 
 Frame TranscodeDecoder::decodePicture(const QString& path)
