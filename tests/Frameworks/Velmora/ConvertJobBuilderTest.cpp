@@ -56,8 +56,13 @@ std::optional<ConvertJob> build(const IM_MediaItem& item, QString* error = nullp
                                 const ConvertJobBuilder::Options& options = {},
                                 const QString& output = outputPath(QStringLiteral("out.mp4")))
 {
+    // The shipped catalogue, loaded once for the process, unless a case hands in its own.
+    ConvertJobBuilder::Options withFormats = options;
+    if (!withFormats.formats) {
+        withFormats.formats = formats();
+    }
     QString sentence;
-    auto job = ConvertJobBuilder::build(item, output, options, &sentence);
+    auto job = ConvertJobBuilder::build(item, output, withFormats, &sentence);
     if (error) {
         *error = sentence;
     }
@@ -341,6 +346,7 @@ TEST(ConvertJobBuilder, AFailedBuildEndsTheTaskWithStartThenEnd)
         void mediaConvertStartTask(IM_ConvertTask&) override { names << QStringLiteral("start"); }
         void mediaConvertEndTask(IM_ConvertTask&) override { names << QStringLiteral("end"); }
     };
+    ASSERT_TRUE(formats()); // the task converts with the shared catalogue
     auto item = copyableItem();
     ASSERT_TRUE(item);
     auto recorder = std::make_shared<Recorder>();
