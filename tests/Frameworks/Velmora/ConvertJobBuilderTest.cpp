@@ -2,6 +2,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
+#include "Velmora/EncFormatMgr.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
@@ -335,6 +336,23 @@ TEST(ConvertJobBuilder, ImpossibleJobsFailAtOnceWithASentence)
         QString error;
         EXPECT_FALSE(build(*item, &error, {}, c.output));
         EXPECT_EQ(error, c.sentence);
+    }
+    EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST(ConvertJobBuilder, WithoutLoadedFormatsNothingIsBuilt)
+{
+    auto item = copyableItem();
+    ASSERT_TRUE(item);
+    const EncFormatMgr unreadable(TestHome::path() + QStringLiteral("/missing/Format.pro"),
+                                  TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
+    ASSERT_FALSE(unreadable.isLoaded());
+    for (const EncFormatMgr* given : {static_cast<const EncFormatMgr*>(nullptr), &unreadable}) {
+        ConvertJobBuilder::Options options;
+        options.formats = given;
+        QString error;
+        EXPECT_FALSE(ConvertJobBuilder::build(*item, outputPath(QStringLiteral("a.mp4")), options, &error));
+        EXPECT_EQ(error, QStringLiteral("The output formats are not loaded, so nothing can be converted."));
     }
     EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
