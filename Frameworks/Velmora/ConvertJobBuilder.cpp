@@ -45,8 +45,8 @@ namespace {
 
 constexpr double kTimeSlack = 0.001; // seconds: section bounds this close count as equal
 
-// What a build reads besides the item: the formats and the two conversion settings, taken from
-// the options or, where the caller left them empty, from the shared manager and the stored settings.
+// What a build reads besides the item: the formats the caller handed in, and the two conversion
+// settings, taken from the stored settings where the caller left them empty.
 struct BuildInputs {
     const EncFormatMgr* manager = nullptr;
     const FormatCatalogue* catalogue = nullptr;
@@ -54,8 +54,7 @@ struct BuildInputs {
     bool writeChapters = true;
 
     explicit BuildInputs(const ConvertJobBuilder::Options& options)
-        : manager(options.formats ? options.formats : EncFormatMgr::sharedManager()),
-          catalogue(manager && manager->isLoaded() ? manager->catalogue().get() : nullptr),
+        : manager(options.formats), catalogue(manager && manager->isLoaded() ? manager->catalogue().get() : nullptr),
           keepMediaMetadata(options.keepMediaMetadata.value_or(
               Velmora::readSetting(Velmora::convertedKeepMediaMetadataKey(), false).toBool())),
           writeChapters(options.writeChapters.value_or(
@@ -69,31 +68,21 @@ struct BuildInputs {
     }
 };
 
-QString muxerFor(const FormatCatalogue* formats, uint32_t containerFourCC)
+// The catalogue is the only source of muxers and encoders: a container or codec it does not name
+// has none.
+QString muxerFor(const FormatCatalogue& formats, uint32_t containerFourCC)
 {
-    if (formats) {
-        if (const FormatContainerInfo* info = formats->container(containerFourCC); info && !info->muxer.isEmpty()) {
-            return info->muxer;
-        }
-    }
-    const QVContainerEntry* entry = QVContainerTable::entryForFourCC(containerFourCC);
-    return entry ? QString::fromLatin1(entry->muxer) : QString();
+    const FormatContainerInfo* info = formats.container(containerFourCC);
+    return info ? info->muxer : QString();
 }
 
 // The FFmpeg encoder this machine has for a codec FourCC in a container (big-endian PCM in AIFF
 // and AU); empty when it has none.
-QString encoderFor(const FormatCatalogue* formats, uint32_t fourCC, uint32_t containerFourCC)
+QString encoderFor(const FormatCatalogue& formats, uint32_t fourCC, uint32_t containerFourCC)
 {
-    if (formats) {
-        if (const FormatCodecInfo* info = formats->codec(fourCC)) {
-            return info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder())
+    const FormatCodecInfo* info = formats.codec(fourCC);
+    return info && info->isAvailable() ? info->containerEncoders.value(containerFourCC, info->availableEncoder())
                                        : QString();
-        }
-    }
-    const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
-    const AVCodecDescriptor* descriptor = entry ? avcodec_descriptor_get_by_name(entry->ffmpegName) : nullptr;
-    const AVCodec* codec = descriptor ? avcodec_find_encoder(descriptor->id) : nullptr;
-    return codec ? QString::fromLatin1(codec->name) : QString();
 }
 
 bool isMp4Family(const QString& muxer)
@@ -515,7 +504,7 @@ private:
     ConvertJob m_job;
     std::vector<const IM_MediaItem*> m_inputs;
     QString m_replacement;
-    const QVContainerEntry* m_container = nullptr;
+    const QVContainerEntry* m_container = nullptr; // whether the container keeps tags and chapters
     std::shared_ptr<FormatItem> m_format;
     bool m_wantVideo = false;
     bool m_wantAudio = false;
@@ -532,10 +521,13 @@ private:
 // The container and its muxer, the sources, and which of picture and sound the output gets.
 bool BuildPlan::chooseParts()
 {
+    if (!m_given.catalogue) {
+        return fail(m_error, QStringLiteral("The output formats are not loaded, so nothing can be converted."));
+    }
     if (m_param.containerFourCC == 0) {
         return fail(m_error, QStringLiteral("The output format is not set."));
     }
-    m_job.muxer = muxerFor(m_given.catalogue, m_param.containerFourCC);
+    m_job.muxer = muxerFor(*m_given.catalogue, m_param.containerFourCC);
     if (m_job.muxer.isEmpty() || !av_guess_format(m_job.muxer.toUtf8().constData(), nullptr, nullptr)) {
         return fail(m_error, QStringLiteral("The output container is not available on this computer."));
     }
@@ -596,7 +588,8 @@ void BuildPlan::decideCopy()
     const tagMediaInfo& record = *m_item.mediaInfo();
     m_format = m_given.formatOf(m_item);
     m_container = QVContainerTable::entryForFourCC(m_param.containerFourCC);
-    m_multiTrack = record.bMultiTrack != 0 && (m_container ? m_container->multiTrack : false);
+    const FormatContainerInfo* container = m_given.catalogue->container(m_param.containerFourCC);
+    m_multiTrack = record.bMultiTrack != 0 && container && container->multiTrack;
     m_copyVideo = m_wantVideo && record.bVideoCopied != 0;
     m_copyAudio = m_wantAudio && record.bAudioCopied != 0 && m_replacement.isEmpty() && !m_multiTrack;
     for (const IM_MediaItem* input : m_inputs) {
@@ -613,7 +606,7 @@ void BuildPlan::decideCopy()
 bool BuildPlan::chooseEncoders()
 {
     auto encoder = [this](uint32_t fourCC, bool copied, QString* name) {
-        *name = encoderFor(m_given.catalogue, fourCC, m_param.containerFourCC);
+        *name = encoderFor(*m_given.catalogue, fourCC, m_param.containerFourCC);
         if (name->isEmpty() && copied) {
             // Copied packets need no encoder; the codec's name keeps the part in the output.
             const QVCodecEntry* entry = QVCodecTable::entryForFourCC(fourCC);
@@ -632,10 +625,9 @@ bool BuildPlan::chooseEncoders()
 
     // The tag phones and TV boxes insist on in MP4 and QuickTime files ("hvc1" for HEVC).
     if (m_wantVideo && (m_job.muxer == QStringLiteral("mp4") || m_job.muxer == QStringLiteral("mov"))) {
-        if (const FormatCatalogue* formats = m_given.catalogue) {
-            if (const FormatCodecInfo* info = formats->codec(m_param.video.fourCC); info && info->mp4Tag.size() == 4) {
-                m_job.videoCodecTag = info->mp4Tag;
-            }
+        if (const FormatCodecInfo* info = m_given.catalogue->codec(m_param.video.fourCC);
+            info && info->mp4Tag.size() == 4) {
+            m_job.videoCodecTag = info->mp4Tag;
         }
     }
     return true;

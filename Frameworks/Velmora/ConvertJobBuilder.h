@@ -26,8 +26,9 @@ public:
         // Effect GUID → libavfilter text, the effect pane's own table unless the caller gives
         // another. An effect missing here is logged and left out.
         QHash<QString, QString> effectFilters = QVEffectTable::shared().filters();
-        // The formats to convert with and the two conversion settings, filled by the caller (the
-        // task does, at its start). Left empty, the shared manager and the stored settings serve.
+        // The formats to convert with: the only source of muxers and encoders, filled by the caller
+        // (the task does, at its start); without loaded formats the build refuses. The two
+        // conversion settings, left empty, follow the stored settings.
         const EncFormatMgr* formats = nullptr;
         std::optional<bool> keepMediaMetadata; // the source's own tags are kept
         std::optional<bool> writeChapters;     // chapters are written where the container takes them

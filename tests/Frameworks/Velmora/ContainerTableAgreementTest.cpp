@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-// The media items answer metadata and multi-track questions from the container table; it must
-// know every container of the shipped catalogue, with the same muxer, extension and track rule.
+// The media items answer extension, metadata and multi-track questions from the container table,
+// and the muxer stage asks it whether the job's muxer keeps tags; it must know every container of
+// the shipped catalogue, with the same muxer, extension and track rule.
 TEST(ContainerTable, AgreesWithTheShippedCatalogue)
 {
     QFile file(QStringLiteral(CASTRAVO_FORMAT_PRO));

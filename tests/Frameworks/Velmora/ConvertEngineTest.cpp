@@ -112,6 +112,7 @@ std::shared_ptr<IM_ConvertTask> makeTask(const QString& source, const QString& o
 
 TEST(ConvertEngine, SuccessReportsInOrderOnTheGuiThreadAndWritesTheRecordsOutput)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio({160, 120}, 2.0);
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("success"));
@@ -158,6 +159,7 @@ TEST(ConvertEngine, SuccessReportsInOrderOnTheGuiThreadAndWritesTheRecordsOutput
 
 TEST(ConvertEngine, UnreadableSourceFailsWithASentenceAndLeavesNoFile)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString folder = outputFolder(QStringLiteral("failure"));
     const QString source = folder + QStringLiteral("/noise.mp4");
     {
@@ -208,6 +210,7 @@ TEST(ConvertEngine, UnreadableSourceFailsWithASentenceAndLeavesNoFile)
 
 TEST(ConvertEngine, CancelWhileConvertingReportsEndThenCanceledAndLeavesNoFile)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     MediaFixtures::Request request;
     request.size = {640, 480};
     request.seconds = 30.0;
@@ -259,6 +262,7 @@ TEST(ConvertEngine, CancelWhileConvertingReportsEndThenCanceledAndLeavesNoFile)
 
 TEST(ConvertTaskManager, RunsFourTasksTwoAtATimeInOrderAndEndsOnce)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio({160, 120}, 1.0);
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("limit"));
@@ -298,6 +302,7 @@ TEST(ConvertTaskManager, RunsFourTasksTwoAtATimeInOrderAndEndsOnce)
 
 TEST(ConvertTaskManager, CancelEndsTheQueueOnce)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     MediaFixtures::Request request;
     request.size = {640, 480};
     request.seconds = 30.0;
@@ -327,6 +332,7 @@ TEST(ConvertTaskManager, CancelEndsTheQueueOnce)
 
 TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     MediaFixtures::Request request;
     request.size = {640, 480};
     request.seconds = 30.0;
@@ -368,6 +374,7 @@ TEST(ConvertEngine, PauseHoldsTheWorkAndResumeStartsAgain)
 
 TEST(ConvertEngine, FileFactoriesWriteMp4AndMp3)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString folder = outputFolder(QStringLiteral("factories"));
     struct Case {
         QString source;
@@ -409,6 +416,7 @@ TEST(ConvertEngine, FileFactoriesWriteMp4AndMp3)
 
 TEST(ConvertTaskManager, AQueuedTaskPausedHoldsTheQueueUntilResumed)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio({160, 120}, 1.0);
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("queued-pause"));

@@ -2,6 +2,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
+#include "Velmora/EncFormatMgr.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/Velmora.h"
@@ -56,8 +57,13 @@ std::optional<ConvertJob> build(const IM_MediaItem& item, QString* error = nullp
                                 const ConvertJobBuilder::Options& options = {},
                                 const QString& output = outputPath(QStringLiteral("out.mp4")))
 {
+    // The shipped catalogue, loaded once for the process, unless a case hands in its own.
+    ConvertJobBuilder::Options withFormats = options;
+    if (!withFormats.formats) {
+        withFormats.formats = formats();
+    }
     QString sentence;
-    auto job = ConvertJobBuilder::build(item, output, options, &sentence);
+    auto job = ConvertJobBuilder::build(item, output, withFormats, &sentence);
     if (error) {
         *error = sentence;
     }
@@ -334,6 +340,23 @@ TEST(ConvertJobBuilder, ImpossibleJobsFailAtOnceWithASentence)
     EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+TEST(ConvertJobBuilder, WithoutLoadedFormatsNothingIsBuilt)
+{
+    auto item = copyableItem();
+    ASSERT_TRUE(item);
+    const EncFormatMgr unreadable(TestHome::path() + QStringLiteral("/missing/Format.pro"),
+                                  TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
+    ASSERT_FALSE(unreadable.isLoaded());
+    for (const EncFormatMgr* given : {static_cast<const EncFormatMgr*>(nullptr), &unreadable}) {
+        ConvertJobBuilder::Options options;
+        options.formats = given;
+        QString error;
+        EXPECT_FALSE(ConvertJobBuilder::build(*item, outputPath(QStringLiteral("a.mp4")), options, &error));
+        EXPECT_EQ(error, QStringLiteral("The output formats are not loaded, so nothing can be converted."));
+    }
+    EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
 TEST(ConvertJobBuilder, AFailedBuildEndsTheTaskWithStartThenEnd)
 {
     struct Recorder : IM_ConvertTaskDelegate {
@@ -341,6 +364,7 @@ TEST(ConvertJobBuilder, AFailedBuildEndsTheTaskWithStartThenEnd)
         void mediaConvertStartTask(IM_ConvertTask&) override { names << QStringLiteral("start"); }
         void mediaConvertEndTask(IM_ConvertTask&) override { names << QStringLiteral("end"); }
     };
+    ASSERT_TRUE(formats()); // the task converts with the shared catalogue
     auto item = copyableItem();
     ASSERT_TRUE(item);
     auto recorder = std::make_shared<Recorder>();

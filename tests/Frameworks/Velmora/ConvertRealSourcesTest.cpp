@@ -263,6 +263,7 @@ class OneOutput : public ::testing::TestWithParam<int> {};
 // Two tasks queued to one output file never both succeed, whether they run together or in turn.
 TEST_P(OneOutput, TwoTasksToOneFileGiveOneSuccess)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = folder() + QStringLiteral("/short.mp4");
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
                         "sine=duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source}));
@@ -362,6 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, InterlacedSource,
 // A pause of a few seconds in the middle of a conversion leaves picture and sound in step.
 TEST(ConvertRealSources, PauseAndResumeKeepPictureAndSoundInStep)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = folder() + QStringLiteral("/long.mp4");
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=15", "-f", "lavfi", "-i",
                         "sine=duration=15", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source}));

@@ -73,6 +73,10 @@ ConvertTaskState convert(const std::shared_ptr<IM_MediaItem>& item, const QStrin
                          const std::shared_ptr<IM_ConvertTaskDelegate>& listener,
                          const std::function<void(IM_ConvertTask&)>& prepare)
 {
+    // The task converts with the shared catalogue, made as the application makes it at start.
+    if (!formats()) {
+        return ConvertTaskStateFailed;
+    }
     auto watcher = std::make_shared<EndWatcher>();
     auto task = Velmora::createConvertTask(item, output, watcher, true);
     if (!task) {

@@ -332,6 +332,7 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
 
 TEST(WorkerProcess, ConvertsWithTheSameMessagesAsInProcess)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     ASSERT_FALSE(WorkerProcess::workerPath().isEmpty());
     const QString source = MediaFixtures::videoWithAudio({160, 120}, 2.0);
     ASSERT_FALSE(source.isEmpty());
@@ -365,6 +366,7 @@ TEST(WorkerProcess, ConvertsWithTheSameMessagesAsInProcess)
 
 TEST(WorkerProcess, PauseResumeAndCancelReachTheWorker)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = longSource();
     ASSERT_FALSE(source.isEmpty());
     for (bool useProcess : {true, false}) {
@@ -405,6 +407,7 @@ TEST(WorkerProcess, PauseResumeAndCancelReachTheWorker)
 
 TEST(WorkerProcess, AKilledWorkerFailsItsTaskAndTheQueueRunsOn)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = longSource();
     const QString shortSource = MediaFixtures::videoWithAudio();
     ASSERT_FALSE(source.isEmpty());
@@ -442,6 +445,7 @@ TEST(WorkerProcess, AKilledWorkerFailsItsTaskAndTheQueueRunsOn)
 
 TEST(WorkerProcess, AWorkerThatBreaksTheProtocolFailsItsTask)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio();
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("broken"));
@@ -489,6 +493,7 @@ TEST(WorkerProcess, AWorkerThatBreaksTheProtocolFailsItsTask)
 
 TEST(WorkerProcess, TheJobFileIsPrivateAndRemovedAtTheEnd)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString folder = outputFolder(QStringLiteral("job-file"));
     const QString script = folder + QStringLiteral("/../report-job.sh");
     // The fake worker answers with the modes of the job file and its folder, and the file's path.
@@ -515,6 +520,7 @@ TEST(WorkerProcess, TheJobFileIsPrivateAndRemovedAtTheEnd)
 
 TEST(WorkerProcess, AWorkerDeafToCancelIsStoppedByForce)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString folder = outputFolder(QStringLiteral("deaf"));
     const QString script = folder + QStringLiteral("/../deaf-worker.sh");
     TestHome::writeFile(script, "#!/bin/sh\n"
@@ -548,6 +554,7 @@ TEST(WorkerProcess, AWorkerDeafToCancelIsStoppedByForce)
 
 TEST(WorkerProcess, ASilentWorkerFailsUnlessPaused)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString folder = outputFolder(QStringLiteral("silent"));
     const QString script = folder + QStringLiteral("/../silent-worker.sh");
     TestHome::writeFile(script, "#!/bin/sh\n"
@@ -582,6 +589,7 @@ TEST(WorkerProcess, ASilentWorkerFailsUnlessPaused)
 
 TEST(WorkerProcess, ACancelBeforeAMissingWorkerIsReportedIsACancel)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio();
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("missing-cancel"));
@@ -599,6 +607,7 @@ TEST(WorkerProcess, ACancelBeforeAMissingWorkerIsReportedIsACancel)
 
 TEST(WorkerProcess, ATaskPausedWhileQueuedStartsWhenStarted)
 {
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
     const QString source = MediaFixtures::videoWithAudio();
     ASSERT_FALSE(source.isEmpty());
     const QString folder = outputFolder(QStringLiteral("queued-pause"));

@@ -10,7 +10,9 @@
 #include "support/TestWait.h"
 
 #include "Devorin/IPlayableMedia.h"
+#include "Platform/AppPaths.h"
 #include "Tagwell/ID3MetaData.h"
+#include "Velmora/EncFormatMgr.h"
 
 #include <QDir>
 #include <QFile>
@@ -407,6 +409,9 @@ TEST(TransferFileItem, EveryEndingIsReportedOnce)
 
 TEST(TransferFileItem, AnAviArrivesAsMp4AndAnMp3Untouched)
 {
+    // The conversion takes its muxer and encoders from the shared catalogue, made as at start.
+    ASSERT_TRUE(EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                            TestHome::path() + QLatin1Char('/') + kCustomFormatFileName));
     QTemporaryDir phone;
     MediaFixtures::Request request;
     request.extension = QStringLiteral("avi");

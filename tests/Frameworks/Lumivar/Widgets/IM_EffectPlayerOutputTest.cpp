@@ -1,4 +1,5 @@
 #include "../LumivarFixtures.h"
+#include "Platform/AppPaths.h"
 
 #include "Lumivar/LumivarPlayback.h"
 #include "Lumivar/Widgets/IM_EffectPlayer.h"
@@ -7,6 +8,7 @@
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVFrameGrabber.h"
 #include "Velmora/ConvertJobBuilder.h"
+#include "Velmora/EncFormatMgr.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
 
@@ -113,7 +115,11 @@ TEST(IM_EffectPlayerOutput, ThePreviewSnapshotIsTheFrameTheEngineWrites)
     ASSERT_EQ(preview.size(), QSize(120, 120));
 
     QString error;
-    const auto job = ConvertJobBuilder::build(*item, folder.filePath(QStringLiteral("out.mp4")), {}, &error);
+    const EncFormatMgr formats(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                               folder.filePath(kCustomFormatFileName));
+    ConvertJobBuilder::Options options;
+    options.formats = &formats;
+    const auto job = ConvertJobBuilder::build(*item, folder.filePath(QStringLiteral("out.mp4")), options, &error);
     ASSERT_TRUE(job) << qPrintable(error);
     TranscodeControl control;
     ASSERT_EQ(TranscodePipeline::run(*job, control, {}, &error), TranscodePipeline::Result::Succeeded)
