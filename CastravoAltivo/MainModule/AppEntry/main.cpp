@@ -122,7 +122,8 @@ int main(int argc, char* argv[])
     // has shown, not before its first frame: the save waits for the disk.
     settings.holdAutomaticSaves();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] {
-        if (!settings.synchronize()) {
+        // Releasing also saves: a run that quits before its first paint keeps what it changed.
+        if (!settings.releaseAutomaticSaves()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
     });
