@@ -1,5 +1,6 @@
 #include "Platform/BinaryPlistWriter.h"
 
+#include "Platform/PlistForm.h"
 #include "Platform/PropertyList.h"
 
 #include <QDateTime>
@@ -16,9 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlist)
 
 namespace {
 
-// Seconds between the Unix epoch and the property-list epoch (2001-01-01 00:00:00 UTC).
-constexpr qint64 kPlistEpochOffset = 978307200;
-constexpr int kMaxDepth = 512;
+using PlistForm::kMaxDepth;
 
 void appendBigEndian(QByteArray& out, uint64_t value, unsigned width)
 {
@@ -141,26 +140,16 @@ bool Writer::add(const QVariant& value, int depth, uint64_t& index)
         index = addScalar(std::move(bytes));
         return true;
     }
+    if (const auto kind = PlistForm::integerKind(type); kind != PlistForm::Integer::None) {
+        const bool negative = kind == PlistForm::Integer::Signed && value.toLongLong() < 0;
+        const uint64_t number = kind == PlistForm::Integer::Signed ? uint64_t(value.toLongLong()) : value.toULongLong();
+        appendInteger(bytes, number, negative);
+        index = addScalar(std::move(bytes));
+        return true;
+    }
     switch (type) {
     case QMetaType::Bool:
         bytes.append(char(value.toBool() ? 0x09 : 0x08));
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: {
-        const qlonglong number = value.toLongLong();
-        appendInteger(bytes, uint64_t(number), number < 0);
-        break;
-    }
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        appendInteger(bytes, value.toULongLong(), false);
         break;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -176,7 +165,7 @@ bool Writer::add(const QVariant& value, int depth, uint64_t& index)
         break;
     }
     case QMetaType::QDateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - PlistForm::kEpochOffset * 1000;
         appendDouble(bytes, 0x33, double(ms) / 1000.0);
         break;
     }

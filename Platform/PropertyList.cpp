@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BinaryPlistWriter.h"
+#include "Platform/PlistForm.h"
 
 #include "ComSupport/CHandle.h"
 
@@ -27,11 +28,7 @@ Q_LOGGING_CATEGORY(lcPlist, "castravo.plist")
 
 namespace {
 
-// Seconds between the Unix epoch and the property-list epoch (2001-01-01 00:00:00 UTC).
-constexpr qint64 kPlistEpochOffset = 978307200;
-
-// Deeper trees are refused rather than risk the stack on hostile input.
-constexpr int kMaxDepth = 512;
+using PlistForm::kMaxDepth;
 
 using PlistPtr = CHandle<void, plist_free>;
 // libplist's iterators are released with free().
@@ -103,7 +100,7 @@ bool fromNode(plist_t node, QVariant& out, int depth, KeyCache& keys)
         int32_t sec = 0;
         int32_t usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        const qint64 ms = (qint64(sec) + kPlistEpochOffset) * 1000 + usec / 1000;
+        const qint64 ms = (qint64(sec) + PlistForm::kEpochOffset) * 1000 + usec / 1000;
         out = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         return true;
     }
@@ -180,22 +177,17 @@ plist_t toNode(const QVariant& value, int depth)
     if (type == qMetaTypeId<PlistUid>()) {
         return plist_new_uid(value.value<PlistUid>().value);
     }
+    switch (PlistForm::integerKind(type)) {
+    case PlistForm::Integer::Signed:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case PlistForm::Integer::Unsigned:
+        return plist_new_uint(value.toULongLong());
+    case PlistForm::Integer::None:
+        break;
+    }
     switch (type) {
     case QMetaType::Bool:
         return plist_new_bool(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return plist_new_uint(uint64_t(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return plist_new_uint(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
@@ -206,7 +198,7 @@ plist_t toNode(const QVariant& value, int depth)
         return plist_new_data(data.constData(), uint64_t(data.size()));
     }
     case QMetaType::QDateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kPlistEpochOffset * 1000;
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - PlistForm::kEpochOffset * 1000;
         const qint64 sec = qint64(std::floor(double(ms) / 1000.0));
         return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
     }
