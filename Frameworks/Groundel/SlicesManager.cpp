@@ -37,6 +37,13 @@ SlicesManager& SlicesManager::defaultManager()
     return *manager;
 }
 
+SlicesManager::~SlicesManager()
+{
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+}
+
 bool SlicesManager::addConfigFile(const QString& path)
 {
     std::optional<Sheet> sheet = readSheet(path);
@@ -65,11 +72,57 @@ bool SlicesManager::addConfigFileOnFirstUse(const QString& path)
     return true;
 }
 
+void SlicesManager::readAhead(const QStringList& sheetNames)
+{
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+    struct Read {
+        QString sheetName;
+        QString path;
+        quint64 number;
+    };
+    QList<Read> reads;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString& sheetName : sheetNames) {
+            const auto pending = m_pending.constFind(sheetName);
+            if (pending == m_pending.cend()) {
+                continue;
+            }
+            reads.append({sheetName, pending.value(), ++m_lastRead});
+            m_readingAhead.insert(sheetName, m_lastRead);
+            m_pending.erase(pending);
+        }
+    }
+    if (reads.isEmpty()) {
+        return;
+    }
+    m_reader = std::thread([this, reads = std::move(reads)] {
+        for (const Read& read : reads) {
+            std::optional<Sheet> sheet = readSheet(read.path);
+            QMutexLocker lock(&m_mutex);
+            const auto reading = m_readingAhead.constFind(read.sheetName);
+            if (reading == m_readingAhead.cend() || reading.value() != read.number) {
+                continue;
+            }
+            m_readingAhead.erase(reading);
+            if (sheet) {
+                m_sheets.insert(read.sheetName, std::move(*sheet));
+            }
+            m_readAheadDone.wakeAll();
+        }
+    });
+}
+
 void SlicesManager::forgetSheetLocked(const QString& path, const QString& sheetName)
 {
     m_configs.removeAll(path);
     m_sheets.remove(sheetName);
     m_pending.remove(sheetName);
+    if (m_readingAhead.remove(sheetName) > 0) {
+        m_readAheadDone.wakeAll();
+    }
     const QString prefix = sheetName + QLatin1Char('\n');
     for (auto it = m_sliceCache.begin(); it != m_sliceCache.end();) {
         it = it.key().startsWith(prefix) ? m_sliceCache.erase(it) : std::next(it);
@@ -78,6 +131,9 @@ void SlicesManager::forgetSheetLocked(const QString& path, const QString& sheetN
 
 const SlicesManager::Sheet* SlicesManager::sheetLocked(const QString& sheetName) const
 {
+    while (m_readingAhead.contains(sheetName)) {
+        m_readAheadDone.wait(&m_mutex);
+    }
     if (const auto pending = m_pending.constFind(sheetName); pending != m_pending.cend()) {
         const QString path = pending.value();
         m_pending.erase(pending);
@@ -178,6 +234,10 @@ void SlicesManager::removeAllConfigFiles()
     m_sheets.clear();
     m_pending.clear();
     m_sliceCache.clear();
+    if (!m_readingAhead.isEmpty()) {
+        m_readingAhead.clear();
+        m_readAheadDone.wakeAll();
+    }
 }
 
 QImage SlicesManager::sliceNamed(const QString& slice, const QString& sheet) const

@@ -8,8 +8,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <optional>
+#include <thread>
 
 // One slice of a sheet: where it lies in the sheet's picture and how it stretches.
 struct SliceInfo {
@@ -33,11 +35,21 @@ class SlicesManager {
 public:
     static SlicesManager& defaultManager();
 
+    SlicesManager() = default;
+    ~SlicesManager();
+    SlicesManager(const SlicesManager&) = delete;
+    SlicesManager& operator=(const SlicesManager&) = delete;
+
     // Registers (or replaces) the sheet; false when the file or its picture cannot be read.
     bool addConfigFile(const QString& path);
     // Registers (or replaces) the sheet, read when a slice of it is first asked for (a sheet that
     // cannot be read then is logged and has no slices); false when the file cannot be read now.
     bool addConfigFileOnFirstUse(const QString& path);
+    // Reads the named sheets registered for first use on a worker now, in the order given, so that
+    // their first use finds them read or waits for the read under way instead of reading them
+    // itself. Sheets read already, or not registered, are skipped; a sheet forgotten or
+    // registered again meanwhile keeps the worker's read out. From one thread at a time.
+    void readAhead(const QStringList& sheetNames);
     // The registered sheet files, in registration order.
     QStringList configFiles() const;
     // Forgets every registered sheet.
@@ -65,6 +77,10 @@ private:
     QStringList m_configs;
     mutable QHash<QString, Sheet> m_sheets;
     mutable QHash<QString, QString> m_pending; // sheet name → file, not read yet
+    QHash<QString, quint64> m_readingAhead;    // sheet name → its read on the worker
+    quint64 m_lastRead = 0;
+    mutable QWaitCondition m_readAheadDone;
+    std::thread m_reader;
     mutable QHash<QString, QImage> m_sliceCache;
     mutable QSet<QString> m_loggedMissing;
 };

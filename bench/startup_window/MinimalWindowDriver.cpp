@@ -1,8 +1,11 @@
-// The reference of bench_startup_window: a plain Qt window that quits once it is first painted.
+// The references of bench_startup_window: a plain Qt window that quits once it is first painted,
+// and (built with CASTRAVO_WITH_TEXT) the same window showing one line of text, which is the
+// least that sets up the fonts.
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +39,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     Window window;
     window.resize(1000, 720);
+#ifdef CASTRAVO_WITH_TEXT
+    (new QLabel(QStringLiteral("Convert"), &window))->move(20, 20);
+#endif
     window.show();
     return app.exec();
 }

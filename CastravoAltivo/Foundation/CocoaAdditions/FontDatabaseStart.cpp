@@ -9,6 +9,8 @@ FontDatabaseStart::FontDatabaseStart()
     : m_worker([this] {
           FcInit();
           std::unique_lock lock(m_mutex);
+          m_fontconfigReady = true;
+          m_changed.notify_all();
           m_changed.wait(lock, [this] { return m_step != Step::Waiting; });
           if (m_step == Step::Fill) {
               lock.unlock();
@@ -27,6 +29,12 @@ FontDatabaseStart::~FontDatabaseStart()
 void FontDatabaseStart::applicationReady()
 {
     setStep(Step::Fill);
+}
+
+void FontDatabaseStart::waitForFontconfig()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_fontconfigReady || !m_worker.joinable(); });
 }
 
 void FontDatabaseStart::wait()

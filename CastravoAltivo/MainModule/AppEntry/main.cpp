@@ -28,6 +28,7 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "Groundel/SlicesManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Velmora/Velmora.h"
 
@@ -162,6 +163,10 @@ int main(int argc, char* argv[])
     // slice-drawn control is made.
     UIManager::reloadConfigs();
     UIManager::registerThemeChangeNotifications();
+    // The sheets the window's first frame draws from, in the order it asks for them, are read
+    // beside the rest of the start.
+    SlicesManager::defaultManager().readAhead({QStringLiteral("MainSlice"), QStringLiteral("window"),
+                                               QStringLiteral("TBFuctions"), QStringLiteral("illustration")});
 
     // The output-format catalogue, built in and the user's own; later callers share it.
     {
@@ -173,9 +178,10 @@ int main(int argc, char* argv[])
                                             customFolder + QLatin1Char('/') + kCustomFormatFileName);
     }
 
-    // The window's first text needs the font list: waiting for the worker here costs less than
-    // the GUI thread setting up fontconfig a second time beside it.
-    fonts.wait();
+    // The window's first text needs fontconfig: waiting for the worker's set-up here costs less
+    // than the GUI thread setting it up a second time beside it. The font list it fills next is
+    // waited for only by the first text measured.
+    fonts.waitForFontconfig();
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
     MainPageRegistry pages;
@@ -193,7 +199,8 @@ int main(int argc, char* argv[])
     mainWindow.setWindowTitle(appDelegate.fullProductName());
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
-    whenFirstPainted(mainWindow.window(), [&cameras, &settings] {
+    whenFirstPainted(mainWindow.window(), [&cameras, &settings, &fonts] {
+        fonts.wait();
         if (!settings.releaseAutomaticSaves()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
@@ -253,6 +260,7 @@ int main(int argc, char* argv[])
     });
 
     const int result = app.exec();
+    fonts.wait();
     EncFormatMgr::waitForBackgroundLoad();
     IM_Logger::share().logInfo("%s quit with %d", qUtf8Printable(AppIdentity::kDisplayName), result);
     return result;

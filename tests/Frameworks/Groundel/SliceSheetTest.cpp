@@ -82,6 +82,38 @@ TEST(SlicesManager, MalformedSheetsAreRefused)
     EXPECT_TRUE(manager.configFiles().isEmpty());
 }
 
+// A sheet read ahead on the worker is the one later asked for; one forgotten or registered again
+// while the worker reads it keeps the worker's read out.
+TEST(SlicesManager, SheetsReadAheadGiveTheirSlicesUnlessReplacedMeanwhile)
+{
+    SlicesManager manager;
+    const QString first = writeSheet();
+    const QString second = SliceSheetFixture::write(folder() + QStringLiteral("/other"), QStringLiteral("MainSlice"),
+                                                    {{QStringLiteral("button"), {8, 8}, Qt::yellow, {0, 0, 0, 0}}});
+    const auto button = [&manager] {
+        return manager.sliceNamed(QStringLiteral("button"), QStringLiteral("MainSlice"));
+    };
+
+    ASSERT_TRUE(manager.addConfigFileOnFirstUse(first));
+    manager.readAhead({QStringLiteral("absent"), QStringLiteral("MainSlice")});
+    EXPECT_EQ(button().size(), QSize(20, 10));
+    manager.readAhead({QStringLiteral("MainSlice")}); // read already: nothing to do
+
+    manager.removeAllConfigFiles();
+    ASSERT_TRUE(manager.addConfigFileOnFirstUse(first));
+    manager.readAhead({QStringLiteral("MainSlice")});
+    ASSERT_TRUE(manager.addConfigFileOnFirstUse(second));
+    EXPECT_EQ(button().pixelColor(4, 4), QColor(Qt::yellow));
+    manager.readAhead({}); // waits for the worker, whose read of the first file must not land
+    EXPECT_EQ(button().pixelColor(4, 4), QColor(Qt::yellow));
+
+    ASSERT_TRUE(manager.addConfigFileOnFirstUse(first));
+    manager.readAhead({QStringLiteral("MainSlice")});
+    manager.removeAllConfigFiles();
+    manager.readAhead({});
+    EXPECT_TRUE(button().isNull());
+}
+
 class Canvas {
 public:
     explicit Canvas(QSize size) : image(size, QImage::Format_ARGB32) { image.fill(Qt::white); }

@@ -18,3 +18,16 @@ TEST(FontDatabaseStart, FillsTheFontListOrStopsWithoutTheApplication)
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans")));
     fonts.wait();
 }
+
+// Waiting for fontconfig's set-up returns before the fill ends or after it; after the worker is
+// joined it returns at once.
+TEST(FontDatabaseStart, WaitingForFontconfigNeverHangs)
+{
+    FontDatabaseStart fonts;
+    fonts.waitForFontconfig();
+    fonts.applicationReady();
+    fonts.waitForFontconfig();
+    fonts.wait();
+    fonts.waitForFontconfig();
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+}
