@@ -36,7 +36,7 @@ GaCollectManager& GaCollectManager::shareNewGaCollectManager()
 }
 
 GaCollectManager::GaCollectManager(const QString& gaId, const QString& host)
-    : m_gaId(gaId), m_host(host), m_sender(std::make_unique<GaSender>(kConcurrentRequests))
+    : m_gaId(gaId), m_host(host)
 {
     m_clientId = getUserIdentifier();
     const QString productId = InfoPlist::valueForKey(kInfoPlistPID).toString();
@@ -153,7 +153,14 @@ void GaCollectManager::sendDataToGoogleAnalytics(const QList<QVariantMap>& event
     }
     QUrl url(m_host);
     url.setPath(events.size() == 1 ? QStringLiteral("/collect") : QStringLiteral("/batch"));
-    m_sender->post(url, lines.join(QStringLiteral("\r\n")).toUtf8());
+    sender().post(url, lines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+GaSender& GaCollectManager::sender()
+{
+    // Made for the first request: a copy without a statistics address starts no thread for it.
+    std::call_once(m_senderMade, [this] { m_sender = std::make_unique<GaSender>(kConcurrentRequests); });
+    return *m_sender;
 }
 
 void GaCollectManager::waitAllEventsSendFinished()
@@ -167,9 +174,12 @@ void GaCollectManager::waitAllEventsSendFinished()
         return;
     }
     sendDataToGoogleAnalytics(rest);
+    if (!m_canSend) {
+        return;
+    }
     // Without the lock: events queued meanwhile wait for the next batch, not for this one.
-    if (!m_sender->waitIdle(kFlushWaitMs)) {
+    if (!sender().waitIdle(kFlushWaitMs)) {
         IM_Logger::share().logInfo("Usage statistics: the last requests did not finish in time and are dropped.");
-        m_sender->stop();
+        sender().stop();
     }
 }

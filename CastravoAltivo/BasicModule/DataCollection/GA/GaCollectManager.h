@@ -59,6 +59,7 @@ public:
 private:
     void loadData();
     void sendDataToGoogleAnalytics(const QList<QVariantMap>& events);
+    GaSender& sender();
 
     QString m_gaId;
     QString m_host;
@@ -67,5 +68,6 @@ private:
     bool m_canSend = false;
     std::mutex m_mutex; // guards m_waiting
     QList<QVariantMap> m_waiting;
+    std::once_flag m_senderMade;
     std::unique_ptr<GaSender> m_sender;
 };
