@@ -1,6 +1,7 @@
 #include "Platform/SingleInstance.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/NamedSignal.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,7 +43,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
+bool SingleInstance::start(const QStringList& arguments, int timeoutMs, bool listenNow)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_lock.tryLock(0)) {
@@ -61,23 +62,34 @@ bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
         }
         QThread::msleep(50);
     }
-    // The first copy. A socket left by a copy that died is ours to replace.
+    m_first = true;
+    if (listenNow) {
+        listen();
+    }
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    if (!m_first || m_server) {
+        return;
+    }
+    // A socket left by a copy that died is ours to replace.
     QLocalServer::removeServer(m_socketPath);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
         qCWarning(lcSingleInstance) << "cannot listen for later copies:" << m_server->errorString();
-        return true;
+        return;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+    NamedSignal::connect(m_server.get(), "newConnection()", this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readHandOver(socket); });
+            NamedSignal::connect(socket, "disconnected()", socket, [socket] { socket->deleteLater(); });
+            connect(socket, &QIODevice::readyRead, socket, [this, socket] { readHandOver(socket); });
             // What arrived before this copy's event loop ran signals nothing more.
             readHandOver(socket);
         }
     });
-    return true;
 }
 
 void SingleInstance::readHandOver(QLocalSocket* socket)

@@ -14,7 +14,8 @@ class QLocalSocket;
 // One running copy per user. The first copy holds a lock file and listens on a local socket in
 // the private runtime folder; a later copy hands its arguments to the first and is told to leave.
 // Two copies started together cannot both become the first: the lock decides, and a dead copy's
-// lock and socket are taken over. GUI thread.
+// lock and socket are taken over. A later copy that finds the first not listening yet tries
+// again until it does. GUI thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +23,12 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True: this is the first copy, now listening. False: `arguments` were handed to the first
-    // copy (or it could not be reached within `timeoutMs`); this copy should exit.
-    bool start(const QStringList& arguments, int timeoutMs = 15000);
+    // True: this is the first copy, listening now, or with `listenNow` false once listen() is
+    // called. False: `arguments` were handed to the first copy (or it could not be reached within
+    // `timeoutMs`); this copy should exit.
+    bool start(const QStringList& arguments, int timeoutMs = 15000, bool listenNow = true);
+    // The first copy starts taking later copies' hand-overs (once; nothing on a later copy).
+    void listen();
 
     QString socketPath() const { return m_socketPath; }
 
@@ -39,5 +43,6 @@ private:
 
     QString m_socketPath;
     QLockFile m_lock;
+    bool m_first = false;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -6,6 +6,7 @@
 #include "Foundation/GlobalDefine/GlobalFunction.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/NamedSignal.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 
@@ -277,7 +278,7 @@ GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutM
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     if (!reply->isFinished()) {
         QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        NamedSignal::connect(reply.get(), "finished()", &loop, [&loop] { loop.quit(); });
         loop.exec();
     }
     FinalUrlAnswer answer;

@@ -104,8 +104,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     AppIdentity::apply();
     // One copy per user: a later one hands its links to the first and leaves before any window.
+    // The first listens for them once its window has painted (the local socket loads the network
+    // library); a later copy started meanwhile tries again until then.
     SingleInstance instance(AppIdentity::kDesktopId);
-    if (!instance.start(QCoreApplication::arguments().mid(1))) {
+    if (!instance.start(QCoreApplication::arguments().mid(1), 15000, false)) {
         fonts.wait(); // fontconfig's set-up ends before the application's font database goes
         return 0;
     }
@@ -199,8 +201,9 @@ int main(int argc, char* argv[])
     mainWindow.setWindowTitle(appDelegate.fullProductName());
     // The catalogue is read on a worker once the window has painted (it loads libav, and the
     // library loader's lock would hold up the window's own plugins); an earlier caller reads it.
-    whenFirstPainted(mainWindow.window(), [&cameras, &settings, &fonts] {
+    whenFirstPainted(mainWindow.window(), [&cameras, &settings, &fonts, &instance] {
         fonts.wait();
+        instance.listen();
         if (!settings.releaseAutomaticSaves()) {
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }

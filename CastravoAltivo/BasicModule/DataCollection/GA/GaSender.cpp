@@ -1,6 +1,7 @@
 #include "BasicModule/DataCollection/GA/GaSender.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Platform/NamedSignal.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -98,7 +99,7 @@ void GaSender::pump()
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=utf-8"));
         request.setTransferTimeout(kRequestTimeoutMs);
         QNetworkReply* reply = m_network->post(request, next.second);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+        NamedSignal::connect(reply, "finished()", this, [this, reply] { finished(reply); });
     }
 }
 
