@@ -137,7 +137,9 @@ void LumivarAudioOutput::setVolume(double volume)
 
 qint64 LumivarAudioOutput::queuedInDevice() const
 {
-    if (!m_sink || m_sink->state() == QAudio::StoppedState) {
+    // A sink whose stream is gone (the sound server failed it) drops the device it gave out, and
+    // may still say it is active: asked for its room then, the sound library aborts the process.
+    if (!m_sink || !m_device || m_sink->state() == QAudio::StoppedState) {
         return 0;
     }
     return std::clamp<qint64>(m_sink->bufferSize() - m_sink->bytesFree(), 0, m_written);
