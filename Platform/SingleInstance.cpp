@@ -43,7 +43,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-bool SingleInstance::start(const QStringList& arguments, int timeoutMs, bool listenNow)
+bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_lock.tryLock(0)) {
@@ -63,9 +63,6 @@ bool SingleInstance::start(const QStringList& arguments, int timeoutMs, bool lis
         QThread::msleep(50);
     }
     m_first = true;
-    if (listenNow) {
-        listen();
-    }
     return true;
 }
 

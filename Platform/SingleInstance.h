@@ -23,10 +23,10 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True: this is the first copy, listening now, or with `listenNow` false once listen() is
-    // called. False: `arguments` were handed to the first copy (or it could not be reached within
+    // True: this is the first copy; it takes later copies' hand-overs once listen() is called.
+    // False: `arguments` were handed to the first copy (or it could not be reached within
     // `timeoutMs`); this copy should exit.
-    bool start(const QStringList& arguments, int timeoutMs = 15000, bool listenNow = true);
+    bool start(const QStringList& arguments, int timeoutMs = 15000);
     // The first copy starts taking later copies' hand-overs (once; nothing on a later copy).
     void listen();
 

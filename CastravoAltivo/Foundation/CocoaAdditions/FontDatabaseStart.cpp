@@ -34,7 +34,7 @@ void FontDatabaseStart::applicationReady()
 void FontDatabaseStart::waitForFontconfig()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_fontconfigReady || !m_worker.joinable(); });
+    m_changed.wait(lock, [this] { return m_fontconfigReady; });
 }
 
 void FontDatabaseStart::wait()

@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
     // The first listens for them once its window has painted (the local socket loads the network
     // library); a later copy started meanwhile tries again until then.
     SingleInstance instance(AppIdentity::kDesktopId);
-    if (!instance.start(QCoreApplication::arguments().mid(1), 15000, false)) {
+    if (!instance.start(QCoreApplication::arguments().mid(1))) {
         fonts.wait(); // fontconfig's set-up ends before the application's font database goes
         return 0;
     }
