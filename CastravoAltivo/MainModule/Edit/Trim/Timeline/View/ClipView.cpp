@@ -200,24 +200,15 @@ bool ClipView::mouseDownAction(const TimelineMouseEvent& event)
         }
         return true;
     }
-    if (event.modifiers & Qt::ControlModifier) {
-        m_isCommondKeyDown = true;
-        m_isShiftKeyDown = false;
+    // The command key wins over shift; either asks the delegate at once.
+    m_isCommondKeyDown = event.modifiers.testFlag(Qt::ControlModifier);
+    m_isShiftKeyDown = !m_isCommondKeyDown && event.modifiers.testFlag(Qt::ShiftModifier);
+    if (m_isCommondKeyDown || m_isShiftKeyDown) {
         if (m_delegate) {
             m_delegate->setFocusView(this);
         }
         return true;
     }
-    if (event.modifiers & Qt::ShiftModifier) {
-        m_isShiftKeyDown = true;
-        m_isCommondKeyDown = false;
-        if (m_delegate) {
-            m_delegate->setFocusView(this);
-        }
-        return true;
-    }
-    m_isShiftKeyDown = false;
-    m_isCommondKeyDown = false;
     if (m_focus) {
         return true;
     }
