@@ -38,6 +38,10 @@ public:
             clip->setFocus(false);
         }
     }
+    void timelineViewScrolled(const QRectF& visible) override
+    {
+        calls << QStringLiteral("scrolled %1 %2").arg(visible.x()).arg(visible.width());
+    }
     void focusChangedToTimelineView() override { calls << QStringLiteral("focusChangedToTimelineView"); }
     void setViewNotResetPreFocusViews(ClipView* view, bool focus) override
     {

@@ -9,6 +9,8 @@
 
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -203,6 +205,24 @@ TEST_F(TimelineViewTest, LayoutStacksTracksFromTheTopAndKeepsThePlayheadAbove)
     EXPECT_EQ(timeline->arrTrackViews().first()->geometry(), QRect(0, 1, 1000, 87));
     EXPECT_EQ(timeline->seekPositionView()->geometry(), QRect(-4, 0, 9, 120));
     EXPECT_EQ(timeline->children().last(), static_cast<QObject*>(timeline->seekPositionView()));
+}
+
+TEST(TimelineViewScrolling, TheScrollAreasScrollingReachesTheDelegate)
+{
+    RecordingTimelineDelegate delegate;
+    QScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.resize(600, 120);
+    auto* timeline = new TimelineView;
+    timeline->resize(2000, 120);
+    timeline->setDelegate(&delegate);
+    delegate.timeline = timeline;
+    area.setWidget(timeline);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.horizontalScrollBar()->setValue(300);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("scrolled 300 600")});
 }
 
 } // namespace
