@@ -223,6 +223,14 @@ TEST(TimelineViewScrolling, TheScrollAreasScrollingReachesTheDelegate)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     area.horizontalScrollBar()->setValue(300);
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("scrolled 300 600")});
+
+    // A drag past the right edge scrolls as far as the pointer went.
+    QTest::mousePress(timeline, Qt::LeftButton, {}, QPoint(800, 60));
+    QMouseEvent past(QEvent::MouseMove, QPointF(950, 60), QPointF(timeline->mapToGlobal(QPoint(950, 60))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(timeline, &past);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 350);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(950, 60));
 }
 
 } // namespace

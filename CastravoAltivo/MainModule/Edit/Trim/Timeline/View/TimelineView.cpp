@@ -347,6 +347,11 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* event)
 
 void TimelineView::mouseDraggedAcction(const TimelineMouseEvent& event)
 {
+    // A drag past the scroll area's edge scrolls it, as far as the pointer went.
+    if (QScrollArea* area = enclosingScrollArea()) {
+        const QPoint inView = mapFromGlobal(event.globalPosition).toPoint();
+        area->ensureVisible(inView.x(), inView.y(), 0, 0);
+    }
     m_curMousePoint = TimelineFrames::unflippedPointFromGlobal(this, event.globalPosition);
     if (m_mouseDownClipView) {
         m_mouseDownClipView->mouseDraggedAction(event);
