@@ -8,6 +8,7 @@
 #include "support/TestWait.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -226,11 +227,70 @@ TEST(TimelineViewScrolling, TheScrollAreasScrollingReachesTheDelegate)
 
     // A drag past the right edge scrolls as far as the pointer went.
     QTest::mousePress(timeline, Qt::LeftButton, {}, QPoint(800, 60));
-    QMouseEvent past(QEvent::MouseMove, QPointF(950, 60), QPointF(timeline->mapToGlobal(QPoint(950, 60))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent past(QEvent::MouseMove, QPointF(950, 60), QPointF(timeline->mapToGlobal(QPoint(950, 60))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(timeline, &past);
     EXPECT_EQ(area.horizontalScrollBar()->value(), 350);
     QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(950, 60));
+}
+
+TEST(TimelineViewScrolling, AMoveNearTheLeftEdgeScrollsOnATimerUntilTheRelease)
+{
+    RecordingTimelineDelegate delegate;
+    QWidget window;
+    window.resize(800, 200);
+    auto* area = new QScrollArea(&window);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setGeometry(20, 10, 600, 140);
+    auto* timeline = new TimelineView;
+    timeline->resize(2000, 120);
+    timeline->setMinHeight(120);
+    timeline->setDelegate(&delegate);
+    timeline->setAutoScrollIntervalMs(10);
+    delegate.timeline = timeline;
+    auto* track = new TrackView(QRectF(0, 0, 2000, 87), 0, 0, timeline);
+    QList<ClipView*> clips;
+    for (int i = 0; i < 4; ++i) {
+        auto* clip = new ClipView(track);
+        clip->setDelegate(&delegate);
+        clip->setClipIndex(i);
+        TimelineFrames::setFrame(clip, QRectF(i * 400, 0, 400, 87));
+        clip->setOrignRect(QRectF(i * 400, 0, 400, 87));
+        clips << clip;
+    }
+    clips[2]->setFocus(true);
+    timeline->setArrTrackViews({track});
+    timeline->setArrClipViews(clips);
+    timeline->flushViews();
+    area->setWidget(timeline);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    area->horizontalScrollBar()->setValue(700);
+
+    auto dragTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(timeline->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(timeline, &move);
+    };
+    QTest::mousePress(timeline, Qt::LeftButton, {}, QPoint(1000, 40));
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 100)));
+    dragTo({900, 40});
+    ASSERT_EQ(timeline->arrDragfligViews().size(), 1);
+    EXPECT_FALSE(timeline->isAutoScrolling());
+
+    // Within 30 px right of the scroll area's left edge.
+    QCursor::setPos(window.mapToGlobal(QPoint(25, 100)));
+    dragTo({710, 40});
+    ASSERT_TRUE(timeline->isAutoScrolling());
+    EXPECT_EQ(timeline->scrollDirection(), 0);
+    EXPECT_EQ(timeline->scrollSpeed(), 30);
+    ASSERT_TRUE(TestWait::until([&] { return area->horizontalScrollBar()->value() <= 640; }, 3000));
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(710, 40));
+    EXPECT_FALSE(timeline->isAutoScrolling());
+    const int stopped = area->horizontalScrollBar()->value();
+    QTest::qWait(50);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), stopped);
 }
 
 } // namespace
