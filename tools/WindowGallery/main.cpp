@@ -37,6 +37,7 @@
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "TimelinePage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
-                                             {QStringLiteral("fly-in"), renderFlyInPage}};
+                                             {QStringLiteral("fly-in"), renderFlyInPage},
+                                             {QStringLiteral("timeline"), renderTimelinePage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -1,4 +1,4 @@
-#include "LumivarFixtures.h"
+#include "support/LumivarFixtures.h"
 
 #include "Lumivar/IM_SnapshotStream.h"
 #include "Lumivar/IM_SnapshotStreamMgr.h"

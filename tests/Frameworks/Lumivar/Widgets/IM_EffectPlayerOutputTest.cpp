@@ -1,4 +1,4 @@
-#include "../LumivarFixtures.h"
+#include "support/LumivarFixtures.h"
 #include "Platform/AppPaths.h"
 
 #include "Lumivar/LumivarPlayback.h"

@@ -1,4 +1,4 @@
-#include "../LumivarFixtures.h"
+#include "support/LumivarFixtures.h"
 
 #include "Lumivar/LumivarPlayback.h"
 #include "Lumivar/Widgets/HighLevelSubWindow.h"

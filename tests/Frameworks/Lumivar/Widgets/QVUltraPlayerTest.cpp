@@ -1,5 +1,5 @@
 #include "../../Questrel/QuestrelFixtures.h"
-#include "../LumivarFixtures.h"
+#include "support/LumivarFixtures.h"
 
 #include "Lumivar/Widgets/QVUltraPlayer.h"
 #include "Lumivar/Widgets/QVUltraPlayerDelegate.h"
