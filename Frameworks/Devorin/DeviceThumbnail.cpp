@@ -3,10 +3,11 @@
 #include "Devorin/AdbParsers.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Platform/AtomicFile.h"
 #include "Robelka/AdbHelper.h"
 
+#include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -76,9 +77,16 @@ bool write(const Source& source, const QString& localPath, QSize size)
         return false;
     }
     const QImage scaled = size.isValid() ? frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : frame;
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly) || !scaled.save(&file, "JPEG") || !file.commit()) {
-        IM_Logger::share().logError("The thumbnail could not be written.");
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "JPEG")) {
+        IM_Logger::share().logError("The thumbnail could not be encoded.");
+        return false;
+    }
+    // Written whole or not at all: a full disk leaves no cut picture behind.
+    QString error;
+    if (!AtomicFile::write(localPath, jpeg, &error)) {
+        IM_Logger::share().logError("The thumbnail could not be written: %s", qUtf8Printable(error));
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "Groundel/DecodedPicture.h"
 
+#include "Platform/PlacedFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -63,13 +64,12 @@ bool write(const QString& picturePath, const QImage& image)
     header.bytesPerLine = quint32(image.bytesPerLine());
     header.format = quint32(image.format());
     std::memcpy(header.digest, digest.constData(), sizeof(header.digest));
-    QSaveFile file(pathFor(picturePath));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(&header), sizeof(header)) != qint64(sizeof(header))) {
-        return false;
-    }
-    const qint64 pixels = qint64(image.sizeInBytes());
-    return file.write(reinterpret_cast<const char*>(image.constBits()), pixels) == pixels && file.commit();
+    // Unbuffered writes that report a full disk, synced and put in place by one rename.
+    PlacedFile file(pathFor(picturePath));
+    return file.open() &&
+           file.write(QByteArray::fromRawData(reinterpret_cast<const char*>(&header), qsizetype(sizeof(header)))) &&
+           file.write(QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())) &&
+           file.commit();
 }
 
 QImage read(const QString& picturePath)

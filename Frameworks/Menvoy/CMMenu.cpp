@@ -38,7 +38,12 @@ CMMenu::CMMenu() = default;
 
 CMMenu::~CMMenu()
 {
-    delete m_menu.data();
+    // The menu may be the sender of the pick whose action destroys this object: it goes once that
+    // signal has returned.
+    if (m_menu) {
+        m_menu->hide();
+        m_menu->deleteLater();
+    }
 }
 
 void CMMenu::setDefaultAppearance(const CMMenuAppearance& appearance)
@@ -154,7 +159,8 @@ QMenu* CMMenu::buildMenu()
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(item->title());
+        // A title is shown as typed: "&" is a character here, never a mnemonic.
+        QAction* action = menu->addAction(QString(item->title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (!item->image().isNull()) {
             action->setIcon(QIcon(QPixmap::fromImage(item->image())));
         }

@@ -93,7 +93,10 @@ public:
     bool supportMetadata() const;
     bool formatSupportMultiTrack() const;
     QDateTime fileCreateDate() const;
+    // The sort key of camcorder clips: when the source was recorded, as the loader read it (when
+    // the item was made otherwise).
     QDateTime createAt() const { return m_createAt; }
+    void setCreateAt(const QDateTime& time) { m_createAt = time; }
 
     tagMediaInfo* mediaInfo() { return &m_mediaInfo; }
     const tagMediaInfo* mediaInfo() const { return &m_mediaInfo; }

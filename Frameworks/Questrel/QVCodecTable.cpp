@@ -1,5 +1,6 @@
 #include "Questrel/QVCodecTable.h"
 
+#include "Questrel/FFmpegHandles.h"
 #include "Questrel/QVFourCC.h"
 
 #include "Basterra/BasterraHelpers.h"
@@ -126,6 +127,16 @@ bool subtitleCanExport(uint32_t fourCC)
 {
     const QVCodecEntry* entry = entryForFourCC(fourCC);
     return entry && entry->kind == 's' && entry->textSubtitle;
+}
+
+bool hasDecoder(uint32_t fourCC)
+{
+    const QVCodecEntry* entry = entryForFourCC(fourCC);
+    if (!entry) {
+        return true;
+    }
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get_by_name(entry->ffmpegName);
+    return descriptor && avcodec_find_decoder(descriptor->id) != nullptr;
 }
 
 } // namespace QVCodecTable

@@ -24,5 +24,8 @@ uint32_t fourCCForFFmpegName(const char* ffmpegName);
 QString displayName(uint32_t fourCC);
 // True for text subtitle codecs (SubRip, ASS, WebVTT, timed text...).
 bool subtitleCanExport(uint32_t fourCC);
+// Whether libavcodec has a decoder for the codec; true for a code this table does not know (it
+// cannot be judged here, so it is not held against the file).
+bool hasDecoder(uint32_t fourCC);
 
 } // namespace QVCodecTable

@@ -153,47 +153,66 @@ QImage grabFromContext(QuestrelFF::FormatContext& ctx, double seconds, QString* 
     if (!packet || !frame) {
         return fail(QStringLiteral("There is not enough memory to decode the video."));
     }
-    QImage firstSeen;
-    int blackFrames = 0;
-    bool draining = false;
-    for (int packets = 0; packets < kMaxPackets;) {
-        if (!draining) {
-            const int read = av_read_frame(ctx.get(), packet.get());
-            if (read < 0) {
-                draining = true;
-                avcodec_send_packet(decoder.get(), nullptr);
-            } else {
-                ++packets;
-                if (packet->stream_index == index) {
-                    avcodec_send_packet(decoder.get(), packet.get()); // a broken packet is skipped
+    // The first picture at or after `skipBefore` (a timestamp; none skipped when `skip` is off)
+    // that is not black, else the first one seen; null when nothing decodes.
+    const auto decode = [&](int64_t skipBefore, bool skip) {
+        QImage firstSeen;
+        int blackFrames = 0;
+        bool draining = false;
+        for (int packets = 0; packets < kMaxPackets;) {
+            if (!draining) {
+                const int read = av_read_frame(ctx.get(), packet.get());
+                if (read < 0) {
+                    draining = true;
+                    avcodec_send_packet(decoder.get(), nullptr);
+                } else {
+                    ++packets;
+                    if (packet->stream_index == index) {
+                        avcodec_send_packet(decoder.get(), packet.get()); // a broken packet is skipped
+                    }
+                    av_packet_unref(packet.get());
                 }
-                av_packet_unref(packet.get());
             }
-        }
-        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            const int64_t pts = frame->best_effort_timestamp;
-            if (pts != AV_NOPTS_VALUE && pts < target && seconds > 0 && !draining) {
+            while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+                const int64_t pts = frame->best_effort_timestamp;
+                if (pts != AV_NOPTS_VALUE && pts < skipBefore && skip && !draining) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                QImage image = toImage(frame.get(), sar, rotate);
                 av_frame_unref(frame.get());
-                continue;
+                if (image.isNull()) {
+                    continue;
+                }
+                if (firstSeen.isNull()) {
+                    firstSeen = image;
+                }
+                if (!isBlack(image) || ++blackFrames >= kMaxBlackFrames) {
+                    return isBlack(image) ? firstSeen : image;
+                }
             }
-            QImage image = toImage(frame.get(), sar, rotate);
-            av_frame_unref(frame.get());
-            if (image.isNull()) {
-                continue;
-            }
-            if (firstSeen.isNull()) {
-                firstSeen = image;
-            }
-            if (!isBlack(image) || ++blackFrames >= kMaxBlackFrames) {
-                return isBlack(image) ? firstSeen : image;
+            if (draining) {
+                break;
             }
         }
-        if (draining) {
-            break;
+        return firstSeen;
+    };
+    QImage picture = decode(target, seconds > 0);
+    if (picture.isNull() && seconds > 0) {
+        // A short clip with a single key frame: the seek can land past it, and nothing after it
+        // decodes. The first picture that decodes from the start serves instead.
+        avcodec_flush_buffers(decoder.get());
+        // Streams of packets (transport and program streams) go back by byte, files with an index
+        // by time.
+        const bool byBytes = (ctx->iformat->flags & AVFMT_TS_DISCONT) && !(ctx->iformat->flags & AVFMT_NO_BYTE_SEEK);
+        const bool rewound = byBytes ? av_seek_frame(ctx.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0
+                                     : av_seek_frame(ctx.get(), index, start, AVSEEK_FLAG_BACKWARD) >= 0;
+        if (rewound) {
+            picture = decode(start, false);
         }
     }
-    if (!firstSeen.isNull()) {
-        return firstSeen;
+    if (!picture.isNull()) {
+        return picture;
     }
     return fail(QStringLiteral("No picture could be decoded."));
 }

@@ -258,6 +258,7 @@ std::shared_ptr<QVIFOFileInfo> QVIFOFileInfo::create(const QString& dvdPath, QSt
             longest = program->mediaLength;
             info->setMainTitle(program->ID);
         }
+        info->setTitleSet(program->ID, set);
         info->addProgramInfo(program);
     }
     if (info->programInfos().empty()) {

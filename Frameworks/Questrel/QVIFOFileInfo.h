@@ -2,6 +2,7 @@
 
 #include "Questrel/QVMediaFileInfo.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -31,6 +32,9 @@ public:
     // The title the disc's menu plays first (the longest title); 0 when none.
     int32_t mainTitle() const { return m_mainTitle; }
     void setMainTitle(int32_t title) { m_mainTitle = title; }
+    // The title set (VTS_nn) a title is stored in; 0 for a title the disc does not have.
+    int32_t titleSetOf(int32_t title) const { return m_titleSets.value(title, 0); }
+    void setTitleSet(int32_t title, int32_t titleSet) { m_titleSets.insert(title, titleSet); }
 
     // True when `info` describes a disc.
     static bool isIFOFileInfo(const QVMediaFileInfo* info) { return dynamic_cast<const QVIFOFileInfo*>(info); }
@@ -39,4 +43,5 @@ private:
     QString m_volumeName;
     bool m_scrambled = false;
     int32_t m_mainTitle = 0;
+    QHash<int32_t, int32_t> m_titleSets;
 };

@@ -41,6 +41,9 @@ struct QVLoadingInfo {
     int32_t loadedFileCount = 0;
     int32_t allLoadFilesCount = 0;
     bool isDVD = false;
+    // The current file of a file run stands for a whole disc (a disc folder, VIDEO_TS.IFO), so its
+    // titles take the disc's title filter; a title set's own file does not.
+    bool currentIsDisc = false;
     bool isCancel = false;
     QList<std::shared_ptr<IM_MediaItem>> loadedItems;
     // One entry per failed file: {"path", "name", "ErrorType", "error"}.

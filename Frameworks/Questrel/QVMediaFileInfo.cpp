@@ -20,6 +20,26 @@ namespace {
 
 constexpr int64_t kProbeTimeLimitUs = 30 * 1000 * 1000; // a probe never takes longer than this
 
+// A "creation_time" tag ("2024-05-01T10:20:30.000000Z"); invalid when absent or unreadable.
+QDateTime creationTimeOf(const QVariantMap& tags)
+{
+    QString text = tags.value(QStringLiteral("creation_time")).toString().trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        // More than three digits of a second: the whole seconds are enough for an order.
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (point > 0) {
+            const bool utc = text.endsWith(QLatin1Char('Z'));
+            text = text.left(point) + (utc ? QStringLiteral("Z") : QString());
+        }
+        time = QDateTime::fromString(text, Qt::ISODate);
+    }
+    return time;
+}
+
 QVariantMap tagsOf(const AVDictionary* dict)
 {
     QVariantMap tags;
@@ -235,6 +255,9 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
         const QVariantMap streamTags = tagsOf(st->metadata);
         const QString language = streamTags.value(QStringLiteral("language")).toString();
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (!info->recordingTime().isValid()) {
+                info->setRecordingTime(creationTimeOf(streamTags));
+            }
             VideoStreamInfo video;
             video.ID = idOf(st);
             video.fourCC = fourCCOf(par);
@@ -300,6 +323,12 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
         program->chapterStarts.push_back(std::max(0.0, seconds(chapter->start, chapter->time_base)));
     }
     std::sort(program->chapterStarts.begin(), program->chapterStarts.end());
+    if (!info->recordingTime().isValid()) {
+        info->setRecordingTime(creationTimeOf(tags));
+    }
+    if (!info->recordingTime().isValid()) {
+        info->setRecordingTime(QFileInfo(path).lastModified());
+    }
     info->addProgramInfo(program);
     return info;
 }

@@ -3,6 +3,7 @@
 #include "Questrel/ID3Info.h"
 #include "Questrel/ProgramInfo.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
@@ -49,6 +50,11 @@ public:
     std::shared_ptr<QVMediaFileInfo> mediafileInfoAtchildFileIndex(size_t index) const;
     void addChildFileInfo(std::shared_ptr<QVMediaFileInfo> child) { m_children.push_back(std::move(child)); }
 
+    // When the recording was made: the first video stream's creation time, else the container's,
+    // else the file's modification time; invalid when none is known.
+    QDateTime recordingTime() const { return m_recordingTime; }
+    void setRecordingTime(const QDateTime& time) { m_recordingTime = time; }
+
     // The container's tags, lower-case keys.
     QVariantMap tags() const { return m_tags; }
     void setTags(const QVariantMap& tags) { m_tags = tags; }
@@ -75,6 +81,7 @@ private:
     std::vector<std::shared_ptr<ProgramInfo>> m_programs;
     std::vector<std::shared_ptr<QVMediaFileInfo>> m_children;
     QVariantMap m_tags;
+    QDateTime m_recordingTime;
     ID3Info m_id3;
     QImage m_artwork;
     QByteArray m_artworkData;

@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -117,6 +120,9 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
         }
     }
     info.allLoadFilesCount = int32_t(sources.size());
+    // Per disc, the title sets loaded in this run (0: the whole disc), so that several files of
+    // one title set, or a title set and its disc, give each title once.
+    QHash<QString, QSet<int32_t>> discParts;
     post(run, [loader, info](QVMediaLoaderDelegate* d) { d->mediaLoaderDidStartLoad(loader, info); });
 
     for (qsizetype i = 0; i < sources.size(); ++i) {
@@ -148,6 +154,20 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
         if (discRoot.isEmpty() && source.isDisc) {
             discRoot = loadPath; // a device, or a disc run over a path that only libdvdread knows
         }
+        // A title set's own file (VTS_nn_0.IFO, or a VOB mapped to it) stands for that title set
+        // only; the disc's VIDEO_TS files and the disc itself for the whole disc.
+        const int32_t titleSet = discRoot.isEmpty() || run->isDVD ? 0 : std::max(0, DVDTitleSetOfFile(loadPath));
+        QSet<int32_t>* loadedParts = nullptr;
+        if (!discRoot.isEmpty()) {
+            loadedParts = &discParts[QDir::cleanPath(QFileInfo(discRoot).absoluteFilePath())];
+            if (loadedParts->contains(0) || loadedParts->contains(titleSet)) {
+                IM_Logger::share().logInfo("QVMediaLoader: the titles of %s are loaded already.",
+                                           qUtf8Printable(source.path));
+                ++info.loadedFileCount;
+                continue;
+            }
+        }
+        info.currentIsDisc = !discRoot.isEmpty() && titleSet == 0;
         if (!discRoot.isEmpty()) {
             post(run, [loader, info](QVMediaLoaderDelegate* d) { d->mediaLoaderDidStartAnalysisDVD(loader, info); });
             const auto disc = QVIFOFileInfo::create(discRoot, &why, &run->cancel);
@@ -165,15 +185,38 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
                 const bool all = ask<bool>(run, true, [=](QVMediaLoaderDelegate* d) {
                     return d->mediaLoaderShouldAnalysisWhenLoadDVD(loader);
                 });
+                // The titles this file stands for that are not loaded yet; without "all" only the
+                // longest of them (the disc's main title for the whole disc).
+                std::vector<std::shared_ptr<ProgramInfo>> titles;
                 for (const auto& title : disc->programInfos()) {
-                    if (all || title->ID == disc->mainTitle()) {
-                        items << IM_MediaItem::createDVDItemWithTitleInfo(title, disc);
+                    const int32_t set = disc->titleSetOf(title->ID);
+                    if (titleSet > 0 ? set == titleSet : !loadedParts->contains(set)) {
+                        titles.push_back(title);
                     }
+                }
+                if (!all && !titles.empty()) {
+                    const auto longest =
+                        std::max_element(titles.begin(), titles.end(),
+                                         [](const auto& a, const auto& b) { return a->mediaLength < b->mediaLength; });
+                    titles = {*longest};
+                }
+                for (const auto& title : titles) {
+                    items << IM_MediaItem::createDVDItemWithTitleInfo(title, disc);
+                }
+                const bool nothingNew = titles.empty() && !loadedParts->isEmpty();
+                loadedParts->insert(titleSet);
+                if (nothingNew) {
+                    ++info.loadedFileCount; // its titles came with the files before it
+                    continue;
                 }
             }
         } else if (const auto file = QVMediaFileInfo::create(loadPath, run->fastLoadType, &why, &run->cancel)) {
             for (const auto& program : file->programInfos()) {
-                items << std::make_shared<IM_MediaItem>(program, file);
+                auto item = std::make_shared<IM_MediaItem>(program, file);
+                if (file->recordingTime().isValid()) {
+                    item->setCreateAt(file->recordingTime());
+                }
+                items << item;
             }
         }
         if (run->cancel.load() && items.isEmpty()) {

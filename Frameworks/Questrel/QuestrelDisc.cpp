@@ -26,18 +26,41 @@ QString normalized(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The entry of `folder` named `name` in any case; empty when there is none.
 QString entryIgnoringCase(const QDir& folder, const QString& name)
 {
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    return DVDEntryIgnoringCase(folder.path(), name);
+}
+
+const QRegularExpression& titleSetFile()
+{
+    static const QRegularExpression pattern(QStringLiteral("^VTS_(\\d\\d)_\\d\\.(VOB|BUP|IFO)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+} // namespace
+
+QString DVDEntryIgnoringCase(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            return folder.filePath(entry);
+            return dir.filePath(entry);
         }
     }
     return {};
 }
 
-} // namespace
+int32_t DVDTitleSetOfFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (const auto match = titleSetFile().match(name); match.hasMatch()) {
+        return match.captured(1).toInt();
+    }
+    static const QRegularExpression disc(QStringLiteral("^VIDEO_TS\\.(VOB|BUP|IFO)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return disc.match(name).hasMatch() ? 0 : -1;
+}
 
 QString GetCorrespondingIfoFile(const QString& path)
 {

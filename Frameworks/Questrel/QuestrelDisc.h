@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 // Helpers for DVD folders, images and their files. Any thread.
 
 // The IFO file that describes a VOB or BUP file of a DVD folder: "VTS_nn_k.VOB" and "VTS_nn_0.BUP"
@@ -18,3 +20,11 @@ bool IsDVDNeedTobeAuthorized(const QString& volumePath);
 // The disc a path stands for: a folder holding VIDEO_TS, a VIDEO_TS folder, an IFO file inside
 // one, an ".iso" or ".dvdmedia" image. Empty when the path is no disc.
 QString DVDRootForPath(const QString& path);
+
+// The title set a file of a disc folder belongs to: nn for "VTS_nn_k.IFO/BUP/VOB", 0 for the
+// disc's own "VIDEO_TS.*" files, -1 for any other name. Any case.
+int32_t DVDTitleSetOfFile(const QString& path);
+
+// The entry of `folder` named `name` in any case (a mounted or copied disc may spell its names in
+// lower case); empty when there is none.
+QString DVDEntryIgnoringCase(const QString& folder, const QString& name);

@@ -570,7 +570,8 @@ void EncFormatMgr::loadCustomFormats()
     m_nextId = std::max({m_nextId, highest + 1, root.value(QLatin1String("nextId")).toInt()});
 }
 
-std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entry, QString* reason) const
+std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entry, QString* reason,
+                                                         bool refuseFallbacks) const
 {
     const int32_t id = entry.value(QLatin1String("id")).toInt(-1);
     const QString title = entry.value(QLatin1String("title")).toString();
@@ -628,8 +629,13 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
         take(
             v.value(QLatin1String("fps")), inRange(1, 120),
             [&](const QJsonValue& value) { param.video.frameRate = value.toDouble(); }, "frame rate");
+        // 0 leaves the rate to the encoder's quality mode.
         take(
-            v.value(QLatin1String("bps")), inRange(1000, 200000000.0),
+            v.value(QLatin1String("bps")),
+            [](const QJsonValue& value) {
+                return value.isDouble() &&
+                       (value.toDouble() == 0 || (value.toDouble() >= 1000 && value.toDouble() <= 200000000.0));
+            },
             [&](const QJsonValue& value) { param.video.bitRate = value.toInt(); }, "video bit rate");
         take(
             v.value(QLatin1String("profile")),
@@ -691,6 +697,10 @@ std::shared_ptr<FormatItem> EncFormatMgr::makeCustomItem(const QJsonObject& entr
     take(
         settings.value(QLatin1String("offset2Dto3D")), inRange(-1000, 1000),
         [&](const QJsonValue& value) { param.offset2Dto3D = value.toInt(); }, "2D-to-3D offset");
+    if (!fallbacks.isEmpty() && refuseFallbacks) {
+        *reason = QStringLiteral("these values are out of range: %1").arg(fallbacks.join(QStringLiteral(", ")));
+        return nullptr;
+    }
     if (!fallbacks.isEmpty()) {
         IM_Logger::share().logInfo("custom format %d takes the defaults of its base for: %s", id,
                                    qUtf8Printable(fallbacks.join(QStringLiteral(", "))));
@@ -794,7 +804,8 @@ std::shared_ptr<FormatItem> EncFormatMgr::addCustomFormatFromItem(const std::sha
                           {QStringLiteral("baseId"), baseId},
                           {QStringLiteral("settings"), settingsToJson(*settings)}};
     QString reason;
-    std::shared_ptr<FormatItem> created = makeCustomItem(raw, &reason);
+    // A new record is stored as given or not at all: only a file changed by hand falls back.
+    std::shared_ptr<FormatItem> created = makeCustomItem(raw, &reason, true);
     if (!created) {
         lock.unlock();
         fail(error, EINVAL, QStringLiteral("The custom format \"%1\" cannot be made: %2.").arg(title, reason));

@@ -111,7 +111,9 @@ private:
     void loadRecent();
     bool saveCustomFormats(const QList<CustomEntry>& entries, int32_t nextId, EncFormatMgrError* error);
     void saveRecent();
-    std::shared_ptr<FormatItem> makeCustomItem(const QJsonObject& entry, QString* reason) const;
+    // `refuseFallbacks`: a field out of range fails the item instead of taking the base's value.
+    std::shared_ptr<FormatItem> makeCustomItem(const QJsonObject& entry, QString* reason,
+                                               bool refuseFallbacks = false) const;
     std::shared_ptr<FormatItem> customItemLocked(int32_t iD) const;
     void renameAside(const QString& reason);
     int32_t highestIdIn(const QString& path) const;

@@ -416,6 +416,11 @@ void prepareVideo(AVCodecContext* encoder, const AVCodec* codec, const tagVideoE
         choosePixelFormat(encoder, codec, pixelFormat);
         if (param.bitRate > 0) {
             encoder->bit_rate = param.bitRate;
+            if (param.compressionTarget == 1) {
+                // A size the compressor aims at: the default tolerance (4 Mbit) lets a short file
+                // end a quarter over its size; one second's worth keeps it within a few per cent.
+                encoder->bit_rate_tolerance = int(std::min<int64_t>(param.bitRate, INT32_MAX));
+            }
         } else {
             useQuantiser(encoder, namedAny(codec, {"mpeg4", "libxvid"}) ? 3 : 4);
         }

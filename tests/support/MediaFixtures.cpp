@@ -154,6 +154,39 @@ QString videoOnly(QSize size, double seconds, const QString& extension)
     return make(request);
 }
 
+namespace {
+
+QStringList oneSecond(const char* size, int sampleRate)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=25:duration=1").arg(QLatin1String(size)),
+            QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=%1:duration=1").arg(sampleRate)};
+}
+
+} // namespace
+
+QString dvClip()
+{
+    return madeWithFfmpeg(QStringLiteral("pal.dv"), oneSecond("720x576", 48000)
+                                                        << QStringLiteral("-target") << QStringLiteral("pal-dv"));
+}
+
+QString dvInMovClip()
+{
+    return madeWithFfmpeg(QStringLiteral("pal-dv.mov"), oneSecond("720x576", 48000)
+                                                            << QStringLiteral("-c:v") << QStringLiteral("dvvideo")
+                                                            << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+                                                            << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le"));
+}
+
+QString realMediaClip()
+{
+    return madeWithFfmpeg(QStringLiteral("real.rm"), oneSecond("320x240", 44100)
+                                                         << QStringLiteral("-c:v") << QStringLiteral("rv20")
+                                                         << QStringLiteral("-c:a") << QStringLiteral("ac3"));
+}
+
 QString audioOnly(double seconds, const QString& extension)
 {
     Request request;

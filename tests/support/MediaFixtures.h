@@ -42,5 +42,10 @@ QString madeInCache(const QString& fileName, const std::function<bool(const QStr
 QString videoWithAudio(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
 QString videoOnly(QSize size = {160, 120}, double seconds = 1.0, const QString& extension = QStringLiteral("mp4"));
 QString audioOnly(double seconds = 1.0, const QString& extension = QStringLiteral("m4a"));
+// One second of camcorder and streaming formats: PAL DV (dvvideo, PCM) as a raw ".dv" stream and
+// in a ".mov", and RealMedia (RealVideo 2, AC-3) in an ".rm".
+QString dvClip();
+QString dvInMovClip();
+QString realMediaClip();
 
 } // namespace MediaFixtures

@@ -81,24 +81,34 @@ void FormatDetailTCV::setMouseInside(bool inside)
 
 QString FormatDetailTCV::modifySlice() const
 {
+    if (m_modifyPressed) {
+        return QStringLiteral("Slice-picture-463_");
+    }
     return m_mouseInSideModifyBtn ? QStringLiteral("Slice-picture-461_") : QStringLiteral("Slice-picture-459_");
 }
 
 QString FormatDetailTCV::deleteSlice() const
 {
+    if (m_deletePressed) {
+        return QStringLiteral("Slice-Delete-Pressed");
+    }
     return m_mouseInSideDeleteBtn ? QStringLiteral("Slice-Delete-Hover") : QStringLiteral("Slice-Delete-Normal");
 }
 
 void FormatDetailTCV::updateButtonImages()
 {
-    const auto icon = [](const QString& normal, const QString& pressed) {
+    // One image for every icon mode: the button's state is chosen here, the style never swaps it
+    // (a tool button draws no "pressed" icon of its own).
+    const auto icon = [](const QString& slice) {
+        const QPixmap pixmap = QPixmap::fromImage(UIManager::sliceNamedInMain(slice));
         QIcon result;
-        result.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(normal)), QIcon::Normal, QIcon::Off);
-        result.addPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(pressed)), QIcon::Active, QIcon::On);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected}) {
+            result.addPixmap(pixmap, mode, QIcon::Off);
+        }
         return result;
     };
-    m_btnModify->setIcon(icon(modifySlice(), QStringLiteral("Slice-picture-463_")));
-    m_btnDelete->setIcon(icon(deleteSlice(), QStringLiteral("Slice-Delete-Pressed")));
+    m_btnModify->setIcon(icon(modifySlice()));
+    m_btnDelete->setIcon(icon(deleteSlice()));
 }
 
 bool FormatDetailTCV::eventFilter(QObject* watched, QEvent* event)
@@ -109,6 +119,14 @@ bool FormatDetailTCV::eventFilter(QObject* watched, QEvent* event)
             m_mouseInSideModifyBtn = inside;
         } else if (watched == m_btnDelete) {
             m_mouseInSideDeleteBtn = inside;
+        }
+        updateButtonImages();
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        const bool pressed = event->type() == QEvent::MouseButtonPress;
+        if (watched == m_btnModify) {
+            m_modifyPressed = pressed;
+        } else if (watched == m_btnDelete) {
+            m_deletePressed = pressed;
         }
         updateButtonImages();
     }

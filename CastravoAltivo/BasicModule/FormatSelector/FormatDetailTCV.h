@@ -25,6 +25,7 @@ public:
     bool mouseInSideModifyBtn() const { return m_mouseInSideModifyBtn; }
     bool mouseInSideDeleteBtn() const { return m_mouseInSideDeleteBtn; }
     // The slice each button shows now.
+    // The button's image: pressed, else under the mouse, else at rest.
     QString modifySlice() const;
     QString deleteSlice() const;
 
@@ -51,5 +52,7 @@ private:
     bool m_mouseInside = false;
     bool m_mouseInSideModifyBtn = false;
     bool m_mouseInSideDeleteBtn = false;
+    bool m_modifyPressed = false;
+    bool m_deletePressed = false;
     std::shared_ptr<FormatItem> m_objectValue;
 };

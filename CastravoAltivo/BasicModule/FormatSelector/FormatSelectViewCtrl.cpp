@@ -179,6 +179,9 @@ void FormatSelectViewCtrl::buildView()
     m_splitView->addWidget(m_tblvFormatList);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setSizes({kInspectorWidth, 620 - kInspectorWidth});
+    // The divider stands where the list puts it (148 points, or 0 for Recently): not by the mouse.
+    m_splitView->handle(1)->setEnabled(false);
+    m_splitView->handle(1)->setCursor(Qt::ArrowCursor);
     m_inspectorView->setMinimumWidth(0);
     column->addWidget(listArea, 1);
 

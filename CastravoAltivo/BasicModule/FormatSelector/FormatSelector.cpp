@@ -11,9 +11,10 @@
 
 #include "Basterra/IM_Logger.h"
 #include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatItem.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPalette>
@@ -173,6 +174,18 @@ void FormatSelector::endAddCustomFormat()
     }
 }
 
+void FormatSelector::changedCurrentParam(const std::shared_ptr<FormatItem>& format)
+{
+    if (!format) {
+        return;
+    }
+    m_formatID = format->iD();
+    if (m_delegate) {
+        m_delegate->formatSelectorDidSelectItemWithParam(m_formatID, *m_enCodecParamsManager->currntEncodeParam());
+    }
+    dismiss();
+}
+
 void FormatSelector::addCustomFormatSuccessed(int32_t formatID)
 {
     if (m_window) {
@@ -191,15 +204,16 @@ QStringList FormatSelector::repairSupportFolder(const QString& folder)
 {
     QStringList others;
     const uid_t me = geteuid();
+    // Answers whether `path` is a folder of the user's own, made searchable and readable here.
     const auto repair = [&](const QString& path) {
         struct stat info {};
         const QByteArray native = QFile::encodeName(path);
         if (lstat(native.constData(), &info) != 0 || S_ISLNK(info.st_mode)) {
-            return;
+            return false;
         }
         if (info.st_uid != me) {
             others.append(path);
-            return;
+            return false;
         }
         mode_t mode = info.st_mode | S_IRUSR | S_IWUSR;
         if (S_ISDIR(info.st_mode)) {
@@ -207,14 +221,25 @@ QStringList FormatSelector::repairSupportFolder(const QString& folder)
         }
         if (mode != info.st_mode && chmod(native.constData(), mode & 07777) != 0) {
             IM_Logger::share().logError("Cannot repair %s: %s", native.constData(), std::strerror(errno));
+            return false;
         }
+        return S_ISDIR(info.st_mode);
     };
-    repair(folder);
-    // Folders first, so that their entries become readable before they are walked.
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        repair(it.next());
+    // Each folder is repaired before it is listed, so one pass reaches the whole tree however deep
+    // its unreadable folders lie.
+    QStringList folders;
+    if (repair(folder)) {
+        folders << folder;
+    }
+    while (!folders.isEmpty()) {
+        const QDir dir(folders.takeLast());
+        for (const QString& name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = dir.filePath(name);
+            if (repair(path)) {
+                folders << path;
+            }
+        }
     }
     return others;
 }

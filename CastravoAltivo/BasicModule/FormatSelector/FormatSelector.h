@@ -54,6 +54,8 @@ public:
     // The parameter manager's side.
     void beginAddCustomFormat() override;
     void endAddCustomFormat() override;
+    // OK in the settings window: the edited format and record go to the delegate as a pick would.
+    void changedCurrentParam(const std::shared_ptr<FormatItem>& format) override;
     void addCustomFormatSuccessed(int32_t formatID) override;
     void addCustomFormatFailed(const EncFormatMgrError& error) override;
     QString defaultVideoFourCC() override { return {}; }

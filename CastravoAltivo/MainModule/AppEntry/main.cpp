@@ -9,6 +9,7 @@
 #include "MainModule/Convert/ConvertViewCtrl.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
+#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -43,6 +44,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSysInfo>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -184,6 +186,12 @@ int main(int argc, char* argv[])
     // than the GUI thread setting it up a second time beside it. The font list it fills next is
     // waited for only by the first text measured.
     fonts.waitForFontconfig();
+    // Repaired disc files: those older than 30 days go now, beside the start; at quit, after the
+    // window and its rows, those no item uses any more.
+    QThreadPool::globalInstance()->start([] { MediaLoaderCtr::removeRepairCopiesOlderThan(30); });
+    struct RepairCopiesAtQuit {
+        ~RepairCopiesAtQuit() { MediaLoaderCtr::removeUnusedRepairCopies(); }
+    } repairCopiesAtQuit;
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
     MainPageRegistry pages;

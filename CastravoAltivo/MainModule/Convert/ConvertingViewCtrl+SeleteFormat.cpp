@@ -91,16 +91,26 @@ QString ConvertingViewCtrl::chooseFormatLabel(const QString& prefix, int32_t for
 
 void ConvertingViewCtrl::formatSelectorDidSelectItem(int32_t formatID)
 {
+    chooseFormat(formatID, nullptr);
+}
+
+void ConvertingViewCtrl::formatSelectorDidSelectItemWithParam(int32_t formatID, const tagEncodeParamEx& param)
+{
+    chooseFormat(formatID, &param);
+}
+
+void ConvertingViewCtrl::chooseFormat(int32_t formatID, const tagEncodeParamEx* edited)
+{
     if (!catalogueFormat(formatID)) {
         return;
     }
     const auto row = sharedRow(m_editingRow);
     if (!row) {
-        setDefaultFormatID(formatID);
+        setDefaultFormatID(formatID, edited);
         sendCollect(QStringLiteral("ChooseFormat"), chooseFormatLabel(QStringLiteral("All"), formatID));
         return;
     }
-    changeItemCtrlEncParam(*row, formatID, true);
+    MediaItemExtended::changeItemCtrlEncParam(*row, formatID, true, edited);
     if (QWidget* view = row->view()) {
         view->repaint();
     }
@@ -122,10 +132,10 @@ void ConvertingViewCtrl::formatSelectorWillDismiss()
     m_editingRow = nullptr;
 }
 
-void ConvertingViewCtrl::setDefaultFormatID(int32_t formatID)
+void ConvertingViewCtrl::setDefaultFormatID(int32_t formatID, const tagEncodeParamEx* edited)
 {
     saveDefaultFormatID(formatID);
-    setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(true);
+    setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(true, edited);
 }
 
 void ConvertingViewCtrl::formatCustomDidDelete(const QVariantMap& userInfo)
@@ -153,11 +163,15 @@ void ConvertingViewCtrl::changeAllRemoveFormat(int32_t oldFormatID, int32_t newF
 }
 
 void ConvertingViewCtrl::applyListFormat(MediaItemViewCtr& row, const FormatItem& format, bool useAutoMatchfourCC,
-                                         bool settleTracks)
+                                         bool settleTracks, const tagEncodeParamEx* edited)
 {
     const auto item = row.mediaItem();
     tagEncodeParamEx defaults{};
-    format.getDefaultSettings(&defaults);
+    if (edited) {
+        defaults = *edited;
+    } else {
+        format.getDefaultSettings(&defaults);
+    }
     if (!format.formatExt().isEmpty()) {
         item->setDstName(item->dstTitle() + format.formatExt());
     }
@@ -202,7 +216,8 @@ void ConvertingViewCtrl::changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t f
     MediaItemExtended::changeItemCtrlEncParam(row, formatID, useAutoMatchfourCC);
 }
 
-void ConvertingViewCtrl::setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(bool useAutoMatchfourCC)
+void ConvertingViewCtrl::setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(bool useAutoMatchfourCC,
+                                                                                const tagEncodeParamEx* edited)
 {
     IM_Logger::share().logInfo("********** encode param changed, neeed  refresh all view item!!!!!!");
     const auto format = catalogueFormat(m_defaultFormatID);
@@ -212,7 +227,7 @@ void ConvertingViewCtrl::setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(
     for (const auto& row : m_mediaNodeArray) {
         row->setCompressParam({});
         if (row->mediaItem() && !isBusyStatus(row->converterStatus())) {
-            applyListFormat(*row, *format, useAutoMatchfourCC, true);
+            applyListFormat(*row, *format, useAutoMatchfourCC, true, edited);
         }
     }
 }

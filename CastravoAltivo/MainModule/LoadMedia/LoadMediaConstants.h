@@ -10,9 +10,6 @@ inline const QString& DefaultOpenDVDPathKey = KUDKeyDefaultOpenDVDPathKey;
 inline const QString KUDKeyFirstHasLoadedDVDInConverter = QStringLiteral("KUDKeyFirstHasLoadedDVDInConverter");
 
 inline const QString kInfoDVDIFOLoadURL = QStringLiteral("DVDIFOLoadURL");
-inline const QString kInfoVlcPlayerSupportURL = QStringLiteral("VlcPlayerSupportURL");
-// Where the other player's codec help lives when the Info.plist names none.
-inline const QString kDefaultVlcDownloadURL = QStringLiteral("https://www.videolan.org/vlc/");
 
 // Posted with {"DVDPath": volume path} when a disc leaves its drive.
 inline const QString kDvdIsOutNotification = QStringLiteral("dvdIsOut");

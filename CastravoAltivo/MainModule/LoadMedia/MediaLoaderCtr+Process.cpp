@@ -23,6 +23,7 @@
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVCodecTable.h"
 #include "Questrel/QuestrelDisc.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -125,43 +125,25 @@ int64_t dvdSizeOf(const QString& path)
 
 // ---- Rules ----
 
-bool MediaLoaderCtr::isRiskToken(const QString& token, const QString& tokenList)
+QString MediaLoaderCtr::undecodableCodec(const IM_MediaItem& item)
 {
-    return !token.isEmpty() && tokenList.split(QLatin1Char('-')).contains(token);
-}
-
-bool MediaLoaderCtr::isRiskCode(const IM_MediaItem& item)
-{
-    if (isRiskToken(lowerSuffix(item.mediaPath()), QStringLiteral("ra-rm-ram-rmvb"))) {
-        return true;
-    }
     const auto program = item.programInfo();
     if (!program) {
-        return false;
+        return {};
     }
     for (size_t i = 0; i < program->videoStreamInfos.count(); ++i) {
         const VideoStreamInfo* stream = program->videoStreamInfos.itemAtIndex(i);
-        if (!stream || stream->ID != item.iDOfSelectedVideoStream()) {
-            continue;
+        if (stream && stream->ID == item.iDOfSelectedVideoStream() && !QVCodecTable::hasDecoder(stream->fourCC)) {
+            return QVCodecTable::displayName(stream->fourCC);
         }
-        QString code = FourCCToString(stream->fourCC);
-        if (code.trimmed().isEmpty()) {
-            code.clear();
-            for (int shift = 0; shift < 32; shift += 8) {
-                const char c = char((stream->fourCC >> shift) & 0xff);
-                if (c != 0 || !code.isEmpty()) {
-                    code += QLatin1Char(c);
-                }
-            }
-        }
-        return isRiskToken(code.trimmed().toLower(), QStringLiteral("dv-dv4-dv5-sdv-ra-rv30-rv40-pa3-sorenson"));
     }
-    return false;
-}
-
-bool MediaLoaderCtr::isInstallVLC()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("vlc")).isEmpty();
+    for (size_t i = 0; i < program->audioStreamInfos.count(); ++i) {
+        const AudioStreamInfo* stream = program->audioStreamInfos.itemAtIndex(i);
+        if (stream && stream->ID == item.iDOfSelectedAudioStream() && !QVCodecTable::hasDecoder(stream->fourCC)) {
+            return QVCodecTable::displayName(stream->fourCC);
+        }
+    }
+    return {};
 }
 
 QString MediaLoaderCtr::sizeSuffix(int64_t bytes)
@@ -503,7 +485,7 @@ QList<std::shared_ptr<IM_MediaItem>>
 MediaLoaderCtr::mediaLoaderItemsShouldLoadFromItems(QVMediaLoader*, const QList<std::shared_ptr<IM_MediaItem>>& items,
                                                     const QVLoadingInfo& info)
 {
-    return itemsShouldLoad(items, info.isDVD);
+    return itemsShouldLoad(items, info.isDVD || info.currentIsDisc);
 }
 
 QList<std::shared_ptr<IM_MediaItem>> MediaLoaderCtr::itemsShouldLoad(const QList<std::shared_ptr<IM_MediaItem>>& items,
@@ -706,28 +688,24 @@ void MediaLoaderCtr::failureSheetDidEnd(int code)
 
 void MediaLoaderCtr::finishWithItems(QList<std::shared_ptr<IM_MediaItem>> items, const QVariantList& cancelFiles)
 {
-    if (!items.isEmpty() && !isInstallVLC()) {
-        QList<std::shared_ptr<IM_MediaItem>> risky;
-        for (const auto& item : items) {
-            if (isRiskCode(*item)) {
-                risky << item;
-            }
-        }
-        if (!risky.isEmpty()) {
-            QString link = CommonFunUI::mainBundleInfoForKey(kInfoVlcPlayerSupportURL).toString();
-            if (link.isEmpty()) {
-                link = kDefaultVlcDownloadURL;
-            }
-            MGMessageBox::beginSheetMessageNoteNoteUrlDefaultButtonImage(
-                localized("Quorvane Castravo Altivo does not support this type of codec.") +
-                    localized("1.Install the VLC player."),
-                localized("2.Click here to download the codec package from VLC."), link, localized("OK"), QImage(),
-                QSizeF(600, 180), m_parentWnd);
-            for (const auto& item : risky) {
-                items.removeAll(item);
-            }
+    // Only a stream the media libraries cannot decode keeps a file out; the user is told which.
+    QStringList refused;
+    for (auto it = items.begin(); it != items.end();) {
+        if (const QString codec = undecodableCodec(**it); !codec.isEmpty()) {
+            refused << QStringLiteral("%1 (%2)").arg(QFileInfo((*it)->mediaPath()).fileName(), codec);
+            it = items.erase(it);
+        } else {
+            ++it;
         }
     }
+    if (!refused.isEmpty()) {
+        MGMessageBox::beginSheetMessageDefaultButton(
+            localized("These files cannot be loaded: the media libraries on this computer have no decoder for "
+                      "their codec.") +
+                QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")),
+            localized("OK"), QImage(), QSizeF(600, 180 + 17 * std::min<qsizetype>(refused.size(), 20)), m_parentWnd);
+    }
+    noteRepairCopiesInUse(items);
     sendDelegateResult(wrapItems(items), cancelFiles);
 }
 

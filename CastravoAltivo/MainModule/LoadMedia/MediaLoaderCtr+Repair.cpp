@@ -7,17 +7,24 @@
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "MainModule/LoadMedia/LoadMediaConstants.h"
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicFile.h"
+#include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaRepair.h"
 #include "Questrel/QVMediaRepairDelegate.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProcess>
+
+#include <algorithm>
 
 std::atomic<uint32_t> MediaLoaderCtr::g_iVobTotalCount{0};
 std::atomic<int32_t> MediaLoaderCtr::g_iVobTotalProgress{0};
@@ -73,6 +80,98 @@ QString MediaLoaderCtr::getRepairVOBPath(const QString& source)
     return copy;
 }
 
+namespace {
+
+// Beside each copy: the size and modification time (ms since the epoch) its source had.
+const QString kRepairRecordSuffix = QStringLiteral(".source");
+
+QString sourceStamp(const QString& source)
+{
+    const QFileInfo info(source);
+    if (!info.isFile()) {
+        return {};
+    }
+    return QStringLiteral("%1 %2\n").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+void removeCopy(const QString& copy)
+{
+    QFile::remove(copy);
+    QFile::remove(copy + kRepairRecordSuffix);
+}
+
+// Copies of this run's items: a copy stays while one of them lives. GUI thread.
+QHash<QString, QList<std::weak_ptr<IM_MediaItem>>>& copiesInUse()
+{
+    static QHash<QString, QList<std::weak_ptr<IM_MediaItem>>> copies;
+    return copies;
+}
+
+// Every copy under the repair folder for which `remove` answers yes goes, with its record;
+// folders left empty go too.
+void removeRepairCopies(const std::function<bool(const QFileInfo&)>& remove)
+{
+    const QString folder = AppPaths::cacheDir() + QLatin1Char('/') + DefaultVOBRepairPath;
+    if (!QFileInfo(folder).isDir()) {
+        return;
+    }
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo copy(files.next());
+        if (!copy.fileName().endsWith(kRepairRecordSuffix) && remove(copy)) {
+            IM_Logger::share().logInfo("removed the repaired copy %s", qUtf8Printable(copy.filePath()));
+            removeCopy(copy.filePath());
+        }
+    }
+    QStringList folders;
+    QDirIterator dirs(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext()) {
+        folders << dirs.next();
+    }
+    // Deepest first, so a folder is empty when its turn comes.
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& each : folders) {
+        QDir().rmdir(each);
+    }
+}
+
+} // namespace
+
+bool MediaLoaderCtr::recordRepairSource(const QString& source, const QString& copy)
+{
+    QString error;
+    if (!AtomicFile::write(copy + kRepairRecordSuffix, sourceStamp(source).toUtf8(), &error)) {
+        IM_Logger::share().logError("the repaired copy %s cannot note its source: %s", qUtf8Printable(copy),
+                                    qUtf8Printable(error));
+        return false;
+    }
+    return true;
+}
+
+void MediaLoaderCtr::noteRepairCopiesInUse(const QList<std::shared_ptr<IM_MediaItem>>& items)
+{
+    const QString folder = getTmpVOBRepairPath() + QLatin1Char('/');
+    for (const auto& item : items) {
+        if (item && item->mediaPath().startsWith(folder)) {
+            copiesInUse()[item->mediaPath()] << item;
+        }
+    }
+}
+
+void MediaLoaderCtr::removeUnusedRepairCopies()
+{
+    removeRepairCopies([](const QFileInfo& copy) {
+        const auto users = copiesInUse().value(copy.filePath());
+        return std::none_of(users.begin(), users.end(), [](const auto& user) { return !user.expired(); });
+    });
+}
+
+void MediaLoaderCtr::removeRepairCopiesOlderThan(int days)
+{
+    const QDateTime oldest = QDateTime::currentDateTime().addDays(-days);
+    removeRepairCopies([&oldest](const QFileInfo& copy) { return copy.lastModified() < oldest; });
+}
+
 QList<int> MediaLoaderCtr::replaceRepairedMediaFiles(QStringList& paths)
 {
     const QStringList allowed = QVMediaRepair::allowedFileTypes();
@@ -83,13 +182,17 @@ QList<int> MediaLoaderCtr::replaceRepairedMediaFiles(QStringList& paths)
         }
         const QString copy = getRepairVOBPath(paths.at(i));
         const QFileInfo info(copy);
-        if (info.isFile() && info.size() > 0) {
+        QFile record(copy + kRepairRecordSuffix);
+        const bool current =
+            record.open(QIODevice::ReadOnly) && QString::fromUtf8(record.readAll()) == sourceStamp(paths.at(i));
+        if (info.isFile() && info.size() > 0 && current) {
             paths[i] = copy;
             continue;
         }
         if (info.exists()) {
-            // A copy left empty by an interrupted run is no copy.
-            QFile::remove(copy);
+            // A copy left empty by an interrupted run, or made of a source that changed since, is
+            // no copy of it.
+            removeCopy(copy);
         }
         positions << i;
     }
@@ -180,7 +283,7 @@ void MediaLoaderCtr::showVOBRepairAlert(QStringList collection, const QList<int>
                 m_mediaRepair.reset();
             }
             IM_Logger::share().logInfo("doRepairVOB end");
-            if (ok && QFileInfo::exists(destination)) {
+            if (ok && QFileInfo::exists(destination) && recordRepairSource(source, destination)) {
                 collection[position] = destination;
             }
             ++done;

@@ -147,13 +147,16 @@ bool IsDVDFolder(const QString& path)
     if (path.isEmpty()) {
         return false;
     }
-    if (isDirectory(path) && folderEntries(path).size() > 2 &&
-        QFileInfo(path + QStringLiteral("/VIDEO_TS.IFO")).isFile()) {
+    // A disc mounted with default options, or copied, may spell its names in lower case.
+    const auto hasDiscIFO = [](const QString& folder) {
+        const QString ifo = DVDEntryIgnoringCase(folder, QStringLiteral("VIDEO_TS.IFO"));
+        return !ifo.isEmpty() && QFileInfo(ifo).isFile();
+    };
+    if (isDirectory(path) && folderEntries(path).size() > 2 && hasDiscIFO(path)) {
         return true;
     }
-    const QString videoTS = path + QStringLiteral("/VIDEO_TS");
-    return isDirectory(videoTS) && folderEntries(videoTS).size() >= 3 &&
-           QFileInfo(videoTS + QStringLiteral("/VIDEO_TS.IFO")).isFile();
+    const QString videoTS = isDirectory(path) ? DVDEntryIgnoringCase(path, QStringLiteral("VIDEO_TS")) : QString();
+    return !videoTS.isEmpty() && isDirectory(videoTS) && folderEntries(videoTS).size() >= 3 && hasDiscIFO(videoTS);
 }
 
 void MediaLoaderCtr::initializeTypeArrays()

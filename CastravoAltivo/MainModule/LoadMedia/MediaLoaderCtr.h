@@ -98,11 +98,10 @@ public:
     static bool isShouldAcceptDragWithType(int32_t type, const QStringList& paths);
     static bool isShouldAcceptDragWithType(int32_t type, const QList<std::shared_ptr<MediaAdderInfo>>& items);
     static OpenPanelOptions openPanelOptionsForType(int32_t type);
-    // Whether the item needs the other player's codecs: its extension or its video code is one
-    // of the risky ones, compared as whole tokens.
-    static bool isRiskCode(const IM_MediaItem& item);
-    static bool isRiskToken(const QString& token, const QString& tokenList);
-    static bool isInstallVLC();
+    // The name of the codec of the item's chosen video or audio stream that libavcodec has no
+    // decoder for; empty when every chosen stream can be decoded.
+    static QString undecodableCodec(const IM_MediaItem& item);
+    static bool isRiskCode(const IM_MediaItem& item) { return !undecodableCodec(item).isEmpty(); }
     // The size bucket of a usage label ("_0-10M" ... "_4G+", "_0").
     static QString sizeSuffix(int64_t bytes);
     // The usage label of one failed file; empty without a load-type label.
@@ -125,8 +124,16 @@ public:
     // Disc repair.
     static QString getTmpVOBRepairPath();
     static QString getRepairVOBPath(const QString& source);
-    // Swaps earlier repaired copies into `paths`; answers the positions that still need repair.
+    // Swaps earlier repaired copies into `paths` while their sources keep the size and time they
+    // had when repaired; answers the positions that still need repair (stale copies are removed).
     static QList<int> replaceRepairedMediaFiles(QStringList& paths);
+    // Notes the size and modification time of `source` beside its repaired copy.
+    static bool recordRepairSource(const QString& source, const QString& copy);
+    // Items loaded from repaired copies keep their copies for as long as they live.
+    static void noteRepairCopiesInUse(const QList<std::shared_ptr<IM_MediaItem>>& items);
+    // At quit: the copies no live item was loaded from. At start: copies older than `days`.
+    static void removeUnusedRepairCopies();
+    static void removeRepairCopiesOlderThan(int days);
     // The bar's value for `percent` of the current file of the batch.
     static double repairProgressValue(double percent, uint32_t totalCount, int32_t totalProgress);
     static std::atomic<uint32_t> g_iVobTotalCount;

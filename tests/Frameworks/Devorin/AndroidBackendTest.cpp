@@ -4,6 +4,8 @@
 #include "Devorin/MobileDeviceMgr.h"
 #include "Robelka/AdbHelper.h"
 
+#include "Devorin/DeviceThumbnail.h"
+#include "support/FullFileSystem.h"
 #include "support/MediaFixtures.h"
 #include "support/StandinAdb.h"
 #include "support/TestHome.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -214,4 +218,33 @@ TEST(AndroidBackend, TheMonitorThreadReportsWhatTrackDevicesLists)
               QStringLiteral("MON1"));
     manager.stop();
     EXPECT_EQ(adb.calls().first(), QStringList{QStringLiteral("track-devices")});
+}
+
+TEST(DeviceThumbnail, AFullDiskAnswersFailureAndLeavesNoPicture)
+{
+    // A video read in place, its thumbnail written into a folder that has room and into a full one.
+    QFile video(MediaFixtures::videoWithAudio());
+    ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+    const QByteArray bytes = video.readAll();
+    DeviceThumbnail::Source source{[&bytes](int64_t offset, uint8_t* buffer, int64_t length) -> int64_t {
+                                       const int64_t count = std::min<int64_t>(length, bytes.size() - offset);
+                                       if (count <= 0) {
+                                           return 0;
+                                       }
+                                       std::memcpy(buffer, bytes.constData() + offset, size_t(count));
+                                       return count;
+                                   },
+                                   bytes.size()};
+    const QString roomy = TestHome::path() + QStringLiteral("/thumb.jpg");
+    ASSERT_TRUE(DeviceThumbnail::write(source, roomy, QSize(80, 60)));
+    EXPECT_FALSE(QImage(roomy).isNull());
+
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << "no small file system to fill: " << qPrintable(disk.reason());
+    }
+    ASSERT_TRUE(disk.fill());
+    const QString full = disk.path() + QStringLiteral("/thumb.jpg");
+    EXPECT_FALSE(DeviceThumbnail::write(source, full, QSize(80, 60)));
+    EXPECT_FALSE(QFile::exists(full));
 }

@@ -1,9 +1,11 @@
 #include "Groundel/DecodedPicture.h"
 #include "Groundel/SlicesManager.h"
 
+#include "support/FullFileSystem.h"
 #include "support/SliceSheetFixture.h"
 #include "support/TestHome.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -118,4 +120,30 @@ TEST_F(DecodedPictureTest, OnlyThirtyTwoBitPicturesAreStored)
     EXPECT_FALSE(DecodedPicture::write(m_picture, QImage(m_picture).convertToFormat(QImage::Format_Indexed8)));
     EXPECT_FALSE(QFile::exists(DecodedPicture::pathFor(m_picture)));
     EXPECT_FALSE(DecodedPicture::write(TestHome::path() + QStringLiteral("/none.png"), QImage(m_picture)));
+}
+
+TEST(DecodedPicture, AFullDiskAnswersFailureAndKeepsTheOldForm)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << "no small file system to fill: " << qPrintable(disk.reason());
+    }
+    const QString picture = disk.path() + QStringLiteral("/sheet.png");
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    ASSERT_TRUE(DecodedPicture::write(picture, image));
+    QFile stored(DecodedPicture::pathFor(picture));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    ASSERT_TRUE(disk.fill());
+    image.fill(Qt::blue);
+    EXPECT_FALSE(DecodedPicture::write(picture, image));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_FALSE(name.endsWith(QLatin1String(".part"))) << qPrintable(name);
+    }
 }

@@ -1,7 +1,9 @@
 #include "Menvoy/CMMenu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -132,4 +134,48 @@ TEST(CMMenu, ShownMenuAsksTheDelegateAndPicksThroughQMenu)
                       shown->actionGeometry(actionTitled(shown, QStringLiteral("C"))).center());
     EXPECT_EQ(log, (QStringList{QStringLiteral("owner:C"), QStringLiteral("action:C")}));
     EXPECT_FALSE(menu.isOpen());
+}
+
+TEST(CMMenu, AMenuDestroyedByItsOwnItemsActionGoesAfterThePick)
+{
+    // The picked item's action destroys the menu while its QMenu is still sending the pick: the
+    // QMenu goes once the event loop runs again. Run under valgrind too, by its own test.
+    auto menu = std::make_unique<CMMenu>();
+    int picks = 0;
+    menu->addItem(CMMenuItem::menuItemWithTitle(QStringLiteral("Close"), [&](CMMenuItem*) {
+        ++picks;
+        menu.reset();
+    }));
+    QWidget view;
+    view.resize(200, 100);
+    view.show();
+    menu->popUpContextMenuAtLocation(QPointF(10, 20), &view);
+    QPointer<QMenu> shown = menu->qmenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(0)).center());
+    EXPECT_EQ(picks, 1);
+    EXPECT_FALSE(menu);
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.isNull(); }, 2000)) << "the QMenu is deleted later";
+}
+
+TEST(CMMenu, TitlesShowTheirAmpersandsAsTyped)
+{
+    CMMenu menu;
+    for (const char* title : {"Rock & Roll", "Tom&Jerry.srt", "&&"}) {
+        menu.addItem(CMMenuItem::menuItemWithTitle(QString::fromLatin1(title), {}));
+    }
+    QWidget view;
+    view.resize(200, 100);
+    view.show();
+    menu.popUpContextMenuAtLocation(QPointF(0, 0), &view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.qmenu()));
+    const QList<QAction*> actions = menu.qmenu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    // Doubled, each "&" is a character: no mnemonic, no lost letter.
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Rock && Roll"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Tom&&Jerry.srt"));
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("&&&&"));
+    EXPECT_TRUE(QKeySequence::mnemonic(actions[1]->text()).isEmpty());
+    EXPECT_EQ(menu.itemAtIndex(1)->title(), QStringLiteral("Tom&Jerry.srt"));
+    menu.cancelTracking();
 }

@@ -9,6 +9,7 @@
 #include "support/TestWait.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -225,6 +226,36 @@ TEST(QVMediaLoader, AFolderOfThousandsOfBrokenFiles)
     EXPECT_EQ(delegate.endInfo.failedFiles.size(), 2000);
     ASSERT_EQ(delegate.endInfo.loadedItems.size(), 1);
     EXPECT_TRUE(delegate.endInfo.loadedItems[0]->hasAudio());
+}
+
+TEST(QVMediaLoader, ItemsCarryTheirRecordingTime)
+{
+    // The creation time the recorder wrote (MP4 keeps it for the movie and its tracks), else the
+    // file's time.
+    const QString streamTagged = MediaFixtures::madeWithFfmpeg(
+        QStringLiteral("recorded-at.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-metadata"),
+         QStringLiteral("creation_time=2021-03-04T05:06:07.000000Z")});
+    const QString untagged = MediaFixtures::madeWithFfmpeg(
+        QStringLiteral("recorded-untagged.mkv"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                  QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"),
+                                                  QStringLiteral("-fflags"), QStringLiteral("+bitexact")});
+    ASSERT_FALSE(streamTagged.isEmpty());
+    ASSERT_FALSE(untagged.isEmpty());
+    const QDateTime fileTime = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    {
+        QFile file(untagged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(fileTime, QFileDevice::FileModificationTime));
+    }
+    RecordingDelegate delegate;
+    ASSERT_TRUE(QVMediaLoader::defaultMediaLoader().loadFiles({streamTagged, untagged}, 0, &delegate));
+    ASSERT_TRUE(waitForEnd(delegate));
+    ASSERT_EQ(delegate.endInfo.loadedItems.size(), 2);
+    EXPECT_EQ(delegate.endInfo.loadedItems[0]->createAt().toUTC(),
+              QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    EXPECT_EQ(delegate.endInfo.loadedItems[1]->createAt().toUTC(), fileTime);
 }
 
 TEST(QVMediaLoader, DiscRunsGiveOneItemPerTitle)

@@ -159,6 +159,57 @@ QString dvdFolderWithTitles(const QString& name, const char* first, const char* 
     });
 }
 
+QString dvdImageOf(const QString& folder, const QString& name);
+
+} // namespace
+
+QString twoTitleSetDvdFolder()
+{
+    return cached(QStringLiteral("TWOSETS"), [](const QString& dir) {
+        auto title = [&](const char* file, const char* seconds) {
+            QStringList args = ffmpeg();
+            args << lavfi(QStringLiteral("testsrc=size=720x576:rate=25:duration=%1").arg(QLatin1String(seconds)))
+                 << lavfi(QStringLiteral("sine=frequency=440:duration=%1").arg(QLatin1String(seconds)))
+                 << QStringLiteral("-target") << QStringLiteral("pal-dvd") << QLatin1String(file);
+            return run(QStringLiteral("ffmpeg"), args, dir);
+        };
+        TestHome::writeFile(dir + QStringLiteral("/dvd.xml"), "<dvdauthor dest=\"TWOSETS\">\n"
+                                                              "  <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
+                                                              "  <titleset><titles><video format=\"pal\"/>\n"
+                                                              "    <pgc><vob file=\"t1.mpg\"/></pgc>\n"
+                                                              "  </titles></titleset>\n"
+                                                              "  <titleset><titles><video format=\"pal\"/>\n"
+                                                              "    <pgc><vob file=\"t2.mpg\"/></pgc>\n"
+                                                              "  </titles></titleset>\n"
+                                                              "</dvdauthor>\n");
+        return title("t1.mpg", "4") && title("t2.mpg", "3.5") &&
+               run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("dvd.xml")}, dir);
+    });
+}
+
+QString lowerCaseTwoTitleSetDvdFolder()
+{
+    const QString upper = twoTitleSetDvdFolder();
+    if (upper.isEmpty()) {
+        return {};
+    }
+    return cached(QStringLiteral("twosets-lower"), [&upper](const QString& dir) {
+        const QString videoTS = dir + QStringLiteral("/twosets-lower/video_ts");
+        if (!QDir().mkpath(videoTS)) {
+            return false;
+        }
+        const QDir source(upper + QStringLiteral("/VIDEO_TS"));
+        for (const QString& name : source.entryList(QDir::Files)) {
+            if (!QFile::copy(source.filePath(name), videoTS + QLatin1Char('/') + name.toLower())) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+namespace {
+
 QString dvdImageOf(const QString& folder, const QString& name)
 {
     if (folder.isEmpty()) {

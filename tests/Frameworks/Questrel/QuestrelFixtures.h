@@ -24,6 +24,12 @@ QString dvdImage();
 QString longTitlesDvdFolder();
 QString longTitlesDvdImage();
 
+// A disc folder of two title sets of one title each (4 s and 3.5 s), and the same disc copied with
+// every name in lower case ("video_ts/vts_01_1.vob"), as a disc mounted with default options
+// shows it.
+QString twoTitleSetDvdFolder();
+QString lowerCaseTwoTitleSetDvdFolder();
+
 // Runs `program` with `arguments` in `folder`; false with the reason printed.
 bool run(const QString& program, const QStringList& arguments, const QString& folder = QString());
 

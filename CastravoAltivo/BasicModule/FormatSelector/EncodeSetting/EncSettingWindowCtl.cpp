@@ -599,9 +599,10 @@ void EncSettingWindowCtl::clickBtnCancel()
 
 void EncSettingWindowCtl::clickBtnOK()
 {
-    // A box still being edited gives its text as typed; the apply step ignores values below
-    // their minimum.
+    // The buttons take no focus, so a box may still be in its edit: the apply step clamps it, and
+    // the boxes show what the record holds.
     m_logic.applyForClose();
+    syncFromLogic();
     m_window->done(kEncSettingStopResult);
 }
 
@@ -616,6 +617,7 @@ void EncSettingWindowCtl::clickCustom()
         return;
     }
     m_logic.applyForClose();
+    syncFromLogic();
     m_logic.setHasCustomInput(true);
     m_window->done(kEncSettingStopResult);
 }

@@ -1,6 +1,8 @@
 #include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowLogic.h"
 
+#include "BasicModule/FormatSelector/EncodeSetting/CFFloatFormatter.h"
 #include "BasicModule/FormatSelector/EncodeSetting/CFFormatterText.h"
+#include "BasicModule/FormatSelector/EncodeSetting/CFIntegerFormatter.h"
 #include "BasicModule/FormatSelector/FormatItem+FormatSelector.h"
 
 #include "Basterra/BasterraHelpers.h"
@@ -14,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -44,6 +47,12 @@ const ValueList* valueListFor(const QString& key)
         }
     }
     return nullptr;
+}
+
+// kbit/s to the record's bit/s, computed in 64 bits and kept within the record's 32-bit field.
+int32_t bitsPerSecond(int64_t kbps)
+{
+    return int32_t(std::clamp<int64_t>(kbps * 1000, 0, std::numeric_limits<int32_t>::max()));
 }
 
 QString fpsText(double fps)
@@ -451,10 +460,10 @@ void EncSettingWindowLogic::changedPopUpButtonSeletedItem(const QString& key, co
             m_param.video.frameRate = CFFormatterText::floatValue(title);
             break;
         case VideoBitrateBox:
-            m_param.video.bitRate = CFFormatterText::intValue(title) * 1000;
+            m_param.video.bitRate = bitsPerSecond(CFFormatterText::intValue(title));
             break;
         case AudioBitrateBox:
-            m_param.audio.bitRate = CFFormatterText::intValue(title) * 1000;
+            m_param.audio.bitRate = bitsPerSecond(CFFormatterText::intValue(title));
             break;
         }
         m_format->setChangeItemType(list->changeCode);
@@ -598,33 +607,50 @@ void EncSettingWindowLogic::clickEnableAudioBtn(bool on)
 
 void EncSettingWindowLogic::saveCustomValueToEncParam()
 {
+    // Each box passes through the formatter that guards it, as ending its edit would: a value
+    // above the box's maximum becomes the maximum, one below its minimum (or no number) leaves the
+    // record's value. The box then shows what the record holds.
+    const Limits limits = limitsFor(m_format.get());
     const QString custom = customText();
-    if (pullDown(kEncListResolution).selected == custom) {
-        const int32_t width = CFFormatterText::intValue(m_fields[WidthField]);
-        const int32_t height = CFFormatterText::intValue(m_fields[HeightField]);
-        if (width >= 128) {
-            m_param.video.width = width;
+    const auto integer = [this](Field field, int32_t minimum, int32_t maximum) -> std::optional<int32_t> {
+        if (CFFormatterText::intValue(m_fields[field]) < minimum) {
+            return std::nullopt;
         }
-        if (height >= 96) {
-            m_param.video.height = height;
+        CFIntegerFormatter formatter;
+        formatter.setMinMumValue(minimum);
+        formatter.setMaxMumValue(maximum);
+        const auto value = formatter.valueForString(m_fields[field]);
+        if (value) {
+            m_fields[field] = QString::number(*value);
+        }
+        return value;
+    };
+    if (pullDown(kEncListResolution).selected == custom) {
+        if (const auto width = integer(WidthField, limits.minWidth, limits.maxWidth)) {
+            m_param.video.width = *width;
+        }
+        if (const auto height = integer(HeightField, limits.minHeight, limits.maxHeight)) {
+            m_param.video.height = *height;
         }
     }
-    if (pullDown(kEncListFrameRate).selected == custom) {
-        const double fps = CFFormatterText::floatValue(m_fields[FrameRateField]);
-        if (fps >= 1.0) {
-            m_param.video.frameRate = fps;
+    if (pullDown(kEncListFrameRate).selected == custom &&
+        CFFormatterText::floatValue(m_fields[FrameRateField]) >= limits.minFrameRate) {
+        CFFloatFormatter formatter;
+        formatter.setMinMumFloatValue(limits.minFrameRate);
+        formatter.setMaxMumFloatValue(limits.maxFrameRate);
+        if (const auto fps = formatter.valueForString(m_fields[FrameRateField])) {
+            m_param.video.frameRate = double(*fps);
+            m_fields[FrameRateField] = fpsText(double(*fps));
         }
     }
     if (pullDown(kEncListVideoBitrate).selected == custom) {
-        const int32_t kbps = CFFormatterText::intValue(m_fields[VideoBitrateField]);
-        if (kbps >= 64) {
-            m_param.video.bitRate = kbps * 1000;
+        if (const auto kbps = integer(VideoBitrateField, limits.minBitrate, limits.maxBitrate)) {
+            m_param.video.bitRate = bitsPerSecond(*kbps);
         }
     }
     if (pullDown(kEncListAudioBitrate).selected == custom) {
-        const int32_t kbps = CFFormatterText::intValue(m_fields[AudioBitrateField]);
-        if (kbps >= 64) {
-            m_param.audio.bitRate = kbps * 1000;
+        if (const auto kbps = integer(AudioBitrateField, limits.minBitrate, limits.maxBitrate)) {
+            m_param.audio.bitRate = bitsPerSecond(*kbps);
         }
     }
     m_param.AudioDisable = m_audioEnabled ? 0 : -1;

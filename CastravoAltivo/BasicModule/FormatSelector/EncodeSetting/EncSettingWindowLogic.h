@@ -103,8 +103,9 @@ public:
     void setTitle(const QString& title) { m_title = title; }
     void setFieldText(Field field, const QString& text);
 
-    // The custom boxes whose pull-down shows "Custom" into the record (values below the minimum
-    // keep the record's), the audio switch, and profile and level.
+    // The custom boxes whose pull-down shows "Custom" into the record, each through its box's
+    // formatter (a value above the maximum is cut to it and shown so; one below the minimum keeps
+    // the record's), the audio switch, and profile and level.
     void saveCustomValueToEncParam();
     // Width and height up to the next even number.
     void adjustResolution();

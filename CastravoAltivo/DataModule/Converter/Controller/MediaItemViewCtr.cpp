@@ -59,6 +59,8 @@ QLabel* imageLabel(QWidget* parent, const QRect& frame, const QImage& image = {}
 QLabel* textLabel(QWidget* parent, const QRect& frame, int pointSize)
 {
     auto* label = new QLabel(parent);
+    // File, page and device names are shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
     QFont font = label->font();
     font.setPointSize(pointSize);

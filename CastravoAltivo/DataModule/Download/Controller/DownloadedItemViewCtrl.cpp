@@ -65,6 +65,8 @@ void setSliceImage(QLabel* label, const QString& slice, const QString& sheet = Q
 QLabel* textLabel(QWidget* parent, const QRect& frame, int pointSize = 12)
 {
     auto* label = new QLabel(parent);
+    // File, page and device names are shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
     QFont font = label->font();
     font.setPointSize(pointSize);
@@ -355,6 +357,7 @@ void DownloadedItemViewCtrl::buildView()
     m_disclosureButton = new MGHoverButton(m_playlistbox);
     m_disclosureButton->setGeometry(10, 10, 16, 16);
     m_playlistNameTxtField = new HMClickTextField(m_playlistbox);
+    m_playlistNameTxtField->setTextFormat(Qt::PlainText);
     m_playlistNameTxtField->setGeometry(32, 8, 600, 20);
     m_animationView = imageLabel(m_playlistbox, QRect(0, kTitleBarHeight - 11 - 16, 16, 16));
     m_deleteButton = new MGHoverButton(m_playlistbox);
@@ -497,6 +500,10 @@ void DownloadedItemViewCtrl::setDisplayType(uint64_t type)
 {
     m_displayType = type;
     applyDisplayType();
+    // What the row shows depends on its type too (source icon, show-in-folder, buttons).
+    if (const auto item = record()) {
+        displayViewCtroller(item);
+    }
 }
 
 void DownloadedItemViewCtrl::applyDisplayType()
@@ -526,6 +533,8 @@ void DownloadedItemViewCtrl::displayViewCtroller(const std::shared_ptr<Downloade
         m_box->setCurrentWidget(m_converterView);
         m_showPlayButton = false;
         displayTaskRuningView(look);
+        // The source line stays beside the progress; it follows the record and the type as well.
+        applySource(look);
     } else {
         m_box->setCurrentWidget(m_videoInformationView);
         m_showPlayButton = true;

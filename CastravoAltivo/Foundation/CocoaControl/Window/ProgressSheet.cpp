@@ -36,6 +36,8 @@ ProgressSheet makeProgressSheet(QSize size, const QString& objectName, const QSt
 QLabel* progressSheetLabel(QWidget* window, int y, int height, int pixelSize)
 {
     auto* label = new QLabel(window);
+    // File, page and device names are shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(kMargin, y, window->width() - 2 * kMargin, height);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());

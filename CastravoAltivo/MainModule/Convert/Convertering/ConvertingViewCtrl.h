@@ -206,13 +206,17 @@ public:
     void showConverterFormat(int32_t formatID);
     void changeConverterFormatWithFormat(MediaItemViewCtr* row);
     void formatSelectorDidSelectItem(int32_t formatID) override;
+    // OK after Modify: the format with the edited record, for the row or for every row.
+    void formatSelectorDidSelectItemWithParam(int32_t formatID, const tagEncodeParamEx& param) override;
     void formatSelectorWillDismiss() override;
-    void setDefaultFormatID(int32_t formatID);
+    // `edited`, when given, replaces the format's defaults in the rows (not in new rows).
+    void setDefaultFormatID(int32_t formatID, const tagEncodeParamEx* edited = nullptr);
     void formatCustomDidDelete(const QVariantMap& userInfo);
     void changeAllRemoveFormat(int32_t oldFormatID, int32_t newFormatID);
     void setConverterFormat(MediaItemViewCtr& row, int32_t formatID);
     void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC);
-    void setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(bool useAutoMatchfourCC);
+    void setAllMediaViewCtrForChangedEncParamUseAutoMatchfourCC(bool useAutoMatchfourCC,
+                                                                const tagEncodeParamEx* edited = nullptr);
     bool isMediaItemLossless(IM_MediaItem& item, bool useAutoMatchfourCC);
     void setCompressionInfo(MediaItemViewCtr& row, const QVariantMap& dic);
     void changeItemCtrlEncParamUseIRMCropSize(MediaItemViewCtr& row);
@@ -389,8 +393,12 @@ private:
     void postFixMetadata(MediaItemViewCtr& row);
     void endOneRowRun(MediaItemViewCtr* row);
     // A format given to one row of the list-wide paths (the list's default, a removed custom
-    // format's replacement); `settleTracks` also settles the multi-track flag and the row's sizes.
-    void applyListFormat(MediaItemViewCtr& row, const FormatItem& format, bool useAutoMatchfourCC, bool settleTracks);
+    // format's replacement); `settleTracks` also settles the multi-track flag and the row's sizes;
+    // `edited`, when given, is the record the rows get instead of the format's defaults.
+    void applyListFormat(MediaItemViewCtr& row, const FormatItem& format, bool useAutoMatchfourCC, bool settleTracks,
+                         const tagEncodeParamEx* edited = nullptr);
+    // A pick, or OK after Modify with the edited record.
+    void chooseFormat(int32_t formatID, const tagEncodeParamEx* edited);
     // The list as a task's delegate (the merged task reports to the list itself).
     std::shared_ptr<IM_ConvertTaskDelegate> taskDelegate() const;
     std::shared_ptr<CMMenuItem> menuItem(const QString& title, void (ConvertingViewCtrl::*action)());

@@ -74,6 +74,7 @@ void VCompressToolWndCtrl::clickBtnCompress()
     autoRenameMediaItem(m_mediaItem.get(), folder);
     const QString outputFile = QDir(folder).filePath(m_mediaItem->dstName());
     adjustMediaItem(*m_mediaItem, m_settingViewCtrl->compressParam());
+    m_targetBytes = m_settingViewCtrl->fileSize();
 
     m_convertTask = m_taskFactory ? m_taskFactory(m_mediaItem, outputFile, m_taskBridge) : nullptr;
     if (!m_convertTask) {
@@ -257,7 +258,13 @@ void VCompressToolWndCtrl::becomeSuccessState()
     m_state = WindowState::Success;
     showBottomPage(BottomPage::Success);
     m_progressBar->setProgress(1.0);
-    setProgressResult(localized("Convert successfully") + QLatin1Char('!'), ThemeColor::color_7B4DBC());
+    QString result = localized("Convert successfully") + QLatin1Char('!');
+    // A result well over the chosen size is a success the user should not take for the size.
+    const qint64 written = m_convertTask ? QFileInfo(m_convertTask->outputFile()).size() : 0;
+    if (m_targetBytes > 0 && double(written) > double(m_targetBytes) * kTargetTolerance) {
+        result += QLatin1Char('\n') + localized("The file is larger than the size you chose.");
+    }
+    setProgressResult(result, ThemeColor::color_7B4DBC());
 }
 
 void VCompressToolWndCtrl::becomeFailedState()

@@ -47,6 +47,8 @@ QString defaultCompressFolder()
 QLabel* textLabel(QWidget* parent, const QRect& frame, const ThemeColor& color)
 {
     auto* label = new QLabel(parent);
+    // File, page and device names are shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
     QFont font = label->font();
     font.setPixelSize(12);
@@ -175,7 +177,8 @@ void VCompressToolWndCtrl::buildWindow()
     m_progressPage->setGeometry(0, kContentHeight - 64, kWidth, 64);
     m_progressBar = new ThinProgressView(m_progressPage);
     m_progressBar->setGeometry(40, 20, kWidth - 80, 4);
-    m_lblProgress = textLabel(m_progressPage, QRect(40, 30, kWidth - 80, 24), ThemeColor::commonTextColor());
+    // Two lines high: a success over the chosen size adds a line.
+    m_lblProgress = textLabel(m_progressPage, QRect(40, 27, kWidth - 80, 36), ThemeColor::commonTextColor());
     m_progressPage->hide();
 
     becomeNormalState();

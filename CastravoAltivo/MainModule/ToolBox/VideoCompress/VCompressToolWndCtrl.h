@@ -157,6 +157,10 @@ private:
     MediaLoaderCtr* m_mediaLoader = nullptr;
     std::shared_ptr<IM_MediaItem> m_mediaItem;
     std::shared_ptr<IM_ConvertTask> m_convertTask;
+    // The size chosen for the running compression, bytes; a result above it by more than
+    // kTargetTolerance says so on the success page.
+    int64_t m_targetBytes = 0;
+    static constexpr double kTargetTolerance = 1.1;
     std::shared_ptr<IM_ConvertTaskDelegate> m_taskBridge; // a TaskBridge
     TaskFactory m_taskFactory;
     FolderChooser m_folderChooser;

@@ -242,6 +242,36 @@ TEST_F(FormatSelectViewCtrlTest, DeleteShowsOnlyForACustomRowUnderThePointer)
     EXPECT_EQ(delegate.edits, QStringList{"47 0"});
 }
 
+TEST_F(FormatSelectViewCtrlTest, ButtonsShowTheirPressedImagesAndTheDividerStays)
+{
+    UIManager::reloadConfigs(); // the built sheets, as the application registers them
+    auto ctrl = shown();
+    ctrl->setFormatItemID(47);
+    HoverTableView* table = ctrl->tblvFormatList();
+    auto* cell = qobject_cast<FormatDetailTCV*>(table->indexWidget(table->model()->index(0, 0)));
+    ASSERT_TRUE(cell);
+    QToolButton* modify = cell->btnModify();
+    // What the button draws under the mouse (the style asks the icon's active mode).
+    const auto drawn = [modify] { return modify->icon().pixmap(QSize(64, 64), QIcon::Active).toImage(); };
+    QTest::mouseMove(modify);
+    const QImage hovered = drawn();
+    ASSERT_FALSE(hovered.isNull()) << qPrintable(cell->modifySlice());
+    QTest::mousePress(modify, Qt::LeftButton);
+    EXPECT_EQ(cell->modifySlice(), QStringLiteral("Slice-picture-463_"));
+    EXPECT_NE(drawn(), hovered) << "the pressed image is drawn";
+    QTest::mouseRelease(modify, Qt::LeftButton);
+    EXPECT_EQ(drawn(), hovered);
+
+    // Dragged with the mouse, the divider stays at 148 points.
+    QSplitter* split = ctrl->splitView();
+    ASSERT_EQ(split->sizes().value(0), 148);
+    QSplitterHandle* handle = split->handle(1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+    QTest::mouseMove(handle, handle->rect().center() + QPoint(80, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(80, 0));
+    EXPECT_EQ(split->sizes().value(0), 148);
+}
+
 TEST_F(FormatSelectViewCtrlTest, RemovingTheLastRecentEntry)
 {
     formats->setRecentlyFormatForID(205);

@@ -23,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,6 +260,75 @@ TEST_F(FormatSelectorTest, FixGivesTheOwnerAccessWithoutFollowingLinks)
     EXPECT_EQ(mode(root + QStringLiteral("/Formats")), 0755u);
     EXPECT_EQ(mode(root + QStringLiteral("/Formats/CustomFormat2.pro")), 0644u);
     EXPECT_EQ(mode(outside), 0400u);
+}
+
+TEST_F(FormatSelectorTest, OneFixRepairsNestedUnreadableFoldersAsAPlainUser)
+{
+    // Root reads any folder, so the repair runs as an ordinary user: in this process when it is
+    // one, else in a child that became "nobody".
+    const passwd* nobody = getpwnam("nobody");
+    const bool asRoot = geteuid() == 0;
+    if (asRoot && !nobody) {
+        GTEST_SKIP() << "running as root and there is no user nobody to drop to";
+    }
+    QByteArray base = QFile::encodeName(QDir::tempPath() + QStringLiteral("/fixXXXXXX"));
+    ASSERT_TRUE(mkdtemp(base.data()));
+    const QString root = QFile::decodeName(base) + QStringLiteral("/Ostrelle");
+    if (asRoot) {
+        ASSERT_EQ(chown(base.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 07777u;
+    };
+    const QString deepest = root + QStringLiteral("/Formats/Old/Older");
+    const QStringList folders = {root + QStringLiteral("/Formats"), root + QStringLiteral("/Formats/Old"), deepest};
+    const QString file = deepest + QStringLiteral("/CustomFormat.pro");
+    // The tree made unreadable from the inside out, then repaired with one call; 0 when every
+    // entry came back to its owner.
+    const auto body = [&]() -> int {
+        if (!QDir().mkpath(deepest)) {
+            return 2;
+        }
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write("{}") != 2) {
+            return 3;
+        }
+        out.close();
+        chmod(QFile::encodeName(file).constData(), 0);
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+            chmod(QFile::encodeName(*it).constData(), 0);
+        }
+        if (!FormatSelector::repairSupportFolder(root).isEmpty()) {
+            return 4;
+        }
+        for (const QString& folder : folders) {
+            if (mode(folder) != 0700u) {
+                return 5;
+            }
+        }
+        return mode(file) == 0600u ? 0 : 6;
+    };
+    int result = -1;
+    if (!asRoot) {
+        result = body();
+    } else {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+                _exit(1);
+            }
+            _exit(body());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(result, 0) << "1 no drop, 2/3 no tree, 4 foreign entries, 5 a folder, 6 the file left unrepaired";
+    EXPECT_EQ(mode(file), 0600u);
+    QDir(QFile::decodeName(base)).removeRecursively();
 }
 
 TEST_F(FormatSelectorTest, AFormatAddedMeanwhileShowsAtTheNextPopup)

@@ -16,8 +16,10 @@
 #include "support/MediaFixtures.h"
 #include "support/TestWait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,17 @@ QString mtsClip()
                                           QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
                                           QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-f"),
                                           QStringLiteral("mpegts")});
+}
+
+// Half a second with one key frame: the seek for a thumbnail lands past it.
+QString singleKeyFrameClip()
+{
+    return MediaFixtures::madeWithFfmpeg(QStringLiteral("camcorder-one-key-frame.mts"),
+                                         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("testsrc=size=160x120:rate=25:duration=0.5"),
+                                          QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"),
+                                          QStringLiteral("1000"), QStringLiteral("-bf"), QStringLiteral("0"),
+                                          QStringLiteral("-f"), QStringLiteral("mpegts")});
 }
 
 // A camcorder volume: PRIVATE/AVCHD/BDMV/STREAM with `clips` copies of the clip (or junk).
@@ -205,6 +218,45 @@ TEST_F(ManagerFixture, AFolderFromTheLoaderSheetLoadsIntoACamera)
     ASSERT_TRUE(waitForLog({QStringLiteral("add ") + folder, QStringLiteral("add ") + folder}));
     EXPECT_EQ(manager->cameraMediaItemCount(), 1);
     EXPECT_EQ(camera(0), cam);
+}
+
+TEST_F(ManagerFixture, ClipsComeInRecordingOrderAndShortClipsHaveThumbnails)
+{
+    // The clips were recorded in the order 00001, 00002, 00000 (their files' times, as clips
+    // without a creation time of their own tell it); each has one key frame only.
+    const QString volume = freshFolder(QStringLiteral("OrderCam"));
+    const QString stream = volume + QStringLiteral("/PRIVATE/AVCHD/BDMV/STREAM");
+    ASSERT_TRUE(QDir().mkpath(stream));
+    const QDateTime now = QDateTime::currentDateTime();
+    const int hoursAgo[] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = stream + QStringLiteral("/%1.MTS").arg(i, 5, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(singleKeyFrameClip(), path));
+        QFile clip(path);
+        ASSERT_TRUE(clip.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(clip.setFileTime(now.addSecs(-3600 * hoursAgo[i]), QFileDevice::FileModificationTime));
+    }
+    const QString folder = volume + QStringLiteral("/PRIVATE/AVCHD");
+    manager->addAVCHDFolder(folder);
+    ASSERT_TRUE(waitForLog({QStringLiteral("add ") + folder}));
+    const auto cam = camera(0);
+    ASSERT_EQ(cam->videoItemCount(), 3);
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        order << QFileInfo(cam->videoItemAtIndex(i)->mediaPath()).fileName();
+    }
+    EXPECT_EQ(order, (QStringList{"00001.MTS", "00002.MTS", "00000.MTS"}));
+    EXPECT_TRUE(TestWait::until(
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                if (cam->videoItemAtIndex(i)->image().isNull()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        kLoadTimeoutMs))
+        << "a clip of one key frame still has its picture";
 }
 
 TEST_F(ManagerFixture, TheClipBrowserFollowsTheCamerasAndLeavesThemWorking)

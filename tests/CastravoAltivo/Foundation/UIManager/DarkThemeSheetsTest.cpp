@@ -201,3 +201,35 @@ TEST(DarkThemeSheets, PlainImagesAreBuilt)
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-296_")).size(), QSize(33, 24));
     EXPECT_EQ(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-298_")).size(), QSize(33, 24));
 }
+
+TEST(DarkThemeSheets, TheIncreaseArrowPointsUpAndTheDecreaseArrowDown)
+{
+    // A triangle pointing up is widest in its lowest drawn row, one pointing down in its highest.
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    const auto pointsUp = [](const QString& slice) {
+        const QImage image = UIManager::sliceNamedInMain(slice).convertToFormat(QImage::Format_ARGB32);
+        int widest = 0;
+        int widestRow = -1;
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            int drawn = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                drawn += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+            if (drawn > 0) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+            if (drawn > widest) {
+                widest = drawn;
+                widestRow = y;
+            }
+        }
+        EXPECT_LT(first, last) << qPrintable(slice) << " draws a shape of several rows";
+        return widestRow == last;
+    };
+    EXPECT_TRUE(pointsUp(QStringLiteral("IncArrow_Btn_Normal_")));
+    EXPECT_FALSE(pointsUp(QStringLiteral("RedArrow_Btn_Normal_")));
+}

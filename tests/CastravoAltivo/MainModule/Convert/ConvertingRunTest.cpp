@@ -1,4 +1,6 @@
 #include "BasicModule/DockProcessSetter/DockProcessSetter.h"
+#include "BasicModule/FormatSelector/EncodeSetting/EncSettingWindowLogic.h"
+#include "BasicModule/FormatSelector/FormatSelector.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "ConvertListTestSupport.h"
@@ -6,18 +8,24 @@
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
+#include "EncodeSetting/EncSettingWindowDriver.h"
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVIFOFileInfo.h"
 #include "Velmora/IM_ConvertTaskManager.h"
 #include "support/MediaFixtures.h"
+#include "support/ModalWait.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +50,30 @@ std::shared_ptr<IM_MediaItem> clip(const QString& title, const QString& copyTo =
         item->setDstTitle(title);
     }
     return item;
+}
+
+// ffprobe's width, height and bit rate of a file's video stream; zeros when it cannot read them.
+struct VideoProbe {
+    int width = 0;
+    int height = 0;
+    int64_t bitRate = 0;
+};
+
+VideoProbe probedVideo(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height,bit_rate"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000)) {
+        return {};
+    }
+    const QStringList fields = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    if (fields.size() != 3) {
+        return {};
+    }
+    return {fields[0].toInt(), fields[1].toInt(), fields[2].toLongLong()};
 }
 
 QList<int32_t> statusesOf(const ConvertingViewCtrl& list)
@@ -417,4 +449,54 @@ TEST(ConvertingRun, FormatInfoLabelBounds)
                                                                  c.megabytes, c.seconds),
                   QString::fromLatin1(c.label));
     }
+}
+
+TEST(ConvertingRun, OkAfterModifyConvertsTheRowWithTheEditedValues)
+{
+    // The row's format is modified in the settings window, typed values confirmed at once with
+    // OK: the row converts with them, the width cut to the box's maximum.
+    using namespace EncSettingWindowDriver;
+    ListFixture fixture;
+    // Noise, so that the encoder has to spend the rate it is given.
+    const QString noisy =
+        MediaFixtures::madeWithFfmpeg(QStringLiteral("convert-noisy-2s.mp4"),
+                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc=size=320x240:rate=25:duration=2,noise=alls=40:allf=t"),
+                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("sine=duration=2"), QStringLiteral("-shortest")});
+    auto item = probedWithFormat(noisy, kMP4FormatId);
+    ASSERT_TRUE(item);
+    item->setDstTitle(QStringLiteral("edited"));
+    fixture.list->addMediaFiles({item});
+    const auto row = fixture.list->rowAt(0);
+    fixture.list->changeConverterFormatWithFormat(row.get());
+    FormatSelector& selector = FormatSelector::sharedFormatSelector();
+    ASSERT_TRUE(selector.isShown());
+    ModalWait::whenShown<QDialog>([](QDialog& dialog) {
+        const auto field = [&dialog](int which) {
+            return dialog.findChild<QLineEdit*>(QStringLiteral("field%1").arg(which));
+        };
+        pick(dialog.findChild<MGPullDownButton*>(kEncListResolution), QStringLiteral("Custom"));
+        pick(dialog.findChild<MGPullDownButton*>(kEncListVideoBitrate), QStringLiteral("Custom"));
+        typeInto(field(EncSettingWindowLogic::WidthField), QStringLiteral("5000"));
+        typeInto(field(EncSettingWindowLogic::HeightField), QStringLiteral("240"));
+        typeInto(field(EncSettingWindowLogic::VideoBitrateField), QStringLiteral("300"));
+        click(dialog.findChild<MGHoverButton*>(QStringLiteral("btnOK")));
+    });
+    selector.editSubCategoryItemID(kMP4FormatId, false);
+    EXPECT_FALSE(selector.isShown()) << "OK is a pick: the selector closes";
+    EXPECT_EQ(fixture.list->rowBeingEdited(), nullptr);
+    const tagEncodeParamEx& record = *row->mediaItem()->encodeParam();
+    EXPECT_EQ(row->mediaItem()->formatId(), kMP4FormatId);
+    EXPECT_EQ(record.video.width, 2000);
+    EXPECT_EQ(record.video.height, 240);
+    EXPECT_EQ(record.video.bitRate, 300000);
+
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    ASSERT_EQ(fixture.page.finished.size(), 1u);
+    const VideoProbe video = probedVideo(fixture.page.finished.front()->outputFile());
+    EXPECT_EQ(video.width, 2000);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_NEAR(double(video.bitRate), 300000.0, 90000.0) << "the format's own rate follows the quality";
 }

@@ -83,42 +83,39 @@ TEST(MediaLoaderProcess, SizeBucketsAndUsageLabels)
     EXPECT_TRUE(MediaLoaderCtr::failedFileUsageLabel(QString(), QStringLiteral("/m/a.mp3"), 1, audio).isEmpty());
 }
 
-TEST(MediaLoaderProcess, RiskCodecsAreWholeTokens)
+TEST(MediaLoaderProcess, OnlyAStreamWithoutADecoderIsHeldAgainstAFile)
 {
+    // The chosen streams are asked of the media libraries, whatever the file's extension; a code
+    // the codec table does not know is not held against the file.
     struct Case {
         const char* path;
-        uint32_t fourCC;
-        bool risky;
+        uint32_t video;
+        uint32_t audio;
     };
     const Case cases[] = {
-        {"/m/a.ram", 0, true},
-        {"/m/a.RMVB", 0, true},
-        {"/m/a.m", 0, false},
-        {"/m/noext", 0, false},
-        {"/m/a.rmv", 0, false},
-        {"/m/a.mkv", QVFourCC("rv3 "), false},
-        {"/m/a.mkv", QVFourCC("dv5 "), true},
-        {"/m/a.mkv", QVFourCC("RV40"), true},
-        {"/m/a.mkv", QVFourCC("H264"), false},
+        {"/m/a.rmvb", QVFourCC("RV40"), QVFourCC("COOK")},
+        {"/m/a.dv", QVFourCC("dv  "), QVFourCC("PCM ")},
+        {"/m/a.mkv", QVFourCC("H264"), QVFourCC("AAC ")},
+        {"/m/a.ram", 0, 0},
+        {"/m/a.mkv", QVFourCC("zzzz"), 0},
     };
     for (const Case& c : cases) {
-        std::shared_ptr<IM_MediaItem> item;
-        if (c.fourCC) {
-            auto program = std::make_shared<ProgramInfo>();
-            VideoStreamInfo stream;
-            stream.ID = 7;
-            stream.fourCC = c.fourCC;
-            program->videoStreamInfos.append(stream);
-            item = std::make_shared<IM_MediaItem>(program, nullptr);
-            item->setMediaPath(QString::fromLatin1(c.path));
-            item->setIDOfSelectedVideoStream(7);
-        } else {
-            item = std::make_shared<IM_MediaItem>(QString::fromLatin1(c.path));
-        }
-        EXPECT_EQ(MediaLoaderCtr::isRiskCode(*item), c.risky) << c.path << " " << c.fourCC;
+        auto program = std::make_shared<ProgramInfo>();
+        VideoStreamInfo video;
+        video.ID = 7;
+        video.fourCC = c.video;
+        program->videoStreamInfos.append(video);
+        AudioStreamInfo audio;
+        audio.ID = 8;
+        audio.fourCC = c.audio;
+        program->audioStreamInfos.append(audio);
+        auto item = std::make_shared<IM_MediaItem>(program, nullptr);
+        item->setMediaPath(QString::fromLatin1(c.path));
+        item->setIDOfSelectedVideoStream(7);
+        item->setIDOfSelectedAudioStream(8);
+        EXPECT_EQ(MediaLoaderCtr::undecodableCodec(*item), QString()) << c.path;
+        EXPECT_FALSE(MediaLoaderCtr::isRiskCode(*item)) << c.path;
     }
-    EXPECT_TRUE(MediaLoaderCtr::isRiskToken(QStringLiteral("dv4"), QStringLiteral("dv-dv4-dv5")));
-    EXPECT_FALSE(MediaLoaderCtr::isRiskToken(QStringLiteral("v4"), QStringLiteral("dv-dv4-dv5")));
 }
 
 TEST(MediaLoaderProcess, RegionAnswersAndDiscPaths)

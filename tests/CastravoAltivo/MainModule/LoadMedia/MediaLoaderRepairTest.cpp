@@ -5,8 +5,10 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Platform/AppPaths.h"
+#include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaLoader.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -62,8 +64,9 @@ TEST(MediaLoaderRepair, CopiesLiveInThePrivateCacheAndAreReused)
               QFile::Permissions());
     const QString copy0 = MediaLoaderCtr::getRepairVOBPath(sources[0]);
     EXPECT_EQ(copy0, repairFolder + sources[0]);
-    // A whole copy is reused; an empty one is removed and repaired again.
+    // A whole copy of the unchanged source is reused; an empty one is removed and repaired again.
     touch(copy0, "a whole earlier copy");
+    ASSERT_TRUE(MediaLoaderCtr::recordRepairSource(sources[0], copy0));
     const QString copy1 = MediaLoaderCtr::getRepairVOBPath(sources[1]);
     touch(copy1, QByteArray());
     QStringList paths = sources;
@@ -98,6 +101,70 @@ TEST(MediaLoaderRepair, CopiesLiveInThePrivateCacheAndAreReused)
     EXPECT_GT(QFileInfo(copy1).size(), 0);
     ASSERT_EQ(repaired.items().size(), 1);
     EXPECT_GT(repaired.items()[0]->length(), 1.5);
+}
+
+TEST(MediaLoaderRepair, ACopyServesOnlyTheSourceItWasMadeOfAndGoesWhenUnused)
+{
+    const QStringList sources = damagedVobs(QStringLiteral("stale"), 1);
+    ASSERT_EQ(sources.size(), 1);
+    const QString source = sources[0];
+    const QString copy = MediaLoaderCtr::getRepairVOBPath(source);
+    QFile::remove(copy);
+
+    // The first repair is real and notes its source.
+    QWidget parent;
+    std::shared_ptr<IM_MediaItem> first;
+    {
+        MediaLoaderCtr sheet;
+        RecordingSheetDelegate delegate;
+        sheet.setDelegate(&delegate);
+        sheet.runSheetForWindow(&parent, 0, QStringList{source});
+        ASSERT_TRUE(delegate.waitForEnd());
+        ASSERT_EQ(delegate.items().size(), 1);
+        first = delegate.items()[0];
+        EXPECT_EQ(first->mediaPath(), copy);
+    }
+    QStringList unchanged{source};
+    EXPECT_TRUE(MediaLoaderCtr::replaceRepairedMediaFiles(unchanged).isEmpty());
+    EXPECT_EQ(unchanged, QStringList{copy});
+
+    // Another disc's file at the same path (another size, another time) is not served the copy.
+    const QByteArray other = QByteArray(4096, 'o');
+    touch(source, other);
+    {
+        QFile changedFile(source);
+        ASSERT_TRUE(changedFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            changedFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QStringList changed{source};
+    EXPECT_EQ(MediaLoaderCtr::replaceRepairedMediaFiles(changed), QList<int>{0});
+    EXPECT_EQ(changed, QStringList{source});
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "the stale copy is removed";
+
+    // At quit only copies no live item uses go; at start those older than 30 days.
+    const QString used = touch(MediaLoaderCtr::getRepairVOBPath(source), "in use");
+    const QString unused = touch(MediaLoaderCtr::getRepairVOBPath(source + QStringLiteral(".b.vob")), "unused");
+    auto user = std::make_shared<IM_MediaItem>();
+    user->setMediaPath(used);
+    MediaLoaderCtr::noteRepairCopiesInUse({user});
+    MediaLoaderCtr::removeUnusedRepairCopies();
+    EXPECT_TRUE(QFileInfo::exists(used));
+    EXPECT_FALSE(QFileInfo::exists(unused));
+    user.reset();
+    first.reset();
+    const QString old = touch(MediaLoaderCtr::getRepairVOBPath(source + QStringLiteral(".old.vob")), "old");
+    {
+        QFile oldFile(old);
+        ASSERT_TRUE(oldFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(oldFile.setFileTime(QDateTime::currentDateTime().addDays(-31), QFileDevice::FileModificationTime));
+    }
+    MediaLoaderCtr::removeRepairCopiesOlderThan(30);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(used));
+    MediaLoaderCtr::removeUnusedRepairCopies();
+    EXPECT_FALSE(QFileInfo::exists(used));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(used).absolutePath())) << "emptied folders go too";
 }
 
 TEST(MediaLoaderRepair, CancelDuringTheSecondOfThree)

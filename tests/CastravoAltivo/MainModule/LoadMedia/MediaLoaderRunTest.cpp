@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class LoadMediaRun : public ::testing::Test {
@@ -75,6 +77,25 @@ TEST_F(LoadMediaRun, FilesLoadWithProgressAndOneEnd)
     // The counter reads loaded first, then the total.
     EXPECT_EQ(sheet.importTitleLabel()->text(), QStringLiteral("Loading files(1/2):"));
     EXPECT_EQ(sheet.window()->windowModality(), Qt::WindowModal);
+}
+
+TEST_F(LoadMediaRun, DvAndRealMediaLoadWithoutAWord)
+{
+    // The media libraries decode these: they load like any file, with no message.
+    for (const QString& path :
+         {MediaFixtures::dvClip(), MediaFixtures::dvInMovClip(), MediaFixtures::realMediaClip()}) {
+        ASSERT_FALSE(path.isEmpty());
+        MediaLoaderCtr sheet;
+        RecordingSheetDelegate delegate;
+        sheet.setDelegate(&delegate);
+        sheet.runSheetForWindow(&parent, 0, QStringList{path});
+        ASSERT_TRUE(delegate.waitForEnd()) << qPrintable(path);
+        ASSERT_EQ(delegate.items().size(), 1) << qPrintable(path);
+        EXPECT_TRUE(delegate.items()[0]->hasVideo());
+        EXPECT_FALSE(MediaLoaderCtr::isRiskCode(*delegate.items()[0]));
+        EXPECT_EQ(boxTexts(), QStringList()) << qPrintable(path);
+        closeBoxes();
+    }
 }
 
 TEST_F(LoadMediaRun, ASecondEntryIsRefusedAndTwoSheetsQueue)
@@ -184,6 +205,58 @@ TEST_F(LoadMediaRun, DiscFolderAndImageLoadIntoTitles)
         ASSERT_EQ(region.size(), 1);
         EXPECT_TRUE(region[0][1].toString().contains(QLatin1String("discRegion")))
             << qPrintable(region[0][1].toString());
+    }
+}
+
+TEST_F(LoadMediaRun, TitleSetFilesLoadTheirTitlesOnceAndTheDiscItsFilter)
+{
+    // Title set 1 holds the 4 s title, title set 2 the 3.5 s one; the same disc in lower case.
+    const QString upper = QuestrelFixtures::twoTitleSetDvdFolder();
+    const QString lower = QuestrelFixtures::lowerCaseTwoTitleSetDvdFolder();
+    ASSERT_FALSE(upper.isEmpty());
+    ASSERT_FALSE(lower.isEmpty());
+    struct Case {
+        QStringList names; // in VIDEO_TS; empty: the disc folder itself
+        int exportContent; // 0 main movie only, 1 all
+        QList<double> lengths;
+    };
+    const Case cases[] = {
+        {{"VTS_01_1.VOB", "VTS_02_1.VOB"}, 1, {4.0, 3.5}},
+        {{"VTS_02_1.VOB"}, 0, {3.5}},
+        {{"VTS_02_1.VOB"}, 1, {3.5}},
+        {{"VTS_02_0.IFO", "VTS_02_1.VOB", "VTS_02_0.BUP"}, 1, {3.5}},
+        {{"VTS_01_0.IFO", "VIDEO_TS.IFO"}, 1, {4.0, 3.5}},
+        {{"VIDEO_TS.IFO"}, 0, {4.0}},
+        {{"VIDEO_TS.IFO"}, 1, {4.0, 3.5}},
+        {{}, 0, {4.0}},
+        {{}, 1, {4.0, 3.5}},
+    };
+    for (const QString& disc : {upper, lower}) {
+        const bool lowerCase = disc == lower;
+        const QString videoTS = disc + (lowerCase ? QStringLiteral("/video_ts/") : QStringLiteral("/VIDEO_TS/"));
+        EXPECT_TRUE(IsDVDFolder(disc)) << qPrintable(disc);
+        EXPECT_TRUE(MediaLoaderCtr::isShouldAcceptDragWithType(0, QStringList{disc})) << qPrintable(disc);
+        for (const Case& c : cases) {
+            QStringList paths;
+            for (const QString& name : c.names) {
+                paths << videoTS + (lowerCase ? name.toLower() : name);
+            }
+            if (paths.isEmpty()) {
+                paths << disc;
+            }
+            UserDefaults::standard().setInteger(c.exportContent, KUDKeyConvertExportContent);
+            MediaLoaderCtr sheet;
+            RecordingSheetDelegate delegate;
+            sheet.setDelegate(&delegate);
+            sheet.runSheetForWindow(&parent, 0, paths);
+            ASSERT_TRUE(delegate.waitForEnd()) << qPrintable(paths.join(QLatin1Char(' ')));
+            QList<double> lengths;
+            for (const auto& item : delegate.items()) {
+                lengths << std::round(item->length() * 2.0) / 2.0;
+            }
+            EXPECT_EQ(lengths, c.lengths) << qPrintable(paths.join(QLatin1Char(' '))) << " " << c.exportContent;
+            closeBoxes();
+        }
     }
 }
 

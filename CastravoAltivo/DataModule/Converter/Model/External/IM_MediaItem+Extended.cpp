@@ -13,6 +13,8 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/EncodeParamAutomatic.h"
+#include "Velmora/FormatCatalogue.h"
+#include "Velmora/FormatCodecInfo.h"
 #include "Velmora/FormatItem.h"
 
 #include <QCryptographicHash>
@@ -419,9 +421,70 @@ int64_t minimumCompressionSize(const IM_MediaItem& item)
     return std::min(estimate, minimum);
 }
 
-int64_t minimumCompressionSizeWithVideoHeight(const IM_MediaItem& item, int32_t)
+namespace {
+
+// What an encoder writes at its coarsest quantiser cannot be undercut by any bit rate: per frame a
+// fixed cost plus a cost per pixel. Measured for the MPEG-4 part 2 and WMV8 encoders on heavy
+// noise (the worst picture) from 160x120 to 640x480; other encoders reach any rate.
+struct EncoderFloor {
+    const char* codec;
+    double bytesPerFrame;
+    double bytesPerPixel;
+};
+constexpr EncoderFloor kEncoderFloors[] = {{"mpeg4", 420.0, 0.0100}, {"wmv2", 420.0, 0.0100}};
+
+// The smallest file the item's video encoder writes at `height` (0: the output's own size),
+// with the sound at its rate; 0 for an encoder without a floor.
+int64_t encoderFloorSize(const IM_MediaItem& item, int32_t height)
 {
-    return minimumCompressionSize(item);
+    const tagEncodeParamEx& param = *item.encodeParam();
+    EncFormatMgr* formats = EncFormatMgr::sharedManager();
+    const auto catalogue = formats ? formats->catalogue() : nullptr;
+    const FormatCodecInfo* codec = catalogue ? catalogue->codec(param.video.fourCC) : nullptr;
+    const double seconds = keptLength(item);
+    if (!codec || param.VideoDisable != 0 || seconds <= 0) {
+        return 0;
+    }
+    const EncoderFloor* floor = nullptr;
+    for (const EncoderFloor& each : kEncoderFloors) {
+        if (codec->codec == QLatin1String(each.codec)) {
+            floor = &each;
+        }
+    }
+    if (!floor) {
+        return 0;
+    }
+    const tagMediaInfo* info = item.mediaInfo();
+    double width = info->srcWidth;
+    double outHeight = info->srcHeight;
+    if (height > 0 && info->srcHeight > 0) {
+        width = double(info->srcWidth) * height / info->srcHeight;
+        outHeight = height;
+    } else if (!IsAutomaticOfEncParam(&param, kEncAutoSize) && param.video.width > 0 && param.video.height > 0) {
+        width = param.video.width;
+        outHeight = param.video.height;
+    }
+    double fps = info->srcFrameRate > 0 ? info->srcFrameRate : 25.0;
+    if (!IsAutomaticOfEncParam(&param, kEncAutoFrameRate) && param.video.frameRate > 0) {
+        fps = param.video.frameRate;
+    }
+    const double frames = std::ceil(seconds * fps);
+    const double videoBytes = frames * (floor->bytesPerFrame + floor->bytesPerPixel * width * outHeight);
+    return clampToInt64(videoBytes + audioBits(param, seconds) / 8.0);
+}
+
+} // namespace
+
+int64_t minimumCompressionSizeWithVideoHeight(const IM_MediaItem& item, int32_t height)
+{
+    const int64_t minimum = minimumCompressionSize(item);
+    const int64_t floor = encoderFloorSize(item, height);
+    if (floor > minimum) {
+        IM_Logger::share().logInfo("the video encoder writes no less than %lld bytes; the smallest size is raised",
+                                   static_cast<long long>(floor));
+    }
+    // Never above the largest size, so the range stays a range.
+    return std::min(std::max(minimum, floor), std::max(minimum, maximumCompressionSize(item)));
 }
 
 bool supportVideoCompress(const IM_MediaItem& item)

@@ -92,6 +92,8 @@ int32_t estimatedBitRateWithFileSize(const IM_MediaItem& item, int64_t size);
 int64_t maximumCompressionSize(const IM_MediaItem& item);
 // The compressor's smallest target (30 % of the source size, bounded by the estimate at a probe rate).
 int64_t minimumCompressionSize(const IM_MediaItem& item);
+// The same, raised to what the item's video encoder writes at least at `height` (0: the output's
+// own picture) where its coarsest quantiser sets a floor, but never above the largest target.
 int64_t minimumCompressionSizeWithVideoHeight(const IM_MediaItem& item, int32_t height);
 // Whether the compressor takes the item: a video source and a video format other than 3GP, 3G2,
 // DV and MXF.
@@ -178,7 +180,10 @@ void setIndexOfSelectedGeneralSubtitle(IM_MediaItem& item, int32_t index);
 // item-owned fields (the six edit fields, the VR mode, a user's disabled audio when the format did
 // not change and does not itself disable audio), and settles the row's marks and sizes. The
 // compressor target is cleared. Nothing happens for a format the catalogue does not have.
-void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC);
+// `edited`, when given, is the record the item gets instead of the format's defaults (OK in the
+// format's encoder settings), with the same fields kept.
+void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC,
+                            const tagEncodeParamEx* edited = nullptr);
 // Gives the item a format's default record around the fields the item owns (the six edit fields
 // and the VR mode), and logs the record's picture and rate.
 void giveFormatDefaults(IM_MediaItem& item, const tagEncodeParamEx& defaults);

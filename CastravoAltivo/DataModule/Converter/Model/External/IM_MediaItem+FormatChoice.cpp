@@ -88,12 +88,16 @@ namespace {
 // extension, the item-owned fields kept (and a user's disabled audio while the format stays and
 // does not disable audio itself), the stream-copy test and the VR picture. `onNewFormat` runs when
 // the item's format id changes, before the record is replaced. Answers whether the video stream
-// is copied.
+// is copied. `edited`, when given, stands for the format's default record.
 bool giveItemFormat(IM_MediaItem& item, const FormatItem& format, bool useAutoMatchfourCC,
-                    const std::function<void()>& onNewFormat)
+                    const std::function<void()>& onNewFormat, const tagEncodeParamEx* edited = nullptr)
 {
     tagEncodeParamEx defaults{};
-    format.getDefaultSettings(&defaults);
+    if (edited) {
+        defaults = *edited;
+    } else {
+        format.getDefaultSettings(&defaults);
+    }
     if (!format.formatExt().isEmpty()) {
         item.setDstName(item.dstTitle() + format.formatExt());
     }
@@ -123,7 +127,8 @@ bool giveItemFormat(IM_MediaItem& item, const FormatItem& format, bool useAutoMa
 
 } // namespace
 
-void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC)
+void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAutoMatchfourCC,
+                            const tagEncodeParamEx* edited)
 {
     const auto format = catalogueFormat(formatID);
     const auto item = row.mediaItem();
@@ -131,7 +136,8 @@ void changeItemCtrlEncParam(MediaItemViewCtr& row, int32_t formatID, bool useAut
         return;
     }
     row.setCompressParam({});
-    const bool lossless = giveItemFormat(*item, *format, useAutoMatchfourCC, [&row] { row.setAudioTrackList(); });
+    const bool lossless = giveItemFormat(
+        *item, *format, useAutoMatchfourCC, [&row] { row.setAudioTrackList(); }, edited);
     row.setIsSmartCovert(lossless);
     row.setEncodeParam(item->encodeParam());
     row.setEncWidth(item->encodeParam()->video.width);

@@ -14,9 +14,11 @@
 
 #include "Menvoy/CMMenu.h"
 #include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatCategory.h"
 #include "Velmora/FormatItem.h"
 
 #include "../FormatSelectorTestSupport.h"
+#include "EncSettingWindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +36,7 @@
 namespace {
 
 using Logic = EncSettingWindowLogic;
+using namespace EncSettingWindowDriver;
 
 tagEncodeParamEx defaults(int32_t iD)
 {
@@ -61,34 +64,6 @@ void whenModal(const QString& title, std::function<void(QWidget*)> step)
 template <class T> T* child(QWidget* window, const QString& name)
 {
     return window->findChild<T*>(name);
-}
-
-void click(QWidget* widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-// Opens a pull-down with a click and picks the item with a click in its menu.
-void pick(MGPullDownButton* button, const QString& title)
-{
-    click(button);
-    QMenu* menu = button->cmmenu() ? button->cmmenu()->qmenu() : nullptr;
-    ASSERT_TRUE(menu && menu->isVisible()) << title.toStdString();
-    for (QAction* action : menu->actions()) {
-        if (action->text() == title) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            return;
-        }
-    }
-    FAIL() << "no item " << title.toStdString();
-}
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
 }
 
 class Answering : public EncSettingWindowCtlDelegate {
@@ -162,6 +137,101 @@ TEST_F(EncSettingWindowCtlTest, OkTypedValuesAndTheCloseBoxApplyCancelAborts)
         EXPECT_EQ(window.encodeParam().audio.sampleRate, 44100);
         EXPECT_FALSE(window.window()->isVisible());
     }
+}
+
+TEST_F(EncSettingWindowCtlTest, ValuesAboveTheLimitsConfirmedAtOnceAreClampedAndStoredAsShown)
+{
+    // Each box typed past its maximum and the window closed at once, the last box still in its
+    // edit: the record takes the box's maximum (3,000,000 kb/s is not wrapped round in 32 bits),
+    // the boxes show it, and a custom format made from it reads back unchanged.
+    EncFormatMgr* formats = FormatSelectorTestSupport::formats();
+    const auto format = formats->formatItemForID(49);
+    const Logic::Limits limits = Logic::limitsFor(format.get());
+    for (const bool create : {false, true}) {
+        EncSettingWindowCtl window;
+        Answering delegate;
+        delegate.answer = true;
+        window.setDelegate(&delegate);
+        window.setFormatItem(format, defaults(49));
+        whenModal(QStringLiteral("Create Custom"), [create](QWidget* dialog) {
+            pick(child<MGPullDownButton>(dialog, kEncListResolution), QStringLiteral("Custom"));
+            pick(child<MGPullDownButton>(dialog, kEncListFrameRate), QStringLiteral("Custom"));
+            pick(child<MGPullDownButton>(dialog, kEncListVideoBitrate), QStringLiteral("Custom"));
+            pick(child<MGPullDownButton>(dialog, kEncListAudioBitrate), QStringLiteral("Custom"));
+            const struct {
+                int field;
+                const char* typed;
+            } boxes[] = {{Logic::WidthField, "5000"},
+                         {Logic::HeightField, "1001"},
+                         {Logic::FrameRateField, "75"},
+                         {Logic::AudioBitrateField, "999999"},
+                         {Logic::VideoBitrateField, "3000000"}};
+            for (const auto& box : boxes) {
+                typeInto(child<QLineEdit>(dialog, QStringLiteral("field%1").arg(box.field)), QLatin1String(box.typed));
+            }
+            click(child<MGHoverButton>(dialog, create ? QStringLiteral("btnCreateCustom") : QStringLiteral("btnOK")));
+        });
+        ASSERT_EQ(window.runModal(), kEncSettingStopResult) << create;
+        EXPECT_EQ(window.hasCustomInput(), create);
+        const tagEncodeParamEx record = window.encodeParam();
+        EXPECT_EQ(record.video.width, limits.maxWidth) << create;
+        EXPECT_EQ(record.video.height, 1002) << "made even";
+        EXPECT_DOUBLE_EQ(record.video.frameRate, limits.maxFrameRate);
+        EXPECT_EQ(record.video.bitRate, limits.maxBitrate * 1000);
+        EXPECT_EQ(record.audio.bitRate, limits.maxBitrate * 1000);
+        EXPECT_EQ(window.field(Logic::WidthField)->text(), QString::number(record.video.width));
+        EXPECT_EQ(window.field(Logic::FrameRateField)->text(), QStringLiteral("60"));
+        EXPECT_EQ(window.field(Logic::VideoBitrateField)->text(), QString::number(record.video.bitRate / 1000));
+        EXPECT_EQ(window.field(Logic::AudioBitrateField)->text(), QString::number(record.audio.bitRate / 1000));
+        if (!create) {
+            continue;
+        }
+        EncFormatMgrError error;
+        const auto custom =
+            formats->addCustomFormatFromItem(format, QStringLiteral("Clamped custom"), &record, {}, &error);
+        ASSERT_TRUE(custom) << error.message.toStdString();
+        tagEncodeParamEx stored{};
+        custom->getDefaultSettings(&stored);
+        EXPECT_EQ(stored.video.width, record.video.width);
+        EXPECT_EQ(stored.video.height, record.video.height);
+        EXPECT_DOUBLE_EQ(stored.video.frameRate, record.video.frameRate);
+        EXPECT_EQ(stored.video.bitRate, record.video.bitRate);
+        EXPECT_EQ(stored.audio.bitRate, record.audio.bitRate);
+        formats->deleteCustomFormatWithId(custom->iD());
+    }
+}
+
+TEST_F(EncSettingWindowCtlTest, ACustomRecordOutOfRangeIsRefusedNotSwapped)
+{
+    // A record the catalogue cannot keep as given is refused with a reason; nothing is stored.
+    EncFormatMgr* formats = FormatSelectorTestSupport::formats();
+    tagEncodeParamEx record = defaults(49);
+    record.video.width = 5000;
+    EncFormatMgrError error;
+    EXPECT_FALSE(formats->addCustomFormatFromItem(formats->formatItemForID(49), QStringLiteral("Too wide"), &record, {},
+                                                  &error));
+    EXPECT_TRUE(error.message.contains(QStringLiteral("width"))) << error.message.toStdString();
+    EXPECT_FALSE(formats->formatItemForTitle(QStringLiteral("Too wide")));
+
+    // Every built-in format's own record is kept as given.
+    int tried = 0;
+    for (const auto& category : formats->formatCategorys()) {
+        for (const auto& sub : category->children()) {
+            for (const auto& format : sub->formatItems()) {
+                if (format->isCustomFormat()) {
+                    continue;
+                }
+                tagEncodeParamEx own{};
+                format->getDefaultSettings(&own);
+                const auto custom =
+                    formats->addCustomFormatFromItem(format, QStringLiteral("Own record"), &own, {}, &error);
+                ASSERT_TRUE(custom) << format->iD() << ": " << error.message.toStdString();
+                formats->deleteCustomFormatWithId(custom->iD());
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 100);
 }
 
 TEST_F(EncSettingWindowCtlTest, TheAudioSwitchTurnsTheGroupOffAndARefusedTitleKeepsTheWindowOpen)

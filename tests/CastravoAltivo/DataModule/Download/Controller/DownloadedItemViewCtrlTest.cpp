@@ -7,6 +7,7 @@
 #include "DataModule/Download/View/PauseConverterButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
+#include "Foundation/CocoaControl/View/HMClickTextField.h"
 #include "Foundation/CocoaControl/View/MTImageView.h"
 #include "Platform/NotificationCenter.h"
 
@@ -585,4 +586,53 @@ TEST(PauseConverterButton, ADoubleClickActsOnce)
     EXPECT_EQ(button.clickCount(), 2);
     QTest::mouseDClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(DownloadedItemViewCtrl, ATransferRowMadeWhileItsRecordRunsShowsItsOwnSource)
+{
+    // The row is made (as every row, of the first type) and then given the transfer type while its
+    // record runs: no show-in-folder button, and the source icon of the transfer list.
+    const QString file = ModelTest::makeFile(ModelTest::folder(QStringLiteral("transfer")) + QStringLiteral("/t.mp4"));
+    auto item = record(file, DownloadedItemTaskStatusRunning);
+    auto node = std::make_shared<DownloadNode>(item);
+    auto row = std::make_shared<DownloadedItemViewCtrl>(node);
+    node->setDownloadViewCtrl(row);
+    row->setDisplayType(DownloadedItemDisplayTransfer);
+    const Look look = DownloadedItemViewCtrl::lookFor(*item, node.get(), DownloadedItemDisplayTransfer, true, true);
+    EXPECT_FALSE(look.showInFolderShown);
+    EXPECT_EQ(row->box()->currentWidget(), row->converterView());
+    EXPECT_FALSE(row->showFinderButton()->isVisibleTo(row->view()));
+    EXPECT_EQ(row->sourceIcon()->property("slice").toString(), look.sourceIconSlice);
+}
+
+TEST(DownloadedItemViewCtrl, NamesThatLookLikeMarkupShowAsTyped)
+{
+    // Each name label drawn with a name in markup looks exactly like plain text of that name.
+    const QString name = QStringLiteral("<font color=red size=7>Big red</font>.mp4");
+    auto made = makeRow(record(QStringLiteral("/nowhere/a.mp4")));
+    const auto drawn = [](QLabel* label) {
+        QImage image(label->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        label->render(&image);
+        return image;
+    };
+    for (QLabel* label : {static_cast<QLabel*>(made.row->playlistNameField()), made.row->firstTitleField()}) {
+        label->setText(name);
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setAlignment(label->alignment());
+        plain.resize(label->size());
+        plain.setText(name);
+        EXPECT_EQ(drawn(label), drawn(&plain)) << label->objectName().toStdString();
+        QLabel rich;
+        rich.setTextFormat(Qt::RichText);
+        rich.setFont(label->font());
+        rich.setPalette(label->palette());
+        rich.setAlignment(label->alignment());
+        rich.resize(label->size());
+        rich.setText(name);
+        EXPECT_NE(drawn(label), drawn(&rich)) << "the comparison tells markup from text";
+    }
 }

@@ -198,6 +198,15 @@ TEST(VCompressTool, LoadCompressProgressAndResults)
     EXPECT_EQ(tool.progressLabel()->text(), QStringLiteral("Convert failed!"));
     tool.clickBtnRetry();
     EXPECT_EQ(tool.windowState(), VCompressToolWndCtrl::WindowState::Normal);
+
+    // A result more than a tenth over the chosen size still succeeds, and says so.
+    const int64_t target = tool.settingViewCtrl()->fileSize();
+    ASSERT_GT(target, 0);
+    tool.clickBtnCompress();
+    TestHome::writeFile(scripted.task->outputFile(), QByteArray(int(target * 12 / 10) + 10, 'x'));
+    scripted.report(ConvertTaskStateSucceeded, 100);
+    EXPECT_EQ(tool.progressLabel()->text(),
+              QStringLiteral("Convert successfully!\nThe file is larger than the size you chose."));
 }
 
 TEST(VCompressTool, ClosingWhileATaskWaitsAsksFirst)
@@ -249,6 +258,51 @@ TEST(VCompressTool, WebCategoriesGetWebMp4Repair)
     scripted.tool.clickBtnCompress();
     ASSERT_TRUE(scripted.task);
     EXPECT_TRUE(scripted.task->httpMp4Repair());
+}
+
+TEST(VCompressTool, AviAndWmvAtTheSmallestSizeEndWithinATenthOfIt)
+{
+    // Their encoders cannot go below their coarsest quantiser: the smallest size offered allows
+    // for that, so what is written keeps to it.
+    ASSERT_TRUE(formats());
+    const QString source = VideoCompressTestSupport::noisyClip();
+    ASSERT_FALSE(source.isEmpty());
+    for (const char* title : {"AVI", "WMV"}) {
+        QTemporaryDir output;
+        ASSERT_TRUE(output.isValid());
+        VCompressToolWndCtrl tool;
+        tool.show();
+        tool.dragViewDidDragEnd(tool.dragView(), {source});
+        ASSERT_TRUE(TestWait::until([&] { return tool.mediaItem() != nullptr; }, 60000));
+        VCompressSettingViewCtrl* settings = tool.settingViewCtrl();
+        const auto menu = settings->formatPullDown()->cmmenu();
+        ASSERT_TRUE(menu);
+        const auto entry = menu->itemWithTitle(QLatin1String(title));
+        ASSERT_TRUE(entry) << title;
+        menu->performActionForItem(entry);
+
+        const int64_t target = settings->smallestSize();
+        settings->unitLabel()->setText(QStringLiteral("KB"));
+        settings->sizeField()->setText(QStringLiteral("1.0"));
+        settings->sizeField()->setModified(true);
+        tool.outputPathField()->setText(output.path());
+        tool.clickBtnCompress();
+        EXPECT_EQ(settings->fileSize(), target) << title << ": a size below the smallest is raised to it";
+        ASSERT_TRUE(tool.convertTask());
+        ASSERT_TRUE(TestWait::until(
+            [&] {
+                return tool.windowState() == VCompressToolWndCtrl::WindowState::Success ||
+                       tool.windowState() == VCompressToolWndCtrl::WindowState::Failed;
+            },
+            240000));
+        ASSERT_EQ(tool.windowState(), VCompressToolWndCtrl::WindowState::Success) << title;
+        const qint64 bytes = QFileInfo(tool.convertTask()->outputFile()).size();
+        RecordProperty(std::string(title) + "TargetBytes", std::to_string(target));
+        RecordProperty(std::string(title) + "OutputBytes", std::to_string(bytes));
+        EXPECT_LE(double(bytes), 1.1 * double(target)) << title << ": " << bytes << " bytes for " << target;
+        EXPECT_GE(double(bytes), 0.5 * double(target)) << title << ": " << bytes << " bytes for " << target;
+        EXPECT_EQ(tool.progressLabel()->text(), QStringLiteral("Convert successfully!"));
+    }
 }
 
 TEST(VCompressTool, CompressesARealVideoToHalfItsSize)
