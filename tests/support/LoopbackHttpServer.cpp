@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -133,7 +134,22 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
             head += name + ": " + value + "\r\n";
         }
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-        socket->write(head + response.body);
-        socket->disconnectFromHost();
+        if (response.trickleMs <= 0) {
+            socket->write(head + response.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head);
+        auto* trickle = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(trickle, &QTimer::timeout, socket, [socket, trickle, sent, body = response.body] {
+            if (*sent >= body.size()) {
+                trickle->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        trickle->start(response.trickleMs);
     });
 }

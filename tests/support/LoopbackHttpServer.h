@@ -28,6 +28,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool silent = false; // accept the request and never answer
+        int trickleMs = 0;   // above 0: the head at once, then the body one byte each trickleMs
     };
     using Handler = std::function<Response(const Request&)>;
 
