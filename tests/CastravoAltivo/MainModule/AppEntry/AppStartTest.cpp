@@ -1,7 +1,12 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
+#include "Platform/PropertyList.h"
+
+#include "support/LoopbackHttpServer.h"
 #include "support/TestHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -9,10 +14,13 @@
 
 namespace {
 
-void startOffscreen(QProcess& app, const QStringList& arguments = {})
+void startOffscreen(QProcess& app, const QStringList& arguments = {}, const QString& resources = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!resources.isEmpty()) {
+        env.insert(QStringLiteral("CASTRAVO_RESOURCES"), resources);
+    }
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(CASTRAVO_APP_PATH), arguments);
 }
@@ -31,6 +39,25 @@ QByteArray waitForLog(QProcess& app, const QByteArray& wanted)
         }
     }
     return content;
+}
+
+// The shipped resources with `changes` made to their Info.plist, in a new folder.
+QString resourcesWithInfo(const QVariantMap& changes)
+{
+    const QDir shipped(qEnvironmentVariable("CASTRAVO_RESOURCES"));
+    const QString folder = TestHome::path() + QStringLiteral("/changed-resources");
+    QDir().mkpath(folder);
+    for (const QString& name : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != QLatin1String("Info.plist")) {
+            QFile::link(shipped.filePath(name), folder + QLatin1Char('/') + name);
+        }
+    }
+    QVariantMap info = PropertyList::readFile(shipped.filePath(QStringLiteral("Info.plist"))).toMap();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        info.insert(it.key(), it.value());
+    }
+    EXPECT_TRUE(PropertyList::writeFile(folder + QStringLiteral("/Info.plist"), info));
+    return folder;
 }
 
 } // namespace
@@ -180,4 +207,35 @@ TEST(AppStart, OneFirstCopyAndNoStaleLock)
     EXPECT_EQ(next.state(), QProcess::Running); // it became the first copy
     next.terminate();
     next.waitForFinished(10000);
+}
+
+// A switch server that trickles its answer holds the start no longer than the switches' time-out,
+// and a second copy started during that wait still hands its link over.
+TEST(AppStart, ATricklingSwitchServerHoldsTheStartOnlyUntilItsDeadline)
+{
+    LoopbackHttpServer trickling([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Response response;
+        response.body = QByteArray(600, 'x');
+        response.trickleMs = 100;
+        return response;
+    });
+    const QString resources =
+        resourcesWithInfo({{QStringLiteral("RiskState"), trickling.url(QStringLiteral("/002/877/on.json"))},
+                           {QStringLiteral("SwitchRequestTimeout"), 2}});
+    QElapsedTimer clock;
+    clock.start();
+    QProcess first;
+    startOffscreen(first, {}, resources);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(trickling.waitForRequests(1, 15000));
+    QProcess second;
+    startOffscreen(second, {QStringLiteral("https://example.com/watch?v=7")}, resources);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray content = waitForLog(first, "received link https://example.com/watch?v=7");
+    EXPECT_TRUE(content.contains("received link https://example.com/watch?v=7")) << content.constData();
+    EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
+    EXPECT_LT(clock.elapsed(), 15000); // the trickle alone would take a minute
+    first.terminate();
+    first.waitForFinished(10000);
 }
