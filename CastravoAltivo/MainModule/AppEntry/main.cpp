@@ -216,6 +216,9 @@ int main(int argc, char* argv[])
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
         cameras.start();
+        // The program's icon on the application and every window; drawing it from its SVG would
+        // hold up the first frame.
+        DockProcessSetter::showApplicationIcon();
         EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
             if (!formats.isLoaded()) {
                 IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));
@@ -229,8 +232,6 @@ int main(int argc, char* argv[])
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
     }
-    // The program's icon, on the application and so on every window, from the first frame.
-    DockProcessSetter::showApplicationIcon();
     mainWindow.window()->show();
     mainWindow.window()->raise();
     GaCollectManager::shareNewGaCollectManager().sendCollectAction(QStringLiteral("Default"), QStringLiteral("Start"));
