@@ -87,6 +87,14 @@ LoopbackHttpServer::Response LoopbackHttpServer::redirect(const QByteArray& loca
     return response;
 }
 
+LoopbackHttpServer::Response LoopbackHttpServer::trickle(const QByteArray& body, int everyMs)
+{
+    Response response;
+    response.body = body;
+    response.trickleMs = everyMs;
+    return response;
+}
+
 void LoopbackHttpServer::serve(QTcpSocket* socket)
 {
     socket->setParent(m_server);

@@ -46,6 +46,8 @@ public:
 
     // A redirect to `location`.
     static Response redirect(const QByteArray& location);
+    // A 200 whose `body` comes one byte each `everyMs`: a server that never goes quiet.
+    static Response trickle(const QByteArray& body, int everyMs);
 
 private:
     void serve(class QTcpSocket* socket);

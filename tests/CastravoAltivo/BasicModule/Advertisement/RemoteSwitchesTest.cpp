@@ -105,12 +105,8 @@ TEST(RiskSwitch, ASilentServerLeavesDownloadingAvailableAfterTheTimeOut)
 // ends the wait: the start waits no longer than the switches' time-out.
 TEST(RiskSwitch, ATricklingServerIsCutOffAtTheDeadline)
 {
-    LoopbackHttpServer trickling([](const LoopbackHttpServer::Request&) {
-        LoopbackHttpServer::Response response;
-        response.body = QByteArray(200, 'x');
-        response.trickleMs = 100;
-        return response;
-    });
+    LoopbackHttpServer trickling(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::trickle(QByteArray(200, 'x'), 100); });
     useInfoPlist(
         {{kInfoPlistRiskState, trickling.url(QStringLiteral("/002/877/on.json"))}, {kInfoPlistSwitchRequestTimeout, 1}});
     AppDelegate app;

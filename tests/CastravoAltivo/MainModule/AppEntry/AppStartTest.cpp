@@ -213,12 +213,8 @@ TEST(AppStart, OneFirstCopyAndNoStaleLock)
 // and a second copy started during that wait still hands its link over.
 TEST(AppStart, ATricklingSwitchServerHoldsTheStartOnlyUntilItsDeadline)
 {
-    LoopbackHttpServer trickling([](const LoopbackHttpServer::Request&) {
-        LoopbackHttpServer::Response response;
-        response.body = QByteArray(600, 'x');
-        response.trickleMs = 100;
-        return response;
-    });
+    LoopbackHttpServer trickling(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::trickle(QByteArray(600, 'x'), 100); });
     const QString resources =
         resourcesWithInfo({{QStringLiteral("RiskState"), trickling.url(QStringLiteral("/002/877/on.json"))},
                            {QStringLiteral("SwitchRequestTimeout"), 2}});
