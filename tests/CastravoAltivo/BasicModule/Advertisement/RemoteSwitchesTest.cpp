@@ -107,8 +107,8 @@ TEST(RiskSwitch, ATricklingServerIsCutOffAtTheDeadline)
 {
     LoopbackHttpServer trickling(
         [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::trickle(QByteArray(200, 'x'), 100); });
-    useInfoPlist(
-        {{kInfoPlistRiskState, trickling.url(QStringLiteral("/002/877/on.json"))}, {kInfoPlistSwitchRequestTimeout, 1}});
+    useInfoPlist({{kInfoPlistRiskState, trickling.url(QStringLiteral("/002/877/on.json"))},
+                  {kInfoPlistSwitchRequestTimeout, 1}});
     AppDelegate app;
     QElapsedTimer clock;
     clock.start();

@@ -127,7 +127,8 @@ TEST(UpdateChecker, LongIntervalsAreArmedAndAFailureWaitsADay)
     useFeed(server.url(QStringLiteral("/feed")));
     const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-3600);
     UserDefaults::standard().setObject(recent, UpdateChecker::kLastCheckKey);
-    for (const int64_t interval : {ZTComponentManager::kDaily, ZTComponentManager::kWeekly, ZTComponentManager::kMonthly}) {
+    for (const int64_t interval :
+         {ZTComponentManager::kDaily, ZTComponentManager::kWeekly, ZTComponentManager::kMonthly}) {
         UpdateChecker checker;
         checker.setUpdateCheckInterval(interval);
         checker.setAutomaticallyChecksForUpdates(true);
@@ -177,7 +178,8 @@ TEST(UpdateChecker, WhatTheMessageBoxesSay)
     };
     useFeed(QString());
     UpdateChecker checker;
-    EXPECT_EQ(boxText([&] { checker.checkForUpdates(); }), QStringLiteral("Update checks are not set up in this build."));
+    EXPECT_EQ(boxText([&] { checker.checkForUpdates(); }),
+              QStringLiteral("Update checks are not set up in this build."));
 
     LoopbackHttpServer server(
         [](const LoopbackHttpServer::Request&) { return feedAnswer(200, R"({"version": "99.0.1"})"); });
