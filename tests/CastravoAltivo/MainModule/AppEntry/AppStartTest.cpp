@@ -81,7 +81,7 @@ TEST(AppStart, StartsOffscreenAndLogsItsVersion)
 }
 
 // A damaged settings file is kept aside at start, before any window; SIGTERM (the session
-// ending) quits through the quit steps: the settings saved and the quit logged.
+// ending) quits through the quit steps: the settings saved, the quit logged, the lock released.
 TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
 {
     const QString settings = TestHome::path() + QStringLiteral("/.config/Ostrelle/CastravoAltivo/CastravoAltivo.plist");
@@ -105,8 +105,18 @@ TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
     EXPECT_EQ(app.exitCode(), 0);
     content = waitForLog(app, "quit with 0");
     EXPECT_TRUE(content.contains("signal 15 received: quitting")) << content.constData();
+    EXPECT_TRUE(content.contains("applicationShouldTerminate")) << content.constData(); // the quit steps
     EXPECT_TRUE(content.contains("quit with 0")) << content.constData();
     EXPECT_FALSE(content.contains("settings could not be saved")) << content.constData();
+
+    // The one-copy lock went with it: the next copy is the first.
+    QProcess next;
+    startOffscreen(next);
+    ASSERT_TRUE(next.waitForStarted(10000));
+    next.waitForFinished(3000);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    next.waitForFinished(10000);
 }
 
 // The first start's settings are not saved before the first frame, but are saved after it: a
