@@ -10,6 +10,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,44 @@ std::string formatMessage(const char* format, va_list args)
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(size_t(needed));
     return text;
+}
+
+// Outside text (links, names, server answers) reaches the log inside messages; none of it may
+// start a line of its own there. C0 and C1 control characters, DEL and the Unicode line and
+// paragraph separators become visible escapes; valid text is otherwise left as it is.
+std::string escapeControlCharacters(std::string text)
+{
+    const auto special = [](unsigned char c) { return c < 0x20 || c == 0x7f || c == 0xc2 || c == 0xe2; };
+    if (std::none_of(text.begin(), text.end(), [&](char c) { return special(static_cast<unsigned char>(c)); })) {
+        return text;
+    }
+    std::string escaped;
+    escaped.reserve(text.size() + 16);
+    char hex[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            escaped += hex;
+        } else if (c == 0xc2 && next(1) >= 0x80 && next(1) <= 0x9f) { // U+0080..U+009F, NEL among them
+            std::snprintf(hex, sizeof hex, "\\u%04x", next(1));
+            escaped += hex;
+            i += 1;
+        } else if (c == 0xe2 && next(1) == 0x80 && (next(2) == 0xa8 || next(2) == 0xa9)) { // U+2028, U+2029
+            escaped += next(2) == 0xa8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            escaped += char(c);
+        }
+    }
+    return escaped;
 }
 
 std::shared_ptr<spdlog::logger> makeLogger(const QString& path)
@@ -73,7 +112,7 @@ struct IM_Logger::Impl {
 
     void write(spdlog::level::level_enum level, const char* format, va_list args) const
     {
-        const std::string text = formatMessage(format, args);
+        const std::string text = escapeControlCharacters(formatMessage(format, args));
         if (auto target = current()) {
             target->log(level, text);
         } else {

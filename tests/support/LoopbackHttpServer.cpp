@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -86,6 +87,14 @@ LoopbackHttpServer::Response LoopbackHttpServer::redirect(const QByteArray& loca
     return response;
 }
 
+LoopbackHttpServer::Response LoopbackHttpServer::trickle(const QByteArray& body, int everyMs)
+{
+    Response response;
+    response.body = body;
+    response.trickleMs = everyMs;
+    return response;
+}
+
 void LoopbackHttpServer::serve(QTcpSocket* socket)
 {
     socket->setParent(m_server);
@@ -133,7 +142,22 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
             head += name + ": " + value + "\r\n";
         }
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-        socket->write(head + response.body);
-        socket->disconnectFromHost();
+        if (response.trickleMs <= 0) {
+            socket->write(head + response.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head);
+        auto* trickle = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(trickle, &QTimer::timeout, socket, [socket, trickle, sent, body = response.body] {
+            if (*sent >= body.size()) {
+                trickle->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        trickle->start(response.trickleMs);
     });
 }

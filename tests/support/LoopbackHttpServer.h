@@ -28,6 +28,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool silent = false; // accept the request and never answer
+        int trickleMs = 0;   // above 0: the head at once, then the body one byte each trickleMs
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -45,6 +46,8 @@ public:
 
     // A redirect to `location`.
     static Response redirect(const QByteArray& location);
+    // A 200 whose `body` comes one byte each `everyMs`: a server that never goes quiet.
+    static Response trickle(const QByteArray& body, int everyMs);
 
 private:
     void serve(class QTcpSocket* socket);

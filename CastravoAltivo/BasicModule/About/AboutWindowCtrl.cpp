@@ -6,20 +6,21 @@
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
+#include "Foundation/Common/InfoPlist.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPalette>
 
 namespace {
 
+// The window's strings table; a key it lacks shows itself.
 QString text(const char* key)
 {
-    return QCoreApplication::translate("AboutWindowCtrl", key);
+    return InfoPlist::localizedStringForKey(QString::fromLatin1(key), QStringLiteral("AboutWindowCtrl"));
 }
 
 QLabel* label(QWidget* parent, int size, const QRect& frame, bool bold = false)

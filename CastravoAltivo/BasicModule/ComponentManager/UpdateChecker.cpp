@@ -27,14 +27,18 @@
 namespace {
 
 constexpr int kRequestTimeoutMs = 20000;
-constexpr int64_t kFirstCheckDelaySeconds = 60; // not in the middle of the start
+
+QUrl feedUrl()
+{
+    return QUrl(InfoPlist::valueForKey(kInfoPlistUpdateFeedURL).toString());
+}
 
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &UpdateChecker::automaticCheck);
+    connect(&m_timer, &QTimer::timeout, this, &UpdateChecker::arm);
 }
 
 void UpdateChecker::setAutomaticallyChecksForUpdates(bool automatic)
@@ -52,14 +56,37 @@ void UpdateChecker::setUpdateCheckInterval(int64_t seconds)
 void UpdateChecker::schedule()
 {
     m_timer.stop();
+    m_due = QDateTime();
     if (!m_automatic) {
         return;
     }
-    const QDateTime last = UserDefaults::standard().objectForKey(kLastCheckKey).toDateTime();
+    if (!GolobFun::isSecureOrLoopback(feedUrl())) {
+        IM_Logger::share().logInfo("No update feed is set up: no automatic update checks.");
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    int64_t wait = last.isValid() ? last.secsTo(now) < 0 ? 0 : m_intervalSeconds - last.secsTo(now) : 0;
-    wait = std::clamp<int64_t>(wait, kFirstCheckDelaySeconds, m_intervalSeconds);
-    m_timer.start(std::chrono::milliseconds(wait * 1000));
+    const QDateTime last = UserDefaults::standard().objectForKey(kLastCheckKey).toDateTime();
+    // A last check in the future (a clock set back) counts as none.
+    QDateTime due = last.isValid() && last <= now ? last.addSecs(m_intervalSeconds) : now;
+    due = std::max(due, now.addSecs(kFirstCheckDelaySeconds));
+    if (m_retryAfter.isValid()) {
+        due = std::max(due, m_retryAfter);
+    }
+    m_due = due;
+    arm();
+}
+
+void UpdateChecker::arm()
+{
+    if (!m_due.isValid()) {
+        return;
+    }
+    const int64_t wait = QDateTime::currentDateTimeUtc().secsTo(m_due);
+    if (wait <= 0) {
+        automaticCheck();
+        return;
+    }
+    m_timer.start(std::chrono::milliseconds(std::min(wait, kStepSeconds) * 1000));
 }
 
 int UpdateChecker::compareVersions(const QString& a, const QString& b)
@@ -91,10 +118,10 @@ UpdateChecker::Answer UpdateChecker::answerFor(int status, const QByteArray& bod
 
 void UpdateChecker::fetch(std::function<void(const Answer&)> done)
 {
-    const QUrl feed(InfoPlist::valueForKey(kInfoPlistUpdateFeedURL).toString());
+    const QUrl feed = feedUrl();
     if (!GolobFun::isSecureOrLoopback(feed)) {
         IM_Logger::share().logInfo("No update feed is set up (or it is not https).");
-        MainQueue::async([done] { done(Answer{}); });
+        MainQueue::async([done] { done(Answer{Result::NotSetUp, QString()}); });
         return;
     }
     QThreadPool::globalInstance()->start([feed, done] {
@@ -108,43 +135,57 @@ void UpdateChecker::fetch(std::function<void(const Answer&)> done)
 
 void UpdateChecker::automaticCheck()
 {
+    m_timer.stop();
+    m_due = QDateTime(); // none while this one is asked
     QPointer<UpdateChecker> self(this);
     fetch([self](const Answer& answer) {
         if (!self) {
             return;
         }
-        if (answer.result != Result::Failed) {
-            UserDefaults::standard().setObject(QDateTime::currentDateTimeUtc(), kLastCheckKey);
-        }
-        if (answer.result == Result::Newer) {
-            emit self->newerVersionFound(answer.version);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (answer.result == Result::Newer || answer.result == Result::UpToDate) {
+            UserDefaults::standard().setObject(now, kLastCheckKey);
+            self->m_retryAfter = QDateTime();
+        } else {
+            self->m_retryAfter = now.addSecs(std::min(kRetrySeconds, self->m_intervalSeconds));
         }
         self->schedule();
+        if (answer.result == Result::Newer) {
+            emit self->newerVersionFound(answer.version);
+            showAnswer(answer);
+        }
     });
 }
 
 void UpdateChecker::checkForUpdates()
 {
-    fetch([](const Answer& answer) {
-        QWidget* window = ApplicationAppMainWindow::applicationMainWindow();
-        const QRect parent = window ? window->frameGeometry() : QRect();
-        switch (answer.result) {
-        case Result::Newer:
-            if (MGMessageBox::questionTitleDefaultButton(tr("Castravo Altivo %1 is available.").arg(answer.version),
-                                                         tr("Check for Updates"), tr("Product Page"), tr("Later"),
-                                                         QImage(), parent) == 1) {
-                CommonFunUI::openMainBundleURLForKey(kInfoPlistProductPageURL);
-            }
-            break;
-        case Result::UpToDate:
-            MGMessageBox::messageTitleNote(tr("Castravo Altivo is up to date."), tr("Check for Updates"),
-                                           tr("Version %1 is the newest.").arg(AppIdentity::version()), tr("OK"),
-                                           QImage(), parent);
-            break;
-        case Result::Failed:
-            MGMessageBox::warning(tr("The update check failed."), tr("Check for Updates"),
-                                  tr("Check your network connection and try again later."), tr("OK"), QImage(), parent);
-            break;
+    fetch([](const Answer& answer) { showAnswer(answer); });
+}
+
+void UpdateChecker::showAnswer(const Answer& answer)
+{
+    QWidget* window = ApplicationAppMainWindow::applicationMainWindow();
+    const QRect parent = window ? window->frameGeometry() : QRect();
+    switch (answer.result) {
+    case Result::Newer:
+        if (MGMessageBox::questionTitleDefaultButton(tr("Castravo Altivo %1 is available.").arg(answer.version),
+                                                     tr("Check for Updates"), tr("Product Page"), tr("Later"), QImage(),
+                                                     parent) == 1) {
+            CommonFunUI::openMainBundleURLForKey(kInfoPlistProductPageURL);
         }
-    });
+        break;
+    case Result::UpToDate:
+        MGMessageBox::messageTitleNote(tr("Castravo Altivo is up to date."), tr("Check for Updates"),
+                                       tr("Version %1 is the newest.").arg(AppIdentity::version()), tr("OK"), QImage(),
+                                       parent);
+        break;
+    case Result::Failed:
+        MGMessageBox::warning(tr("The update check failed."), tr("Check for Updates"),
+                              tr("Check your network connection and try again later."), tr("OK"), QImage(), parent);
+        break;
+    case Result::NotSetUp:
+        MGMessageBox::messageTitleNote(tr("Update checks are not set up in this build."), tr("Check for Updates"),
+                                       QString(), tr("OK"), QImage(), parent);
+        break;
+    }
 }

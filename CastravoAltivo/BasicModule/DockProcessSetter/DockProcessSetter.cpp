@@ -45,6 +45,12 @@ QImage DockProcessSetter::applicationIcon()
     return icon.isNull() ? QImage() : icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+void DockProcessSetter::showApplicationIcon()
+{
+    const QImage icon = applicationIcon();
+    QApplication::setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
+}
+
 QImage DockProcessSetter::dockImageFor(int32_t done, int32_t total)
 {
     QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
@@ -138,8 +144,7 @@ void DockProcessSetter::dockEndConvert()
     m_total = 0;
     m_ready = false;
     m_image = QImage();
-    const QImage icon = applicationIcon();
-    QApplication::setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
+    showApplicationIcon();
     sendLauncherUpdate(0.0, 0, false);
     setMainWindowTitleSuffix(QString());
 }

@@ -37,6 +37,8 @@ public:
     static int barWidth(int32_t done, int32_t total) { return total > 0 ? done * 120 / total : 0; }
     // The application's own icon at 128×128.
     static QImage applicationIcon();
+    // Makes it the icon of the application and its windows (at start, and after a run).
+    static void showApplicationIcon();
 
     // The object path of the launcher signal, and the application's address in it.
     static inline const QString kLauncherInterface = QStringLiteral("com.canonical.Unity.LauncherEntry");

@@ -168,8 +168,8 @@ constexpr int kTabHeight = 360;
 PreferenceWndCtr::PreferenceWndCtr(std::function<bool()> allowDownload, AccountManager* accounts, QObject* parent)
     : QObject(parent), m_allowDownload(allowDownload ? allowDownload() : true), m_accounts(accounts)
 {
-    m_chooseFolder = [](QWidget* parent) {
-        return QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
+    m_chooseFolder = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, QString(), folder, QFileDialog::ShowDirsOnly);
     };
     m_coreCount = [] { return DefaultValueConfiger::physicalCoreCount(); };
     buildWindow();
@@ -807,7 +807,8 @@ void PreferenceWndCtr::downloadSelectionDidChange()
 void PreferenceWndCtr::clickLocationBtnChange(int tag)
 {
     while (true) {
-        const QString folder = m_chooseFolder ? m_chooseFolder(m_window) : QString();
+        QLineEdit* field = tag == 1 ? m_fieldDownloadPath : m_fieldConvertPath;
+        const QString folder = m_chooseFolder ? m_chooseFolder(m_window, field->text()) : QString();
         if (folder.isEmpty()) {
             return;
         }
@@ -817,7 +818,7 @@ void PreferenceWndCtr::clickLocationBtnChange(int tag)
                                   QString(), QString(), tr("OK"), QImage(), m_window->frameGeometry());
             continue;
         }
-        (tag == 1 ? m_fieldDownloadPath : m_fieldConvertPath)->setText(folder);
+        field->setText(folder);
         return;
     }
 }
@@ -867,8 +868,7 @@ void PreferenceWndCtr::reloadAccounts()
             cell->imgIcon()->setPixmap(
                 QPixmap::fromImage(ImageResize::imageResize(SiteIcon::iconForSlice(profile->slice()), QSizeF(28, 28))));
         }
-        const auto account = store.accountForWebsite(domains[row]);
-        cell->lblUser()->setText(account ? account->value(kUser).toString() : QString());
+        cell->lblUser()->setText(store.userNameForWebsite(domains[row])); // no password is read to list
         cell->setObjectValue(domains[row]);
         m_accountsTable->setCellWidget(row, 0, cell);
     }

@@ -43,9 +43,10 @@ public:
     QWidget* window() const;
     void showWindow();
 
-    // Test seams: the folder chooser (answers the chosen folder, empty when cancelled) and the
-    // count of physical processor cores.
-    void setFolderChooser(std::function<QString(QWidget* parent)> chooser) { m_chooseFolder = std::move(chooser); }
+    // Test seams: the folder chooser (opens in `folder`, the row's folder now; answers the chosen
+    // folder, empty when cancelled) and the count of physical processor cores.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& folder)>;
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     void setPhysicalCoreCount(std::function<int()> count) { m_coreCount = std::move(count); }
 
     bool allowDownload() const { return m_allowDownload; }
@@ -150,7 +151,7 @@ private:
 
     bool m_allowDownload = true;
     AccountManager* m_accounts = nullptr;
-    std::function<QString(QWidget*)> m_chooseFolder;
+    FolderChooser m_chooseFolder;
     std::function<int()> m_coreCount;
     std::function<int(AccountEditWndCtrl*)> m_runSheet;
     QString m_lastAccountError;

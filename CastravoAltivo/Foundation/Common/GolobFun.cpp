@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 
@@ -276,12 +277,27 @@ GolobFun::FinalUrlAnswer GolobFun::requestFinalUrl(const QUrl& url, int timeoutM
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    bool timedOut = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
         NamedSignal::connect(reply.get(), "finished()", &loop, [&loop] { loop.quit(); });
+        // The transfer time-out counts only silence; a server that trickles a byte now and then
+        // never trips it. The whole request ends at the deadline.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop, &timedOut, &reply] {
+            timedOut = true;
+            reply->abort();
+            loop.quit();
+        });
+        deadline.start(timeoutMs);
         loop.exec();
     }
     FinalUrlAnswer answer;
+    if (timedOut) {
+        qCWarning(lcGolobFun) << "no whole answer within" << timeoutMs << "ms from" << url.host();
+        return answer;
+    }
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.finalUrl = reply->url().toString(QUrl::FullyEncoded);
     answer.connectionRefused = reply->error() == QNetworkReply::ConnectionRefusedError;

@@ -64,7 +64,8 @@ public:
 
     // One GET on the calling worker thread (it runs its own event loop), redirects followed but
     // never from https to http: the HTTP status (0 without an answer), the address after the
-    // redirects, and whether the host refused the connection.
+    // redirects, and whether the host refused the connection. The whole request, data still
+    // arriving or not, ends after `timeoutMs`, then as no answer.
     struct FinalUrlAnswer {
         int status = 0;
         QString finalUrl;

@@ -86,3 +86,20 @@ QVariant InfoPlist::localizedValueForKey(const QString& key)
     }
     return {};
 }
+
+QString InfoPlist::localizedStringForKey(const QString& key, const QString& table)
+{
+    const QString resources = AppPaths::resourcesDir();
+    QStringList languages = languageFolders();
+    languages.append(QStringLiteral("en"));
+    for (const QString& language : languages) {
+        const QVariantMap strings = readDictionary(resources + QLatin1Char('/') + language + QStringLiteral(".lproj/") +
+                                                       table + QStringLiteral(".strings"),
+                                                   false);
+        const auto found = strings.constFind(key);
+        if (found != strings.constEnd() && found->typeId() == QMetaType::QString) {
+            return found->toString();
+        }
+    }
+    return key;
+}

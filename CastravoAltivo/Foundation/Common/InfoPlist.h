@@ -17,4 +17,8 @@ public:
     // The value of the first localised Info.plist, in the order of the user's interface languages,
     // that has the key; invalid when none has it.
     static QVariant localizedValueForKey(const QString& key);
+    // The text of `key` in the strings table `table`: the property list
+    // "<language>.lproj/<table>.strings" of the first of the user's interface languages, then of
+    // English, that has the key; the key itself when none has it.
+    static QString localizedStringForKey(const QString& key, const QString& table);
 };

@@ -4,6 +4,9 @@
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/Preferences/PreferenceWndCtr.h"
 #include "Basterra/IM_Logger.h"
+#include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
+#include "Foundation/CocoaAdditions/ApplicationTerminate.h"
+#include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/Theme.h"
@@ -16,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <sys/vfs.h>
@@ -67,11 +71,30 @@ std::optional<bool> AppDelegate::volumeIsCaseSensitive(const QString& path)
     return true;
 }
 
+QString AppDelegate::menuTitle(const QString& text)
+{
+    QString title = text;
+    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void AppDelegate::centreOverMainWindow(QWidget* window)
+{
+    QWidget* main = ApplicationAppMainWindow::applicationMainWindow();
+    if (window && !window->isVisible() && main && main != window) {
+        // The size showing would give it first (a window never resized takes its layout's).
+        if (!window->testAttribute(Qt::WA_Resized)) {
+            window->adjustSize();
+        }
+        WindowCommon::moveToWindowCenter(window, main);
+    }
+}
+
 void AppDelegate::clickAboutMenuItem()
 {
     if (!m_about) {
         m_about = std::make_unique<AboutWindowCtrl>();
     }
+    centreOverMainWindow(m_about->window());
     m_about->showWindow();
 }
 
@@ -81,36 +104,37 @@ void AppDelegate::clickPreferencesMenuItem()
         m_preferences = std::make_unique<PreferenceWndCtr>([this] { return !riskSwitchState(); });
     }
     m_preferences->setupViewDefault();
+    centreOverMainWindow(m_preferences->window());
     m_preferences->showWindow();
 }
 
 void AppDelegate::changeMainMenuProductDisplayName(QMenuBar* menu) const
 {
     if (menu && !menu->actions().isEmpty()) {
-        menu->actions().first()->setText(fullProductName());
+        menu->actions().first()->setText(menuTitle(fullProductName()));
     }
 }
 
 QMenuBar* AppDelegate::createMainMenu(QWidget* mainWindow)
 {
     auto* bar = new QMenuBar;
-    QMenu* application = bar->addMenu(fullProductName());
-    connect(application->addAction(tr("About Castravo Altivo")), &QAction::triggered, this,
+    QMenu* application = bar->addMenu(menuTitle(fullProductName()));
+    connect(application->addAction(menuTitle(tr("About Castravo Altivo"))), &QAction::triggered, this,
             [this] { clickAboutMenuItem(); });
-    QAction* preferences = application->addAction(tr("Preferences…"));
+    QAction* preferences = application->addAction(menuTitle(tr("Preferences…")));
     preferences->setShortcut(QKeySequence::Preferences);
     connect(preferences, &QAction::triggered, this, [this] { clickPreferencesMenuItem(); });
-    QAction* feature = application->addAction(tr("New Feature Request"));
+    QAction* feature = application->addAction(menuTitle(tr("New Feature Request")));
     connect(feature, &QAction::triggered, this, [] { ZTComponentManager::share().openNewFeatureRequestURL(); });
     feature->setVisible(false);
     // Theme choice: kept callable, hidden like the other items the product does not offer.
-    QMenu* themes = application->addMenu(tr("Theme"));
+    QMenu* themes = application->addMenu(menuTitle(tr("Theme")));
     auto* themeGroup = new QActionGroup(themes);
     for (const auto& theme : {ThemeManager::darkTheme(), ThemeManager::lightTheme()}) {
         if (!theme) {
             continue;
         }
-        QAction* item = themes->addAction(theme->localizedDisplayName());
+        QAction* item = themes->addAction(menuTitle(theme->localizedDisplayName()));
         item->setCheckable(true);
         item->setData(theme->identifier());
         item->setChecked(ThemeManager::share().theme() == theme);
@@ -122,41 +146,48 @@ QMenuBar* AppDelegate::createMainMenu(QWidget* mainWindow)
         });
     }
     themes->menuAction()->setVisible(false);
-    QAction* soundCard = application->addAction(tr("Uninstall Virtual Sound Card"));
+    QAction* soundCard = application->addAction(menuTitle(tr("Uninstall Virtual Sound Card")));
     soundCard->setVisible(false);
     soundCard->setEnabled(false); // no such driver here
-    connect(application->addAction(tr("Check for Updates...")), &QAction::triggered, this,
+    connect(application->addAction(menuTitle(tr("Check for Updates..."))), &QAction::triggered, this,
             [] { ZTComponentManager::share().openCheckUpdates(); });
     application->addSeparator();
-    QAction* hide = application->addAction(tr("Hide Castravo Altivo"));
+    QAction* hide = application->addAction(menuTitle(tr("Hide Castravo Altivo")));
     hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(hide, &QAction::triggered, mainWindow, [mainWindow] { mainWindow->showMinimized(); });
-    QAction* quit = application->addAction(tr("Quit Castravo Altivo"));
-    quit->setShortcut(QKeySequence::Quit);
+    QAction* quit = application->addAction(menuTitle(tr("Quit Castravo Altivo")));
+    quit->setShortcut(ApplicationTerminate::quitKey());
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    QMenu* edit = bar->addMenu(tr("Edit"));
-    QAction* paste = edit->addAction(tr("Paste"));
+    QMenu* edit = bar->addMenu(menuTitle(tr("Edit")));
+    QAction* paste = edit->addAction(menuTitle(tr("Paste")));
     paste->setShortcut(QKeySequence::Paste);
-    QMenu* exportMenu = bar->addMenu(tr("Export"));
+    // Into whatever has the keyboard focus and can take a paste (text fields and editors).
+    connect(paste, &QAction::triggered, this, [] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->metaObject()->indexOfMethod("paste()") >= 0) {
+            QMetaObject::invokeMethod(focus, "paste");
+        }
+    });
+    QMenu* exportMenu = bar->addMenu(menuTitle(tr("Export")));
     exportMenu->menuAction()->setVisible(false);
 
-    QMenu* window = bar->addMenu(tr("Window"));
-    QAction* minimize = window->addAction(tr("Minimize"));
+    QMenu* window = bar->addMenu(menuTitle(tr("Window")));
+    QAction* minimize = window->addAction(menuTitle(tr("Minimize")));
     minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(minimize, &QAction::triggered, mainWindow, [mainWindow] { mainWindow->showMinimized(); });
-    connect(window->addAction(tr("Zoom")), &QAction::triggered, mainWindow,
+    connect(window->addAction(menuTitle(tr("Zoom"))), &QAction::triggered, mainWindow,
             [mainWindow] { mainWindow->isMaximized() ? mainWindow->showNormal() : mainWindow->showMaximized(); });
-    connect(window->addAction(tr("Bring All to Front")), &QAction::triggered, mainWindow, [mainWindow] {
+    connect(window->addAction(menuTitle(tr("Bring All to Front"))), &QAction::triggered, mainWindow, [mainWindow] {
         mainWindow->showNormal();
         mainWindow->raise();
         mainWindow->activateWindow();
     });
 
-    QMenu* help = bar->addMenu(tr("Help"));
-    connect(help->addAction(tr("Tutorial & FAQ")), &QAction::triggered, this,
+    QMenu* help = bar->addMenu(menuTitle(tr("Help")));
+    connect(help->addAction(menuTitle(tr("Tutorial & FAQ"))), &QAction::triggered, this,
             [] { ZTComponentManager::share().openHelpOnlineURL(); });
-    connect(help->addAction(tr("Support Center")), &QAction::triggered, this,
+    connect(help->addAction(menuTitle(tr("Support Center"))), &QAction::triggered, this,
             [] { ZTComponentManager::share().openSupportURL(); });
     return bar;
 }

@@ -11,6 +11,7 @@
 class AboutWindowCtrl;
 class PreferenceWndCtr;
 class QMenuBar;
+class QWidget;
 
 // The application delegate. The remote switches: each is asked once per run (safely under
 // concurrent first calls) and its answer kept.
@@ -39,8 +40,13 @@ public:
     QMenuBar* createMainMenu(QWidget* mainWindow);
     // Sets the application menu's title to fullProductName.
     void changeMainMenuProductDisplayName(QMenuBar* menu) const;
+    // A main-menu title for `text`: "&" stays a character, not a keyboard mnemonic.
+    static QString menuTitle(const QString& text);
+    // Makes the About window once and shows it, opening over the main window.
     void clickAboutMenuItem();
-    // Makes the Preferences window once, reloads it from the settings and shows it.
+    AboutWindowCtrl* about() const { return m_about.get(); }
+    // Makes the Preferences window once, reloads it from the settings and shows it, opening over
+    // the main window.
     void clickPreferencesMenuItem();
     PreferenceWndCtr* preferences() const { return m_preferences.get(); }
     // Whether names on the file system holding `path` are case-sensitive; none when unknown.
@@ -50,6 +56,9 @@ public:
     static inline const QString kRiskOnMarker = QStringLiteral("/002/877/on.json");
 
 private:
+    // Centres a window that is not up yet over the main window.
+    static void centreOverMainWindow(QWidget* window);
+
     std::unique_ptr<AboutWindowCtrl> m_about;
     std::unique_ptr<PreferenceWndCtr> m_preferences;
     std::once_flag m_riskOnce;

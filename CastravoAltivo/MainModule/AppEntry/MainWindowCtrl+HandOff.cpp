@@ -5,6 +5,7 @@
 #include "BasicModule/TimeScheduler/TimingAlertWnd.h"
 #include "Basterra/IM_Logger.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
+#include "Foundation/CocoaAdditions/ApplicationTerminate.h"
 #include "Foundation/CocoaControl/Cell/CellTextField.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
@@ -273,21 +274,7 @@ bool MainWindowCtrl::isModalRunning()
 
 void MainWindowCtrl::stopModalWindows()
 {
-    // Each pass ends the innermost one; a window that refuses to go must not hold the loop.
-    for (int pass = 0; pass < 32; ++pass) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            return;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->done(0);
-        } else {
-            modal->close();
-        }
-        if (modal->isVisible()) {
-            modal->hide();
-        }
-    }
+    ApplicationTerminate::stopModalWindows();
 }
 
 void MainWindowCtrl::showTimingWnd()
@@ -319,10 +306,10 @@ void MainWindowCtrl::excuteTaskRightNowByCode(int32_t code)
     switch (code) {
     case TimeSchedulerModeQuit:
         IM_Logger::share().logInfo("after tasks: quit");
+        // The application's quit ends the modal windows and closes the main window (its
+        // closing steps run) before the quit steps.
         stopModalWindows();
-        // Closing the main window runs the quit steps (windowWillClose).
         m_window->close();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         break;
     case TimeSchedulerModeSleep:
     case TimeSchedulerModeShutdown: {

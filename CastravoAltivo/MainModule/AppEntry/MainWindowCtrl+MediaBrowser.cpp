@@ -1,5 +1,6 @@
 #include "BasicModule/AddToTaskAnimationWnd/AddToTaskAnimationWnd.h"
 #include "Basterra/IM_Logger.h"
+#include "Foundation/CocoaAdditions/ApplicationTerminate.h"
 #include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -84,7 +85,7 @@ private:
     QString m_key;
 };
 
-// The close button hides the window instead of closing it.
+// The close button hides the window instead of closing it; the application's quit closes it.
 class CloseToHide : public QObject {
 public:
     CloseToHide(QWidget* window, std::function<void()> hide) : QObject(window), m_hide(std::move(hide))
@@ -95,7 +96,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        if (event->type() == QEvent::Close && watched->isWidgetType() && !ApplicationTerminate::isTerminating()) {
             event->ignore();
             m_hide();
             return true;

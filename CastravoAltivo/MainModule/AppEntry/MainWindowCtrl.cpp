@@ -5,6 +5,7 @@
 #include "BasicModule/FormatSelector/FSTabIndicator.h"
 #include "BasicModule/TimeScheduler/TimingAlertWnd.h"
 #include "Basterra/IM_Logger.h"
+#include "Foundation/CocoaAdditions/ApplicationTerminate.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
@@ -531,6 +532,9 @@ void MainWindowCtrl::windowWillClose()
     if (m_convert) {
         m_convert->dataCollectConvertCount();
     }
-    // Closing the main window quits, whatever else is open.
+    // Closing the main window quits, whatever else is open; during the quit it starts no second.
+    if (ApplicationTerminate::isTerminating()) {
+        return;
+    }
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "MainModule/AppEntry/AppDelegate.h"
 #include "MainModule/AppEntry/AppIdentity.h"
+#include "MainModule/AppEntry/DrayfenAccountChecker.h"
 #include "MainModule/AppEntry/FeedbackReporter.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
@@ -13,9 +14,12 @@
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
+#include "BasicModule/DockProcessSetter/DockProcessSetter.h"
+#include "BasicModule/Preferences/AccountManager/AccountLogin.h"
 #include "BasicModule/Preferences/DefaultValueConfiger.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
+#include "Foundation/CocoaAdditions/ApplicationTerminate.h"
 #include "Foundation/CocoaAdditions/FontDatabaseStart.h"
 #include "Foundation/CocoaControl/Control/CMMenu+Theme.h"
 #include "Foundation/Common/CommonConstants.h"
@@ -116,7 +120,9 @@ int main(int argc, char* argv[])
     fonts.applicationReady();
     QApplication::setStyle(new LazyStandardIconStyle);
     IM_Logger::installQtMessageHandler();
-    // The session ending (SIGTERM) and Ctrl+C quit through the same steps as the application's quit.
+    // Every quit closes the windows, also those that only hide or end by their buttons, and then
+    // runs the quit steps; the session ending (SIGTERM) and Ctrl+C quit the same way.
+    ApplicationTerminate quitClosesWindows;
     QuitSignalHandler quitOnSignal;
     IM_Logger::share().logInfo("%s version %s started", qUtf8Printable(AppIdentity::kDisplayName),
                                qUtf8Printable(AppIdentity::version()));
@@ -150,6 +156,8 @@ int main(int argc, char* argv[])
     Velmora::setUserDefaultsConvertedAddFilesToiTunesKey(KUDKeyConvertAddFilesToiTunes);
     Velmora::setUserDefaultsConvertedOpenChapterOfDvdKey(KUDKeyConvertOpenChapterOfDvd);
     Velmora::setUserDefaultsConvertedKeepMediaMetadataKey(KUDKeyConvertKeepMediaMetadata);
+    // Site accounts are checked by the download engine (its dispatcher is made only for a check).
+    AccountLogin::setChecker(std::make_shared<DrayfenAccountChecker>());
 
     // Will finish launching: the update schedule, the default folders, the start line.
     ZTComponentManager::share().autoSaveUpdateReserveHelp();
@@ -216,6 +224,9 @@ int main(int argc, char* argv[])
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
         cameras.start();
+        // The program's icon on the application and every window; drawing it from its SVG would
+        // hold up the first frame.
+        DockProcessSetter::showApplicationIcon();
         EncFormatMgr::loadSharedManagerInBackground([](EncFormatMgr& formats) {
             if (!formats.isLoaded()) {
                 IM_Logger::share().logError("format catalogue not loaded: %s", qUtf8Printable(formats.loadError()));

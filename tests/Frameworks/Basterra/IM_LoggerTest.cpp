@@ -93,3 +93,31 @@ TEST(IM_Logger, QtMessagesAndMovedLogFile)
     EXPECT_EQ(IM_Logger::share().logFilePath(), moved);
     qInstallMessageHandler(nullptr);
 }
+
+// Outside text inside a message cannot start a line of its own: control characters and the
+// Unicode line breaks show as escapes, and other text, multi-byte included, is unchanged.
+TEST(IM_Logger, ControlCharactersCannotStartALine)
+{
+    const struct {
+        const char* outside;
+        const char* logged;
+    } rows[] = {
+        {"a\nb", "a\\nb"},
+        {"a\r\n2026-01-01 00:00:00.000 [error] forged", "a\\r\\n2026-01-01 00:00:00.000 [error] forged"},
+        {"tab\there", "tab\\there"},
+        {"bell\x07 esc\x1b[31m del\x7f", "bell\\x07 esc\\x1b[31m del\\x7f"},
+        {"next\xc2\x85line", "next\\u0085line"},
+        {"sep\xe2\x80\xa8par\xe2\x80\xa9", "sep\\u2028par\\u2029"},
+        {"caf\xc3\xa9 \xe2\x80\x94 \xc2\xa0ok", "caf\xc3\xa9 \xe2\x80\x94 \xc2\xa0ok"},
+    };
+    for (const auto& row : rows) {
+        IM_Logger::share().logInfo("link %s", row.outside);
+    }
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), int(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_TRUE(lines[int(i)].endsWith(QStringLiteral("] link ") + QString::fromUtf8(rows[i].logged)))
+            << qPrintable(lines[int(i)]);
+        EXPECT_FALSE(lines[int(i)].contains(QRegularExpression(QStringLiteral("[\\r\\x{85}\\x{2028}\\x{2029}]"))));
+    }
+}

@@ -248,6 +248,11 @@ void AccountEditWndCtrl::closeWithCode(int code)
     }
 }
 
+void AccountEditWndCtrl::done(int)
+{
+    closeWithCode(kSheetStop);
+}
+
 int AccountEditWndCtrl::checkInput() const
 {
     if (domain().trimmed().isEmpty()) {

@@ -44,6 +44,9 @@ public:
     // Shows the sheet window-modal on `parent`; `handler` gets the end code once.
     void runModalAsSheet(bool sheet, QWidget* parent, std::function<void(int code)> handler);
     void closeWithCode(int code);
+    // Escape, the close box and the application's quit end the sheet as Cancel does: the check
+    // under way is cancelled and the handler hears kSheetStop once.
+    void done(int code) override;
     void clickBtnOk();
     void clickBtnCancel();
     void clickBtnShowPasswd();

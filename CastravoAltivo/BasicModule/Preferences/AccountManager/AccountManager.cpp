@@ -85,37 +85,49 @@ void AccountManager::load()
         return;
     }
     const QJsonObject accounts = document.object();
-    bool migrated = false;
-    bool migrationFailed = false;
+    bool hadPasswords = false;
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
         const QJsonObject site = it.value().toObject();
         m_users.insert(it.key(), site.value(kUser).toString());
-        if (!site.contains(kPasswd)) {
-            continue;
-        }
-        QString error;
-        if (AccountSource::storeAccountPassword(m_bundleId, it.key(), site.value(kPasswd).toString(), &error)) {
-            migrated = true;
-        } else {
-            // The old file keeps the password until a keyring can take it.
-            migrationFailed = true;
-            IM_Logger::share().logError("AccountManager: an old password stays in %s until a keyring answers: %s",
-                                        qUtf8Printable(m_jsonPath), qUtf8Printable(error));
+        if (site.contains(kPasswd)) {
+            hadPasswords = true;
+            m_unmovedPasswords.insert(it.key(), site.value(kPasswd).toString());
         }
     }
-    if (migrated && !migrationFailed) {
+    // The file drops the passwords only once a keyring holds every one of them.
+    if (hadPasswords && moveUnmovedPasswords()) {
         QString error;
-        if (!writeFile(m_users, &error)) {
+        if (!writeFile(m_users, m_unmovedPasswords, &error)) {
             IM_Logger::share().logError("AccountManager: %s", qUtf8Printable(error));
         }
     }
 }
 
-bool AccountManager::writeFile(const QMap<QString, QString>& users, QString* error) const
+bool AccountManager::moveUnmovedPasswords()
+{
+    for (auto it = m_unmovedPasswords.begin(); it != m_unmovedPasswords.end();) {
+        QString error;
+        if (AccountSource::storeAccountPassword(m_bundleId, it.key(), it.value(), &error)) {
+            it = m_unmovedPasswords.erase(it);
+        } else {
+            IM_Logger::share().logError("AccountManager: an old password stays in %s until a keyring answers: %s",
+                                        qUtf8Printable(m_jsonPath), qUtf8Printable(error));
+            ++it;
+        }
+    }
+    return m_unmovedPasswords.isEmpty();
+}
+
+bool AccountManager::writeFile(const QMap<QString, QString>& users, const QMap<QString, QString>& unmoved,
+                               QString* error) const
 {
     QJsonObject accounts;
     for (auto it = users.begin(); it != users.end(); ++it) {
-        accounts.insert(it.key(), QJsonObject{{kUser, it.value()}});
+        QJsonObject site{{kUser, it.value()}};
+        if (const auto password = unmoved.constFind(it.key()); password != unmoved.constEnd()) {
+            site.insert(kPasswd, password.value());
+        }
+        accounts.insert(it.key(), site);
     }
     if (!makePrivateFolder(QFileInfo(m_jsonPath).path(), error)) {
         return false;
@@ -136,7 +148,10 @@ std::optional<QVariantMap> AccountManager::accountForWebsite(const QString& doma
     if (it == m_users.constEnd()) {
         return std::nullopt;
     }
-    const QString password = AccountSource::accountPassword(m_bundleId, domain).value_or(QString());
+    const auto unmoved = m_unmovedPasswords.constFind(domain);
+    const QString password = unmoved != m_unmovedPasswords.constEnd()
+                                 ? unmoved.value()
+                                 : AccountSource::accountPassword(m_bundleId, domain).value_or(QString());
     return QVariantMap{{kUser, it.value()}, {kPasswd, password}};
 }
 
@@ -159,10 +174,16 @@ bool AccountManager::setAccount(const std::optional<QVariantMap>& account, const
     if (domain.isEmpty()) {
         return true;
     }
+    if (!m_unmovedPasswords.isEmpty()) {
+        moveUnmovedPasswords();
+    }
     QMap<QString, QString> users = m_users;
+    // The change replaces or removes the site's old password along with its account.
+    QMap<QString, QString> unmoved = m_unmovedPasswords;
+    unmoved.remove(domain);
     if (!account) {
         users.remove(domain);
-        if (!writeFile(users, error)) {
+        if (!writeFile(users, unmoved, error)) {
             return false;
         }
         QString reason;
@@ -171,6 +192,7 @@ bool AccountManager::setAccount(const std::optional<QVariantMap>& account, const
                                         qUtf8Printable(reason));
         }
         m_users = users;
+        m_unmovedPasswords = unmoved;
         return true;
     }
     const std::optional<QString> oldPassword = AccountSource::accountPassword(m_bundleId, domain);
@@ -184,7 +206,7 @@ bool AccountManager::setAccount(const std::optional<QVariantMap>& account, const
         return false;
     }
     users.insert(domain, account->value(kUser).toString());
-    if (!writeFile(users, error)) {
+    if (!writeFile(users, unmoved, error)) {
         // Put the keyring back as it was.
         if (oldPassword) {
             AccountSource::storeAccountPassword(m_bundleId, domain, *oldPassword);
@@ -194,5 +216,6 @@ bool AccountManager::setAccount(const std::optional<QVariantMap>& account, const
         return false;
     }
     m_users = users;
+    m_unmovedPasswords = unmoved;
     return true;
 }

@@ -101,6 +101,22 @@ TEST(RiskSwitch, ASilentServerLeavesDownloadingAvailableAfterTheTimeOut)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+// A server that sends a byte at a time never goes quiet, so only a deadline on the whole request
+// ends the wait: the start waits no longer than the switches' time-out.
+TEST(RiskSwitch, ATricklingServerIsCutOffAtTheDeadline)
+{
+    LoopbackHttpServer trickling(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::trickle(QByteArray(200, 'x'), 100); });
+    useInfoPlist({{kInfoPlistRiskState, trickling.url(QStringLiteral("/002/877/on.json"))},
+                  {kInfoPlistSwitchRequestTimeout, 1}});
+    AppDelegate app;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(app.riskSwitchState()); // no whole answer: downloading stays on
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GE(clock.elapsed(), 900);
+}
+
 TEST(PatentSwitch, TheFinalHostDecidesAndOnlySuccessesAreCached)
 {
     Server server;

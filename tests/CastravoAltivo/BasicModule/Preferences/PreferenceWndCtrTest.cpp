@@ -189,8 +189,10 @@ TEST_F(Preferences, AnUnwritableFolderBringsTheWarningAndThenTheChooserAgain)
     auto window = open();
     QStringList answers{locked, open_};
     int asked = 0;
-    window->setFolderChooser([&](QWidget*) {
+    QStringList startedIn;
+    window->setFolderChooser([&](QWidget*, const QString& folder) {
         ++asked;
+        startedIn << folder;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     });
     int warnings = 0;
@@ -199,9 +201,16 @@ TEST_F(Preferences, AnUnwritableFolderBringsTheWarningAndThenTheChooserAgain)
         box.done(1);
     });
     selectTab(*window, 4);
+    const QString before = window->convertFolderField()->text();
+    ASSERT_FALSE(before.isEmpty());
     click(window->locationButton(5));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(window->convertFolderField()->text(), open_);
     EXPECT_TRUE(CommonFunUI::dirForPreferencesKey(kUDKeyConvertedPath) != open_);
+    // The chooser opens in the folder the row shows now: the stored one, then the one just chosen.
+    EXPECT_EQ(startedIn.value(0), before);
+    click(window->locationButton(5));
+    EXPECT_EQ(startedIn.value(2), open_);
+    EXPECT_EQ(window->convertFolderField()->text(), open_); // cancelled: unchanged
 }

@@ -1,7 +1,12 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 
+#include "Platform/PropertyList.h"
+
+#include "support/LoopbackHttpServer.h"
 #include "support/TestHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -9,10 +14,13 @@
 
 namespace {
 
-void startOffscreen(QProcess& app, const QStringList& arguments = {})
+void startOffscreen(QProcess& app, const QStringList& arguments = {}, const QString& resources = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!resources.isEmpty()) {
+        env.insert(QStringLiteral("CASTRAVO_RESOURCES"), resources);
+    }
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(CASTRAVO_APP_PATH), arguments);
 }
@@ -31,6 +39,25 @@ QByteArray waitForLog(QProcess& app, const QByteArray& wanted)
         }
     }
     return content;
+}
+
+// The shipped resources with `changes` made to their Info.plist, in a new folder.
+QString resourcesWithInfo(const QVariantMap& changes)
+{
+    const QDir shipped(qEnvironmentVariable("CASTRAVO_RESOURCES"));
+    const QString folder = TestHome::path() + QStringLiteral("/changed-resources");
+    QDir().mkpath(folder);
+    for (const QString& name : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != QLatin1String("Info.plist")) {
+            QFile::link(shipped.filePath(name), folder + QLatin1Char('/') + name);
+        }
+    }
+    QVariantMap info = PropertyList::readFile(shipped.filePath(QStringLiteral("Info.plist"))).toMap();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        info.insert(it.key(), it.value());
+    }
+    EXPECT_TRUE(PropertyList::writeFile(folder + QStringLiteral("/Info.plist"), info));
+    return folder;
 }
 
 } // namespace
@@ -54,7 +81,7 @@ TEST(AppStart, StartsOffscreenAndLogsItsVersion)
 }
 
 // A damaged settings file is kept aside at start, before any window; SIGTERM (the session
-// ending) quits through the quit steps: the settings saved and the quit logged.
+// ending) quits through the quit steps: the settings saved, the quit logged, the lock released.
 TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
 {
     const QString settings = TestHome::path() + QStringLiteral("/.config/Ostrelle/CastravoAltivo/CastravoAltivo.plist");
@@ -78,8 +105,18 @@ TEST(AppStart, DamagedSettingsAreKeptAsideAtStartAndTermQuitsCleanly)
     EXPECT_EQ(app.exitCode(), 0);
     content = waitForLog(app, "quit with 0");
     EXPECT_TRUE(content.contains("signal 15 received: quitting")) << content.constData();
+    EXPECT_TRUE(content.contains("applicationShouldTerminate")) << content.constData(); // the quit steps
     EXPECT_TRUE(content.contains("quit with 0")) << content.constData();
     EXPECT_FALSE(content.contains("settings could not be saved")) << content.constData();
+
+    // The one-copy lock went with it: the next copy is the first.
+    QProcess next;
+    startOffscreen(next);
+    ASSERT_TRUE(next.waitForStarted(10000));
+    next.waitForFinished(3000);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    next.waitForFinished(10000);
 }
 
 // The first start's settings are not saved before the first frame, but are saved after it: a
@@ -180,4 +217,31 @@ TEST(AppStart, OneFirstCopyAndNoStaleLock)
     EXPECT_EQ(next.state(), QProcess::Running); // it became the first copy
     next.terminate();
     next.waitForFinished(10000);
+}
+
+// A switch server that trickles its answer holds the start no longer than the switches' time-out,
+// and a second copy started during that wait still hands its link over.
+TEST(AppStart, ATricklingSwitchServerHoldsTheStartOnlyUntilItsDeadline)
+{
+    LoopbackHttpServer trickling(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::trickle(QByteArray(600, 'x'), 100); });
+    const QString resources =
+        resourcesWithInfo({{QStringLiteral("RiskState"), trickling.url(QStringLiteral("/002/877/on.json"))},
+                           {QStringLiteral("SwitchRequestTimeout"), 2}});
+    QElapsedTimer clock;
+    clock.start();
+    QProcess first;
+    startOffscreen(first, {}, resources);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(trickling.waitForRequests(1, 15000));
+    QProcess second;
+    startOffscreen(second, {QStringLiteral("https://example.com/watch?v=7")}, resources);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QByteArray content = waitForLog(first, "received link https://example.com/watch?v=7");
+    EXPECT_TRUE(content.contains("received link https://example.com/watch?v=7")) << content.constData();
+    EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
+    EXPECT_LT(clock.elapsed(), 15000); // the trickle alone would take a minute
+    first.terminate();
+    first.waitForFinished(10000);
 }

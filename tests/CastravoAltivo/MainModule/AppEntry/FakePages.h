@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainModule/AppEntry/IMediaBrowser.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
 
 #include <QList>
@@ -79,6 +80,22 @@ public:
 
     int handed = 0;
     int browserPicks = 0;
+
+private:
+    QWidget m_view;
+};
+
+// A media browser that counts what the main window asks of it.
+class FakeBrowser : public IMediaBrowser {
+public:
+    void setDelegate(Delegate* delegate) override { this->delegate = delegate; }
+    QWidget* view() override { return &m_view; }
+    void refresh() override { ++refreshed; }
+    void stopPreview() override { ++previewStops; }
+
+    Delegate* delegate = nullptr;
+    int refreshed = 0;
+    int previewStops = 0;
 
 private:
     QWidget m_view;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,29 @@ TEST_F(GetURLTest, NoCookieReachesTheLog)
     EXPECT_TRUE(text.contains("Decode scheme:")) << text.constData();
     EXPECT_TRUE(text.contains("download request https://example.com/v")) << text.constData();
     EXPECT_FALSE(text.contains("very-secret-cookie-value")) << text.constData();
+}
+
+// A request's line breaks cannot forge log lines: every line of the log is one of its own.
+TEST_F(GetURLTest, ARequestsLineBreaksAddNoLogLine)
+{
+    IM_Logger::share().flush();
+    QFile log(IM_Logger::share().logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const qint64 start = log.size();
+    handle(scheme(fields({"pageUrl=https://example.com/v\n2026-01-01 00:00:00.000 [error] [1] forged",
+                          "resolution=480\r\n2026-01-01 00:00:00.000 [info] [1] forged too"})));
+    IM_Logger::share().flush();
+    log.seek(start);
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QRegularExpression timed(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\w+\] \[\d+\] )"));
+    int decoded = 0;
+    for (const QByteArray& line : lines.mid(0, lines.size() - 1)) {
+        EXPECT_TRUE(timed.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+        EXPECT_FALSE(line.contains('\r')) << line.constData();
+        decoded += line.contains("Decode scheme:") ? 1 : 0;
+    }
+    EXPECT_EQ(decoded, 1);
 }
 
 TEST_F(GetURLTest, DroppedWhileWithheldOrModal)

@@ -1,5 +1,8 @@
 #include "MainModule/AppEntry/MainWindowCtrl.h"
+#include "BasicModule/About/AboutWindowCtrl.h"
 #include "BasicModule/FormatSelector/FSTabIndicator.h"
+#include "BasicModule/Preferences/PreferenceWndCtr.h"
+#include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
@@ -13,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -88,6 +93,38 @@ TEST(MainWindow, NamesAndTheMenu)
     }
     EXPECT_FALSE(actionTitled(menu.get(), QStringLiteral("Uninstall Virtual Sound Card"))->isEnabled());
     EXPECT_TRUE(actionTitled(menu.get(), QStringLiteral("Check for Updates..."))->isVisible());
+}
+
+// Main-menu titles keep "&" as a character; Paste goes to the focused field; About and
+// Preferences open centred over the main window.
+TEST(MainWindow, MenuTitlesPasteAndTheWindowsItOpens)
+{
+    prepare();
+    EXPECT_EQ(AppDelegate::menuTitle(QStringLiteral("Tom & Jerry")), QStringLiteral("Tom && Jerry"));
+    AppDelegate app;
+    QWidget window;
+    window.setGeometry(200, 150, 900, 600);
+    auto* field = new QLineEdit(&window);
+    window.show();
+    ApplicationAppMainWindow::setDelegateMainWindow(&window);
+    std::unique_ptr<QMenuBar> menu(app.createMainMenu(&window));
+    EXPECT_TRUE(actionTitled(menu.get(), QStringLiteral("Tutorial && FAQ")));
+    EXPECT_FALSE(actionTitled(menu.get(), QStringLiteral("Tutorial & FAQ")));
+
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(TestWait::until([&] { return QApplication::focusWidget() == field; }));
+    QApplication::clipboard()->setText(QStringLiteral("https://example.com/v"));
+    actionTitled(menu.get(), QStringLiteral("Paste"))->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("https://example.com/v"));
+
+    app.clickAboutMenuItem();
+    app.clickPreferencesMenuItem();
+    for (QWidget* opened : {static_cast<QWidget*>(app.about()->window()), app.preferences()->window()}) {
+        const QPoint offset = opened->frameGeometry().center() - window.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << opened->metaObject()->className();
+    }
+    ApplicationAppMainWindow::setDelegateMainWindow(nullptr);
 }
 
 TEST(MainWindow, TabWidthsFollowTheLanguage)

@@ -16,21 +16,6 @@
 
 namespace {
 
-class FakeBrowser : public IMediaBrowser {
-public:
-    void setDelegate(Delegate* delegate) override { this->delegate = delegate; }
-    QWidget* view() override { return &m_view; }
-    void refresh() override { ++refreshed; }
-    void stopPreview() override { ++previewStops; }
-
-    Delegate* delegate = nullptr;
-    int refreshed = 0;
-    int previewStops = 0;
-
-private:
-    QWidget m_view;
-};
-
 class Pick : public MediaAdderInfo {
 public:
     QString urlString() const override { return QStringLiteral("/movies/a.mp4"); }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 
@@ -201,6 +202,43 @@ TEST_F(AccountSheet, ASilentEngineTimesOutAndItsLateAnswerChangesNothing)
 
     click(made->cancelButton());
     EXPECT_EQ(codes, QList<int>{kSheetStop});
+}
+
+// Escape and the close box during a check end the sheet as Cancel does: the check is cancelled,
+// its late success stores nothing, and the sheet ends once, with its cancel code.
+TEST_F(AccountSheet, EscapeOrTheCloseBoxDuringACheckCancelsIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(AccountEditWndCtrl&)> dismiss;
+    } ways[] = {
+        {"Escape", [](AccountEditWndCtrl& made) { QTest::keyClick(made.userField(), Qt::Key_Escape); }},
+        {"the close box", [](AccountEditWndCtrl& made) { EXPECT_TRUE(made.close()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        codes.clear();
+        engine->silent = true;
+        const int asked = engine->calls;
+        auto made = sheet();
+        int stored = 0;
+        made->setSaver([&stored](const QVariantMap&, const QString&, QString*) { return ++stored > 0; });
+        type(made->userField(), QStringLiteral("me"));
+        type(made->securePasswordField(), QStringLiteral("pw"));
+        click(made->okButton());
+        ASSERT_TRUE(TestWait::until([&] { return engine->calls == asked + 1; }, 30000));
+        way.dismiss(*made);
+        EXPECT_EQ(codes, QList<int>{kSheetStop});
+        EXPECT_FALSE(made->isVisible());
+
+        engine->silent = false;
+        engine->gate.release();
+        ASSERT_TRUE(AccountLogin::queue()->waitForDone(30000));
+        QTest::qWait(50); // let a queued answer arrive, if any were sent
+        EXPECT_EQ(codes, QList<int>{kSheetStop});
+        EXPECT_EQ(stored, 0);
+        EXPECT_FALSE(made->saved());
+    }
 }
 
 TEST(ImageResize, ScalesSmoothlyAndRefusesANullImage)

@@ -6,12 +6,16 @@
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/AccountManager/AccountEditWndCtrl.h"
+#include "BasicModule/Preferences/AccountManager/AccountLogin.h"
+#include "BasicModule/Preferences/AccountManager/AccountTVC.h"
 #include "BasicModule/Preferences/PreferenceWndCtr.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 
 #include "Drayfen/AccountSource.h"
+#include "Drayfen/DrayfenConstants.h"
+#include "MainModule/AppEntry/DrayfenAccountChecker.h"
 
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
@@ -25,12 +29,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #pragma push_macro("signals")
 #undef signals
@@ -175,6 +182,31 @@ TEST_F(AccountStore, AFolderThatCannotBeMadeIsReported)
     EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainVimeo));
 }
 
+// With no keyring to take an older file's password, it stays in the file through later changes
+// and can still be read; once a keyring answers, the next change moves it and the file drops it.
+TEST_F(AccountStoreWithoutKeyring, AnOldPasswordNoKeyringTookIsKeptUntilOneDoes)
+{
+    TestHome::writeFile(jsonPath, R"({"facebook.com":{"username":"old","password":"secret 1"},)"
+                                  R"("vimeo.com":{"username":"v","password":"secret 2"}})");
+    {
+        AccountManager store(jsonPath, kBundleId);
+        ASSERT_TRUE(store.setAccount(std::nullopt, kDomainVimeo));
+        EXPECT_EQ(readAll(jsonPath), QByteArray(R"({"facebook.com":{"password":"secret 1","username":"old"}})"));
+        EXPECT_EQ(store.accountForWebsite(kDomainFacebook)->value(kPasswd).toString(), QStringLiteral("secret 1"));
+    }
+    AccountManager again(jsonPath, kBundleId);
+    EXPECT_EQ(again.accountForWebsite(kDomainFacebook)->value(kPasswd).toString(), QStringLiteral("secret 1"));
+    EXPECT_EQ(again.userNameForWebsite(kDomainFacebook), QStringLiteral("old"));
+
+    secret_service_disconnect(); // the next call finds the keyring started now
+    keyring = std::make_unique<TestKeyring>(bus);
+    ASSERT_TRUE(keyring->isRunning());
+    ASSERT_TRUE(again.setAccount(QVariantMap{{kUser, "n"}, {kPasswd, "p"}}, kDomainNicovideo));
+    EXPECT_EQ(readAll(jsonPath), QByteArray(R"({"facebook.com":{"username":"old"},"nicovideo.jp":{"username":"n"}})"));
+    EXPECT_EQ(AccountSource::accountPassword(kBundleId, kDomainFacebook).value_or(QString()),
+              QStringLiteral("secret 1"));
+}
+
 TEST_F(AccountStoreWithoutKeyring, NothingIsSavedAndTheReasonIsGiven)
 {
     AccountManager store(jsonPath, kBundleId);
@@ -237,4 +269,82 @@ TEST_F(AccountStore, TheAccountsTabListsHoversEditsAndDeletes)
     }
     EXPECT_EQ(store.allWebsites(), QStringList{kDomainVimeo});
     EXPECT_FALSE(AccountSource::accountPassword(kBundleId, kDomainLynda));
+}
+
+namespace {
+
+// A stand-in for the download tool's login check: the password "right horse" is accepted, "slow"
+// is accepted after 5 s, any other is refused as the site refuses it.
+QString standInLoginTool(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/NimbrelCmd");
+    TestHome::writeFile(path, "#!/bin/bash\n"
+                              "config=\"\"\n"
+                              "while [ $# -gt 0 ]; do [ \"$1\" = --config-locations ] && config=\"$2\"; shift; done\n"
+                              "case \"$(grep -- '^--password ' \"$config\")\" in\n"
+                              "  \"--password 'right horse'\") exit 0 ;;\n"
+                              "  \"--password 'slow'\") sleep 5; exit 0 ;;\n"
+                              "esac\n"
+                              "echo 'ERROR: [facebook] Unable to download webpage: HTTP Error 401: Unauthorized' >&2\n"
+                              "exit 1\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+// Preferences, Accounts, "Add an account", through the download engine's own login check with a
+// stand-in tool: Escape during a check stores nothing; a wrong password is refused with the
+// sheet's sentence; the right one is stored and listed.
+TEST_F(AccountStore, AnAccountIsAddedThroughTheEnginesLoginCheck)
+{
+    AccountManager store(jsonPath, kBundleId);
+    AccountLogin::setChecker(std::make_shared<DrayfenAccountChecker>(
+        QVariantMap{{DrayfenConstants::kPrefNimbrel, standInLoginTool(folder.path())}}));
+    PreferenceWndCtr window([] { return true; }, &store);
+    window.setupViewDefault();
+    window.showWindow();
+    window.toolBarItemChanged(window.toolBar()->toolBarItemWithTag(3));
+    const auto openSheet = [&window] {
+        QTest::mouseClick(window.addAccountButton(), Qt::LeftButton);
+        auto* sheet = qobject_cast<AccountEditWndCtrl*>(QApplication::activeModalWidget());
+        EXPECT_TRUE(sheet && sheet->isVisible());
+        return sheet;
+    };
+    const auto logIn = [](AccountEditWndCtrl* sheet, const QString& password) {
+        sheet->userField()->clear();
+        QTest::keyClicks(sheet->userField(), QStringLiteral("me@example.com"));
+        sheet->securePasswordField()->clear();
+        QTest::keyClicks(sheet->securePasswordField(), password);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    };
+
+    QPointer<AccountEditWndCtrl> sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    logIn(sheet, QStringLiteral("slow"));
+    EXPECT_EQ(sheet->tipsLabel()->text(), QStringLiteral("Logging in, please wait..."));
+    QTest::keyClick(sheet->userField(), Qt::Key_Escape);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(AccountLogin::queue()->waitForDone(30000));
+    QTest::qWait(50); // a queued answer, if one were sent
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+    EXPECT_EQ(window.accountsTable()->rowCount(), 0);
+
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    logIn(sheet, QStringLiteral("wrong horse"));
+    ASSERT_TRUE(TestWait::until([&] { return sheet->okButton()->isEnabled(); }, 30000));
+    EXPECT_EQ(sheet->tipsLabel()->text(), QStringLiteral("Login failed, please check your account and try again."));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(store.allWebsites().isEmpty());
+
+    logIn(sheet, QStringLiteral("right horse"));
+    ASSERT_TRUE(TestWait::until([&] { return !sheet || !sheet->isVisible(); }, 30000));
+    EXPECT_EQ(store.allWebsites(), QStringList{kDomainFacebook});
+    EXPECT_EQ(store.accountForWebsite(kDomainFacebook)->value(kPasswd).toString(), QStringLiteral("right horse"));
+    ASSERT_EQ(window.accountsTable()->rowCount(), 1);
+    auto* cell = qobject_cast<AccountTVC*>(window.accountsTable()->cellWidget(0, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblUser()->text(), QStringLiteral("me@example.com"));
+    AccountLogin::setChecker(nullptr);
 }
