@@ -22,6 +22,7 @@ using namespace DispatcherWork;
 
 void QVMediaDownloadTaskDispatcher::startAnalysis(const TaskPtr& task)
 {
+    task->m_internals->unreadResumeData.clear();
     setStatus(task, MediaDownloadTaskAnalysing);
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadSniffingDidStarted(t); });
     notify(task,
@@ -94,7 +95,7 @@ void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int ex
     }
     work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
-        const QString detail = lastErrorLine(errors);
+        const QString detail = YtdlpOutput::errorSentence(errors);
         failAnalysis(task,
                      detail.isEmpty()
                          ? QStringLiteral("The page could not be analysed (the tool ended with %1).").arg(exitCode)

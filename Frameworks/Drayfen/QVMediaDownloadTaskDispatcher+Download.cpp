@@ -11,7 +11,9 @@
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,6 +26,9 @@ namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 constexpr int kSpeedupConnections = 4;
+constexpr int kHeartbeatMs = 1000;
+// No new byte for this long: the download stands still, whatever speed was last measured.
+constexpr auto kStalledAfter = std::chrono::milliseconds(2000);
 
 } // namespace
 
@@ -31,13 +36,38 @@ constexpr int kSpeedupConnections = 4;
 
 void QVMediaDownloadTaskDispatcher::startDownload(const TaskPtr& task)
 {
+    DrayfenTaskInternals& internals = *task->m_internals;
+    internals.unreadResumeData.clear();
+    const bool anew = internals.fetchAnew;
+    if (anew) {
+        // What arrived last time was no media file: resuming it would only bring the same bytes back.
+        logLine(task, QStringLiteral("The last download was not a usable file: it is fetched again from the start."));
+        dropPartialFiles(task);
+        internals.fetchAnew = false;
+        task->m_downloadedSize = 0;
+    }
     setStatus(task, MediaDownloadTaskDownloading);
     Work& work = workOf(task.get());
     work.partsDone = 0;
     work.finishedFile.clear();
+    work.lastBytes = -1;
+    work.lastBytesAt = std::chrono::steady_clock::now();
+    if (!m_heartbeat) {
+        m_heartbeat = std::make_unique<QTimer>();
+        m_heartbeat->setInterval(kHeartbeatMs);
+        QObject::connect(m_heartbeat.get(), &QTimer::timeout, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->heartbeat();
+            }
+        });
+    }
+    if (!m_heartbeat->isActive()) {
+        m_heartbeat->start();
+    }
     notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadDidStarted(t); });
     saveRow(task, true);
-    const bool probe = !task->m_internals->isDirect.has_value();
+    // A file fetched anew is asked about anew: its size may have changed with it.
+    const bool probe = anew || !internals.isDirect.has_value();
     prepare(task, probe, [this](const TaskPtr& task, Prepared prepared) {
         DrayfenTaskInternals& internals = *task->m_internals;
         if (prepared.headers && prepared.headers->reached) {
@@ -82,14 +112,15 @@ void QVMediaDownloadTaskDispatcher::downloadDirect(const TaskPtr& task, const Pr
             segment.done = std::min(segment.done, segment.end);
         }
     }
-    if (!internals.acceptsRanges) {
-        for (DirectSegment& segment : internals.segments) {
-            if (segment.done > 0) {
-                logLine(task,
-                        QStringLiteral("The server does not resume downloads: the file is fetched again from 0."));
-                break;
-            }
-        }
+    if (!internals.acceptsRanges &&
+        std::any_of(internals.segments.begin(), internals.segments.end(),
+                    [](const DirectSegment& segment) { return segment.done > 0; })) {
+        // Nothing of what arrived can be kept: the file starts again from nothing, so no byte of
+        // the old one is left behind the new one's end.
+        logLine(task, QStringLiteral("The server does not resume downloads: the file is fetched again from 0."));
+        QFile::remove(partial);
+        internals.segments = DirectTransfers::split(task->m_mediaSize, 1);
+        task->m_downloadedSize = 0;
     }
     Work& work = workOf(task.get());
     work.kind = Work::Kind::DirectDownload;
@@ -234,9 +265,15 @@ void QVMediaDownloadTaskDispatcher::progress(const TaskPtr& task, int64_t downlo
     if (total > 0) {
         task->m_mediaSize = total;
     }
-    task->m_downloadSpeed = speed;
     Work& work = workOf(task.get());
     const auto now = std::chrono::steady_clock::now();
+    if (downloaded != work.lastBytes) {
+        work.lastBytes = downloaded;
+        work.lastBytesAt = now;
+    } else if (now - work.lastBytesAt >= kStalledAfter) {
+        speed = 0;
+    }
+    task->m_downloadSpeed = speed;
     if (now - work.lastProgress < kProgressInterval) {
         return;
     }
@@ -245,6 +282,30 @@ void QVMediaDownloadTaskDispatcher::progress(const TaskPtr& task, int64_t downlo
         o->mediaDownloadDownloadingWithSpeed(t, speed);
     });
     saveRow(task, false);
+}
+
+void QVMediaDownloadTaskDispatcher::heartbeat()
+{
+    const auto now = std::chrono::steady_clock::now();
+    bool downloading = false;
+    for (const TaskPtr& task : TaskList(m_tasks)) {
+        if (task->m_downloadStatus != MediaDownloadTaskDownloading || m_work.count(task.get()) == 0) {
+            continue;
+        }
+        downloading = true;
+        Work& work = *m_work.at(task.get());
+        const bool transferring = work.kind == Work::Kind::ToolDownload || work.kind == Work::Kind::DirectDownload;
+        if (!transferring || now - work.lastBytesAt < kStalledAfter) {
+            continue;
+        }
+        task->m_downloadSpeed = 0;
+        work.lastProgress = now;
+        notify(task,
+               [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadingWithSpeed(t, 0); });
+    }
+    if (!downloading) {
+        m_heartbeat->stop();
+    }
 }
 
 void QVMediaDownloadTaskDispatcher::downloadFinished(const TaskPtr& task, int exitCode, bool crashed)
@@ -261,7 +322,7 @@ void QVMediaDownloadTaskDispatcher::downloadFinished(const TaskPtr& task, int ex
     }
     work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
-        const QString detail = lastErrorLine(errors);
+        const QString detail = YtdlpOutput::errorSentence(errors);
         failDownload(
             task,
             detail.isEmpty()

@@ -61,6 +61,8 @@ void QVMediaDownloadTaskDispatcher::finishDownload(const TaskPtr& task, const QS
             }
             self->workOf(task.get()).kind = Work::Kind::None;
             if (!result.error.isEmpty()) {
+                // The bytes stay for a look at them, but Retry must not check them again.
+                task->m_internals->fetchAnew = result.refused;
                 self->failDownload(task, result.error);
                 return;
             }

@@ -60,7 +60,9 @@ DownloadingRow QVMediaDownloadTaskDispatcher::rowOf(const TaskPtr& task) const
     row.filePath = task->m_targetFileName;
     row.thumbnailPath = task->m_mediaThumbnail;
     row.webIconPath = task->m_mediaIcon;
-    row.resumeData = internals.resumeData(task->m_playlistName, task->m_playlistUUID, task->m_indexInPlaylist);
+    row.resumeData = !internals.unreadResumeData.isEmpty()
+                         ? internals.unreadResumeData
+                         : internals.resumeData(task->m_playlistName, task->m_playlistUUID, task->m_indexInPlaylist);
     row.status = task->m_downloadStatus;
     row.size = task->m_mediaSize;
     row.downloadSize = task->m_downloadedSize;
@@ -134,6 +136,7 @@ bool QVMediaDownloadTaskDispatcher::loadMediaDownloadTasksCompatibleDatabase(con
             logLine(task, QStringLiteral("The stored state of this download could not be read; it was loaded as "
                                          "failed."));
             status = MediaDownloadTaskDownloadFailed;
+            task->m_internals->unreadResumeData = row.resumeData;
         }
         task->m_internals->addDate = QDateTime::fromString(row.addDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         task->m_internals->addDate.setTimeZone(QTimeZone::utc());

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -39,16 +40,6 @@ constexpr int kFlushReserveMs = 1000;
 QString DispatcherWork::hostOf(const QString& url)
 {
     return QUrl(url).host();
-}
-
-QString DispatcherWork::lastErrorLine(const QStringList& lines)
-{
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        if (it->startsWith(QLatin1String("ERROR:"))) {
-            return it->mid(6).trimmed();
-        }
-    }
-    return lines.isEmpty() ? QString() : lines.last();
 }
 
 int32_t DispatcherWork::normalisedContents(int32_t contents)
@@ -304,6 +295,9 @@ void QVMediaDownloadTaskDispatcher::synchronize()
     }
     IM_LOG_ENTER_LEAVE();
     m_synchronized = true;
+    if (m_heartbeat) {
+        m_heartbeat->stop();
+    }
     const QDeadlineTimer deadline(kSynchronizeMs);
     for (auto& [task, work] : m_work) {
         ++work->session;

@@ -19,6 +19,7 @@ class DownloadingStore;
 class MediaDownloadTaskObserver;
 class QVMediaDownloadTask;
 class QVMediaDownloadTaskDispatcherDelegate;
+class QTimer;
 struct DownloadingRow;
 namespace YtdlpCommand {
 struct Credentials;
@@ -139,6 +140,8 @@ private:
     void finishDownload(const TaskPtr& task, const QString& file);
     void failDownload(const TaskPtr& task, const QString& error);
     void progress(const TaskPtr& task, int64_t downloaded, int64_t total, int64_t speed);
+    // Runs every second while a download does: a task whose bytes stopped arriving shows speed 0.
+    void heartbeat();
     // Stops what runs for the task; workStopped follows once it has.
     void stopWork(const TaskPtr& task, int reason);
     void dropPartialFiles(const TaskPtr& task);
@@ -174,4 +177,5 @@ private:
     // Background jobs (preparing and finishing runs) still working.
     std::shared_ptr<std::atomic<int>> m_jobs = std::make_shared<std::atomic<int>>(0);
     bool m_synchronized = false;
+    std::unique_ptr<QTimer> m_heartbeat;
 };

@@ -31,8 +31,6 @@ constexpr int kKillAfterMs = 5000;
 inline const QString kPartialPrefix = QStringLiteral(".drayfen-");
 
 QString hostOf(const QString& url);
-// The tool's last "ERROR:" line without its prefix, or its last line.
-QString lastErrorLine(const QStringList& lines);
 // Contents that ask for neither video nor audio ask for video.
 int32_t normalisedContents(int32_t contents);
 
@@ -68,6 +66,9 @@ struct QVMediaDownloadTaskDispatcher::Work {
     int64_t partsDone = 0;
     QString finishedFile;
     std::chrono::steady_clock::time_point lastProgress;
+    // When the byte count last moved, which says a download has stalled.
+    int64_t lastBytes = -1;
+    std::chrono::steady_clock::time_point lastBytesAt;
 };
 
 // Wraps a handler of a process signal so that it runs only while the dispatcher, the task and
