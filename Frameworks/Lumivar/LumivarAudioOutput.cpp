@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kPumpMs = 10;
+// How far the count may run ahead of the device's own between its updates: a little more than
+// a sound server's step, so a device that stops taking sound stops the clock soon after.
+constexpr double kMaxCarrySeconds = 0.12;
 
 } // namespace
 
@@ -76,6 +79,9 @@ void LumivarAudioOutput::start(std::shared_ptr<LumivarAudioRing> ring, bool paus
     stop();
     m_ring = std::move(ring);
     m_written = 0;
+    m_rawPlayed = -1;
+    m_reported = 0;
+    m_sinceRaw.invalidate();
     m_nullCredit = 0.0;
     m_paused = true;
     if (m_sink) {
@@ -109,6 +115,8 @@ void LumivarAudioOutput::resume()
     if (m_sink) {
         m_sink->resume();
     }
+    // The count is carried on from now, not across the pause.
+    m_sinceRaw.restart();
     m_nullWall.restart();
     pump();
     m_timer->start();
@@ -125,6 +133,9 @@ void LumivarAudioOutput::stop()
     m_device = nullptr;
     m_ring.reset();
     m_written = 0;
+    m_rawPlayed = -1;
+    m_reported = 0;
+    m_sinceRaw.invalidate();
 }
 
 void LumivarAudioOutput::setVolume(double volume)
@@ -147,7 +158,21 @@ qint64 LumivarAudioOutput::queuedInDevice() const
 
 qint64 LumivarAudioOutput::playedBytes() const
 {
-    return std::max<qint64>(0, m_written - queuedInDevice());
+    const qint64 raw = std::max<qint64>(0, m_written - queuedInDevice());
+    if (!m_sink) {
+        return raw; // the null output counts exactly
+    }
+    if (raw != m_rawPlayed) {
+        m_rawPlayed = raw;
+        m_sinceRaw.restart();
+    }
+    qint64 estimate = raw;
+    if (!m_paused && m_sinceRaw.isValid()) {
+        const double carried = std::min(m_sinceRaw.nsecsElapsed() / 1e9, kMaxCarrySeconds);
+        estimate = raw + qint64(carried * bytesPerSecond());
+    }
+    m_reported = std::max(m_reported, std::min(estimate, m_written));
+    return m_reported;
 }
 
 double LumivarAudioOutput::playedSeconds() const

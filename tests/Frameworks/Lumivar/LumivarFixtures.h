@@ -21,6 +21,8 @@ QString indexedClip(double seconds = 4.0);
 QString indexedSilentClip(double seconds = 2.0);
 // A wide (320×90) clip of one colour with sound.
 QString wideClip();
+// 1920x1080 at 30 frames a second with a tone, H.264 and AAC, as phones and cameras record.
+QString fullHdClip(double seconds);
 // 160×120, the top left quadrant white and the rest black, 1 s with sound.
 QString quadrantClip();
 // A file that starts like the indexed clip and is cut short in its middle.
