@@ -131,7 +131,8 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     QDir().mkpath(QStringLiteral(PLAYER_PLAYBACK_CACHE));
-    const QString clip = BenchClips::encodeClip(QStringLiteral(PLAYER_PLAYBACK_CACHE), seconds);
+    // Long enough that the presenting runs play for their whole time.
+    const QString clip = BenchClips::encodeClip(QStringLiteral(PLAYER_PLAYBACK_CACHE), std::max(seconds, play + 2));
     if (clip.isEmpty()) {
         return 1;
     }
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
 
     // 2. Presenting in real time: on the null output (a server that is not there), then on a
     // sound server's null sink.
+    std::fflush(stdout);
     presentIn(clip, play, QStringLiteral("unix:/nonexistent/no-sound-server"));
     {
         PrivateSoundServer server;
