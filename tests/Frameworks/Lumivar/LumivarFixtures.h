@@ -30,7 +30,8 @@ QString indexedVariableRateClip();
 // The presentation times of the pictures of `path` as the ffmpeg tool reads them, in seconds
 // from the file's start time.
 QList<double> pictureTimes(const QString& path);
-// 1920x1080 at 30 frames a second with a tone, H.264 and AAC, as phones and cameras record.
+// 1920x1080 at 30 frames a second with a tone, H.264 (a key frame a second) and AAC, as phones and
+// cameras record.
 QString fullHdClip(double seconds);
 // 160×120, the top left quadrant white and the rest black, 1 s with sound.
 QString quadrantClip();
