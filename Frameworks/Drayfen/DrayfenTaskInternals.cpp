@@ -146,8 +146,8 @@ DrayfenTaskInternals::fromResumeData(const QByteArray& data)
         // An end of -1 is a range open to the end of a file of unknown length.
         const bool open = segment.end == -1;
         if (segment.start < 0 || segment.start > kMaxBytes || segment.done < 0 || segment.done > kMaxBytes ||
-            (!open && (segment.end < segment.start || segment.end > kMaxBytes ||
-                       segment.done > segment.end - segment.start))) {
+            (!open &&
+             (segment.end < segment.start || segment.end > kMaxBytes || segment.done > segment.end - segment.start))) {
             return std::nullopt;
         }
         internals.segments.push_back(segment);

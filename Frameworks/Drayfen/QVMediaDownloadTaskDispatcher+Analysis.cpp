@@ -1,9 +1,9 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/MediaDownloadTaskObserver.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcherDelegate.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/QVMediaSniffingResult.h"
 #include "Drayfen/YtdlpCommand.h"
 #include "Drayfen/YtdlpOutput.h"
@@ -83,19 +83,16 @@ void QVMediaDownloadTaskDispatcher::analyseWithTool(const TaskPtr& task, const P
                 return YtdlpCommand::analysisArguments(task->m_pageUrl, playlist, credentials);
             });
 }
+
 void QVMediaDownloadTaskDispatcher::analysisFinished(const TaskPtr& task, int exitCode, bool crashed)
 {
-    Work& work = workOf(task.get());
-    const QByteArray output = work.output;
-    const QStringList errors = work.tool->errorLines();
-    work.tool.reset();
-    if (work.stopping != StopNone) {
-        workStopped(task);
+    const QByteArray output = workOf(task.get()).output;
+    const std::optional<QStringList> errors = toolEnded(task);
+    if (!errors) {
         return;
     }
-    work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
-        const QString detail = YtdlpOutput::errorSentence(errors);
+        const QString detail = YtdlpOutput::errorSentence(*errors);
         failAnalysis(task,
                      detail.isEmpty()
                          ? QStringLiteral("The page could not be analysed (the tool ended with %1).").arg(exitCode)

@@ -1,10 +1,10 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/CoreLog.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"
 #include "Drayfen/MediaDownloadTaskObserver.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/YtdlpCommand.h"
 #include "Drayfen/YtdlpOutput.h"
 
@@ -112,9 +112,8 @@ void QVMediaDownloadTaskDispatcher::downloadDirect(const TaskPtr& task, const Pr
             segment.done = std::min(segment.done, segment.end);
         }
     }
-    if (!internals.acceptsRanges &&
-        std::any_of(internals.segments.begin(), internals.segments.end(),
-                    [](const DirectSegment& segment) { return segment.done > 0; })) {
+    if (!internals.acceptsRanges && std::any_of(internals.segments.begin(), internals.segments.end(),
+                                                [](const DirectSegment& segment) { return segment.done > 0; })) {
         // Nothing of what arrived can be kept: the file starts again from nothing, so no byte of
         // the old one is left behind the new one's end.
         logLine(task, QStringLiteral("The server does not resume downloads: the file is fetched again from 0."));
@@ -300,8 +299,9 @@ void QVMediaDownloadTaskDispatcher::heartbeat()
         }
         task->m_downloadSpeed = 0;
         work.lastProgress = now;
-        notify(task,
-               [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) { o->mediaDownloadDownloadingWithSpeed(t, 0); });
+        notify(task, [](MediaDownloadTaskObserver* o, QVMediaDownloadTask* t) {
+            o->mediaDownloadDownloadingWithSpeed(t, 0);
+        });
     }
     if (!downloading) {
         m_heartbeat->stop();
@@ -313,16 +313,13 @@ void QVMediaDownloadTaskDispatcher::downloadFinished(const TaskPtr& task, int ex
     Work& work = workOf(task.get());
     work.output += '\n';
     toolOutput(task);
-    const QStringList errors = work.tool->errorLines();
-    QString file = work.finishedFile;
-    work.tool.reset();
-    if (work.stopping != StopNone) {
-        workStopped(task);
+    const QString file = work.finishedFile;
+    const std::optional<QStringList> errors = toolEnded(task);
+    if (!errors) {
         return;
     }
-    work.kind = Work::Kind::None;
     if (crashed || exitCode != 0) {
-        const QString detail = YtdlpOutput::errorSentence(errors);
+        const QString detail = YtdlpOutput::errorSentence(*errors);
         failDownload(
             task,
             detail.isEmpty()

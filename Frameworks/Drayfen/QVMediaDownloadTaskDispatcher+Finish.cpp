@@ -1,11 +1,11 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"
 #include "Drayfen/FinishedFile.h"
 #include "Drayfen/MediaDownloadTaskObserver.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcherDelegate.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 
 #include "Platform/MainQueue.h"
 

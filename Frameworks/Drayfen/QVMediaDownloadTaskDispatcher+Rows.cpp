@@ -1,11 +1,11 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/CoreLog.h"
 #include "Drayfen/DownloadingStore.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/MediaDownloadTaskObserver.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcherDelegate.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"

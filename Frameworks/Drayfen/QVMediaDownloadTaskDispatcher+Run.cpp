@@ -1,8 +1,8 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/CoreLog.h"
 #include "Drayfen/DrayfenConstants.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/YtdlpCommand.h"
 
 #include "Platform/AppPaths.h"
@@ -163,4 +163,17 @@ void QVMediaDownloadTaskDispatcher::runTool(
             }
         });
     work.tool->start(m_nimbrel, list, handlers);
+}
+
+std::optional<QStringList> QVMediaDownloadTaskDispatcher::toolEnded(const TaskPtr& task)
+{
+    Work& work = workOf(task.get());
+    const QStringList errors = work.tool->errorLines();
+    work.tool.reset();
+    if (work.stopping != StopNone) {
+        workStopped(task);
+        return std::nullopt;
+    }
+    work.kind = Work::Kind::None;
+    return errors;
 }

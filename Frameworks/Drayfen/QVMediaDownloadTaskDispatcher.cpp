@@ -1,13 +1,13 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 
-#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/AccountSource.h"
 #include "Drayfen/DownloadingStore.h"
-#include "Drayfen/DrayfenPaths.h"
 #include "Drayfen/DrayfenConstants.h"
+#include "Drayfen/DrayfenPaths.h"
 #include "Drayfen/MediaDownloadTaskObserver.h"
 #include "Drayfen/QVMediaDownloadTask.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcherDelegate.h"
+#include "Drayfen/QVMediaDownloadTaskDispatcherWork.h"
 #include "Drayfen/YtdlpCommand.h"
 
 #include "Basterra/IM_Logger.h"
@@ -288,6 +288,7 @@ void QVMediaDownloadTaskDispatcher::snifferTaskStartDownload(const TaskPtr& task
     }
     schedule();
 }
+
 void QVMediaDownloadTaskDispatcher::synchronize()
 {
     if (m_synchronized) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <atomic>
@@ -126,6 +127,9 @@ private:
     // handed over in private files and `arguments` built around them.
     void runTool(const TaskPtr& task, const Prepared& prepared, int kind,
                  const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments);
+    // The tool's run has ended: its error lines, or nothing when it had been stopped (workStopped
+    // has then taken over).
+    std::optional<QStringList> toolEnded(const TaskPtr& task);
     void analysisFinished(const TaskPtr& task, int exitCode, bool crashed);
     void completeAnalysis(const TaskPtr& task);
     // The quality, size and subtitle match the analysis gives for what the task asks.

@@ -46,8 +46,8 @@ std::FILE* SideFile::Create(const std::string& preferredPath)
 bool SideFile::Remove()
 {
     struct stat info {};
-    if (m_path.empty() || ::lstat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_dev != m_device || info.st_ino != m_inode) {
+    if (m_path.empty() || ::lstat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != m_device ||
+        info.st_ino != m_inode) {
         return false;
     }
     const bool removed = ::unlink(m_path.c_str()) == 0;

@@ -95,7 +95,8 @@ bool outputCanBeMade(const std::wstring& path)
         return S_ISREG(info.st_mode) && ::access(utf8.c_str(), W_OK) == 0;
     }
     const std::size_t slash = utf8.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : utf8.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : utf8.substr(0, std::max<std::size_t>(slash, 1));
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 

@@ -13,10 +13,10 @@
 //   bench_player_playback [--seconds S] [--seeks N] [--play S]
 //   bench_player_playback --present-only S CLIP   (one presenting run, on the device found)
 
+#include "../../tests/support/PrivateSoundServer.h"
 #include "../support/BenchClips.h"
 #include "../support/BenchProcess.h"
 #include "../support/BenchWait.h"
-#include "../../tests/support/PrivateSoundServer.h"
 
 #include "Lumivar/LumivarAudioOutput.h"
 #include "Lumivar/LumivarAudioRing.h"

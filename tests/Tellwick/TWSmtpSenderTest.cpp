@@ -297,8 +297,9 @@ TEST_F(TWSmtpSenderTest, TheWholeAttemptIsHeldToItsTimeOut)
                 if (*inData && line != ".") {
                     continue;
                 }
-                const QByteArray reply = *inData ? "250 queued\r\n" : line.startsWith("DATA") ? "354 go on\r\n"
-                                                                                              : "250 ok\r\n";
+                const QByteArray reply = *inData                   ? "250 queued\r\n"
+                                         : line.startsWith("DATA") ? "354 go on\r\n"
+                                                                   : "250 ok\r\n";
                 *inData = line.startsWith("DATA");
                 QTimer::singleShot(1000, socket, [socket, reply] { socket->write(reply); });
             }
@@ -311,7 +312,8 @@ TEST_F(TWSmtpSenderTest, TheWholeAttemptIsHeldToItsTimeOut)
     QElapsedTimer attempt;
     attempt.start();
     // The server is served by this thread's event loop.
-    auto answer = std::async(std::launch::async, [&] { return TWSmtpSender::sendMessage(simpleMessage(), account, &error); });
+    auto answer =
+        std::async(std::launch::async, [&] { return TWSmtpSender::sendMessage(simpleMessage(), account, &error); });
     while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

@@ -49,7 +49,9 @@ QList<qint64> adbChildren(qint64 parent)
         if (!number || !cmdline.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) {
             continue;
         }
-        if (cmdline.readAll() != QByteArray("sleep\0" "601\0", 10)) {
+        if (cmdline.readAll() != QByteArray("sleep\0"
+                                            "601\0",
+                                            10)) {
             continue;
         }
         for (const QByteArray& line : status.readAll().split('\n')) {

@@ -572,8 +572,8 @@ TEST_F(DrayfenDispatcher, ADamagedRowLoadsAsFailedAndIsKept)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &raw), SQLITE_OK);
     db.reset(raw);
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT hex(ResumeData) FROM Downloading WHERE GUID = 'g-7'", -1,
-                                 &statement, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT hex(ResumeData) FROM Downloading WHERE GUID = 'g-7'", -1, &statement,
+                                 nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "00FF7B");
@@ -686,8 +686,8 @@ TEST_F(DrayfenDispatcher, AStalledDownloadShowsSpeedZero)
     ASSERT_TRUE(waitFor([&] { return task->downloadSpeed() == 5; }));
     const int reports = recorder.count("downloading", task.get());
     // The tool says nothing more: within three seconds the task stands at 0 and says so.
-    EXPECT_TRUE(waitFor([&] { return task->downloadSpeed() == 0 && recorder.count("downloading", task.get()) > reports; },
-                        3000));
+    EXPECT_TRUE(waitFor(
+        [&] { return task->downloadSpeed() == 0 && recorder.count("downloading", task.get()) > reports; }, 3000));
     EXPECT_EQ(task->downloadStatus(), MediaDownloadTaskDownloading);
 }
 

@@ -328,7 +328,8 @@ TEST(DrayfenValues, ResumeDataRoundTripsAndRefusesDamage)
     for (const QByteArray& damaged :
          {QByteArray("{"), QByteArray("{\"version\":2}"), QByteArray(), QByteArray("{\"version\":1,\"etag\":5}"),
           QByteArray("{\"version\":1,\"segments\":[[0,10,20]]}"), QByteArray("{\"version\":1,\"queuePosition\":-1}"),
-          QByteArray("{\"version\":1,\"segments\":[[0,-2,0]]}"), QByteArray("{\"version\":1,\"segments\":[[0,-1,-3]]}")}) {
+          QByteArray("{\"version\":1,\"segments\":[[0,-2,0]]}"),
+          QByteArray("{\"version\":1,\"segments\":[[0,-1,-3]]}")}) {
         EXPECT_FALSE(DrayfenTaskInternals::fromResumeData(damaged)) << damaged.constData();
     }
 }
@@ -368,14 +369,16 @@ TEST(DrayfenValues, FreeNamesNeverReplaceAFile)
 
 TEST(DrayfenValues, ToolErrorsReachTheUserAsOneSentenceWithoutTheToolsAdvice)
 {
-    const QString report = QStringLiteral("; please report this issue on  https://example.invalid/issues?q= , filling out "
-                                          "the appropriate issue template. Confirm you are on the latest version using "
-                                          " NimbrelCmd -U");
+    const QString report =
+        QStringLiteral("; please report this issue on  https://example.invalid/issues?q= , filling out "
+                       "the appropriate issue template. Confirm you are on the latest version using "
+                       " NimbrelCmd -U");
     const struct {
         QStringList lines;
         const char* sentence;
     } cases[] = {
-        {{QStringLiteral("WARNING: slow"), QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404") + report,
+        {{QStringLiteral("WARNING: slow"),
+          QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404") + report,
           QStringLiteral("ERROR: a later line")},
          "[generic] Unable to download webpage: HTTP Error 404."},
         {{QStringLiteral("ERROR: Giving up after 10 retries")}, "Giving up after 10 retries."},

@@ -63,13 +63,26 @@ QString indexedSilentClip(double seconds)
 QString indexedWebmClip()
 {
     return made(QStringLiteral("lumivar-indexed-vp9-opus.webm"),
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                {QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
                  QStringLiteral("color=c=black:s=160x120:r=25:d=4,format=gray,geq=lum='8*mod(N\\,32)',format=yuv420p"),
-                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"), QStringLiteral("-c:v"),
-                 QStringLiteral("libvpx-vp9"), QStringLiteral("-lossless"), QStringLiteral("1"), QStringLiteral("-g"),
-                 QStringLiteral("12"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
-                 QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"),
+                 QStringLiteral("-c:v"),
+                 QStringLiteral("libvpx-vp9"),
+                 QStringLiteral("-lossless"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-g"),
+                 QStringLiteral("12"),
+                 QStringLiteral("-deadline"),
+                 QStringLiteral("realtime"),
+                 QStringLiteral("-cpu-used"),
+                 QStringLiteral("8"),
+                 QStringLiteral("-c:a"),
+                 QStringLiteral("libopus"),
                  QStringLiteral("-shortest")});
 }
 
@@ -88,9 +101,10 @@ QList<double> pictureTimes(const QString& path)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time:format=start_time"),
-                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path});
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"),
+                 QStringLiteral("default=noprint_wrappers=1"), path});
     probe.waitForFinished(60000);
     QList<double> times;
     double start = 0.0;
@@ -116,8 +130,8 @@ QString fullHdClip(double seconds)
                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                  QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"),
-                 QStringLiteral("yuv420p"),
-                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")});
+                 QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 QStringLiteral("-shortest")});
 }
 
 QString wideClip()

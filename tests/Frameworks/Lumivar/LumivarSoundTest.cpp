@@ -113,7 +113,8 @@ TEST(LumivarSound, AFullHdClipPlaysSmoothlyOnTheSoundClockAndStartsAtOnce)
     }
     // Pictures shown a second of steady play (from one second into the clip to one before its end).
     const auto at = [&](double clock) {
-        return *std::find_if(samples.begin(), samples.end(), [&](const Sample& sample) { return sample.clock >= clock; });
+        return *std::find_if(samples.begin(), samples.end(),
+                             [&](const Sample& sample) { return sample.clock >= clock; });
     };
     ASSERT_GE(samples.back().clock, 9.0);
     const Sample from = at(1.0);

@@ -15,8 +15,8 @@ std::vector<ReadPacket> readMediaPackets(const std::string& path, bool* opened, 
     if (streams) {
         for (unsigned i = 0; i < context->nb_streams; ++i) {
             const AVCodecParameters* parameters = context->streams[i]->codecpar;
-            streams->push_back({int(parameters->codec_id), int(parameters->codec_type), parameters->width,
-                                parameters->height});
+            streams->push_back(
+                {int(parameters->codec_id), int(parameters->codec_type), parameters->width, parameters->height});
         }
     }
     AVPacket* packet = av_packet_alloc();

@@ -179,7 +179,10 @@ TEST(SideFile, WhatIsAtTheSideFileNameIsNeverOpenedAndTheEventsStillCome)
         std::function<void(const std::string&)> plant;
     } cases[] = {
         {"folder", [](const std::string& side) { ASSERT_EQ(mkdir(side.c_str(), 0700), 0); }},
-        {"file", [](const std::string& side) { writeFile(side, {'m', 'i', 'n', 'e'}); }},
+        {"file",
+         [](const std::string& side) {
+             writeFile(side, {'m', 'i', 'n', 'e'});
+         }},
         {"link", [&](const std::string& side) { ASSERT_EQ(symlink(victim.c_str(), side.c_str()), 0); }},
     };
     for (const auto& c : cases) {

@@ -358,7 +358,8 @@ TEST(CaptureEngine, ASizeOtherThanTheSourcesIsScaledToOrRefused)
         uint32_t fourcc;
         bool added;
     };
-    const Case cases[] = {{"planar frames", FourCC::YV12, true}, {"packed frames", FourCC::ARGB, true},
+    const Case cases[] = {{"planar frames", FourCC::YV12, true},
+                          {"packed frames", FourCC::ARGB, true},
                           {"encoded frames", FourCC::H264, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +436,8 @@ TEST(CaptureEngine, AStartRefusedForItsPathKeepsTheStreamsForABetterOne)
     ASSERT_TRUE(opened);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_GE(packets.size(), 5u);
-    const std::optional<CptfBlock> block = parseCptf(findCptfInMedia(readFileBytes(good)).value_or(std::vector<uint8_t>{}));
+    const std::optional<CptfBlock> block =
+        parseCptf(findCptfInMedia(readFileBytes(good)).value_or(std::vector<uint8_t>{}));
     ASSERT_TRUE(block);
     EXPECT_EQ(block->packets.size(), 1u);
 }

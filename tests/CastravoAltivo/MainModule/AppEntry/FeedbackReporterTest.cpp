@@ -1,9 +1,9 @@
 // The application's feedback reporter: the library's window made of the application's own controls.
 
+#include "MainModule/AppEntry/FeedbackReporter.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
-#include "MainModule/AppEntry/FeedbackReporter.h"
 #include "MainModule/AppEntry/QMSimpleWindow.h"
 #include "Tellwick/FeedBack.h"
 
