@@ -58,14 +58,23 @@ int frameCount(const QString& clip)
     return QString::fromUtf8(probe.readAll()).trimmed().toInt();
 }
 
-// Plays `clip` for `seconds` on whatever device Qt Multimedia finds and prints one line.
-int present(const QString& clip, int seconds)
+// Opens `clip` for a view of 960×540 and waits for its first picture; false, said, when it does not come.
+bool openSettled(LumivarPlayback& playback, const QString& clip)
 {
-    LumivarPlayback playback;
     playback.setDisplaySizes(QSize(960, 540), QSize());
     playback.open(std::make_shared<IM_MediaItem>(clip));
     if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
         std::fprintf(stderr, "the clip did not open\n");
+        return false;
+    }
+    return true;
+}
+
+// Plays `clip` for `seconds` on whatever device Qt Multimedia finds and prints one line.
+int present(const QString& clip, int seconds)
+{
+    LumivarPlayback playback;
+    if (!openSettled(playback, clip)) {
         return 1;
     }
     std::vector<double> offsets;
@@ -200,10 +209,7 @@ int main(int argc, char** argv)
     }
 
     LumivarPlayback playback;
-    playback.setDisplaySizes(QSize(960, 540), QSize());
-    playback.open(std::make_shared<IM_MediaItem>(clip));
-    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
-        std::fprintf(stderr, "the clip did not open\n");
+    if (!openSettled(playback, clip)) {
         return 1;
     }
 
