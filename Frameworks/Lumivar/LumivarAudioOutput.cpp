@@ -13,9 +13,13 @@
 namespace {
 
 constexpr int kPumpMs = 10;
-// How far the count may run ahead of the device's own between its updates: a little more than
-// a sound server's step, so a device that stops taking sound stops the clock soon after.
-constexpr double kMaxCarrySeconds = 0.12;
+// How far the count may run ahead of the device's own between its updates: a sound server's
+// step with room for a late one on a loaded machine; a device that stops taking sound stops the
+// clock that much later.
+constexpr double kMaxCarrySeconds = 0.2;
+// When the device's count comes in ahead of the one carried on, the count catches up at most
+// this much faster than real time, so the clock never leaps.
+constexpr double kCatchUpRate = 1.25;
 
 } // namespace
 
@@ -82,6 +86,7 @@ void LumivarAudioOutput::start(std::shared_ptr<LumivarAudioRing> ring, bool paus
     m_rawPlayed = -1;
     m_reported = 0;
     m_sinceRaw.invalidate();
+    m_sinceReport.invalidate();
     m_nullCredit = 0.0;
     m_paused = true;
     if (m_sink) {
@@ -117,6 +122,7 @@ void LumivarAudioOutput::resume()
     }
     // The count is carried on from now, not across the pause.
     m_sinceRaw.restart();
+    m_sinceReport.restart();
     m_nullWall.restart();
     pump();
     m_timer->start();
@@ -136,6 +142,7 @@ void LumivarAudioOutput::stop()
     m_rawPlayed = -1;
     m_reported = 0;
     m_sinceRaw.invalidate();
+    m_sinceReport.invalidate();
 }
 
 void LumivarAudioOutput::setVolume(double volume)
@@ -171,7 +178,13 @@ qint64 LumivarAudioOutput::playedBytes() const
         const double carried = std::min(m_sinceRaw.nsecsElapsed() / 1e9, kMaxCarrySeconds);
         estimate = raw + qint64(carried * bytesPerSecond());
     }
-    m_reported = std::max(m_reported, std::min(estimate, m_written));
+    estimate = std::min(estimate, m_written);
+    if (!m_paused && m_sinceReport.isValid() && m_reported > 0) {
+        const double allowed = m_sinceReport.nsecsElapsed() / 1e9 * kCatchUpRate * bytesPerSecond();
+        estimate = std::min(estimate, m_reported + qint64(allowed));
+    }
+    m_sinceReport.restart();
+    m_reported = std::max(m_reported, estimate);
     return m_reported;
 }
 

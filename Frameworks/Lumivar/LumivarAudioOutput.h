@@ -63,9 +63,10 @@ private:
     double m_volume = 1.0;
     qint64 m_written = 0; // bytes handed to the device (or consumed by the null output)
     // The device's count between its updates (see playedBytes).
-    mutable qint64 m_rawPlayed = -1;  // the count the device gave last
-    mutable QElapsedTimer m_sinceRaw; // since that count changed, or since play resumed
-    mutable qint64 m_reported = 0;    // never goes back while a start lasts
+    mutable qint64 m_rawPlayed = -1;     // the count the device gave last
+    mutable QElapsedTimer m_sinceRaw;    // since that count changed, or since play resumed
+    mutable qint64 m_reported = 0;       // never goes back while a start lasts
+    mutable QElapsedTimer m_sinceReport; // since the count was last asked for
     // The null output's real-time budget.
     QElapsedTimer m_nullWall;
     double m_nullCredit = 0.0; // bytes it may still consume

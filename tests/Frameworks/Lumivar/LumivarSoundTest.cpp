@@ -16,15 +16,27 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
 // Each test of this executable runs in a process of its own and points Qt Multimedia at a sound
 // server of its own before Qt first looks for devices.
-TEST(LumivarSound, PlaysToTheEndThroughARealAudioSink)
-{
-    PrivateSoundServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no private sound server: " << qPrintable(server.log());
+class LumivarSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.start()) {
+            GTEST_SKIP() << "no private sound server: " << qPrintable(server.log());
+        }
+        qputenv("PULSE_SERVER", server.server().toLocal8Bit());
     }
-    qputenv("PULSE_SERVER", server.server().toLocal8Bit());
+
+    PrivateSoundServer server;
+};
+
+} // namespace
+
+TEST_F(LumivarSound, PlaysToTheEndThroughARealAudioSink)
+{
     const QString clip = LumivarFixtures::indexedClip(2.0);
     ASSERT_FALSE(clip.isEmpty());
 
@@ -54,13 +66,8 @@ TEST(LumivarSound, PlaysToTheEndThroughARealAudioSink)
     EXPECT_LT(worstOffset, 0.5); // pictures shown within half a second of the sound (loaded machines)
 }
 
-TEST(LumivarSound, AFullHdClipPlaysSmoothlyOnTheSoundClockAndStartsAtOnce)
+TEST_F(LumivarSound, AFullHdClipPlaysSmoothlyOnTheSoundClockAndStartsAtOnce)
 {
-    PrivateSoundServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no private sound server: " << qPrintable(server.log());
-    }
-    qputenv("PULSE_SERVER", server.server().toLocal8Bit());
     const QString clip = LumivarFixtures::fullHdClip(10.0);
     ASSERT_FALSE(clip.isEmpty());
     LumivarPlayback playback;

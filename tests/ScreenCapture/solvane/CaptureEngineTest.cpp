@@ -351,6 +351,32 @@ TEST(CaptureEngine, StopReportsARecordingTheDiskCouldNotHold)
     EXPECT_EQ(engine->Stop(), E_FAIL);
 }
 
+namespace {
+
+// Lets a started engine record until the source gave `frames` frames (or 20 s passed), then stops it.
+void recordUntilTaken(ICaptureEngineEx& engine, const TestVideoSource& video, int frames)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (video.locks() < frames && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(engine.Stop(), S_OK);
+}
+
+// The streams of a recording that opens and holds at least five packets; empty otherwise.
+std::vector<ReadStream> videoStreamOf(const std::string& path)
+{
+    bool opened = false;
+    std::vector<ReadStream> streams;
+    const std::vector<ReadPacket> packets = readMediaPackets(path, &opened, &streams);
+    EXPECT_TRUE(opened) << path;
+    EXPECT_GE(packets.size(), 5u) << path;
+    return opened ? streams : std::vector<ReadStream>{};
+}
+
+} // namespace
+
 TEST(CaptureEngine, ASizeOtherThanTheSourcesIsScaledToOrRefused)
 {
     struct Case {
@@ -384,20 +410,11 @@ TEST(CaptureEngine, ASizeOtherThanTheSourcesIsScaledToOrRefused)
         }
         ASSERT_EQ(added, S_OK);
         ASSERT_EQ(engine->Start(), S_OK);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (video->locks() < 20 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(engine->Stop(), S_OK);
-        bool opened = false;
-        std::vector<ReadStream> streams;
-        const std::vector<ReadPacket> packets = readMediaPackets(path, &opened, &streams);
-        ASSERT_TRUE(opened);
+        recordUntilTaken(*engine.get(), *video.get(), 20);
+        const std::vector<ReadStream> streams = videoStreamOf(path);
         ASSERT_EQ(streams.size(), 1u);
         EXPECT_EQ(streams[0].width, 1280);
         EXPECT_EQ(streams[0].height, 720);
-        EXPECT_GE(packets.size(), 5u);
     }
 }
 
@@ -424,18 +441,8 @@ TEST(CaptureEngine, AStartRefusedForItsPathKeepsTheStreamsForABetterOne)
     ASSERT_EQ(engine->Start(), S_OK);
     keys->push({4, 2});
     ASSERT_TRUE(keys->waitUntilTaken(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (video->locks() < 15 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(engine->Stop(), S_OK);
-    bool opened = false;
-    std::vector<ReadStream> streams;
-    const std::vector<ReadPacket> packets = readMediaPackets(good, &opened, &streams);
-    ASSERT_TRUE(opened);
-    ASSERT_EQ(streams.size(), 1u);
-    EXPECT_GE(packets.size(), 5u);
+    recordUntilTaken(*engine.get(), *video.get(), 15);
+    EXPECT_EQ(videoStreamOf(good).size(), 1u);
     const std::optional<CptfBlock> block =
         parseCptf(findCptfInMedia(readFileBytes(good)).value_or(std::vector<uint8_t>{}));
     ASSERT_TRUE(block);
