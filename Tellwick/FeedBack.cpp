@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -36,6 +37,8 @@ constexpr int kWindowWidth = 560;
 constexpr int kWindowHeight = 440;
 constexpr char kContext[] = "FeedBackWinCtrl";
 constexpr char kLogFilesURL[] = "log_files";
+// How long the window's going waits for a send under way.
+constexpr int kDestructionWaitMs = 3000;
 constexpr char kSendFailedKey[] = "SendFailedTip";
 
 // English texts of the keys that are not English themselves.
@@ -147,10 +150,19 @@ FeedBack::~FeedBack()
         worker->disconnect(this);
         worker->requestInterruption();
     }
+    // Closing waits a little for a send under way, never for a whole SMTP exchange (each attempt
+    // has its own time-out): a worker still busy then ends on its own and goes once it has.
+    const QDeadlineTimer deadline(kDestructionWaitMs);
     for (FeedBackSendWorker* worker : std::as_const(m_workers)) {
-        worker->wait();
-        QDir(worker->workFolder()).removeRecursively();
-        delete worker;
+        if (worker->wait(deadline)) {
+            QDir(worker->workFolder()).removeRecursively();
+            delete worker;
+            continue;
+        }
+        qCWarning(lcTellwick, "A feedback send still runs as the window goes; it is left to end on its own");
+        const QString folder = worker->workFolder();
+        QObject::connect(worker, &QThread::finished, [folder] { QDir(folder).removeRecursively(); });
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     }
     if (!m_latestFolder.isEmpty()) {
         QDir(m_latestFolder).removeRecursively();

@@ -4,9 +4,17 @@
 #include "TWTlsPeerCheck.h"
 #include "TellwickLog.h"
 
+#include <chrono>
 #include <mutex>
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #ifdef TELLWICK_DEPS_ON_FIRST_USE
 extern "C" void* tellwick_deps_data(const char* name);
@@ -50,6 +58,69 @@ void setServerName(mailstream_ssl_context* context, void* host)
     mailstream_ssl_set_server_name(context, name->data());
 }
 
+// For the life of an attempt, a write to a server that has gone answers EPIPE on this thread
+// instead of ending the process with SIGPIPE.
+class SigpipeBlock {
+public:
+    SigpipeBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+    }
+    ~SigpipeBlock()
+    {
+        // One raised meanwhile is taken here, not delivered once the mask is back.
+        const timespec none{0, 0};
+        while (sigtimedwait(&m_pipe, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_before;
+};
+
+// A TCP connection to `host`:`port` made within `timeoutMs`, in blocking mode, or -1. Name
+// resolution itself is the resolver's.
+int connectWithin(const QByteArray& host, uint16_t port, int timeoutMs)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0) {
+        return -1;
+    }
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, freeaddrinfo);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (const addrinfo* address = found; address; address = address->ai_next) {
+        const int fd =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
+        if (fd < 0) {
+            continue;
+        }
+        bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
+        if (!connected && errno == EINPROGRESS) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = left.count() > 0 && ::poll(&wait, 1, int(left.count())) == 1 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        if (connected && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
 class Attempt {
 public:
     Attempt(const TWMailMessage& message, const TWSmtpAccount& account) : m_message(message), m_account(account) {}
@@ -64,13 +135,41 @@ private:
     std::optional<TWMailError> authenticate();
     std::optional<TWMailError> transfer();
     std::optional<TWMailError> fail(const char* step, int code);
+    // Seconds left of the attempt, at least 1; 0 once it is over.
+    time_t secondsLeft() const;
+    // Holds the session's and the stream's own waits to what is left; false once nothing is.
+    bool bound();
 
     const TWMailMessage& m_message;
     const TWSmtpAccount& m_account;
     TWEtpan::Smtp m_smtp;
     QByteArray m_host;
     QByteArray m_data;
+    std::chrono::steady_clock::time_point m_deadline;
 };
+
+time_t Attempt::secondsLeft() const
+{
+    const auto left = m_deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+        return 0;
+    }
+    return std::max<time_t>(1, time_t(std::chrono::ceil<std::chrono::seconds>(left).count()));
+}
+
+bool Attempt::bound()
+{
+    const time_t left = secondsLeft();
+    if (left == 0) {
+        return false;
+    }
+    // The library's own default for a stream without a time-out is five minutes a read.
+    mailsmtp_set_timeout(m_smtp.get(), left);
+    if (m_smtp->stream) {
+        mailstream_low_set_timeout(mailstream_get_low(m_smtp->stream), left);
+    }
+    return true;
+}
 
 std::optional<TWMailError> Attempt::fail(const char* step, int code)
 {
@@ -117,9 +216,12 @@ std::optional<TWMailError> Attempt::run()
     if (!m_smtp) {
         return fail("session", MAILSMTP_ERROR_MEMORY);
     }
-    mailsmtp_set_timeout(m_smtp.get(), TWSmtpSender::kTimeoutSeconds);
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, m_account.timeoutSeconds));
     for (auto step :
          {&Attempt::connect, &Attempt::greet, &Attempt::startTls, &Attempt::authenticate, &Attempt::transfer}) {
+        if (!bound()) {
+            return fail("attempt (time-out)", MAILSMTP_ERROR_STREAM);
+        }
         if (std::optional<TWMailError> error = (this->*step)()) {
             return error;
         }
@@ -138,19 +240,33 @@ std::optional<TWMailError> Attempt::connect()
     }
     m_host = m_account.server.toUtf8();
     const auto port = static_cast<uint16_t>(m_account.port);
-    if (m_account.connectionType == TWSmtpConnectionType::Tls) {
-        const int r =
-            mailsmtp_ssl_connect_with_callback(m_smtp.get(), m_host.constData(), port, setServerName, &m_host);
-        if (r != MAILSMTP_NO_ERROR) {
-            return fail("TLS connect", r);
-        }
-        return verifyPeer("TLS connect");
+    const bool tls = m_account.connectionType == TWSmtpConnectionType::Tls;
+    const char* step = tls ? "TLS connect" : "connect";
+    // The stream is made here rather than by the library's connect, which reads the greeting
+    // before its stream could be given a time-out.
+    const int fd = connectWithin(m_host, port, int(secondsLeft() * 1000));
+    if (fd < 0) {
+        return fail(step, MAILSMTP_ERROR_CONNECTION_REFUSED);
     }
-    const int r = mailsmtp_socket_connect(m_smtp.get(), m_host.constData(), port);
+    mailstream_low* low = tls ? mailstream_low_ssl_open_with_callback_timeout(fd, secondsLeft(), setServerName, &m_host)
+                              : mailstream_low_socket_open(fd);
+    if (!low) {
+        ::close(fd);
+        return fail(step, tls ? MAILSMTP_ERROR_SSL : MAILSMTP_ERROR_STREAM);
+    }
+    mailstream_low_set_timeout(low, secondsLeft());
+    mailstream* stream = mailstream_new(low, 8192);
+    if (!stream) {
+        mailstream_low_close(low);
+        mailstream_low_free(low);
+        return fail(step, MAILSMTP_ERROR_MEMORY);
+    }
+    // Takes the stream, and closes it when the greeting is not what it should be.
+    const int r = mailsmtp_connect(m_smtp.get(), stream);
     if (r != MAILSMTP_NO_ERROR) {
-        return fail("connect", r);
+        return fail(step, r);
     }
-    return std::nullopt;
+    return tls ? verifyPeer(step) : std::nullopt;
 }
 
 std::optional<TWMailError> Attempt::greet()
@@ -160,7 +276,7 @@ std::optional<TWMailError> Attempt::greet()
         return std::nullopt;
     }
     qCInfo(lcTellwick, "SMTP EHLO refused (%d %s); greeting with HELO", r, mailsmtp_strerror(r));
-    r = mailsmtp_helo(m_smtp.get());
+    r = bound() ? mailsmtp_helo(m_smtp.get()) : MAILSMTP_ERROR_STREAM;
     if (r != MAILSMTP_NO_ERROR) {
         return fail("HELO", r);
     }
@@ -179,6 +295,10 @@ std::optional<TWMailError> Attempt::startTls()
     }
     if (std::optional<TWMailError> error = verifyPeer("STARTTLS")) {
         return error;
+    }
+    // The encrypted stream is a new one: it gets what is left of the time too.
+    if (!bound()) {
+        return fail("STARTTLS (time-out)", MAILSMTP_ERROR_STREAM);
     }
     // What the server offers is learnt again on the encrypted stream.
     r = mailesmtp_ehlo(m_smtp.get());
@@ -217,21 +337,23 @@ std::optional<TWMailError> Attempt::authenticate()
 
 std::optional<TWMailError> Attempt::transfer()
 {
+    // Each command waits for what is left of the attempt, not for a time of its own.
     int r = mailsmtp_mail(m_smtp.get(), m_message.from().front().email.toUtf8().constData());
     if (r != MAILSMTP_NO_ERROR) {
         return fail("MAIL FROM", r);
     }
     for (const TWMailAddress& recipient : m_message.allRecipients()) {
-        r = mailsmtp_rcpt(m_smtp.get(), recipient.email.toUtf8().constData());
+        r = bound() ? mailsmtp_rcpt(m_smtp.get(), recipient.email.toUtf8().constData()) : MAILSMTP_ERROR_STREAM;
         if (r != MAILSMTP_NO_ERROR) {
             return fail("RCPT TO", r);
         }
     }
-    r = mailsmtp_data(m_smtp.get());
+    r = bound() ? mailsmtp_data(m_smtp.get()) : MAILSMTP_ERROR_STREAM;
     if (r != MAILSMTP_NO_ERROR) {
         return fail("DATA", r);
     }
-    r = mailsmtp_data_message(m_smtp.get(), m_data.constData(), static_cast<size_t>(m_data.size()));
+    r = bound() ? mailsmtp_data_message(m_smtp.get(), m_data.constData(), static_cast<size_t>(m_data.size()))
+                : MAILSMTP_ERROR_STREAM;
     if (r != MAILSMTP_NO_ERROR) {
         return fail("message data", r);
     }
@@ -243,6 +365,7 @@ std::optional<TWMailError> Attempt::transfer()
 
 bool TWSmtpSender::sendMessage(const TWMailMessage& message, const TWSmtpAccount& account, TWMailError* error)
 {
+    const SigpipeBlock quietPipe;
     const std::optional<TWMailError> failure = Attempt(message, account).run();
     if (failure && error) {
         *error = *failure;

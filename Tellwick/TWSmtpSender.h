@@ -24,6 +24,8 @@ struct TWSmtpAccount {
     bool useAuthentication = true;
     // PEM certificates trusted beside the system's; empty for the system's alone.
     QString caFile;
+    // The whole attempt, from the connect to the end of the message, takes at most this long.
+    int timeoutSeconds = 30;
 };
 
 // Sends messages over libetpan's SMTP client, one connection per attempt. Every TLS peer is
@@ -31,12 +33,10 @@ struct TWSmtpAccount {
 // password reaches an unverified server. Blocks the calling thread (any thread; nothing shared).
 class TELLWICK_EXPORT TWSmtpSender {
 public:
-    // Seconds any one connect, read or write may wait.
-    static constexpr int kTimeoutSeconds = 30;
-
     // Connects, greets (EHLO, else HELO), upgrades with STARTTLS for that type, authenticates
     // (LOGIN when the server announces LOGIN without PLAIN, else PLAIN), then MAIL FROM the first
     // sender, RCPT TO every recipient, DATA and QUIT. False with `error` (when given) set from the
-    // first step that fails.
+    // first step that fails. Every wait on the server (connect, TLS handshake, reads and writes of
+    // the stream) is held to what is left of the account's time-out.
     static bool sendMessage(const TWMailMessage& message, const TWSmtpAccount& account, TWMailError* error);
 };

@@ -11,6 +11,9 @@
 #include <QProcess>
 
 #include <libudev.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <chrono>
 
@@ -67,6 +70,9 @@ void AdbBackend::monitor(std::stop_token stop)
         process.setProgram(AdbHelper::adbPath());
         process.setArguments({QStringLiteral("track-devices")});
         process.setStandardInputFile(QProcess::nullDevice());
+        // The child dies with this thread, also when the process ends without stopping it: a
+        // track-devices client left behind would wait for its server forever.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process.start();
         if (!process.waitForStarted(5000)) {
             IM_Logger::share().logError("adb track-devices could not start: %s", qUtf8Printable(process.errorString()));

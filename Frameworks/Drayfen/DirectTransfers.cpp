@@ -1,9 +1,11 @@
 #include "Drayfen/DirectTransfers.h"
 
+#include "Basterra/IM_Logger.h"
+#include "Platform/PlacedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -284,13 +286,14 @@ bool DirectTransfers::fetchSmallFile(const QString& url, const QString& path, in
     if (curl_easy_perform(easy.get()) != CURLE_OK || body.first.isEmpty()) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written in full and synced before it takes the name: a full disk leaves no file and says so.
+    PlacedFile file(path);
+    if (!file.open(0600) || !file.write(body.first) || !file.commit()) {
+        IM_Logger::share().logError("Drayfen: %s cannot be written: %s", qUtf8Printable(path),
+                                    qUtf8Printable(file.errorString()));
         return false;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(body.first);
-    return file.commit();
+    return true;
 }
 
 size_t DirectTransfers::onWrite(char* data, size_t size, size_t count, void* user)

@@ -64,6 +64,9 @@ QByteArray DrayfenTaskInternals::resumeData(const QString& playlistName, const Q
         {"playlistUUID", playlistUUID},
         {"indexInPlaylist", indexInPlaylist},
     };
+    if (fetchAnew) {
+        object.insert("fetchAnew", true);
+    }
     if (isDirect) {
         object.insert("direct", *isDirect);
     }
@@ -122,6 +125,7 @@ DrayfenTaskInternals::fromResumeData(const QByteArray& data)
     }
     internals.acceptsRanges = ranges.toBool();
     internals.hasCookies = object.value("hasCookies").toBool();
+    internals.fetchAnew = object.value("fetchAnew").toBool();
     const QJsonValue direct = object.value("direct");
     if (direct.isBool()) {
         internals.isDirect = direct.toBool();
@@ -137,10 +141,13 @@ DrayfenTaskInternals::fromResumeData(const QByteArray& data)
         if (!item.isArray() || triple.size() != 3) {
             return std::nullopt;
         }
-        DirectSegment segment{int64_t(triple[0].toDouble(-1)), int64_t(triple[1].toDouble(-1)),
-                              int64_t(triple[2].toDouble(-1))};
-        if (segment.start < 0 || segment.end < segment.start || segment.end > kMaxBytes || segment.done < 0 ||
-            segment.done > segment.end - segment.start) {
+        DirectSegment segment{int64_t(triple[0].toDouble(-2)), int64_t(triple[1].toDouble(-2)),
+                              int64_t(triple[2].toDouble(-2))};
+        // An end of -1 is a range open to the end of a file of unknown length.
+        const bool open = segment.end == -1;
+        if (segment.start < 0 || segment.start > kMaxBytes || segment.done < 0 || segment.done > kMaxBytes ||
+            (!open &&
+             (segment.end < segment.start || segment.end > kMaxBytes || segment.done > segment.end - segment.start))) {
             return std::nullopt;
         }
         internals.segments.push_back(segment);

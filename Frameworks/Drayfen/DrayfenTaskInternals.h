@@ -44,6 +44,11 @@ struct DrayfenTaskInternals {
     QString cookies;
     bool hasCookies = false;
     QVariantMap params;
+    // What arrived failed the finished-file check: the next download fetches it from nothing.
+    bool fetchAnew = false;
+    // The stored state of a task loaded from a row it could not read, written back unchanged
+    // until the task has a state of its own, so nothing of it is lost.
+    QByteArray unreadResumeData;
 
     static constexpr int kResumeDataVersion = 1;
     QByteArray resumeData(const QString& playlistName, const QString& playlistUUID, int32_t indexInPlaylist) const;

@@ -79,6 +79,7 @@ Result place(const Request& request)
 {
     Result result;
     result.error = mediaRefusal(request.file);
+    result.refused = !result.error.isEmpty();
     if (result.error.isEmpty()) {
         const Placed placed = moveToFreeName(request.file, request.folder, request.name, request.extension);
         result.error = placed.error;

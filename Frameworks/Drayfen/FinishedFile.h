@@ -35,6 +35,8 @@ struct Request {
 struct Result {
     // A sentence when the file is refused or cannot be put in place; the rest is then empty.
     QString error;
+    // The file itself was refused (not media), as against one that could not be put in place.
+    bool refused = false;
     QString path;
     QString subtitle;
     QString thumbnail;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <atomic>
@@ -19,6 +20,7 @@ class DownloadingStore;
 class MediaDownloadTaskObserver;
 class QVMediaDownloadTask;
 class QVMediaDownloadTaskDispatcherDelegate;
+class QTimer;
 struct DownloadingRow;
 namespace YtdlpCommand {
 struct Credentials;
@@ -125,6 +127,9 @@ private:
     // handed over in private files and `arguments` built around them.
     void runTool(const TaskPtr& task, const Prepared& prepared, int kind,
                  const std::function<QStringList(const TaskPtr&, const YtdlpCommand::Credentials&)>& arguments);
+    // The tool's run has ended: its error lines, or nothing when it had been stopped (workStopped
+    // has then taken over).
+    std::optional<QStringList> toolEnded(const TaskPtr& task);
     void analysisFinished(const TaskPtr& task, int exitCode, bool crashed);
     void completeAnalysis(const TaskPtr& task);
     // The quality, size and subtitle match the analysis gives for what the task asks.
@@ -139,6 +144,8 @@ private:
     void finishDownload(const TaskPtr& task, const QString& file);
     void failDownload(const TaskPtr& task, const QString& error);
     void progress(const TaskPtr& task, int64_t downloaded, int64_t total, int64_t speed);
+    // Runs every second while a download does: a task whose bytes stopped arriving shows speed 0.
+    void heartbeat();
     // Stops what runs for the task; workStopped follows once it has.
     void stopWork(const TaskPtr& task, int reason);
     void dropPartialFiles(const TaskPtr& task);
@@ -174,4 +181,5 @@ private:
     // Background jobs (preparing and finishing runs) still working.
     std::shared_ptr<std::atomic<int>> m_jobs = std::make_shared<std::atomic<int>>(0);
     bool m_synchronized = false;
+    std::unique_ptr<QTimer> m_heartbeat;
 };

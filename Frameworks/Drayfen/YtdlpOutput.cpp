@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -124,6 +125,37 @@ QString parseFinishedFile(const QString& line)
 {
     const QString prefix = YtdlpCommand::kFileMarker + QLatin1Char(' ');
     return line.startsWith(prefix) ? line.mid(prefix.size()).trimmed() : QString();
+}
+
+QString errorSentence(const QStringList& errorLines)
+{
+    QString text;
+    for (const QString& line : errorLines) {
+        if (line.trimmed().startsWith(QLatin1String("ERROR:"))) {
+            text = line.trimmed().mid(6);
+            break;
+        }
+    }
+    if (text.isEmpty() && !errorLines.isEmpty()) {
+        text = errorLines.last();
+    }
+    // The tool's advice is for its own users: this engine neither files its reports nor lets it
+    // update itself. The advice runs to the end of the line.
+    static const QRegularExpression advice(
+        QStringLiteral(R"([;,]?\s*(please report this issue|confirm you are on the latest version|make sure you are )"
+                       R"(using the latest version|you are using an outdated version|please update|use --verbose|)"
+                       R"(see\s+\S+\s+on how to update|type\s+\S+\s+-U\b).*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.remove(advice);
+    text = text.trimmed();
+    while (!text.isEmpty() && QStringLiteral(";:,-").contains(text.back())) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    if (!text.isEmpty() && !QStringLiteral(".!?").contains(text.back())) {
+        text += QLatin1Char('.');
+    }
+    return text;
 }
 
 } // namespace YtdlpOutput

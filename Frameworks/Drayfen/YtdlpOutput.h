@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -43,5 +44,10 @@ std::optional<Progress> parseProgress(const QString& line);
 
 // The path of a "file done" line, or an empty text.
 QString parseFinishedFile(const QString& line);
+
+// What a failure of the tool says to the user, from its error output: the first "ERROR:" line
+// (else the last line) without that prefix and without the tool's advice on reporting the fault
+// or updating the tool, ending with a full stop. Empty for no output.
+QString errorSentence(const QStringList& errorLines);
 
 } // namespace YtdlpOutput

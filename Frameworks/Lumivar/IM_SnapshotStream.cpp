@@ -33,7 +33,7 @@ void IM_SnapshotStream::uninitDecode()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        m_pending = false;
+        m_waiting.clear();
         worker = std::move(m_worker);
     }
     m_wake.notify_all();
@@ -74,8 +74,12 @@ QImage IM_SnapshotStream::thumbnailAtTime(int64_t ms, int64_t searchRangeMs, boo
     if (!startThread || !m_item || !m_item->hasVideo() || m_size.isEmpty()) {
         return found;
     }
-    m_request = Request{std::max<int64_t>(0, ms), std::max<int64_t>(1, searchRangeMs)};
-    m_pending = true;
+    const Request request{std::max<int64_t>(0, ms), std::max<int64_t>(1, searchRangeMs)};
+    std::erase_if(m_waiting, [&](const Request& waiting) { return waiting.ms == request.ms; });
+    m_waiting.push_front(request);
+    if (m_waiting.size() > kMaxWaiting) {
+        m_waiting.pop_back();
+    }
     if (!m_worker.joinable()) {
         m_stop = false;
         m_worker = std::thread([this] { run(); });
@@ -91,12 +95,12 @@ void IM_SnapshotStream::run()
         Request request;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || m_pending; });
+            m_wake.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
             if (m_stop) {
                 break;
             }
-            request = m_request;
-            m_pending = false;
+            request = m_waiting.front();
+            m_waiting.pop_front();
         }
         if (!m_manager->acquireDecoding([this] {
                 std::lock_guard lock(m_mutex);
@@ -147,8 +151,10 @@ bool IM_SnapshotStream::decodeBatch(const Request& request)
         }
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop || m_pending) {
-                break; // a newer request matters more than the rest of this batch
+            // A newer request matters more than the rest of this batch, but not than the tile in
+            // hand: requests that come faster than one tile would otherwise never get any.
+            if (m_stop || (!m_waiting.empty() && stored)) {
+                break;
             }
         }
         // A frame apart is the same tile.

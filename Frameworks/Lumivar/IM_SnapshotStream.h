@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,7 +20,9 @@ class LumivarSource;
 
 // The picture tiles of one item at one size for the trim timeline. Answers at once from its cache
 // and, when asked, decodes a batch of tiles around a request on a worker of its own (at most a few
-// streams decode at the same time). Any thread.
+// streams decode at the same time). Requests wait in a list, the newest served first and older
+// ones after it, so a strip asked for tile by tile faster than tiles decode still gets them all;
+// a batch always finishes its first tile before a newer request takes over. Any thread.
 class IM_SnapshotStream {
 public:
     // Tiles decoded per request: the one asked for and those after it, one search range apart.
@@ -63,8 +66,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
-    bool m_pending = false;
-    Request m_request;
+    // Requests not yet served, the newest first, one per time; the oldest go past kMaxWaiting.
+    static constexpr std::size_t kMaxWaiting = 256;
+    std::deque<Request> m_waiting;
     std::thread m_worker;
 
     // The cache: tiles by their picture's own time, and the times by last use (front newest).

@@ -13,6 +13,13 @@
 namespace {
 
 constexpr int kPumpMs = 10;
+// How far the count may run ahead of the device's own between its updates: a sound server's
+// step with room for a late one on a loaded machine; a device that stops taking sound stops the
+// clock that much later.
+constexpr double kMaxCarrySeconds = 0.2;
+// When the device's count comes in ahead of the one carried on, the count catches up at most
+// this much faster than real time, so the clock never leaps.
+constexpr double kCatchUpRate = 1.25;
 
 } // namespace
 
@@ -76,6 +83,10 @@ void LumivarAudioOutput::start(std::shared_ptr<LumivarAudioRing> ring, bool paus
     stop();
     m_ring = std::move(ring);
     m_written = 0;
+    m_rawPlayed = -1;
+    m_reported = 0;
+    m_sinceRaw.invalidate();
+    m_sinceReport.invalidate();
     m_nullCredit = 0.0;
     m_paused = true;
     if (m_sink) {
@@ -109,6 +120,9 @@ void LumivarAudioOutput::resume()
     if (m_sink) {
         m_sink->resume();
     }
+    // The count is carried on from now, not across the pause.
+    m_sinceRaw.restart();
+    m_sinceReport.restart();
     m_nullWall.restart();
     pump();
     m_timer->start();
@@ -125,6 +139,10 @@ void LumivarAudioOutput::stop()
     m_device = nullptr;
     m_ring.reset();
     m_written = 0;
+    m_rawPlayed = -1;
+    m_reported = 0;
+    m_sinceRaw.invalidate();
+    m_sinceReport.invalidate();
 }
 
 void LumivarAudioOutput::setVolume(double volume)
@@ -147,7 +165,27 @@ qint64 LumivarAudioOutput::queuedInDevice() const
 
 qint64 LumivarAudioOutput::playedBytes() const
 {
-    return std::max<qint64>(0, m_written - queuedInDevice());
+    const qint64 raw = std::max<qint64>(0, m_written - queuedInDevice());
+    if (!m_sink) {
+        return raw; // the null output counts exactly
+    }
+    if (raw != m_rawPlayed) {
+        m_rawPlayed = raw;
+        m_sinceRaw.restart();
+    }
+    qint64 estimate = raw;
+    if (!m_paused && m_sinceRaw.isValid()) {
+        const double carried = std::min(m_sinceRaw.nsecsElapsed() / 1e9, kMaxCarrySeconds);
+        estimate = raw + qint64(carried * bytesPerSecond());
+    }
+    estimate = std::min(estimate, m_written);
+    if (!m_paused && m_sinceReport.isValid() && m_reported > 0) {
+        const double allowed = m_sinceReport.nsecsElapsed() / 1e9 * kCatchUpRate * bytesPerSecond();
+        estimate = std::min(estimate, m_reported + qint64(allowed));
+    }
+    m_sinceReport.restart();
+    m_reported = std::max(m_reported, estimate);
+    return m_reported;
 }
 
 double LumivarAudioOutput::playedSeconds() const

@@ -15,7 +15,10 @@ class QTimer;
 // Plays a session's PCM on the default output device through QAudioSink, in the device's
 // preferred format. Without a device (none configured, no sound server) a null output consumes
 // the bytes at the real-time rate, so playback and its clock run the same way. The bytes played
-// are the bytes handed to the device minus those still queued in it. GUI thread.
+// are the bytes handed to the device minus those still queued in it; a sound server tells the
+// room in its buffer in steps (80 ms on a PulseAudio sink), so between its updates the count is
+// carried on by the monotonic clock, never backwards and never past what the device was given.
+// GUI thread.
 class LumivarAudioOutput : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +62,11 @@ private:
     QString m_sampleFormat = QStringLiteral("s16");
     double m_volume = 1.0;
     qint64 m_written = 0; // bytes handed to the device (or consumed by the null output)
+    // The device's count between its updates (see playedBytes).
+    mutable qint64 m_rawPlayed = -1;     // the count the device gave last
+    mutable QElapsedTimer m_sinceRaw;    // since that count changed, or since play resumed
+    mutable qint64 m_reported = 0;       // never goes back while a start lasts
+    mutable QElapsedTimer m_sinceReport; // since the count was last asked for
     // The null output's real-time budget.
     QElapsedTimer m_nullWall;
     double m_nullCredit = 0.0; // bytes it may still consume

@@ -416,23 +416,19 @@ void LumivarSession::decodeVideo()
         }
     };
 
-    Stage stage;
-    stage.begin = [&](const PacketItem& item) {
-        segment = item.segment;
-        segmentEnd = item.end;
-        // The frame on screen at the start time: the last one starting at or before it.
-        const double n = std::floor(item.start / frameDuration + 1e-6);
-        keepFrom = n > 0 ? n * frameDuration - frameDuration / 2 : 0.0;
-        edited.reset();
-        original.reset();
-        originals.clear();
-        decodedKept.clear();
-    };
-    stage.frame = [&](AVFrame* decoded, double t) -> bool {
-        if (failed || t < keepFrom - 1e-6 || t >= segmentEnd) {
-            return true; // before the target, or past the segment
-        }
+    // The frame on screen at the segment's start is the last one starting at or before it,
+    // whatever grid the stream's times lie on (a start that is not zero, a variable rate): the
+    // frames before the start wait here, one at a time, until a later one shows which it is.
+    double segmentStart = 0.0;
+    bool keeping = false; // the first frame of the segment has been kept
+    Frame waiting;
+    double waitingTime = 0.0;
+
+    // Takes one frame of the segment into the edits; false when the session is to end.
+    auto keep = [&](AVFrame* decoded, double t) -> bool {
         if (!edited.isBuilt()) {
+            // The graph's trim starts just before the first frame kept.
+            keepFrom = std::max(0.0, t - std::min(frameDuration / 4, 1e-3));
             build(decoded);
             if (failed) {
                 return true;
@@ -453,7 +449,53 @@ void LumivarSession::decodeVideo()
         edited.push(decoded); // takes the references; a refused frame is dropped by the caller
         return emitFrames();
     };
+    // The frame that waited, as the one on screen at the start.
+    auto keepWaiting = [&]() -> bool {
+        keeping = true;
+        if (!waiting) {
+            return true;
+        }
+        const Frame first = std::move(waiting);
+        return keep(first.get(), waitingTime);
+    };
+
+    Stage stage;
+    stage.begin = [&](const PacketItem& item) {
+        segment = item.segment;
+        segmentEnd = item.end;
+        segmentStart = item.start;
+        keeping = false;
+        waiting.reset();
+        keepFrom = 0.0;
+        edited.reset();
+        original.reset();
+        originals.clear();
+        decodedKept.clear();
+    };
+    stage.frame = [&](AVFrame* decoded, double t) -> bool {
+        if (failed || t >= segmentEnd) {
+            return true; // past the segment
+        }
+        if (!keeping) {
+            if (t <= segmentStart + 1e-6) {
+                // Perhaps the one on screen at the start: it waits in place of an earlier one.
+                waiting.reset(av_frame_clone(decoded));
+                waitingTime = t;
+                return true;
+            }
+            if (!keepWaiting()) {
+                return false;
+            }
+            if (failed) {
+                return true;
+            }
+        }
+        return keep(decoded, t);
+    };
     stage.end = [&]() -> bool {
+        if (!keeping && !failed && !keepWaiting()) {
+            return false;
+        }
         if (!edited.isBuilt()) {
             return true;
         }

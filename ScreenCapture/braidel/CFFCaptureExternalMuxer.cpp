@@ -54,7 +54,8 @@ int CFFCaptureExternalMuxer::Start()
     if (m_file || m_utf8Path.empty()) {
         return 0;
     }
-    m_file = std::fopen(m_utf8Path.c_str(), "wb");
+    // Never through a name that is taken: an existing file or a planted link stays as it was.
+    m_file = m_side.Create(m_utf8Path);
     if (!m_file) {
         QVLogEx(L"[CFFCaptureExternalMuxer]Side file cannot be created (%d); events are not kept", errno);
         return 0;
@@ -66,7 +67,7 @@ int CFFCaptureExternalMuxer::Start()
         m_accepting.store(false);
         std::fclose(m_file);
         m_file = nullptr;
-        std::remove(m_utf8Path.c_str());
+        m_side.Remove();
         return 0;
     }
     return 1;

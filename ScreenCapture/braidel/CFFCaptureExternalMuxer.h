@@ -6,6 +6,7 @@
 #include "ComSupport/MEDIA_FRAME.h"
 #include "ComSupport/posix_event.h"
 #include "braidel/CptfFormat.h"
+#include "braidel/SideFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,8 +48,11 @@ public:
     // 0x80000008 when the file could not be written whole (or was never created).
     int Stop();
 
-    // The UTF-8 path of the side file ("" without one).
-    const std::string& Utf8Path() const { return m_utf8Path; }
+    // The side file made by Start (its path is the one asked for, or a fresh name beside it when
+    // that was taken); empty before.
+    SideFile& File() { return m_side; }
+    // Removes the side file this writer made, and nothing else.
+    void RemoveFile() { m_side.Remove(); }
 
     int svc() override;
 
@@ -67,6 +71,7 @@ private:
 
     std::FILE* m_file = nullptr;
     std::string m_utf8Path;
+    SideFile m_side;
     std::vector<Cptf::EventStreamEntry> m_eventStreams;
     std::vector<Cptf::StreamEntry> m_streams;
     std::vector<Cptf::IndexRecord> m_index;

@@ -392,7 +392,7 @@ HRESULT CFFCaptureMuxer::Open()
         QVLogEx(L"[CFFCaptureMuxer]The writer thread cannot start");
         if (m_sideWriter) {
             m_sideWriter->Stop();
-            std::remove(m_sideWriter->Utf8Path().c_str());
+            m_sideWriter->RemoveFile();
         }
         RemoveCreatedFile();
         return E_FAIL;
@@ -565,7 +565,7 @@ HRESULT CFFCaptureMuxer::Close()
         sideComplete = m_sideWriter->Stop() == S_OK;
         if (!sideComplete) {
             // An incomplete block could only mislead a reader.
-            std::remove(m_sideWriter->Utf8Path().c_str());
+            m_sideWriter->RemoveFile();
             failed = true;
         }
     }
@@ -578,7 +578,7 @@ HRESULT CFFCaptureMuxer::Close()
         failed = true;
     }
     if (sideComplete && m_context->pb) {
-        if (AppendSideFile(m_context->pb, m_sideWriter->Utf8Path()) == AppendResult::Failed) {
+        if (AppendSideFile(m_context->pb, m_sideWriter->File()) == AppendResult::Failed) {
             failed = true;
         }
     }

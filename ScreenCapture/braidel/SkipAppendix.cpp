@@ -2,6 +2,9 @@
 
 #include "Scribbal/QVLogEx.h"
 #include "braidel/CptfFormat.h"
+#include "braidel/SideFile.h"
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,14 +29,19 @@ struct FileCloser {
 
 } // namespace
 
-AppendResult AppendSideFile(AVIOContext* output, const std::string& sidePath)
+AppendResult AppendSideFile(AVIOContext* output, SideFile& sideFile)
 {
+    const std::string sidePath = sideFile.Path();
     if (!output || sidePath.empty() || access(sidePath.c_str(), R_OK | W_OK) != 0) {
         return AppendResult::NoSideFile;
     }
-    std::unique_ptr<std::FILE, FileCloser> side(std::fopen(sidePath.c_str(), "rb"));
+    const int fd = ::open(sidePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::unique_ptr<std::FILE, FileCloser> side(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !side) {
+        ::close(fd);
+    }
     struct stat info {};
-    if (!side || fstat(fileno(side.get()), &info) != 0) {
+    if (!side || fstat(fileno(side.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         return AppendResult::NoSideFile;
     }
     avio_flush(output);
@@ -71,7 +79,7 @@ AppendResult AppendSideFile(AVIOContext* output, const std::string& sidePath)
         return AppendResult::Failed;
     }
     side.reset();
-    if (std::remove(sidePath.c_str()) != 0) {
+    if (!sideFile.Remove()) {
         QVLogEx(L"[CptfAppendix]The side file could not be deleted (%d)", errno);
     }
     return AppendResult::Appended;

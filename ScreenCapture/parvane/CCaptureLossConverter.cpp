@@ -4,6 +4,7 @@
 #include "ComSupport/SyncEvent.h"
 #include "Scribbal/QVLogEx.h"
 #include "Scribbal/WideText.h"
+#include "braidel/SideFile.h"
 #include "braidel/SkipAppendix.h"
 
 #include <sys/stat.h>
@@ -364,8 +365,11 @@ bool CCaptureLossConverter::writeKeybordStream(Conversion& run)
         QVLogEx(L"[CCaptureLossConverter]The side file's path is too long; no event block is written");
         return false;
     }
+    // A file already at that name (the user's, or a planted link) is never opened: the block
+    // then goes through a fresh name beside it.
+    SideFile sideFile;
     {
-        std::unique_ptr<std::FILE, FileCloser> side(std::fopen(sidePath.c_str(), "wb"));
+        std::unique_ptr<std::FILE, FileCloser> side(sideFile.Create(sidePath));
         if (!side) {
             QVLogEx(L"[CCaptureLossConverter]The side file cannot be created; no event block is written");
             return false;
@@ -373,13 +377,13 @@ bool CCaptureLossConverter::writeKeybordStream(Conversion& run)
         const bool written = std::fwrite(filtered.data(), 1, filtered.size(), side.get()) == filtered.size();
         if (std::fclose(side.release()) != 0 || !written) {
             QVLogEx(L"[CCaptureLossConverter]The side file cannot be written; no event block is written");
-            std::remove(sidePath.c_str());
+            sideFile.Remove();
             return false;
         }
     }
-    const AppendResult appended = AppendSideFile(output->pb, sidePath);
+    const AppendResult appended = AppendSideFile(output->pb, sideFile);
     if (appended != AppendResult::Appended) {
-        std::remove(sidePath.c_str());
+        sideFile.Remove();
         return false;
     }
     return true;

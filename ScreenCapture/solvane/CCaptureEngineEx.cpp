@@ -20,9 +20,13 @@
 #include "solvane/CCursorCapture.h"
 #include "solvane/CExtraDataEncodeFilter.h"
 #include "solvane/CVideoCaptureEncoder.h"
+#include "solvane/FourCCFormats.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -75,6 +79,25 @@ void sendControl(ICaptureStreamControl* control, int code, void* value)
     if (control) {
         control->Control(code, value);
     }
+}
+
+// Whether the recording's file can be made at `path`: a regular file that may be written, or a
+// new name in a folder that may be written. Asked before any filter is touched, so a Start refused
+// for its path leaves the engine with its streams, ready for a better path.
+bool outputCanBeMade(const std::wstring& path)
+{
+    const std::string utf8 = Scribbal::WideToUtf8(path.c_str());
+    if (utf8.empty()) {
+        return false;
+    }
+    struct stat info {};
+    if (::stat(utf8.c_str(), &info) == 0) {
+        return S_ISREG(info.st_mode) && ::access(utf8.c_str(), W_OK) == 0;
+    }
+    const std::size_t slash = utf8.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : utf8.substr(0, std::max<std::size_t>(slash, 1));
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace
@@ -341,7 +364,19 @@ IEncodeFilter* CCaptureEngineEx::BuildVideoChain(IUnknown* stream, ICaptureStrea
     // 4:2:0, encoded, or taken by the encoder as they are.
     ComPtr<ICaptureStreamEx> input(source);
     source->AddRef();
-    const bool convert = !isFourCC(info.fourcc, {FourCC::YV12, FourCC::H264, FourCC::MJPG}) &&
+    // A size asked for other than the source's frame needs the converter's scaler in front, also
+    // for frames that are planar 4:2:0 already: the encoder takes only frames of its own size.
+    const bool otherSize = encode.width >= 1 && encode.height >= 1 &&
+                           (encode.width != info.width || (encode.height & ~1) != (info.height & ~1));
+    const bool encodedSource = isFourCC(info.fourcc, {FourCC::H264, FourCC::MJPG});
+    if (otherSize && (encodedSource || encode.codec == FourCC::CVTB)) {
+        // Nothing here can scale these frames: a recording of that size would hold no picture.
+        QVLogEx(L"[CCaptureEngineEx]AddCaptureStream: %dx%d asked of %dx%d %ls frames, which cannot be scaled",
+                encode.width, encode.height, info.width, info.height, FourCCText(info.fourcc).c_str());
+        return nullptr;
+    }
+    const bool convert = (!isFourCC(info.fourcc, {FourCC::YV12, FourCC::H264, FourCC::MJPG}) ||
+                          (info.fourcc == FourCC::YV12 && otherSize)) &&
                          !isFourCC(encode.codec, {FourCC::CVTB, FourCC::FJPG});
     if (convert) {
         uint8_t onDemand =
@@ -583,6 +618,10 @@ HRESULT CCaptureEngineEx::Start()
     QVLogEx(L"CCaptureEngineEx::Start 1");
     // A recording in progress is left alone.
     if (m_count == 0 || State() == 1) {
+        return E_FAIL;
+    }
+    if (m_outputFormat && !outputCanBeMade(m_path)) {
+        QVLogEx(L"[CCaptureEngineEx]The output file cannot be made at %ls", m_path.c_str());
         return E_FAIL;
     }
     if (m_outputFormat) {

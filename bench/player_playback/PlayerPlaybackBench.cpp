@@ -3,13 +3,17 @@
 // 1. decoding: pictures decoded, run through the edit graph and scaled for a 960×540 view per
 //    second of wall time, taken from a session as fast as it gives them, against the frames per
 //    second of `ffmpeg -i clip -f null -` (a whole process, so its start-up counts against it);
-// 2. presenting: pictures shown per second and dropped while playing in real time for a few
-//    seconds, and the audio-video offsets seen (picture time minus clock);
+// 2. presenting: pictures shown per second and dropped while playing in real time (60 s by
+//    default), the time from play() to the clock moving, and the audio-video offsets seen (picture
+//    time minus clock), once on the null output and once on a private sound server's null sink
+//    (each in a process of its own, as Qt Multimedia picks its device once);
 // 3. seeking: the median time from a seek to its picture on screen over random targets, against
 //    the median wall time of `ffmpeg -ss T -i clip -frames:v 1 -f null -`.
 //
 //   bench_player_playback [--seconds S] [--seeks N] [--play S]
+//   bench_player_playback --present-only S CLIP   (one presenting run, on the device found)
 
+#include "../../tests/support/PrivateSoundServer.h"
 #include "../support/BenchClips.h"
 #include "../support/BenchProcess.h"
 #include "../support/BenchWait.h"
@@ -33,6 +37,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using BenchWait::median;
@@ -52,20 +58,90 @@ int frameCount(const QString& clip)
     return QString::fromUtf8(probe.readAll()).trimmed().toInt();
 }
 
+// Opens `clip` for a view of 960×540 and waits for its first picture; false, said, when it does not come.
+bool openSettled(LumivarPlayback& playback, const QString& clip)
+{
+    playback.setDisplaySizes(QSize(960, 540), QSize());
+    playback.open(std::make_shared<IM_MediaItem>(clip));
+    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
+        std::fprintf(stderr, "the clip did not open\n");
+        return false;
+    }
+    return true;
+}
+
+// Plays `clip` for `seconds` on whatever device Qt Multimedia finds and prints one line.
+int present(const QString& clip, int seconds)
+{
+    LumivarPlayback playback;
+    if (!openSettled(playback, clip)) {
+        return 1;
+    }
+    std::vector<double> offsets;
+    QObject::connect(&playback, &LumivarPlayback::progressChanged, [&] {
+        if (playback.state() == LumivarPlayback::State::Play && playback.presentedFrames() > 3) {
+            offsets.push_back(playback.lastOffset());
+        }
+    });
+    const uint64_t before = playback.presentedFrames();
+    const int droppedBefore = playback.droppedFrames();
+    const double startClock = playback.position();
+    QElapsedTimer wall;
+    wall.start();
+    playback.play();
+    waitFor([&] { return playback.position() > startClock + 0.001; }, 10000);
+    const double startMs = wall.nsecsElapsed() / 1e6;
+    waitFor([&] { return wall.elapsed() >= seconds * 1000 || playback.state() != LumivarPlayback::State::Play; },
+            seconds * 1000 + 5000);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    playback.pause();
+    std::vector<double> magnitudes;
+    for (const double offset : offsets) {
+        magnitudes.push_back(std::abs(offset) * 1000.0);
+    }
+    std::printf("presenting on the %s: %.1f frames/s shown (%llu), %d dropped over %.1f s, started %.0f ms after "
+                "play() (goal 150 ms); A/V offset median %.1f ms, worst %.1f ms over %zu reports\n",
+                playback.usesAudioDevice() ? "sound server's sink" : "null audio output",
+                (playback.presentedFrames() - before) / elapsed,
+                static_cast<unsigned long long>(playback.presentedFrames() - before),
+                playback.droppedFrames() - droppedBefore, elapsed, startMs, median(magnitudes),
+                magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()), magnitudes.size());
+    std::fflush(stdout);
+    return 0;
+}
+
+// One presenting run in a child process of this program, with `server` as its sound server.
+void presentIn(const QString& clip, int seconds, const QString& server)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), server);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--present-only"), QString::number(seconds), clip});
+    child.waitForFinished(-1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--present-only") {
+        QCoreApplication app(argc, argv);
+        return present(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
+    }
     int seconds = 20;
     int seeks = 50;
-    int play = 5;
+    int play = 60;
     if (!BenchProcess::readNumbers(argc, argv, {{"--seconds", &seconds}, {"--seeks", &seeks}, {"--play", &play}},
                                    "bench_player_playback [--seconds S] [--seeks N] [--play S]")) {
         return 2;
     }
     QCoreApplication app(argc, argv);
     QDir().mkpath(QStringLiteral(PLAYER_PLAYBACK_CACHE));
-    const QString clip = BenchClips::encodeClip(QStringLiteral(PLAYER_PLAYBACK_CACHE), seconds);
+    // Long enough that the presenting runs play for their whole time.
+    const QString clip = BenchClips::encodeClip(QStringLiteral(PLAYER_PLAYBACK_CACHE), std::max(seconds, play + 2));
     if (clip.isEmpty()) {
         return 1;
     }
@@ -119,40 +195,22 @@ int main(int argc, char** argv)
                     engine, frames, toolRate, toolFrames);
     }
 
-    LumivarPlayback playback;
-    playback.setDisplaySizes(QSize(960, 540), QSize());
-    playback.open(std::make_shared<IM_MediaItem>(clip));
-    if (!waitFor([&] { return playback.isSettled() && !playback.currentFrame().isNull(); }, 60000)) {
-        std::fprintf(stderr, "the clip did not open\n");
-        return 1;
+    // 2. Presenting in real time: on the null output (a server that is not there), then on a
+    // sound server's null sink.
+    std::fflush(stdout);
+    presentIn(clip, play, QStringLiteral("unix:/nonexistent/no-sound-server"));
+    {
+        PrivateSoundServer server;
+        if (server.start()) {
+            presentIn(clip, play, server.server());
+        } else {
+            std::printf("presenting on a sound server: skipped, no pulseaudio (%s)\n", qPrintable(server.log()));
+        }
     }
 
-    // 2. Presenting in real time.
-    {
-        std::vector<double> offsets;
-        QObject::connect(&playback, &LumivarPlayback::progressChanged, [&] {
-            if (playback.state() == LumivarPlayback::State::Play && playback.presentedFrames() > 3) {
-                offsets.push_back(playback.lastOffset());
-            }
-        });
-        const uint64_t before = playback.presentedFrames();
-        const int droppedBefore = playback.droppedFrames();
-        QElapsedTimer wall;
-        wall.start();
-        playback.play();
-        waitFor([&] { return wall.elapsed() >= play * 1000; }, play * 1000 + 5000);
-        const double elapsed = wall.nsecsElapsed() / 1e9;
-        playback.pause();
-        std::vector<double> magnitudes;
-        for (const double offset : offsets) {
-            magnitudes.push_back(std::abs(offset) * 1000.0);
-        }
-        std::printf("presenting: %.1f frames/s shown, %d dropped over %.1f s (%s clock); "
-                    "A/V offset median %.1f ms, worst %.1f ms over %zu reports\n",
-                    (playback.presentedFrames() - before) / elapsed, playback.droppedFrames() - droppedBefore, elapsed,
-                    playback.usesAudioDevice() ? "audio device" : "null audio output", median(magnitudes),
-                    magnitudes.empty() ? 0.0 : *std::max_element(magnitudes.begin(), magnitudes.end()),
-                    magnitudes.size());
+    LumivarPlayback playback;
+    if (!openSettled(playback, clip)) {
+        return 1;
     }
 
     // 3. Seeking to the picture on screen.

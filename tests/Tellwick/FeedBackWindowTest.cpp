@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -118,10 +119,10 @@ protected:
     }
 
     // The settings service answers an account on the "starttls" server that logs in with `password`.
-    void serveSettings(const QString& password)
+    void serveSettings(const QString& password, int port = 0)
     {
         const QVariantMap settings{{"hostname", QStringLiteral("127.0.0.1")},
-                                   {"port", QString::number(servers.smtpPort("starttls"))},
+                                   {"port", QString::number(port > 0 ? port : servers.smtpPort("starttls"))},
                                    {"username", kUser},
                                    {"password", password},
                                    {"address", QStringLiteral("sender@mail.example")}};
@@ -369,6 +370,22 @@ TEST_F(FeedBackFlowTest, UnreachableSettingsFailEvenAfterTheWindowClosed)
     EXPECT_EQ(delegate.failures, QList<long>({FeedBackErrorNoMailSettings}));
     EXPECT_EQ(feedback->currentPaneIdentifier(), QStringLiteral("Failed"));
     EXPECT_EQ(delegate.successes, 0);
+}
+
+TEST_F(FeedBackFlowTest, TheWindowGoesSoonWhileASendWaitsForASilentServer)
+{
+    // A mail server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    serveSettings(kPassword, silent.serverPort());
+    auto feedback = makeFeedBack(config);
+    writeAndSubmit(*feedback);
+    ASSERT_TRUE(TestWait::until([&] { return silent.hasPendingConnections(); }, 30000));
+    QElapsedTimer closing;
+    closing.start();
+    feedback.reset();
+    EXPECT_LT(closing.elapsed(), 6000);
+    EXPECT_TRUE(delegate.failures.isEmpty());
 }
 
 TEST_F(FeedBackFlowTest, CancelBeforeTheSendReportsNothing)

@@ -5,9 +5,18 @@
 
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 #include <libetpan/libetpan.h>
 
@@ -245,4 +254,69 @@ TEST_F(TWSmtpSenderTest, NoSecretOrUserTextIsLogged)
                                   QStringLiteral("sender@mail.example"), QStringLiteral("support@product.example")}) {
         EXPECT_TRUE(log.lineContaining(secret).isEmpty()) << log.lineContaining(secret).toStdString();
     }
+}
+
+TEST_F(TWSmtpSenderTest, AServerThatNeverAnswersIsGivenUpOnTime)
+{
+    // Takes connections and never answers, as a stuck server does.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    for (const TWSmtpConnectionType type :
+         {TWSmtpConnectionType::Plain, TWSmtpConnectionType::StartTls, TWSmtpConnectionType::Tls}) {
+        SCOPED_TRACE(int(type));
+        TWSmtpAccount stuck = account("starttls", type);
+        stuck.port = silent.serverPort();
+        stuck.timeoutSeconds = 2;
+        TWMailError error;
+        QElapsedTimer attempt;
+        attempt.start();
+        EXPECT_FALSE(TWSmtpSender::sendMessage(simpleMessage(), stuck, &error));
+        EXPECT_GE(attempt.elapsed(), 1500);
+        EXPECT_LT(attempt.elapsed(), 10000);
+        EXPECT_NE(error.code, MAILSMTP_NO_ERROR);
+    }
+}
+
+TEST_F(TWSmtpSenderTest, TheWholeAttemptIsHeldToItsTimeOut)
+{
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    QObject::connect(&slow, &QTcpServer::newConnection, [&slow] {
+        QTcpSocket* socket = slow.nextPendingConnection();
+        socket->write("220 slow.example ESMTP\r\n");
+        // Answers each command line after a second, as a loaded server might: each wait alone is
+        // short, the whole exchange takes longer than the attempt may.
+        auto pending = std::make_shared<QByteArray>();
+        auto inData = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pending, inData] {
+            *pending += socket->readAll();
+            qsizetype end = 0;
+            while ((end = pending->indexOf("\r\n")) >= 0) {
+                const QByteArray line = pending->left(end);
+                pending->remove(0, end + 2);
+                if (*inData && line != ".") {
+                    continue;
+                }
+                const QByteArray reply = *inData                   ? "250 queued\r\n"
+                                         : line.startsWith("DATA") ? "354 go on\r\n"
+                                                                   : "250 ok\r\n";
+                *inData = line.startsWith("DATA");
+                QTimer::singleShot(1000, socket, [socket, reply] { socket->write(reply); });
+            }
+        });
+    });
+    TWSmtpAccount account = this->account("starttls", TWSmtpConnectionType::Plain, false);
+    account.port = slow.serverPort();
+    account.timeoutSeconds = 3;
+    TWMailError error;
+    QElapsedTimer attempt;
+    attempt.start();
+    // The server is served by this thread's event loop.
+    auto answer =
+        std::async(std::launch::async, [&] { return TWSmtpSender::sendMessage(simpleMessage(), account, &error); });
+    while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_FALSE(answer.get());
+    EXPECT_LT(attempt.elapsed(), 5500);
 }

@@ -60,6 +60,80 @@ QString indexedSilentClip(double seconds)
     return made(QStringLiteral("lumivar-indexed-silent-%1.mp4").arg(seconds), indexedInputs(seconds, false));
 }
 
+QString indexedWebmClip()
+{
+    return made(QStringLiteral("lumivar-indexed-vp9-opus.webm"),
+                {QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("color=c=black:s=160x120:r=25:d=4,format=gray,geq=lum='8*mod(N\\,32)',format=yuv420p"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("lavfi"),
+                 QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4"),
+                 QStringLiteral("-c:v"),
+                 QStringLiteral("libvpx-vp9"),
+                 QStringLiteral("-lossless"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-g"),
+                 QStringLiteral("12"),
+                 QStringLiteral("-deadline"),
+                 QStringLiteral("realtime"),
+                 QStringLiteral("-cpu-used"),
+                 QStringLiteral("8"),
+                 QStringLiteral("-c:a"),
+                 QStringLiteral("libopus"),
+                 QStringLiteral("-shortest")});
+}
+
+QString indexedVariableRateClip()
+{
+    return made(QStringLiteral("lumivar-indexed-vfr.mp4"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("color=c=black:s=160x120:r=25:d=4,format=gray,geq=lum='8*mod(N\\,32)',"
+                                "setpts='(N/25+0.011*eq(mod(N\\,3)\\,2))/TB',format=yuvj420p"),
+                 QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-video_track_timescale"),
+                 QStringLiteral("1000"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                 QStringLiteral("12"), QStringLiteral("-bf"), QStringLiteral("0")});
+}
+
+QList<double> pictureTimes(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=pts_time:format=start_time"), QStringLiteral("-of"),
+                 QStringLiteral("default=noprint_wrappers=1"), path});
+    probe.waitForFinished(60000);
+    QList<double> times;
+    double start = 0.0;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("pts_time=")) {
+            times.append(line.mid(9).toDouble());
+        } else if (line.startsWith("start_time=")) {
+            start = line.mid(11).toDouble();
+        }
+    }
+    for (double& time : times) {
+        time -= start;
+    }
+    return times;
+}
+
+QString fullHdClip(double seconds)
+{
+    return made(QStringLiteral("lumivar-1080p30-g30-%1.mp4").arg(seconds),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                 QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                 QStringLiteral("-shortest")});
+}
+
 QString wideClip()
 {
     return made(QStringLiteral("lumivar-wide.mp4"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,17 @@ QString indexedClip(double seconds = 4.0);
 QString indexedSilentClip(double seconds = 2.0);
 // A wide (320×90) clip of one colour with sound.
 QString wideClip();
+// The indexed picture (frame N shows N mod 32) on times off the grid of a zero start: VP9 with
+// Opus in WebM (the sound starts the file a few milliseconds before the first picture), and
+// H.264 at a variable rate (every third frame 11 ms late) as phones record.
+QString indexedWebmClip();
+QString indexedVariableRateClip();
+// The presentation times of the pictures of `path` as the ffmpeg tool reads them, in seconds
+// from the file's start time.
+QList<double> pictureTimes(const QString& path);
+// 1920x1080 at 30 frames a second with a tone, H.264 (a key frame a second) and AAC, as phones and
+// cameras record.
+QString fullHdClip(double seconds);
 // 160×120, the top left quadrant white and the rest black, 1 s with sound.
 QString quadrantClip();
 // A file that starts like the indexed clip and is cut short in its middle.

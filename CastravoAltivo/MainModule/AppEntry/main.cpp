@@ -38,6 +38,7 @@
 #include "Velmora/Velmora.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Devorin/Devorin.h"
 #include "Platform/AppPaths.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
@@ -273,12 +274,14 @@ int main(int argc, char* argv[])
         takeLinks(QCoreApplication::arguments().mid(1));
     }
 
-    // The quit steps: the last usage events (bounded), the failed-download log, then the notice.
+    // The quit steps: the last usage events (bounded), the failed-download log, the notice, then the
+    // device manager (its adb child ends with it).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         IM_Logger::share().logInfo("applicationShouldTerminate");
         GaCollectManager::shareNewGaCollectManager().waitAllEventsSendFinished();
         GolobFun::waitForDowbloadFailedLog();
         NotificationCenter::defaultCenter().postNotification(AppWillQuitNotification);
+        Devorin::stopDefaultManager();
     });
 
     const int result = app.exec();

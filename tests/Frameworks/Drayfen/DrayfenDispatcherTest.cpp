@@ -5,10 +5,12 @@
 #include "DrayfenTestSupport.h"
 #include "MediaRangeServer.h"
 
+#include "Drayfen/DirectTransfers.h"
 #include "Drayfen/Drayfen.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"
 
+#include "support/FullFileSystem.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -60,13 +62,14 @@ protected:
         downloads = DrayfenTest::folder(QStringLiteral("Downloads"));
     }
 
-    void serveMedia(const QByteArray& path, int rate = 0, bool ranges = true)
+    void serveMedia(const QByteArray& path, int rate = 0, bool ranges = true, bool length = true)
     {
         MediaRangeServer::Resource resource;
         resource.body = media;
         resource.contentType = "video/mp4";
         resource.bytesPerSecond = rate;
         resource.ranges = ranges;
+        resource.length = length;
         resource.etag = "\"v1\"";
         server.serve(path, resource);
     }
@@ -117,6 +120,9 @@ case "$url" in
   *dlhang*) echo "DRAYFEN-PROGRESS 10 SIZE NA 5 downloading"; echo partial > "$folder/media.mp4.part"
             trap 'exit 143' TERM; while true; do sleep 0.05; done ;;
   *dlfail*) echo "ERROR: boom happened" >&2; exit 1 ;;
+  *dlboiler*) echo "WARNING: slow site" >&2
+              echo "ERROR: [generic] Unable to download webpage: HTTP Error 404; please report this issue on  https://example.invalid/issues?q= , filling out the appropriate issue template. Confirm you are on the latest version using  NimbrelCmd -U" >&2
+              echo "ERROR: Giving up after 10 retries" >&2; exit 1 ;;
   *nofile*) exit 0 ;;
 esac
 echo "DRAYFEN-PROGRESS 0 SIZE NA 100 downloading"
@@ -280,6 +286,42 @@ TEST_F(DrayfenDispatcher, ADownloadSurvivesARestartFromTheTable)
         }
         ASSERT_TRUE(finishes(again));
         EXPECT_EQ(DrayfenTest::readFile(again->targetFileName()), media);
+        QFile::remove(again->targetFileName());
+    }
+}
+
+TEST_F(DrayfenDispatcher, ADownloadOfUnknownLengthComesBackAfterARestartWithOrWithoutRanges)
+{
+    for (const bool ranges : {true, false}) {
+        SCOPED_TRACE(ranges);
+        recorder = EngineRecorder();
+        serveMedia("/open.mp4", slow, ranges, false);
+        const QString store = DrayfenTest::databasePath();
+        QFile::remove(store);
+        auto first = make();
+        ASSERT_TRUE(first->loadMediaDownloadTasksCompatibleDatabase(store));
+        const TaskPtr task = first->addMediaDownloadTask(server.url("/open.mp4"), {});
+        ASSERT_TRUE(midway(task));
+        first.reset();
+        const int before = int(server.requests().size());
+
+        recorder = EngineRecorder();
+        auto second = make();
+        ASSERT_TRUE(second->loadMediaDownloadTasksCompatibleDatabase(store));
+        ASSERT_EQ(recorder.loaded.size(), 1);
+        const TaskPtr again = recorder.loaded.first();
+        EXPECT_EQ(again->downloadStatus(), MediaDownloadTaskWaitingForDownload);
+        EXPECT_FALSE(DrayfenTest::coreLogText(*again).contains(QStringLiteral("could not be read")));
+        ASSERT_TRUE(finishes(again)) << qPrintable(DrayfenTest::coreLogText(*again));
+        EXPECT_EQ(DrayfenTest::readFile(again->targetFileName()), media);
+        // With ranges the rest is asked for; without, the file starts over and says so.
+        bool resumed = false;
+        for (const MediaRangeServer::Request& request : server.requests().mid(before)) {
+            resumed = resumed || (request.method == "GET" && request.headers.value("range").startsWith("bytes=") &&
+                                  !request.headers.value("range").startsWith("bytes=0-"));
+        }
+        EXPECT_EQ(resumed, ranges);
+        EXPECT_EQ(DrayfenTest::coreLogText(*again).contains(QStringLiteral("from 0")), !ranges);
         QFile::remove(again->targetFileName());
     }
 }
@@ -525,6 +567,17 @@ TEST_F(DrayfenDispatcher, ADamagedRowLoadsAsFailedAndIsKept)
     EXPECT_EQ(task->mediaTitle(), QStringLiteral("Kept"));
     EXPECT_EQ(task->logFileID(), QStringLiteral("g-7"));
     EXPECT_TRUE(DrayfenTest::coreLogText(*task).contains(QStringLiteral("could not be read")));
+    // What could not be read is written back as it was, never blanked.
+    dispatcher.reset();
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &raw), SQLITE_OK);
+    db.reset(raw);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT hex(ResumeData) FROM Downloading WHERE GUID = 'g-7'", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "00FF7B");
+    sqlite3_finalize(statement);
 }
 
 TEST_F(DrayfenDispatcher, TinyOrUnreadableFilesFailInsteadOfFinishing)
@@ -549,6 +602,56 @@ TEST_F(DrayfenDispatcher, TinyOrUnreadableFilesFailInsteadOfFinishing)
     EXPECT_TRUE(DrayfenTest::hasPartialFolder(downloads));
 }
 
+TEST_F(DrayfenDispatcher, RetryAfterARefusedFileFetchesItAgain)
+{
+    server.serve("/swap.mp4", MediaRangeServer::page(media.left(500), "video/mp4"));
+    auto dispatcher = make();
+    const TaskPtr task = dispatcher->addMediaDownloadTask(server.url("/swap.mp4"), {});
+    ASSERT_TRUE(reaches(task, MediaDownloadTaskDownloadFailed));
+    ASSERT_TRUE(recorder.events.last().text.contains(QLatin1String("only 500 bytes")));
+    const auto gets = [&] {
+        int count = 0;
+        for (const MediaRangeServer::Request& request : server.requests()) {
+            count += request.method == "GET" && request.path == "/swap.mp4" ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = gets();
+    serveMedia("/swap.mp4");
+    task->retry();
+    ASSERT_TRUE(finishes(task)) << qPrintable(DrayfenTest::coreLogText(*task));
+    EXPECT_EQ(gets(), before + 1);
+    EXPECT_EQ(DrayfenTest::readFile(task->targetFileName()), media);
+}
+
+TEST_F(DrayfenDispatcher, ASmallFileIsWrittenWholeOrNotAtAll)
+{
+    const QByteArray image = DrayfenTest::randomBytes(64 * 1024);
+    server.serve("/icon.png", MediaRangeServer::page(image, "image/png"));
+    const auto fetch = [&](const QString& path) {
+        auto answer = std::async(std::launch::async, [&] {
+            return DirectTransfers::fetchSmallFile(server.url(QStringLiteral("/icon.png")), path, 10000, 1 << 20);
+        });
+        // The server answers from this thread's event loop.
+        waitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return answer.get();
+    };
+    const QString fine = downloads + QStringLiteral("/icon.png");
+    ASSERT_TRUE(fetch(fine));
+    EXPECT_EQ(DrayfenTest::readFile(fine), image);
+    EXPECT_EQ(QFileInfo(fine).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    FullFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << qPrintable(disk.reason());
+    }
+    ASSERT_TRUE(disk.fill());
+    const QString full = disk.path() + QStringLiteral("/icon.png");
+    EXPECT_FALSE(fetch(full));
+    EXPECT_FALSE(QFileInfo::exists(full));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("icon")), QStringList());
+}
+
 TEST_F(DrayfenDispatcher, ToolFailuresAreNeverSuccess)
 {
     server.serve("/ok", MediaRangeServer::page("page"));
@@ -564,6 +667,28 @@ TEST_F(DrayfenDispatcher, ToolFailuresAreNeverSuccess)
             << qPrintable(recorder.events.last().text);
         EXPECT_EQ(recorder.count("finished", task.get()), 0);
     }
+    // The user reads the first error in one sentence; the log keeps all the tool said.
+    const TaskPtr noisy = dispatcher->addMediaDownloadTask(server.url(QStringLiteral("/x/dlboiler")), {});
+    ASSERT_TRUE(reaches(noisy, MediaDownloadTaskDownloadFailed));
+    EXPECT_EQ(recorder.events.last().text,
+              QStringLiteral("The download failed: [generic] Unable to download webpage: HTTP Error 404. The partial "
+                             "files are kept for Retry."));
+    const QString log = DrayfenTest::coreLogText(*noisy);
+    EXPECT_TRUE(log.contains(QStringLiteral("please report this issue")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Giving up after 10 retries")));
+}
+
+TEST_F(DrayfenDispatcher, AStalledDownloadShowsSpeedZero)
+{
+    server.serve("/ok", MediaRangeServer::page("page"));
+    auto dispatcher = make({{kPrefNimbrel, standIn()}});
+    const TaskPtr task = dispatcher->addMediaDownloadTask(server.url(QStringLiteral("/x/dlhang")), {});
+    ASSERT_TRUE(waitFor([&] { return task->downloadSpeed() == 5; }));
+    const int reports = recorder.count("downloading", task.get());
+    // The tool says nothing more: within three seconds the task stands at 0 and says so.
+    EXPECT_TRUE(waitFor(
+        [&] { return task->downloadSpeed() == 0 && recorder.count("downloading", task.get()) > reports; }, 3000));
+    EXPECT_EQ(task->downloadStatus(), MediaDownloadTaskDownloading);
 }
 
 TEST_F(DrayfenDispatcher, WithoutTheToolPagesFailAndDirectLinksStillWork)

@@ -305,6 +305,7 @@ TEST(DrayfenValues, ResumeDataRoundTripsAndRefusesDamage)
     internals.partialFolder = QStringLiteral("/d/.drayfen-x");
     internals.etag = QStringLiteral("\"e1\"");
     internals.segments = {{0, 100, 40}, {100, 200, 100}};
+    internals.fetchAnew = true;
     internals.queuePosition = 3;
     internals.cookies = QStringLiteral("sid=secret");
     const QByteArray data = internals.resumeData(QStringLiteral("List"), QStringLiteral("u-1"), 2);
@@ -316,9 +317,19 @@ TEST(DrayfenValues, ResumeDataRoundTripsAndRefusesDamage)
     EXPECT_TRUE(back->first.hasCookies);
     EXPECT_EQ(back->second.index, 2);
     EXPECT_EQ(back->second.name, QStringLiteral("List"));
+    EXPECT_TRUE(back->first.fetchAnew);
+    // A file of unknown length is one range open to its end, as the engine writes it.
+    DrayfenTaskInternals open;
+    open.segments = {{0, -1, 5000}};
+    const auto openBack = DrayfenTaskInternals::fromResumeData(open.resumeData({}, {}, 0));
+    ASSERT_TRUE(openBack);
+    EXPECT_EQ(openBack->first.segments, open.segments);
+    EXPECT_FALSE(openBack->first.fetchAnew);
     for (const QByteArray& damaged :
          {QByteArray("{"), QByteArray("{\"version\":2}"), QByteArray(), QByteArray("{\"version\":1,\"etag\":5}"),
-          QByteArray("{\"version\":1,\"segments\":[[0,10,20]]}"), QByteArray("{\"version\":1,\"queuePosition\":-1}")}) {
+          QByteArray("{\"version\":1,\"segments\":[[0,10,20]]}"), QByteArray("{\"version\":1,\"queuePosition\":-1}"),
+          QByteArray("{\"version\":1,\"segments\":[[0,-2,0]]}"),
+          QByteArray("{\"version\":1,\"segments\":[[0,-1,-3]]}")}) {
         EXPECT_FALSE(DrayfenTaskInternals::fromResumeData(damaged)) << damaged.constData();
     }
 }
@@ -354,4 +365,32 @@ TEST(DrayfenValues, FreeNamesNeverReplaceAFile)
     EXPECT_EQ(DrayfenPaths::freeFileName(dir, QStringLiteral("clip"), QStringLiteral("mp4")), dir + "/clip (2).mp4");
     EXPECT_EQ(DrayfenPaths::fileNameFromTitle(QStringLiteral("../a/b\nc")), QStringLiteral("_a_b_c"));
     EXPECT_EQ(DrayfenPaths::fileNameFromTitle(QStringLiteral("  ")), QStringLiteral("media"));
+}
+
+TEST(DrayfenValues, ToolErrorsReachTheUserAsOneSentenceWithoutTheToolsAdvice)
+{
+    const QString report =
+        QStringLiteral("; please report this issue on  https://example.invalid/issues?q= , filling out "
+                       "the appropriate issue template. Confirm you are on the latest version using "
+                       " NimbrelCmd -U");
+    const struct {
+        QStringList lines;
+        const char* sentence;
+    } cases[] = {
+        {{QStringLiteral("WARNING: slow"),
+          QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404") + report,
+          QStringLiteral("ERROR: a later line")},
+         "[generic] Unable to download webpage: HTTP Error 404."},
+        {{QStringLiteral("ERROR: Giving up after 10 retries")}, "Giving up after 10 retries."},
+        {{QStringLiteral("ERROR: Unsupported URL! Please report this issue on  https://example.invalid")},
+         "Unsupported URL!"},
+        {{QStringLiteral("ERROR: No video formats found. Make sure you are using the latest version; see  "
+                         "https://example.invalid/#update  on how to update.")},
+         "No video formats found."},
+        {{QStringLiteral("Traceback (most recent call last):"), QStringLiteral("KeyError: 'id'")}, "KeyError: 'id'."},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(YtdlpOutput::errorSentence(c.lines), QString::fromUtf8(c.sentence)) << c.sentence;
+    }
 }

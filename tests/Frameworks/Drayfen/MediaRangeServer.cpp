@@ -92,8 +92,9 @@ void MediaRangeServer::handle(QTcpSocket* socket, const QByteArray& head)
             }
         }
     }
-    QByteArray response = "HTTP/1.1 " + status + "\r\nContent-Type: " + resource.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+    const QByteArray length =
+        resource.length ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray();
+    QByteArray response = "HTTP/1.1 " + status + "\r\nContent-Type: " + resource.contentType + "\r\n" + length + extra +
                           "Connection: close\r\n\r\n";
     if (request.method == "HEAD") {
         body.clear();

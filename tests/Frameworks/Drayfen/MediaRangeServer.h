@@ -23,6 +23,8 @@ public:
         QByteArray etag;
         // 0: as fast as the connection takes it.
         int bytesPerSecond = 0;
+        // Without it no Content-Length is sent: the body ends when the connection closes.
+        bool length = true;
     };
     struct Request {
         QByteArray method;

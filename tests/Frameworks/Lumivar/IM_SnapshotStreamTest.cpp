@@ -8,7 +8,14 @@
 
 #include "support/TestWait.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using LumivarFixtures::indexOf;
 
@@ -147,5 +154,34 @@ TEST_F(IM_SnapshotStreamTest, AtMostFourStreamsDecodeAtOnce)
     EXPECT_LE(most, IM_SnapshotStreamMgr::kMaxDecoding);
     for (const auto& stream : streams) {
         EXPECT_EQ(indexOf(stream->thumbnailAtTime(2000, 40, false)), 50 % 32);
+    }
+}
+
+TEST_F(IM_SnapshotStreamTest, AStripAskedForEveryFiveMillisecondsGetsEveryTile)
+{
+    const auto stream = IM_SnapshotStreamMgr::commonSnapshotStreamMgr().snapshotStreamOfMediaItem(item, QSize(40, 30));
+    ASSERT_TRUE(stream);
+    // Every visible tile asked for again on every repaint, as a timeline being dragged does:
+    // twenty requests in a burst, every five milliseconds.
+    std::vector<int64_t> times;
+    for (int i = 0; i < 20; ++i) {
+        times.push_back(120 + i * 160); // on frames of the 25 fps clip
+    }
+    const auto missing = [&] {
+        return std::count_if(times.begin(), times.end(),
+                             [&](int64_t ms) { return stream->thumbnailAtTime(ms, 20, false).isNull(); });
+    };
+    QElapsedTimer wall;
+    wall.start();
+    while (missing() > 0 && wall.elapsed() < 60000) {
+        for (const int64_t ms : times) {
+            stream->thumbnailAtTime(ms, 20, true);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(missing(), 0);
+    for (const int64_t ms : times) {
+        EXPECT_EQ(indexOf(stream->thumbnailAtTime(ms, 20, false)), int(ms / 40) % 32) << ms;
     }
 }

@@ -76,6 +76,27 @@ TEST_F(LumivarPlaybackTest, SeeksLandOnTheFrameOnScreenAtTheTime)
     EXPECT_LT(playback.position(), 3.5);
 }
 
+TEST_F(LumivarPlaybackTest, SeeksLandOnTheFrameWhoseSpanHoldsTheTargetOffTheGrid)
+{
+    for (const QString& path : {LumivarFixtures::indexedWebmClip(), LumivarFixtures::indexedVariableRateClip()}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        const QList<double> times = LumivarFixtures::pictureTimes(path);
+        ASSERT_GT(times.size(), 90);
+        LumivarPlayback playback;
+        openAndSettle(playback, probed(path));
+        // Just after each of a run of pictures, between two, and just before the next.
+        for (int frame = 3; frame < 90; frame += 7) {
+            for (const double into : {0.002, 0.5, 0.98}) {
+                const double target = times[frame] + into * (times[frame + 1] - times[frame]);
+                playback.seekSource(target);
+                ASSERT_TRUE(LumivarFixtures::waitForPicture(playback)) << target;
+                EXPECT_EQ(indexOf(playback.currentFrame().output()), frame % 32) << "target " << target;
+            }
+        }
+    }
+}
+
 TEST_F(LumivarPlaybackTest, StepsForwardAndBackAcrossAKeyFrame)
 {
     LumivarPlayback playback;

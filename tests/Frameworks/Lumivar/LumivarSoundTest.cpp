@@ -4,75 +4,39 @@
 
 #include "Questrel/IM_MediaItem.h"
 
+#include "support/PrivateSoundServer.h"
 #include "support/TestWait.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// A sound server of this test alone, with a null sink as its only output.
-class PrivateSoundServer {
-public:
-    bool start()
+// Each test of this executable runs in a process of its own and points Qt Multimedia at a sound
+// server of its own before Qt first looks for devices.
+class LumivarSound : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() || !m_home.isValid()) {
-            return false;
+        if (!server.start()) {
+            GTEST_SKIP() << "no private sound server: " << qPrintable(server.log());
         }
-        m_socket = m_home.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-        environment.remove(QStringLiteral("PULSE_SERVER"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("pulseaudio"),
-                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                         QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
-                         QStringLiteral("--load=module-null-sink sink_name=lumivar"),
-                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_socket});
-        if (!m_process.waitForStarted(10000)) {
-            return false;
-        }
-        return TestWait::until([&] { return QFileInfo::exists(m_socket); }, 15000);
-    }
-    QString server() const { return QStringLiteral("unix:") + m_socket; }
-    QString log() { return QString::fromLocal8Bit(m_process.readAll()); }
-    ~PrivateSoundServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
+        qputenv("PULSE_SERVER", server.server().toLocal8Bit());
     }
 
-private:
-    QTemporaryDir m_home;
-    QString m_socket;
-    QProcess m_process;
+    PrivateSoundServer server;
 };
 
 } // namespace
 
-// The only test of this executable: the sound server must be known before Qt Multimedia first
-// looks for devices.
-TEST(LumivarSound, PlaysToTheEndThroughARealAudioSink)
+TEST_F(LumivarSound, PlaysToTheEndThroughARealAudioSink)
 {
-    PrivateSoundServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no private sound server: " << qPrintable(server.log());
-    }
-    qputenv("PULSE_SERVER", server.server().toLocal8Bit());
     const QString clip = LumivarFixtures::indexedClip(2.0);
     ASSERT_FALSE(clip.isEmpty());
 
@@ -100,4 +64,75 @@ TEST(LumivarSound, PlaysToTheEndThroughARealAudioSink)
     EXPECT_GT(soundSeen, 1.5);
     EXPECT_NEAR(playback.position(), 2.0, 0.05);
     EXPECT_LT(worstOffset, 0.5); // pictures shown within half a second of the sound (loaded machines)
+}
+
+TEST_F(LumivarSound, AFullHdClipPlaysSmoothlyOnTheSoundClockAndStartsAtOnce)
+{
+    const QString clip = LumivarFixtures::fullHdClip(10.0);
+    ASSERT_FALSE(clip.isEmpty());
+    LumivarPlayback playback;
+    ASSERT_TRUE(playback.usesAudioDevice()) << qPrintable(server.log());
+    playback.setDisplaySizes(QSize(960, 540), QSize());
+    playback.open(std::make_shared<IM_MediaItem>(clip));
+    ASSERT_TRUE(LumivarFixtures::waitForPicture(playback, 30000));
+
+    // The clock as the presenter reads it, sampled far more often than pictures change.
+    struct Sample {
+        double wall;
+        double clock;
+        uint64_t presented;
+    };
+    std::vector<Sample> samples;
+    QElapsedTimer wall;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (playback.state() == LumivarPlayback::State::Play) {
+            samples.push_back({wall.nsecsElapsed() / 1e9, playback.position(), playback.presentedFrames()});
+        }
+    });
+    std::vector<double> offsets;
+    QObject::connect(&playback, &LumivarPlayback::progressChanged, [&] {
+        if (playback.presentedFrames() > 10) {
+            offsets.push_back(std::abs(playback.lastOffset()));
+        }
+    });
+    int stops = 0;
+    QObject::connect(&playback, &LumivarPlayback::stopped, [&] { ++stops; });
+    const double startClock = playback.position();
+    const uint64_t presentedBefore = playback.presentedFrames();
+    wall.start();
+    sampler.start(4);
+    playback.play();
+    ASSERT_TRUE(TestWait::until([&] { return stops == 1; }, 60000)) << qPrintable(server.log());
+
+    // Started: the clock moved off its start within 300 ms of play().
+    const auto moved = std::find_if(samples.begin(), samples.end(),
+                                    [&](const Sample& sample) { return sample.clock > startClock + 0.001; });
+    ASSERT_NE(moved, samples.end());
+    EXPECT_LT(moved->wall, 0.3);
+    // Smooth: never backwards, never ahead by more than a frame of what the wall clock allows.
+    constexpr double kFrame = 1.0 / 30.0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const double step = samples[i].clock - samples[i - 1].clock;
+        ASSERT_GE(step, -1e-9) << "at " << samples[i].wall;
+        ASSERT_LE(step - (samples[i].wall - samples[i - 1].wall), kFrame) << "at " << samples[i].wall;
+    }
+    // Pictures shown a second of steady play (from one second into the clip to one before its end).
+    const auto at = [&](double clock) {
+        return *std::find_if(samples.begin(), samples.end(),
+                             [&](const Sample& sample) { return sample.clock >= clock; });
+    };
+    ASSERT_GE(samples.back().clock, 9.0);
+    const Sample from = at(1.0);
+    const Sample to = at(9.0);
+    EXPECT_GE(double(to.presented - from.presented) / (to.wall - from.wall), 28.0)
+        << playback.droppedFrames() << " dropped";
+    // The sound with its pictures: within 40 ms as a rule, and never far out even when a loaded
+    // machine holds a picture back.
+    ASSERT_FALSE(offsets.empty());
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_LT(offsets[offsets.size() / 2], 0.040);
+    EXPECT_LT(offsets.back(), 0.5);
+    EXPECT_GT(playback.presentedFrames() - presentedBefore, 290u);
 }

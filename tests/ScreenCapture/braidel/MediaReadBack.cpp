@@ -14,8 +14,9 @@ std::vector<ReadPacket> readMediaPackets(const std::string& path, bool* opened, 
     }
     if (streams) {
         for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVCodecParameters* parameters = context->streams[i]->codecpar;
             streams->push_back(
-                {int(context->streams[i]->codecpar->codec_id), int(context->streams[i]->codecpar->codec_type)});
+                {int(parameters->codec_id), int(parameters->codec_type), parameters->width, parameters->height});
         }
     }
     AVPacket* packet = av_packet_alloc();

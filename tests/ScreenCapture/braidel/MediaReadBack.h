@@ -15,6 +15,8 @@ struct ReadPacket {
 struct ReadStream {
     int codecId = 0;
     int mediaType = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // The packets of `path` in file order; `opened` false when libavformat cannot open it.

@@ -5,12 +5,17 @@
 #include "MediaReadBack.h"
 #include "MuxerDriver.h"
 
+#include "braidel/SideFile.h"
 #include "braidel/SkipAppendix.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,21 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The files of the folder of `prefix` whose path starts with it.
+std::vector<std::string> filesStartingWith(const std::string& prefix)
+{
+    std::vector<std::string> found;
+    const std::string folder = prefix.substr(0, prefix.rfind('/'));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    while (dirent* entry = dir ? readdir(dir.get()) : nullptr) {
+        const std::string path = folder + "/" + entry->d_name;
+        if (path.compare(0, prefix.size(), prefix) == 0) {
+            found.push_back(path);
+        }
+    }
+    return found;
 }
 
 std::optional<CptfBlock> blockOf(const std::string& mediaPath)
@@ -149,30 +169,56 @@ TEST(SideFile, TheEndOfARecordingQueuedAtCloseIsKept)
     EXPECT_EQ(packets.back().data, patternBytes(2000, kFrames - 1));
 }
 
-TEST(SideFile, ASideFileThatCannotBeCreatedDropsTheEventsAndTouchesNothingElse)
+TEST(SideFile, WhatIsAtTheSideFileNameIsNeverOpenedAndTheEventsStillCome)
 {
-    const std::string path = testPath("blocked.mp4");
-    const std::string blocker = testPath("blocked.exf");
-    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    Ref<CFFCaptureMuxer> muxer = makeMuxer(FourCC::CMP4, path);
-    NewStream keys = newStream(muxer.get(), eventSetting(FourCC::Keyboard));
-    NewStream video = newStream(muxer.get(), videoSetting(FourCC::MJPG, 30, 160, 120));
-    ASSERT_EQ(muxer->Open(), S_OK);
-    std::vector<uint8_t> record = patternBytes(16);
-    MEDIA_FRAME event = dataFrame(MEDIA_KIND_EVENT, record, 0);
-    for (int i = 0; i < 100; ++i) {
+    // A folder, a file of the user's and a planted link where the side file would go.
+    const std::string victim = testPath("victim.txt");
+    writeFile(victim, {'k', 'e', 'e', 'p'});
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"folder", [](const std::string& side) { ASSERT_EQ(mkdir(side.c_str(), 0700), 0); }},
+        {"file",
+         [](const std::string& side) {
+             writeFile(side, {'m', 'i', 'n', 'e'});
+         }},
+        {"link", [&](const std::string& side) { ASSERT_EQ(symlink(victim.c_str(), side.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testPath(std::string(c.name) + ".mp4");
+        const std::string side = testPath(std::string(c.name) + ".exf");
+        c.plant(side);
+        struct stat before {};
+        ASSERT_EQ(lstat(side.c_str(), &before), 0);
+        Ref<CFFCaptureMuxer> muxer = makeMuxer(FourCC::CMP4, path);
+        NewStream keys = newStream(muxer.get(), eventSetting(FourCC::Keyboard));
+        NewStream video = newStream(muxer.get(), videoSetting(FourCC::MJPG, 30, 160, 120));
+        ASSERT_EQ(muxer->Open(), S_OK);
+        std::vector<uint8_t> record = patternBytes(16);
+        MEDIA_FRAME event = dataFrame(MEDIA_KIND_EVENT, record, 0);
         EXPECT_EQ(keys.stream->WriteFrame(&event, nullptr), S_OK);
+        std::vector<uint8_t> jpeg = patternBytes(100);
+        MEDIA_FRAME frame = dataFrame(MEDIA_KIND_VIDEO, jpeg, 0);
+        video.stream->WriteFrame(&frame, nullptr);
+        ASSERT_EQ(muxer->Close(), S_OK);
+
+        const std::optional<CptfBlock> block = blockOf(path);
+        ASSERT_TRUE(block);
+        ASSERT_EQ(block->packets.size(), 1u);
+        EXPECT_EQ(block->packets[0].payload, record);
+        struct stat after {};
+        ASSERT_EQ(lstat(side.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        // The fresh name used instead is gone with the recording.
+        for (const std::string& leftover : filesStartingWith(side + ".")) {
+            ADD_FAILURE() << "left behind: " << leftover;
+        }
     }
-    std::vector<uint8_t> jpeg = patternBytes(100);
-    MEDIA_FRAME frame = dataFrame(MEDIA_KIND_VIDEO, jpeg, 0);
-    video.stream->WriteFrame(&frame, nullptr);
-    ASSERT_EQ(muxer->Close(), S_OK);
-    EXPECT_FALSE(findCptfInMedia(readFileBytes(path)));
-    bool opened = false;
-    EXPECT_EQ(readMediaPackets(path, &opened).size(), 1u);
-    struct stat info {};
-    ASSERT_EQ(stat(blocker.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(readFileBytes(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 TEST(SideFile, NameIsCutAtTheLastDotOfTheFileNameOnly)
@@ -201,14 +247,20 @@ TEST(SideFile, AppendixIsASkipBoxWithTheBigEndianSizeAndTheBlock)
     const std::string media = testPath("media.bin");
     const std::string side = testPath("media.exf");
     const std::vector<uint8_t> block = patternBytes(1000, 3);
-    writeFile(side, block);
+    SideFile sideFile;
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(sideFile.Create(side), std::fclose);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file.get()), block.size());
+    }
+    EXPECT_EQ(sideFile.Path(), side);
     AVIOContext* output = nullptr;
     ASSERT_GE(avio_open(&output, media.c_str(), AVIO_FLAG_WRITE), 0);
     const uint8_t head[] = {'h', 'e', 'a', 'd'};
     avio_write(output, head, sizeof head);
-    EXPECT_EQ(AppendSideFile(output, side), AppendResult::Appended);
+    EXPECT_EQ(AppendSideFile(output, sideFile), AppendResult::Appended);
     // A second time there is no side file left: nothing is appended.
-    EXPECT_EQ(AppendSideFile(output, side), AppendResult::NoSideFile);
+    EXPECT_EQ(AppendSideFile(output, sideFile), AppendResult::NoSideFile);
     ASSERT_EQ(avio_closep(&output), 0);
 
     const std::vector<uint8_t> bytes = readFileBytes(media);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,23 @@ TEST_F(LossConverter, OutputsWithoutABlockWhereThereIsNoneOrTheFormatTakesNone)
         EXPECT_EQ(streams.size(), 2u);
         EXPECT_FALSE(exists(output + ".exf"));
     }
+}
+
+TEST_F(LossConverter, AFileAtTheOutputsSideFileNameIsLeftAsItWas)
+{
+    const std::string input = recordingWithBlock();
+    const std::string output = testPath("final.mp4");
+    const std::string side = output + ".exf";
+    {
+        std::ofstream mine(side, std::ios::binary);
+        mine << "the user's own file";
+    }
+    EXPECT_TRUE(endsWithDone(convert(input, output, {0, 1, 256})));
+    const std::optional<CptfBlock> block = blockOf(output);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->eventStreams.size(), 1u);
+    const std::vector<uint8_t> kept = readFileBytes(side);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own file");
 }
 
 TEST_F(LossConverter, ProgressOnlyRisesAndEndsAt100BeforeDone)

@@ -2,6 +2,7 @@
 // synthetic sources: how it builds its chains, starts, reports and stops.
 
 #include "../braidel/CptfReader.h"
+#include "../braidel/MediaReadBack.h"
 #include "AudioDoubles.h"
 #include "EngineDriver.h"
 #include "EventDoubles.h"
@@ -348,4 +349,102 @@ TEST(CaptureEngine, StopReportsARecordingTheDiskCouldNotHold)
     }
     ASSERT_TRUE(keys->waitUntilTaken(20));
     EXPECT_EQ(engine->Stop(), E_FAIL);
+}
+
+namespace {
+
+// Lets a started engine record until the source gave `frames` frames (or 20 s passed), then stops it.
+void recordUntilTaken(ICaptureEngineEx& engine, const TestVideoSource& video, int frames)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (video.locks() < frames && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(engine.Stop(), S_OK);
+}
+
+// The streams of a recording that opens and holds at least five packets; empty otherwise.
+std::vector<ReadStream> videoStreamOf(const std::string& path)
+{
+    bool opened = false;
+    std::vector<ReadStream> streams;
+    const std::vector<ReadPacket> packets = readMediaPackets(path, &opened, &streams);
+    EXPECT_TRUE(opened) << path;
+    EXPECT_GE(packets.size(), 5u) << path;
+    return opened ? streams : std::vector<ReadStream>{};
+}
+
+} // namespace
+
+TEST(CaptureEngine, ASizeOtherThanTheSourcesIsScaledToOrRefused)
+{
+    struct Case {
+        const char* name;
+        uint32_t fourcc;
+        bool added;
+    };
+    const Case cases[] = {{"planar frames", FourCC::YV12, true},
+                          {"packed frames", FourCC::ARGB, true},
+                          {"encoded frames", FourCC::H264, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<ICaptureEngineEx> engine = createShippedEngine();
+        const std::string path = testPath(std::string("scaled-") + c.name + ".mp4");
+        std::wstring wide = wideOf(path);
+        engine->SetOutputFile(wide.data(), FourCC::CMP4);
+        TestVideoSource::Config config = yv12Source(VAVStreamTypeScreen);
+        config.fourcc = c.fourcc;
+        config.width = 1920;
+        config.height = 1080;
+        config.availableFrames = 20;
+        Ref<TestVideoSource> video = makeRef<TestVideoSource>(config);
+        _CaptureStreamSetting setting = captureSetting(videoSetting(FourCC::C264, 30, 1280, 720));
+        const HRESULT added = engine->AddCaptureStream(static_cast<ICaptureStreamEx*>(video.get()), &setting);
+        if (!c.added) {
+            // Refused, and nothing added: there is nothing to start.
+            EXPECT_EQ(added, E_FAIL);
+            EXPECT_EQ(engine->Start(), E_FAIL);
+            EXPECT_FALSE(exists(path));
+            continue;
+        }
+        ASSERT_EQ(added, S_OK);
+        ASSERT_EQ(engine->Start(), S_OK);
+        recordUntilTaken(*engine.get(), *video.get(), 20);
+        const std::vector<ReadStream> streams = videoStreamOf(path);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams[0].width, 1280);
+        EXPECT_EQ(streams[0].height, 720);
+    }
+}
+
+TEST(CaptureEngine, AStartRefusedForItsPathKeepsTheStreamsForABetterOne)
+{
+    Ref<ICaptureEngineEx> engine = createShippedEngine();
+    Ref<TestRecordSource> keys = makeRef<TestRecordSource>(FourCC::Keyboard);
+    TestVideoSource::Config config = yv12Source();
+    config.availableFrames = 15;
+    Ref<TestVideoSource> video = makeRef<TestVideoSource>(config);
+    _CaptureStreamSetting event = eventCapture();
+    _CaptureStreamSetting videoCapture = captureSetting(videoSetting(FourCC::C264, 30));
+    ASSERT_EQ(engine->AddCaptureStream(static_cast<ICaptureStreamEx*>(keys.get()), &event), S_OK);
+    ASSERT_EQ(engine->AddCaptureStream(static_cast<ICaptureStreamEx*>(video.get()), &videoCapture), S_OK);
+    for (const std::string& bad : {testPath("no-such-folder/rec.mp4"), testPath("")}) {
+        SCOPED_TRACE(bad);
+        std::wstring wide = wideOf(bad);
+        engine->SetOutputFile(wide.data(), FourCC::CMP4);
+        EXPECT_EQ(engine->Start(), E_FAIL);
+    }
+    const std::string good = testPath("retried.mp4");
+    std::wstring wide = wideOf(good);
+    engine->SetOutputFile(wide.data(), FourCC::CMP4);
+    ASSERT_EQ(engine->Start(), S_OK);
+    keys->push({4, 2});
+    ASSERT_TRUE(keys->waitUntilTaken(1));
+    recordUntilTaken(*engine.get(), *video.get(), 15);
+    EXPECT_EQ(videoStreamOf(good).size(), 1u);
+    const std::optional<CptfBlock> block =
+        parseCptf(findCptfInMedia(readFileBytes(good)).value_or(std::vector<uint8_t>{}));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->packets.size(), 1u);
 }
