@@ -113,15 +113,17 @@ QImage centredOnBlack(const QImage& picture, const QSize& size)
 
 } // namespace
 
-MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* parent) : QObject(parent)
+MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* parent)
+    : MediaItemViewCtr(std::move(item), ViewLoading::AtOnce, parent)
 {
-    buildView();
-    setUpControls();
-    m_mediaItem = std::move(item);
-    updateWithMediaItem(m_mediaItem);
-    const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
-    m_btnCrop->setEnabled(hasVideo);
-    m_btnEffect->setEnabled(hasVideo);
+}
+
+MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, ViewLoading loading, QObject* parent)
+    : QObject(parent), m_mediaItem(std::move(item))
+{
+    if (loading == ViewLoading::AtOnce) {
+        loadViewIfNeeded();
+    }
 }
 
 MediaItemViewCtr::~MediaItemViewCtr()
@@ -131,7 +133,47 @@ MediaItemViewCtr::~MediaItemViewCtr()
 
 QWidget* MediaItemViewCtr::view() const
 {
+    return loaded().m_view.data();
+}
+
+QWidget* MediaItemViewCtr::viewIfLoaded() const
+{
     return m_view.data();
+}
+
+const MediaItemViewCtr& MediaItemViewCtr::loaded() const
+{
+    // Loading changes what the row shows, not what it is: a const caller may load it.
+    const_cast<MediaItemViewCtr*>(this)->loadViewIfNeeded();
+    return *this;
+}
+
+void MediaItemViewCtr::loadViewIfNeeded()
+{
+    if (m_viewLoaded) {
+        return;
+    }
+    m_viewLoaded = true;
+    buildView();
+    setUpControls();
+    updateWithMediaItem(m_mediaItem);
+    const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
+    m_btnCrop->setEnabled(hasVideo);
+    m_btnEffect->setEnabled(hasVideo);
+    // Each step may queue further ones; they run in the order they were asked for.
+    while (!m_whenViewLoads.isEmpty()) {
+        const auto step = m_whenViewLoads.takeFirst();
+        step(*this);
+    }
+}
+
+void MediaItemViewCtr::whenViewLoads(std::function<void(MediaItemViewCtr&)> step)
+{
+    if (m_viewLoaded) {
+        step(*this);
+    } else {
+        m_whenViewLoads.append(std::move(step));
+    }
 }
 
 void MediaItemViewCtr::buildView()
@@ -319,22 +361,26 @@ void MediaItemViewCtr::setUpControls()
 
 void MediaItemViewCtr::setMediaItem(std::shared_ptr<IM_MediaItem> item)
 {
+    loadViewIfNeeded();
     m_mediaItem = std::move(item);
     updateWithMediaItem(m_mediaItem);
 }
 
 void MediaItemViewCtr::updateMediaItem()
 {
+    loadViewIfNeeded();
     updateWithMediaItem(m_mediaItem);
 }
 
 QLabel* MediaItemViewCtr::label(const QString& name) const
 {
+    loaded();
     return m_view->findChild<QLabel*>(name);
 }
 
 MGHoverButton* MediaItemViewCtr::button(const QString& name) const
 {
+    loaded();
     const QHash<QString, MGHoverButton*> buttons = {
         {QStringLiteral("trim"), m_btnTrim},         {QStringLiteral("crop"), m_btnCrop},
         {QStringLiteral("effect"), m_btnEffect},     {QStringLiteral("format"), m_btnChangFormat},
@@ -347,6 +393,7 @@ MGHoverButton* MediaItemViewCtr::button(const QString& name) const
 
 void MediaItemViewCtr::updateWithMediaItem(const std::shared_ptr<IM_MediaItem>& item)
 {
+    loadViewIfNeeded();
     if (!item) {
         return;
     }
@@ -421,6 +468,7 @@ void MediaItemViewCtr::updateWithMediaItem(const std::shared_ptr<IM_MediaItem>& 
 
 void MediaItemViewCtr::setConverterStatus(int32_t status)
 {
+    loadViewIfNeeded();
     m_converterStatus = status;
     if (ConverterStatusRules::takesFinishedLook(status)) {
         applyFinishedLook();
@@ -525,6 +573,7 @@ void MediaItemViewCtr::applyFinishedLook()
 
 void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusRules::statusForTaskState(task.state(), task.exportToiTunesState()));
     if (m_converterStatus == ConverterStatusFailed && !task.errorText().isEmpty()) {
         m_lblStatus->setToolTip(task.errorText());
@@ -535,12 +584,14 @@ void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask& task)
 
 void MediaItemViewCtr::mediaConvertStartTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("%s Enter outputFile:%s", __func__, qUtf8Printable(task.outputFile()));
     setConverterStatus(ConverterStatusConverting);
 }
 
 void MediaItemViewCtr::mediaConvertProgressTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     if (m_isWillDelete) {
         return;
     }
@@ -554,16 +605,19 @@ void MediaItemViewCtr::mediaConvertProgressTask(IM_ConvertTask& task)
 
 void MediaItemViewCtr::mediaConvertWillExportChapters(IM_ConvertTask& /*task*/)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusExportingChapters);
 }
 
 void MediaItemViewCtr::mediaConvertWillExportToiTunes(IM_ConvertTask& /*task*/)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusAddingToLibrary);
 }
 
 void MediaItemViewCtr::mediaConvertEndTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     if (m_isWillDelete) {
         IM_Logger::share().logInfo("%s Task has Will Delete", __func__);
         return;
@@ -581,6 +635,7 @@ QString MediaItemViewCtr::getConvertingRemainedTime(uint64_t seconds)
 
 void MediaItemViewCtr::updateConvertProgress(int32_t percent, uint64_t secondsLeft)
 {
+    loadViewIfNeeded();
     m_lblProgress->setText(QStringLiteral("%1%").arg(percent));
     m_progressBar->setValue(static_cast<float>(percent));
     m_progressBar->update();
@@ -591,6 +646,7 @@ void MediaItemViewCtr::updateConvertProgress(int32_t percent, uint64_t secondsLe
 
 void MediaItemViewCtr::setMergerAll(bool merge)
 {
+    loadViewIfNeeded();
     m_isMerge = merge;
     updateMergeMarks();
     if (merge) {
@@ -608,6 +664,7 @@ void MediaItemViewCtr::setMergerAll(bool merge)
 
 void MediaItemViewCtr::setMediaItemType(int32_t type)
 {
+    loadViewIfNeeded();
     m_mediaItemType = type;
     updateMergeMarks();
 }
@@ -643,6 +700,7 @@ void MediaItemViewCtr::updateMergeMarks()
 
 void MediaItemViewCtr::setIsConvertOrBurn(bool running)
 {
+    loadViewIfNeeded();
     const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
     if (running) {
         for (QWidget* control : std::initializer_list<QWidget*>{m_btnTrim, m_btnCrop, m_btnEffect, m_subtitlePullDown,
@@ -662,12 +720,14 @@ void MediaItemViewCtr::setIsConvertOrBurn(bool running)
 
 void MediaItemViewCtr::setWillDelete()
 {
+    loadViewIfNeeded();
     m_isWillDelete = true;
     m_deleteButton->show();
 }
 
 void MediaItemViewCtr::setIsSelected(bool selected)
 {
+    loadViewIfNeeded();
     m_isSelected = selected;
     m_arrow->setPixmap(QPixmap::fromImage(
         UIManager::sliceNamedInMain(selected ? QStringLiteral("Slice-picture-356_") : QStringLiteral("Slice-picture-358_"))));
@@ -689,16 +749,19 @@ void lendButton(QWidget* row, QAbstractButton* button, QWidget* own, bool canSho
 
 void MediaItemViewCtr::addPlayBtn(QAbstractButton* button)
 {
+    loadViewIfNeeded();
     lendButton(m_view.data(), button, m_playButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::addDeleteBtn(QAbstractButton* button)
 {
+    loadViewIfNeeded();
     lendButton(m_view.data(), button, m_deleteButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx* param)
 {
+    loadViewIfNeeded();
     askResetWhenFinish();
     if (!m_mediaItem) {
         return;
@@ -712,11 +775,13 @@ void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx* param)
 
 void MediaItemViewCtr::setAllowMetadata(bool allow)
 {
+    loadViewIfNeeded();
     m_btnMetaData->setVisible(allow);
 }
 
 void MediaItemViewCtr::setIsSmartCovert(bool smart)
 {
+    loadViewIfNeeded();
     m_isSmartConvert = smart;
     m_smartMark->setPixmap(QPixmap::fromImage(
         UIManager::sliceNamedInMain(smart ? QStringLiteral("Slice-picture-197_") : QStringLiteral("Slice-picture-193_"))));
@@ -724,6 +789,7 @@ void MediaItemViewCtr::setIsSmartCovert(bool smart)
 
 void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
 {
+    loadViewIfNeeded();
     m_smartMark->setVisible(!hidden);
 }
 
@@ -731,6 +797,7 @@ void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
 
 void MediaItemViewCtr::setThunmbnailPath(const QString& path)
 {
+    loadViewIfNeeded();
     if (path.isNull()) {
         m_thumbnail->setPixmap(
             QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-65_"))));
@@ -768,6 +835,7 @@ QString MediaItemViewCtr::displayName() const
 
 void MediaItemViewCtr::setDisplayName(const QString& name)
 {
+    loadViewIfNeeded();
     if (m_mediaItem) {
         m_mediaItem->setDstTitle(name);
     }
@@ -776,6 +844,7 @@ void MediaItemViewCtr::setDisplayName(const QString& name)
 
 void MediaItemViewCtr::renameDisplayName()
 {
+    loadViewIfNeeded();
     if (!m_lblDisplayName->isEditable()) {
         m_lblDisplayName->setIsEditable(true);
     }
@@ -783,6 +852,7 @@ void MediaItemViewCtr::renameDisplayName()
 
 bool MediaItemViewCtr::hmEditTitleShouldBeginEdit(HMEditTitle* field)
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("myEditTitleShouldBeginEdit");
     if (field == m_lblDisplayName && m_mediaItem && MediaItemExtended::shouldHandleVRSuffix(*m_mediaItem)) {
         field->setText(m_mediaItem->dstTitle());
@@ -792,6 +862,7 @@ bool MediaItemViewCtr::hmEditTitleShouldBeginEdit(HMEditTitle* field)
 
 void MediaItemViewCtr::controlTextDidEndEditing()
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("controlTextDidEndEditing");
     if (m_delegate && !m_delegate->mediaitemShouldChange(this)) {
         m_lblDisplayName->setIsEditable(false);
@@ -835,11 +906,13 @@ QVariantMap MediaItemViewCtr::getVideoModeDic()
 
 int32_t MediaItemViewCtr::videoMode() const
 {
+    loaded();
     return m_mediaItem ? MediaItemExtended::getVRMode(*m_mediaItem) : 0;
 }
 
 void MediaItemViewCtr::updateVideoMode(int32_t mode)
 {
+    loadViewIfNeeded();
     CMMenu* menu = m_vrModePop->menu();
     if (!menu || !m_mediaItem) {
         return;
@@ -869,6 +942,7 @@ void MediaItemViewCtr::updateVideoMode(int32_t mode)
 
 void MediaItemViewCtr::clickVRVideoModeSetting(CMMenuItem* item)
 {
+    loadViewIfNeeded();
     if (!item || !m_mediaItem) {
         return;
     }
@@ -886,6 +960,7 @@ void MediaItemViewCtr::clickVRVideoModeSetting(CMMenuItem* item)
 
 void MediaItemViewCtr::menuWillOpen()
 {
+    loadViewIfNeeded();
     CMMenu* menu = m_vrModePop->menu();
     const int64_t placeholder = menu ? menu->indexOfItemWithTitle(localized(kVideoModePlaceholder)) : -1;
     if (placeholder >= 0) {
@@ -911,6 +986,7 @@ void MediaItemViewCtr::tellTrackDidChange()
 
 void MediaItemViewCtr::clickPauseOrResume()
 {
+    loadViewIfNeeded();
     // A title being edited ends before the request.
     if (QWidget* window = m_view->window(); window && m_lblDisplayName->hasFocus()) {
         window->setFocus();
@@ -938,6 +1014,7 @@ void MediaItemViewCtr::clickPauseOrResume()
 
 void MediaItemViewCtr::clickCancelBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillCancel(this);
     }
@@ -945,6 +1022,7 @@ void MediaItemViewCtr::clickCancelBtn()
 
 void MediaItemViewCtr::clickDeleteBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillDelete(this);
     }
@@ -952,6 +1030,7 @@ void MediaItemViewCtr::clickDeleteBtn()
 
 void MediaItemViewCtr::playButtonClick()
 {
+    loadViewIfNeeded();
     if (QWidget* window = m_view->window(); window && m_lblDisplayName->hasFocus()) {
         window->setFocus();
     }
@@ -962,6 +1041,7 @@ void MediaItemViewCtr::playButtonClick()
 
 void MediaItemViewCtr::clickTrimBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 0);
     }
@@ -969,6 +1049,7 @@ void MediaItemViewCtr::clickTrimBtn()
 
 void MediaItemViewCtr::clickCropBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 1);
     }
@@ -976,6 +1057,7 @@ void MediaItemViewCtr::clickCropBtn()
 
 void MediaItemViewCtr::clickEffectBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 2);
     }
@@ -983,6 +1065,7 @@ void MediaItemViewCtr::clickEffectBtn()
 
 void MediaItemViewCtr::clickEditSubtitle()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 3);
     }
@@ -990,6 +1073,7 @@ void MediaItemViewCtr::clickEditSubtitle()
 
 void MediaItemViewCtr::clickSeleteFormat()
 {
+    loadViewIfNeeded();
     if (m_delegate && !m_btnChangFormat->isHidden() && m_btnChangFormat->isEnabled()) {
         m_delegate->mediaItemWillChangeFormat(this);
     }
@@ -997,6 +1081,7 @@ void MediaItemViewCtr::clickSeleteFormat()
 
 void MediaItemViewCtr::clickMetaDataInfo()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillSearchMetaDataInfo(this);
     }
@@ -1004,6 +1089,7 @@ void MediaItemViewCtr::clickMetaDataInfo()
 
 void MediaItemViewCtr::clickVideoCompress()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillCompress(this);
     }
