@@ -139,7 +139,8 @@ bool runCase(const Options& options, int tasks, const QString& clip, const QStri
                 engine.wall.median() / oneByOne.wall.median());
     std::printf("  ratio engine / ffmpeg at once             %.2f   (goal 1.00 or less)\n",
                 engine.wall.median() / together.wall.median());
-    std::printf("  peak memory engine / ffmpeg at once       %.2f\n", engine.memory.median() / together.memory.median());
+    std::printf("  peak memory engine / ffmpeg at once       %.2f\n",
+                engine.memory.median() / together.memory.median());
     std::printf("convert_queue: load average at the end %.2f\n", BenchProcess::loadAverage());
     return true;
 }

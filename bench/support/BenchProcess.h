@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +31,7 @@ namespace BenchProcess {
 
 struct Timing {
     double wallSeconds = 0;
-    double cpuSeconds = 0; // user + system, of the program and the children it waited for
+    double cpuSeconds = 0;    // user + system, of the program and the children it waited for
     double peakMegabytes = 0; // resident memory of the programs and their descendants together, when sampled
 };
 
@@ -64,8 +64,9 @@ inline double residentMegabytes(const std::vector<pid_t>& roots)
             const char* fields = read ? std::strrchr(line, ')') : nullptr;
             long parent = 0;
             long pages = 0;
-            if (fields && std::sscanf(fields + 2, "%*c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
-                                                   "%*s %*s %*s %*s %ld",
+            if (fields && std::sscanf(fields + 2,
+                                      "%*c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                                      "%*s %*s %*s %*s %ld",
                                       &parent, &pages) == 2) {
                 processes[pid_t(pid)] = {pid_t(parent), pages};
             }

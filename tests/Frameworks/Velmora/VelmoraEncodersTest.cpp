@@ -336,6 +336,43 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
     EXPECT_EQ(aimed->rc_buffer_size, 2000000);
 }
 
+TEST(VelmoraEncoders, AShareOfThreadsReachesTheEncoderItsOwnWay)
+{
+    // x264 runs its share as frame plus lookahead threads; x265 takes at most 16 frame threads.
+    const struct {
+        const char* encoder;
+        char fourCC[5];
+        int share;
+        int threadCount;
+        const char* x264Params;
+    } cases[] = {
+        {"libx264", "H264", 2, 2, "sync-lookahead=0"},
+        {"libx264", "H264", 7, 6, "lookahead-threads=1"},
+        {"libx264", "H264", 23, 21, "lookahead-threads=2"},
+        {"libx265", "HEVC", 8, 8, ""},
+        {"libx265", "HEVC", 23, 16, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " share " + std::to_string(c.share));
+        const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
+        if (!codec) {
+            continue; // not built into this machine's libavcodec
+        }
+        Context encoder(avcodec_alloc_context3(codec));
+        encoder->width = 320;
+        encoder->height = 240;
+        encoder->framerate = {25, 1};
+        encoder->time_base = {1, 25};
+        tagVideoEncParam param;
+        param.fourCC = QVFourCC(c.fourCC);
+        DictionaryFree options;
+        VelmoraEncoders::prepareVideo(encoder.get(), codec, param, QString(), c.share, &options.dictionary);
+        EXPECT_EQ(encoder->thread_count, c.threadCount);
+        EXPECT_EQ(option(options.dictionary, "x264-params"), c.x264Params);
+        EXPECT_EQ(openAndEncode(encoder.get(), codec, &options.dictionary, 3), "");
+    }
+}
+
 TEST(VelmoraEncoders, EveryAudioEncoderOpensWithItsSetUp)
 {
     for (const AudioCase& c : kAudioCases) {

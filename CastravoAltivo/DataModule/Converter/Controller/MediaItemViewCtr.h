@@ -126,13 +126,29 @@ public:
     void setIsBurn(bool burn) { m_isBurn = burn; }
     bool isBurn() const { return m_isBurn; }
     QVariantMap compressParam() const { return loaded().m_compressParam; }
-    void setCompressParam(const QVariantMap& param) { loadViewIfNeeded(); m_compressParam = param; }
+    void setCompressParam(const QVariantMap& param)
+    {
+        loadViewIfNeeded();
+        m_compressParam = param;
+    }
     QString unAutoRenamedDstTitle() const { return loaded().m_unAutoRenamedDstTitle; }
-    void setUnAutoRenamedDstTitle(const QString& title) { loadViewIfNeeded(); m_unAutoRenamedDstTitle = title; }
+    void setUnAutoRenamedDstTitle(const QString& title)
+    {
+        loadViewIfNeeded();
+        m_unAutoRenamedDstTitle = title;
+    }
     int32_t encWidth() const { return loaded().m_encWidth; }
-    void setEncWidth(int32_t width) { loadViewIfNeeded(); m_encWidth = width; }
+    void setEncWidth(int32_t width)
+    {
+        loadViewIfNeeded();
+        m_encWidth = width;
+    }
     int32_t encHeight() const { return loaded().m_encHeight; }
-    void setEncHeight(int32_t height) { loadViewIfNeeded(); m_encHeight = height; }
+    void setEncHeight(int32_t height)
+    {
+        loadViewIfNeeded();
+        m_encHeight = height;
+    }
 
     // ---- information and title
     QString thunmbnailPath() const { return loaded().m_thumbnailPath; }

@@ -496,22 +496,22 @@ void ConvertingViewCtrl::insertMediaFiles(const QList<std::shared_ptr<IM_MediaIt
             }
         }
         row->whenViewLoads([self = QPointer<ConvertingViewCtrl>(this), allow = allowMetadata(), merge = m_blMegerVideo,
-                            formatID = m_defaultFormatID, hasEdited, thumbnail](MediaItemViewCtr& row) {
-            row.setAllowMetadata(allow);
-            row.setMergerAll(merge);
-            if (!row.isInitSubtitle()) {
-                row.initSubtitleStreams();
+                            formatID = m_defaultFormatID, hasEdited, thumbnail](MediaItemViewCtr& shown) {
+            shown.setAllowMetadata(allow);
+            shown.setMergerAll(merge);
+            if (!shown.isInitSubtitle()) {
+                shown.initSubtitleStreams();
             }
             if (self) {
-                self->setConverterFormat(row, formatID);
+                self->setConverterFormat(shown, formatID);
             }
-            row.setMergerAll(merge);
+            shown.setMergerAll(merge);
             if (hasEdited) {
-                row.setHasEdited();
+                shown.setHasEdited();
             }
             if (thumbnail) {
-                row.setThunmbnailPath(*thumbnail);
-                row.mediaItem()->setThumbnailPath(row.thunmbnailPath());
+                shown.setThunmbnailPath(*thumbnail);
+                shown.mediaItem()->setThumbnailPath(shown.thunmbnailPath());
             }
         });
         m_mediaNodeArray.insert(position++, row);
@@ -571,6 +571,9 @@ std::shared_ptr<MediaItemViewCtr> ConvertingViewCtrl::sharedRow(const MediaItemV
 
 std::shared_ptr<MediaItemViewCtr> ConvertingViewCtrl::findMediaItemByView(const QWidget* view) const
 {
+    if (!view) {
+        return nullptr; // rows not shown yet have none
+    }
     for (const auto& row : m_mediaNodeArray) {
         if (row->viewIfLoaded() == view) {
             return row;

@@ -122,7 +122,8 @@ struct ShownRows {
 
     explicit ShownRows(int count)
     {
-        probed = ConverterTestSupport::probedWithFormat(MediaFixtures::videoWithAudio(), ConverterTestSupport::kMP4FormatId);
+        probed =
+            ConverterTestSupport::probedWithFormat(MediaFixtures::videoWithAudio(), ConverterTestSupport::kMP4FormatId);
         thumbnail = TestHome::path() + QStringLiteral("/red-thumbnail.png");
         QImage red(240, 135, QImage::Format_RGB32);
         red.fill(Qt::red);
