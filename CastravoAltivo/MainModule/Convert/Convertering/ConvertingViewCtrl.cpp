@@ -519,12 +519,17 @@ void ConvertingViewCtrl::insertMediaFiles(const QList<std::shared_ptr<IM_MediaIt
             sendLoadEvents(*row);
         }
     }
+    // The rows are placed once, where the list ends up, so that rows scrolled past on the way are
+    // not built for nothing.
+    m_holdPlacing = true;
     refreshConvertingTableview();
     if (!m_mediaNodeArray.isEmpty()) {
         updateSelectedRow(int32_t(m_mediaNodeArray.size() - 1));
         m_tableView->scrollToBottom();
         m_tableView->setFocus();
     }
+    m_holdPlacing = false;
+    tableViewWillDisplayCells();
 }
 
 void ConvertingViewCtrl::sendLoadEvents(const MediaItemViewCtr& row)
@@ -605,7 +610,7 @@ void ConvertingViewCtrl::refreshConvertingTableview()
 
 void ConvertingViewCtrl::tableViewWillDisplayCells()
 {
-    if (!m_tableView) {
+    if (!m_tableView || m_holdPlacing) {
         return;
     }
     // Only the rows on screen are touched: rows are of one height, so they are a range.
