@@ -40,6 +40,17 @@ std::string option(AVDictionary* options, const char* key)
     return entry ? entry->value : "";
 }
 
+// An encoder context of that picture and rate, not yet prepared.
+Context videoEncoder(const AVCodec* codec, int width, int height, AVRational rate)
+{
+    Context encoder(avcodec_alloc_context3(codec));
+    encoder->width = width;
+    encoder->height = height;
+    encoder->framerate = rate;
+    encoder->time_base = av_inv_q(rate);
+    return encoder;
+}
+
 // Opens the prepared encoder and pushes `frames` blank frames through it; the sentence says what failed.
 std::string openAndEncode(AVCodecContext* encoder, const AVCodec* codec, AVDictionary** options, int frames)
 {
@@ -262,11 +273,7 @@ TEST(VelmoraEncoders, EveryVideoEncoderOpensWithItsSetUp)
         if (!codec) {
             continue; // not built into this machine's libavcodec
         }
-        Context encoder(avcodec_alloc_context3(codec));
-        encoder->width = c.width;
-        encoder->height = c.height;
-        encoder->framerate = c.rate;
-        encoder->time_base = av_inv_q(c.rate);
+        Context encoder = videoEncoder(codec, c.width, c.height, c.rate);
         encoder->sample_aspect_ratio = {1, 1};
         tagVideoEncParam param;
         param.fourCC = c.fourCC;
@@ -300,11 +307,7 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     ASSERT_TRUE(codec);
-    Context encoder(avcodec_alloc_context3(codec));
-    encoder->width = 640;
-    encoder->height = 360;
-    encoder->framerate = {30, 1};
-    encoder->time_base = {1, 30};
+    Context encoder = videoEncoder(codec, 640, 360, {30, 1});
     tagVideoEncParam param;
     param.fourCC = QVFourCC("H264");
     param.bitRate = 2000000;
@@ -358,11 +361,7 @@ TEST(VelmoraEncoders, AShareOfThreadsReachesTheEncoderItsOwnWay)
         if (!codec) {
             continue; // not built into this machine's libavcodec
         }
-        Context encoder(avcodec_alloc_context3(codec));
-        encoder->width = 320;
-        encoder->height = 240;
-        encoder->framerate = {25, 1};
-        encoder->time_base = {1, 25};
+        Context encoder = videoEncoder(codec, 320, 240, {25, 1});
         tagVideoEncParam param;
         param.fourCC = QVFourCC(c.fourCC);
         DictionaryFree options;
