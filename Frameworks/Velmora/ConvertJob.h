@@ -84,7 +84,7 @@ struct ConvertJob {
     int vrStereo = 0;             // 0 none, 1 left-right, 2 top-bottom
     bool exportSubtitles = false; // text tracks also written as .srt beside the output
     bool accelerate = false;      // try VAAPI, fall back to software
-    int threads = 0;              // encoder threads; 0: the encoder's default
+    int threads = 0;              // threads the encoder may run, lookahead counted; 0: its default
     // A private folder of the job (watermark pictures); removed with ConvertJobBuilder::discard when
     // the task ends. Empty: none.
     QString temporaryFolder;

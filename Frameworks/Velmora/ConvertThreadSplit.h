@@ -12,16 +12,29 @@ struct ConvertQueueLoad {
     int32_t busyThreads = 0; // encoder threads held by every conversion running in this process
 };
 
-// How the cores are shared out among the encoders of conversions that run together.
+// The threads an x264 encoder runs for a share: frame threads, and lookahead threads beside them
+// (none: the lookahead runs in the thread that feeds the encoder).
+struct X264Threads {
+    int32_t frame = 1;
+    int32_t lookahead = 0;
+};
+
+// How the processors are shared out among the encoders of conversions that run together.
 //
-// The tasks that start together split the threads left free by the running ones: with nothing
-// running that is cores / min(limit, queued), rounded to the nearest; a task that starts later,
-// when others have finished, gets what they gave back. An encoder keeps its threads for its whole
-// run (most cannot change them mid-run); the next task started takes up the slack.
+// A frame-threaded encoder keeps fewer processors busy than it has threads (a frame waits for the
+// rows of the one it refers to), so the encoders running together are given up to twice as many
+// threads as there are processors, frame and lookahead threads counted: enough to keep every
+// processor busy, as many independent encoder processes do, and few enough that no encoder starves
+// the others. A lone encoder takes what x264 would choose for itself, one and a half per processor.
+// An encoder keeps its threads for its whole run (most cannot change them once open): a task that
+// starts or ends changes only the shares of tasks that start after it, which share what is free.
 namespace ConvertThreadSplit {
 
-// Pure: encoder threads for one conversion of a batch starting now, at least 1.
-int32_t encoderThreads(int32_t cores, const ConvertQueueLoad& load);
+// Pure: the threads one conversion starting now may run, at least 1.
+int32_t encoderThreads(int32_t processors, const ConvertQueueLoad& load);
+
+// Pure: how x264 runs a share, frame + lookahead == share.
+X264Threads x264Threads(int32_t share);
 
 // Encoder threads held by the conversions running in this process. Any thread.
 int32_t busyThreads();

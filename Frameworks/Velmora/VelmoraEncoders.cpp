@@ -2,6 +2,7 @@
 
 #include "Questrel/QVFourCC.h"
 #include "Questrel/tagEncodeParamEx.h"
+#include "Velmora/ConvertThreadSplit.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -361,9 +362,21 @@ void prepareVideo(AVCodecContext* encoder, const AVCodec* codec, const tagVideoE
     if (named(codec, "libx264")) {
         choosePixelFormat(encoder, codec, pixelFormat);
         setUpX264(encoder, param, options);
+        if (threads > 0) {
+            // The share counts the lookahead's threads too, which x264 would add on its own.
+            const X264Threads split = ConvertThreadSplit::x264Threads(threads);
+            encoder->thread_count = split.frame;
+            const QByteArray lookahead = split.lookahead > 0
+                                             ? "lookahead-threads=" + QByteArray::number(split.lookahead)
+                                             : QByteArray("sync-lookahead=0");
+            setOption(options, "x264-params", lookahead.constData());
+        }
     } else if (named(codec, "libx265")) {
         choosePixelFormat(encoder, codec, pixelFormat);
         setUpX265(encoder, param, options);
+        // The threads become x265's frame threads, of which it refuses more than 16; its own pool
+        // still works on every processor.
+        encoder->thread_count = std::min(encoder->thread_count, 16);
     } else if (namedAny(codec, {"libvpx", "libvpx-vp9"})) {
         choosePixelFormat(encoder, codec, pixelFormat);
         setUpVpx(encoder, codec, param, options);

@@ -117,8 +117,9 @@ inline QString x264Settings(const QString& path)
     const QByteArray note = head.mid(at, head.indexOf('\0', at) - at);
     QStringList picked;
     for (const QByteArray& field : note.split(' ')) {
-        if (field.startsWith("threads=") || field.startsWith("rc=") || field.startsWith("crf=") ||
-            field.startsWith("bitrate=") || field.startsWith("subme=") || field.startsWith("ref=")) {
+        if (field.startsWith("threads=") || field.startsWith("lookahead_threads=") || field.startsWith("rc=") ||
+            field.startsWith("crf=") || field.startsWith("bitrate=") || field.startsWith("subme=") ||
+            field.startsWith("ref=")) {
             picked << QString::fromLatin1(field);
         }
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,27 +46,66 @@ private:
 
 } // namespace
 
-TEST(ConvertThreadSplit, SharesTheCoresAmongTheConversionsThatRunTogether)
+// The threads x264 runs for a share, frame and lookahead threads counted.
+int32_t x264Total(int32_t share)
+{
+    const X264Threads split = ConvertThreadSplit::x264Threads(share);
+    EXPECT_GE(split.frame, 1) << share;
+    EXPECT_GE(split.lookahead, 0) << share;
+    return split.frame + split.lookahead;
+}
+
+TEST(ConvertThreadSplit, EncodersStartedTogetherFillTheMachineWithoutOversubscribing)
+{
+    // Every (processors, tasks started at once) pair: the encoders together run between C and 2C
+    // threads, each at least one; more tasks than 2C can only get one each.
+    for (const int32_t cores : {1, 2, 3, 4, 6, 8, 12, 15, 16, 24, 32, 64}) {
+        for (int32_t tasks = 1; tasks <= 8; ++tasks) {
+            const int32_t share = ConvertThreadSplit::encoderThreads(cores, {8, tasks, 0, 0});
+            const int32_t total = tasks * x264Total(share);
+            EXPECT_GE(share, 1) << cores << " cores, " << tasks << " tasks";
+            EXPECT_GE(total, cores) << cores << " cores, " << tasks << " tasks";
+            EXPECT_LE(total, std::max(2 * cores, tasks)) << cores << " cores, " << tasks << " tasks";
+        }
+    }
+}
+
+TEST(ConvertThreadSplit, SharesTable)
 {
     const SplitCase cases[] = {
-        {"one conversion alone takes every core", 15, {1, 1, 0, 0}, 15},
-        {"two of a queue of four", 15, {2, 4, 0, 0}, 8},
-        {"four of four, rounded to the nearest", 15, {4, 4, 0, 0}, 4},
-        {"the queue holds fewer than the limit", 15, {4, 2, 0, 0}, 8},
-        {"eight at once on fifteen cores", 15, {8, 8, 0, 0}, 2},
-        {"three on twelve cores", 12, {3, 5, 0, 0}, 4},
-        {"a later task gets what the finished one gave back", 15, {4, 3, 3, 12}, 3},
-        {"the last task of a queue takes the whole machine", 15, {4, 1, 0, 0}, 15},
-        {"a batch beside another queue's conversion", 15, {2, 2, 0, 7}, 4},
-        {"started beside a full queue counts as one", 15, {2, 1, 2, 8}, 7},
-        {"every core already busy", 15, {4, 1, 3, 20}, 1},
-        {"one core", 1, {4, 4, 0, 0}, 1},
-        {"nothing queued, started directly", 8, {4, 0, 0, 0}, 8},
-        {"a limit below one counts as one", 8, {0, 3, 0, 0}, 8},
-        {"a count of cores the system could not tell", 0, {1, 1, 0, 0}, 1},
+        {"one conversion alone takes what x264 would", 15, {1, 1, 0, 0}, 23},
+        {"two of a queue of four", 15, {2, 4, 0, 0}, 15},
+        {"four of four", 15, {4, 4, 0, 0}, 7},
+        {"the queue holds fewer than the limit", 15, {4, 2, 0, 0}, 15},
+        {"eight at once on fifteen processors", 15, {8, 8, 0, 0}, 3},
+        {"three on twelve processors", 12, {3, 5, 0, 0}, 8},
+        {"a later task gets what the finished one gave back", 15, {4, 1, 3, 21}, 7},
+        {"the last task of a queue takes a lone share", 15, {4, 1, 0, 0}, 23},
+        {"a batch beside another queue's conversions: half a fair share", 15, {2, 2, 0, 20}, 7},
+        {"a batch beside another queue's short conversion", 15, {2, 2, 0, 4}, 13},
+        {"started beside a full queue counts as one", 15, {2, 1, 2, 20}, 10},
+        {"every thread held: half a fair share", 15, {4, 1, 3, 30}, 3},
+        {"one processor", 1, {4, 4, 0, 0}, 1},
+        {"nothing queued, started directly", 8, {4, 0, 0, 0}, 12},
+        {"a limit below one counts as one", 8, {0, 3, 0, 0}, 12},
+        {"a count of processors the system could not tell", 0, {1, 1, 0, 0}, 2},
     };
     for (const SplitCase& c : cases) {
         EXPECT_EQ(ConvertThreadSplit::encoderThreads(c.cores, c.load), c.threads) << c.name;
+    }
+}
+
+TEST(ConvertThreadSplit, X264RunsItsShareAsFrameAndLookaheadThreads)
+{
+    const struct {
+        int32_t share;
+        int32_t frame;
+        int32_t lookahead;
+    } cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {7, 6, 1}, {15, 14, 1}, {23, 21, 2}, {64, 57, 7}};
+    for (const auto& c : cases) {
+        const X264Threads split = ConvertThreadSplit::x264Threads(c.share);
+        EXPECT_EQ(split.frame, c.frame) << c.share;
+        EXPECT_EQ(split.lookahead, c.lookahead) << c.share;
     }
 }
 

@@ -40,6 +40,17 @@ std::string option(AVDictionary* options, const char* key)
     return entry ? entry->value : "";
 }
 
+// An encoder context of that picture and rate, not yet prepared.
+Context videoEncoder(const AVCodec* codec, int width, int height, AVRational rate)
+{
+    Context encoder(avcodec_alloc_context3(codec));
+    encoder->width = width;
+    encoder->height = height;
+    encoder->framerate = rate;
+    encoder->time_base = av_inv_q(rate);
+    return encoder;
+}
+
 // Opens the prepared encoder and pushes `frames` blank frames through it; the sentence says what failed.
 std::string openAndEncode(AVCodecContext* encoder, const AVCodec* codec, AVDictionary** options, int frames)
 {
@@ -262,11 +273,7 @@ TEST(VelmoraEncoders, EveryVideoEncoderOpensWithItsSetUp)
         if (!codec) {
             continue; // not built into this machine's libavcodec
         }
-        Context encoder(avcodec_alloc_context3(codec));
-        encoder->width = c.width;
-        encoder->height = c.height;
-        encoder->framerate = c.rate;
-        encoder->time_base = av_inv_q(c.rate);
+        Context encoder = videoEncoder(codec, c.width, c.height, c.rate);
         encoder->sample_aspect_ratio = {1, 1};
         tagVideoEncParam param;
         param.fourCC = c.fourCC;
@@ -300,11 +307,7 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     ASSERT_TRUE(codec);
-    Context encoder(avcodec_alloc_context3(codec));
-    encoder->width = 640;
-    encoder->height = 360;
-    encoder->framerate = {30, 1};
-    encoder->time_base = {1, 30};
+    Context encoder = videoEncoder(codec, 640, 360, {30, 1});
     tagVideoEncParam param;
     param.fourCC = QVFourCC("H264");
     param.bitRate = 2000000;
@@ -334,6 +337,39 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
     VelmoraEncoders::prepareVideo(aimed.get(), codec, param, QString(), 0, &aimedOptions.dictionary);
     EXPECT_EQ(aimed->rc_max_rate, 2000000);
     EXPECT_EQ(aimed->rc_buffer_size, 2000000);
+}
+
+TEST(VelmoraEncoders, AShareOfThreadsReachesTheEncoderItsOwnWay)
+{
+    // x264 runs its share as frame plus lookahead threads; x265 takes at most 16 frame threads.
+    const struct {
+        const char* encoder;
+        char fourCC[5];
+        int share;
+        int threadCount;
+        const char* x264Params;
+    } cases[] = {
+        {"libx264", "H264", 2, 2, "sync-lookahead=0"},
+        {"libx264", "H264", 7, 6, "lookahead-threads=1"},
+        {"libx264", "H264", 23, 21, "lookahead-threads=2"},
+        {"libx265", "HEVC", 8, 8, ""},
+        {"libx265", "HEVC", 23, 16, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " share " + std::to_string(c.share));
+        const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
+        if (!codec) {
+            continue; // not built into this machine's libavcodec
+        }
+        Context encoder = videoEncoder(codec, 320, 240, {25, 1});
+        tagVideoEncParam param;
+        param.fourCC = QVFourCC(c.fourCC);
+        DictionaryFree options;
+        VelmoraEncoders::prepareVideo(encoder.get(), codec, param, QString(), c.share, &options.dictionary);
+        EXPECT_EQ(encoder->thread_count, c.threadCount);
+        EXPECT_EQ(option(options.dictionary, "x264-params"), c.x264Params);
+        EXPECT_EQ(openAndEncode(encoder.get(), codec, &options.dictionary, 3), "");
+    }
 }
 
 TEST(VelmoraEncoders, EveryAudioEncoderOpensWithItsSetUp)

@@ -243,6 +243,7 @@ void MediaItemViewCtr::buildChoosers()
 
 void MediaItemViewCtr::setAudioTrackList()
 {
+    loadViewIfNeeded();
     if (!m_mediaItem) {
         return;
     }
@@ -332,6 +333,7 @@ void MediaItemViewCtr::setAudioTrackList()
 
 void MediaItemViewCtr::selectAudioTrack(MGCheckButton* box)
 {
+    loadViewIfNeeded();
     if (!m_mediaItem || !box) {
         return;
     }
@@ -408,6 +410,7 @@ void MediaItemViewCtr::selectAudioTrack(MGCheckButton* box)
 
 void MediaItemViewCtr::clickChangeAudio(int track)
 {
+    loadViewIfNeeded();
     if (m_mediaItem && track != m_mediaItem->indexOfSelectedAudioStream()) {
         m_mediaItem->setIndexOfSelectedAudioStream(track);
         askResetWhenFinish();
@@ -424,6 +427,7 @@ void MediaItemViewCtr::openChooserWindow(QWidget* window, QWidget* pullDown)
 
 void MediaItemViewCtr::clickAudioTrackBtn()
 {
+    loadViewIfNeeded();
     if (m_mediaItem && !m_mediaItem->audioTrackDescriptions().isEmpty()) {
         openChooserWindow(m_audioWindow, m_audioPullDown);
     }
@@ -431,12 +435,14 @@ void MediaItemViewCtr::clickAudioTrackBtn()
 
 void MediaItemViewCtr::clickSubtitleTrackBtn()
 {
+    loadViewIfNeeded();
     m_subtitlePullDown->setCmmenu(nullptr);
     openChooserWindow(m_subtitleWindow, m_subtitlePullDown);
 }
 
 void MediaItemViewCtr::windowDidResignKey(QWidget* window)
 {
+    loadViewIfNeeded();
     if (window && window->isVisible()) {
         window->hide();
     }
@@ -446,11 +452,13 @@ void MediaItemViewCtr::windowDidResignKey(QWidget* window)
 
 bool MediaItemViewCtr::isExportSubtitle() const
 {
+    loaded();
     return m_ckbtnExportSubtitle->state() == 1;
 }
 
 void MediaItemViewCtr::initSubtitleStreams()
 {
+    loadViewIfNeeded();
     m_isInitSubtitle = true;
     m_subtitleLoadMgr = std::make_unique<LoadSubtitleManager>();
     if (!m_mediaItem || !m_mediaItem->hasVideo()) {
@@ -517,6 +525,7 @@ void MediaItemViewCtr::probeExternalSubtitles(const QStringList& paths)
 
 void MediaItemViewCtr::addExternalSubtitle()
 {
+    loadViewIfNeeded();
     if (!m_mediaItem || !m_subtitleLoadMgr) {
         return;
     }
@@ -541,6 +550,7 @@ void MediaItemViewCtr::addExternalSubtitle()
 
 void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_MediaItem>>& loadedItems)
 {
+    loadViewIfNeeded();
     if (!m_mediaItem) {
         return;
     }
@@ -681,6 +691,7 @@ void clearSubtitleFlags(tagMediaInfo& record)
 
 void MediaItemViewCtr::selectNoSubtitle()
 {
+    loadViewIfNeeded();
     if (!m_mediaItem) {
         return;
     }
@@ -707,6 +718,7 @@ void MediaItemViewCtr::selectNoSubtitle()
 
 void MediaItemViewCtr::selectKeepAllSubtitle()
 {
+    loadViewIfNeeded();
     if (!m_mediaItem) {
         return;
     }
@@ -778,6 +790,7 @@ void MediaItemViewCtr::reloadSubtitleList()
 
 QStringList MediaItemViewCtr::subtitleListTexts() const
 {
+    loaded();
     QStringList texts;
     for (int row = 0; row < m_subtitleModel->rowCount(); ++row) {
         texts.append(m_subtitleModel->item(row)->text());
@@ -787,6 +800,7 @@ QStringList MediaItemViewCtr::subtitleListTexts() const
 
 int MediaItemViewCtr::subtitleListTickedRow() const
 {
+    loaded();
     for (int row = 0; row < m_subtitleModel->rowCount(); ++row) {
         if (m_subtitleModel->item(row)->checkState() == Qt::Checked) {
             return row;
@@ -797,6 +811,7 @@ int MediaItemViewCtr::subtitleListTickedRow() const
 
 void MediaItemViewCtr::tableViewSelectionDidChange(int row)
 {
+    loadViewIfNeeded();
     if (row < 0 || !m_mediaItem) {
         return;
     }
@@ -807,6 +822,7 @@ void MediaItemViewCtr::tableViewSelectionDidChange(int row)
 
 void MediaItemViewCtr::refreshTableView(int row)
 {
+    loadViewIfNeeded();
     IM_MediaItem& item = *m_mediaItem;
     const int e = static_cast<int>(item.externalSubtitlePathArray().size());
     const int s = static_cast<int>(item.subtitleDescriptions().size());
@@ -843,6 +859,7 @@ void MediaItemViewCtr::refreshTableView(int row)
 
 void MediaItemViewCtr::loadSubTitleDidChange()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemDidChangeSubtitle(this);
     }

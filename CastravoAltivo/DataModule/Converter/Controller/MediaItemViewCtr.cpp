@@ -115,15 +115,17 @@ QImage centredOnBlack(const QImage& picture, const QSize& size)
 
 } // namespace
 
-MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* parent) : QObject(parent)
+MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* parent)
+    : MediaItemViewCtr(std::move(item), ViewLoading::AtOnce, parent)
 {
-    buildView();
-    setUpControls();
-    m_mediaItem = std::move(item);
-    updateWithMediaItem(m_mediaItem);
-    const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
-    m_btnCrop->setEnabled(hasVideo);
-    m_btnEffect->setEnabled(hasVideo);
+}
+
+MediaItemViewCtr::MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, ViewLoading loading, QObject* parent)
+    : QObject(parent), m_mediaItem(std::move(item))
+{
+    if (loading == ViewLoading::AtOnce) {
+        loadViewIfNeeded();
+    }
 }
 
 MediaItemViewCtr::~MediaItemViewCtr()
@@ -133,7 +135,47 @@ MediaItemViewCtr::~MediaItemViewCtr()
 
 QWidget* MediaItemViewCtr::view() const
 {
+    return loaded().m_view.data();
+}
+
+QWidget* MediaItemViewCtr::viewIfLoaded() const
+{
     return m_view.data();
+}
+
+const MediaItemViewCtr& MediaItemViewCtr::loaded() const
+{
+    // Loading changes what the row shows, not what it is: a const caller may load it.
+    const_cast<MediaItemViewCtr*>(this)->loadViewIfNeeded();
+    return *this;
+}
+
+void MediaItemViewCtr::loadViewIfNeeded()
+{
+    if (m_viewLoaded) {
+        return;
+    }
+    m_viewLoaded = true;
+    buildView();
+    setUpControls();
+    updateWithMediaItem(m_mediaItem);
+    const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
+    m_btnCrop->setEnabled(hasVideo);
+    m_btnEffect->setEnabled(hasVideo);
+    // Each step may queue further ones; they run in the order they were asked for.
+    while (!m_whenViewLoads.isEmpty()) {
+        const auto step = m_whenViewLoads.takeFirst();
+        step(*this);
+    }
+}
+
+void MediaItemViewCtr::whenViewLoads(std::function<void(MediaItemViewCtr&)> step)
+{
+    if (m_viewLoaded) {
+        step(*this);
+    } else {
+        m_whenViewLoads.append(std::move(step));
+    }
 }
 
 void MediaItemViewCtr::buildView()
@@ -321,22 +363,26 @@ void MediaItemViewCtr::setUpControls()
 
 void MediaItemViewCtr::setMediaItem(std::shared_ptr<IM_MediaItem> item)
 {
+    loadViewIfNeeded();
     m_mediaItem = std::move(item);
     updateWithMediaItem(m_mediaItem);
 }
 
 void MediaItemViewCtr::updateMediaItem()
 {
+    loadViewIfNeeded();
     updateWithMediaItem(m_mediaItem);
 }
 
 QLabel* MediaItemViewCtr::label(const QString& name) const
 {
+    loaded();
     return m_view->findChild<QLabel*>(name);
 }
 
 MGHoverButton* MediaItemViewCtr::button(const QString& name) const
 {
+    loaded();
     const QHash<QString, MGHoverButton*> buttons = {
         {QStringLiteral("trim"), m_btnTrim},         {QStringLiteral("crop"), m_btnCrop},
         {QStringLiteral("effect"), m_btnEffect},     {QStringLiteral("format"), m_btnChangFormat},
@@ -349,6 +395,7 @@ MGHoverButton* MediaItemViewCtr::button(const QString& name) const
 
 void MediaItemViewCtr::updateWithMediaItem(const std::shared_ptr<IM_MediaItem>& item)
 {
+    loadViewIfNeeded();
     if (!item) {
         return;
     }
@@ -423,6 +470,7 @@ void MediaItemViewCtr::updateWithMediaItem(const std::shared_ptr<IM_MediaItem>& 
 
 void MediaItemViewCtr::setConverterStatus(int32_t status)
 {
+    loadViewIfNeeded();
     m_converterStatus = status;
     if (ConverterStatusRules::takesFinishedLook(status)) {
         applyFinishedLook();
@@ -527,6 +575,7 @@ void MediaItemViewCtr::applyFinishedLook()
 
 void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusRules::statusForTaskState(task.state(), task.exportToiTunesState()));
     if (m_converterStatus == ConverterStatusFailed && !task.errorText().isEmpty()) {
         m_lblStatus->setToolTip(task.errorText());
@@ -537,12 +586,14 @@ void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask& task)
 
 void MediaItemViewCtr::mediaConvertStartTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("%s Enter outputFile:%s", __func__, qUtf8Printable(task.outputFile()));
     setConverterStatus(ConverterStatusConverting);
 }
 
 void MediaItemViewCtr::mediaConvertProgressTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     if (m_isWillDelete) {
         return;
     }
@@ -556,16 +607,19 @@ void MediaItemViewCtr::mediaConvertProgressTask(IM_ConvertTask& task)
 
 void MediaItemViewCtr::mediaConvertWillExportChapters(IM_ConvertTask& /*task*/)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusExportingChapters);
 }
 
 void MediaItemViewCtr::mediaConvertWillExportToiTunes(IM_ConvertTask& /*task*/)
 {
+    loadViewIfNeeded();
     setConverterStatus(ConverterStatusAddingToLibrary);
 }
 
 void MediaItemViewCtr::mediaConvertEndTask(IM_ConvertTask& task)
 {
+    loadViewIfNeeded();
     if (m_isWillDelete) {
         IM_Logger::share().logInfo("%s Task has Will Delete", __func__);
         return;
@@ -583,6 +637,7 @@ QString MediaItemViewCtr::getConvertingRemainedTime(uint64_t seconds)
 
 void MediaItemViewCtr::updateConvertProgress(int32_t percent, uint64_t secondsLeft)
 {
+    loadViewIfNeeded();
     m_lblProgress->setText(QStringLiteral("%1%").arg(percent));
     m_progressBar->setValue(static_cast<float>(percent));
     m_progressBar->update();
@@ -593,6 +648,7 @@ void MediaItemViewCtr::updateConvertProgress(int32_t percent, uint64_t secondsLe
 
 void MediaItemViewCtr::setMergerAll(bool merge)
 {
+    loadViewIfNeeded();
     m_isMerge = merge;
     updateMergeMarks();
     if (merge) {
@@ -610,6 +666,7 @@ void MediaItemViewCtr::setMergerAll(bool merge)
 
 void MediaItemViewCtr::setMediaItemType(int32_t type)
 {
+    loadViewIfNeeded();
     m_mediaItemType = type;
     updateMergeMarks();
 }
@@ -645,6 +702,7 @@ void MediaItemViewCtr::updateMergeMarks()
 
 void MediaItemViewCtr::setIsConvertOrBurn(bool running)
 {
+    loadViewIfNeeded();
     const bool hasVideo = m_mediaItem && m_mediaItem->hasVideo();
     if (running) {
         for (QWidget* control : std::initializer_list<QWidget*>{m_btnTrim, m_btnCrop, m_btnEffect, m_subtitlePullDown,
@@ -664,12 +722,14 @@ void MediaItemViewCtr::setIsConvertOrBurn(bool running)
 
 void MediaItemViewCtr::setWillDelete()
 {
+    loadViewIfNeeded();
     m_isWillDelete = true;
     m_deleteButton->show();
 }
 
 void MediaItemViewCtr::setIsSelected(bool selected)
 {
+    loadViewIfNeeded();
     m_isSelected = selected;
     m_arrow->setPixmap(QPixmap::fromImage(
         UIManager::sliceNamedInMain(selected ? QStringLiteral("Slice-picture-356_") : QStringLiteral("Slice-picture-358_"))));
@@ -691,16 +751,19 @@ void lendButton(QWidget* row, QAbstractButton* button, QWidget* own, bool canSho
 
 void MediaItemViewCtr::addPlayBtn(QAbstractButton* button)
 {
+    loadViewIfNeeded();
     lendButton(m_view.data(), button, m_playButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::addDeleteBtn(QAbstractButton* button)
 {
+    loadViewIfNeeded();
     lendButton(m_view.data(), button, m_deleteButton, isCanShowActionBtn());
 }
 
 void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx* param)
 {
+    loadViewIfNeeded();
     askResetWhenFinish();
     if (!m_mediaItem) {
         return;
@@ -714,11 +777,13 @@ void MediaItemViewCtr::setEncodeParam(const tagEncodeParamEx* param)
 
 void MediaItemViewCtr::setAllowMetadata(bool allow)
 {
+    loadViewIfNeeded();
     m_btnMetaData->setVisible(allow);
 }
 
 void MediaItemViewCtr::setIsSmartCovert(bool smart)
 {
+    loadViewIfNeeded();
     m_isSmartConvert = smart;
     m_smartMark->setPixmap(QPixmap::fromImage(
         UIManager::sliceNamedInMain(smart ? QStringLiteral("Slice-picture-197_") : QStringLiteral("Slice-picture-193_"))));
@@ -726,6 +791,7 @@ void MediaItemViewCtr::setIsSmartCovert(bool smart)
 
 void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
 {
+    loadViewIfNeeded();
     m_smartMark->setVisible(!hidden);
 }
 
@@ -733,6 +799,7 @@ void MediaItemViewCtr::setSmartConvertHidden(bool hidden)
 
 void MediaItemViewCtr::setThunmbnailPath(const QString& path)
 {
+    loadViewIfNeeded();
     if (path.isNull()) {
         m_thumbnail->setPixmap(
             QPixmap::fromImage(UIManager::sliceNamedInIllustration(QStringLiteral("illustration-65_"))));
@@ -770,6 +837,7 @@ QString MediaItemViewCtr::displayName() const
 
 void MediaItemViewCtr::setDisplayName(const QString& name)
 {
+    loadViewIfNeeded();
     if (m_mediaItem) {
         m_mediaItem->setDstTitle(name);
     }
@@ -778,6 +846,7 @@ void MediaItemViewCtr::setDisplayName(const QString& name)
 
 void MediaItemViewCtr::renameDisplayName()
 {
+    loadViewIfNeeded();
     if (!m_lblDisplayName->isEditable()) {
         m_lblDisplayName->setIsEditable(true);
     }
@@ -785,6 +854,7 @@ void MediaItemViewCtr::renameDisplayName()
 
 bool MediaItemViewCtr::hmEditTitleShouldBeginEdit(HMEditTitle* field)
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("myEditTitleShouldBeginEdit");
     if (field == m_lblDisplayName && m_mediaItem && MediaItemExtended::shouldHandleVRSuffix(*m_mediaItem)) {
         field->setText(m_mediaItem->dstTitle());
@@ -794,6 +864,7 @@ bool MediaItemViewCtr::hmEditTitleShouldBeginEdit(HMEditTitle* field)
 
 void MediaItemViewCtr::controlTextDidEndEditing()
 {
+    loadViewIfNeeded();
     IM_Logger::share().logDebug("controlTextDidEndEditing");
     if (m_delegate && !m_delegate->mediaitemShouldChange(this)) {
         m_lblDisplayName->setIsEditable(false);
@@ -837,11 +908,13 @@ QVariantMap MediaItemViewCtr::getVideoModeDic()
 
 int32_t MediaItemViewCtr::videoMode() const
 {
+    loaded();
     return m_mediaItem ? MediaItemExtended::getVRMode(*m_mediaItem) : 0;
 }
 
 void MediaItemViewCtr::updateVideoMode(int32_t mode)
 {
+    loadViewIfNeeded();
     CMMenu* menu = m_vrModePop->menu();
     if (!menu || !m_mediaItem) {
         return;
@@ -871,6 +944,7 @@ void MediaItemViewCtr::updateVideoMode(int32_t mode)
 
 void MediaItemViewCtr::clickVRVideoModeSetting(CMMenuItem* item)
 {
+    loadViewIfNeeded();
     if (!item || !m_mediaItem) {
         return;
     }
@@ -888,6 +962,7 @@ void MediaItemViewCtr::clickVRVideoModeSetting(CMMenuItem* item)
 
 void MediaItemViewCtr::menuWillOpen()
 {
+    loadViewIfNeeded();
     CMMenu* menu = m_vrModePop->menu();
     const int64_t placeholder = menu ? menu->indexOfItemWithTitle(localized(kVideoModePlaceholder)) : -1;
     if (placeholder >= 0) {
@@ -913,6 +988,7 @@ void MediaItemViewCtr::tellTrackDidChange()
 
 void MediaItemViewCtr::clickPauseOrResume()
 {
+    loadViewIfNeeded();
     // A title being edited ends before the request.
     if (QWidget* window = m_view->window(); window && m_lblDisplayName->hasFocus()) {
         window->setFocus();
@@ -940,6 +1016,7 @@ void MediaItemViewCtr::clickPauseOrResume()
 
 void MediaItemViewCtr::clickCancelBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillCancel(this);
     }
@@ -947,6 +1024,7 @@ void MediaItemViewCtr::clickCancelBtn()
 
 void MediaItemViewCtr::clickDeleteBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillDelete(this);
     }
@@ -954,6 +1032,7 @@ void MediaItemViewCtr::clickDeleteBtn()
 
 void MediaItemViewCtr::playButtonClick()
 {
+    loadViewIfNeeded();
     if (QWidget* window = m_view->window(); window && m_lblDisplayName->hasFocus()) {
         window->setFocus();
     }
@@ -964,6 +1043,7 @@ void MediaItemViewCtr::playButtonClick()
 
 void MediaItemViewCtr::clickTrimBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 0);
     }
@@ -971,6 +1051,7 @@ void MediaItemViewCtr::clickTrimBtn()
 
 void MediaItemViewCtr::clickCropBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 1);
     }
@@ -978,6 +1059,7 @@ void MediaItemViewCtr::clickCropBtn()
 
 void MediaItemViewCtr::clickEffectBtn()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 2);
     }
@@ -985,6 +1067,7 @@ void MediaItemViewCtr::clickEffectBtn()
 
 void MediaItemViewCtr::clickEditSubtitle()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemwillEdit(this, 3);
     }
@@ -992,6 +1075,7 @@ void MediaItemViewCtr::clickEditSubtitle()
 
 void MediaItemViewCtr::clickSeleteFormat()
 {
+    loadViewIfNeeded();
     if (m_delegate && !m_btnChangFormat->isHidden() && m_btnChangFormat->isEnabled()) {
         m_delegate->mediaItemWillChangeFormat(this);
     }
@@ -999,6 +1083,7 @@ void MediaItemViewCtr::clickSeleteFormat()
 
 void MediaItemViewCtr::clickMetaDataInfo()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillSearchMetaDataInfo(this);
     }
@@ -1006,6 +1091,7 @@ void MediaItemViewCtr::clickMetaDataInfo()
 
 void MediaItemViewCtr::clickVideoCompress()
 {
+    loadViewIfNeeded();
     if (m_delegate) {
         m_delegate->mediaItemWillCompress(this);
     }

@@ -41,19 +41,38 @@ struct tagEncodeParamEx;
 // One row of the conversion list: shows an item, what it becomes and how its conversion goes,
 // and turns clicks into requests to the list. It owns its row widget (`view()`), built in code.
 //
+// A row made with ViewLoading::OnFirstUse builds its widget, and runs the steps its owner queued
+// with whenViewLoads, the first time anything is asked of it but its title, status, task,
+// delegate, burn and edited flags or source facts; from then on it is the row it would have been
+// had it been built at once. A long list so builds only the rows it shows.
+//
 // Ownership: the list holds rows by std::shared_ptr; the row's engine task holds it weakly as a
 // delegate. The delegate (the list) and the task are not owned. Everything runs on the GUI thread,
 // the engine's callbacks included.
 class MediaItemViewCtr : public QObject, public IM_ConvertTaskDelegate, public HMEditTitleShouldBeginEdit {
     Q_OBJECT
 public:
+    enum class ViewLoading { AtOnce, OnFirstUse };
+
     explicit MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, QObject* parent = nullptr);
+    MediaItemViewCtr(std::shared_ptr<IM_MediaItem> item, ViewLoading loading, QObject* parent = nullptr);
     ~MediaItemViewCtr() override;
 
     QWidget* view() const;
+    bool isViewLoaded() const { return m_viewLoaded; }
+    // The widget when it is built, else null; never builds it.
+    QWidget* viewIfLoaded() const;
+    void loadViewIfNeeded();
+    // Runs `step` once the view is built: at once when it is, else right after it is built, in
+    // the order asked for.
+    void whenViewLoads(std::function<void(MediaItemViewCtr&)> step);
+    // The item without building the row, for its source's facts only (path, type, program, trims,
+    // file information); what the row's set-up decides (format, tracks, picture) is read through
+    // mediaItem().
+    const std::shared_ptr<IM_MediaItem>& sourceItem() const { return m_mediaItem; }
 
     // ---- item
-    std::shared_ptr<IM_MediaItem> mediaItem() const { return m_mediaItem; }
+    std::shared_ptr<IM_MediaItem> mediaItem() const { return loaded().m_mediaItem; }
     void setMediaItem(std::shared_ptr<IM_MediaItem> item);
     void updateMediaItem();
     void updateWithMediaItem(const std::shared_ptr<IM_MediaItem>& item);
@@ -86,14 +105,14 @@ public:
 
     // ---- commands from the list
     void setMergerAll(bool merge);
-    bool isMerge() const { return m_isMerge; }
+    bool isMerge() const { return loaded().m_isMerge; }
     // 0 first, 1 middle, 2 last, 3 only row of a merge chain.
     void setMediaItemType(int32_t type);
     void setIsConvertOrBurn(bool running);
     void setWillDelete();
-    bool isWillDelete() const { return m_isWillDelete; }
+    bool isWillDelete() const { return loaded().m_isWillDelete; }
     void setIsSelected(bool selected);
-    bool isSelected() const { return m_isSelected; }
+    bool isSelected() const { return loaded().m_isSelected; }
     void addPlayBtn(QAbstractButton* button);
     void addDeleteBtn(QAbstractButton* button);
     void setEncodeParam(const tagEncodeParamEx* param);
@@ -101,22 +120,38 @@ public:
     bool hasEdited() const { return m_hasEdited; }
     void setAllowMetadata(bool allow);
     void setIsSmartCovert(bool smart);
-    bool isSmartCovert() const { return m_isSmartConvert; }
+    bool isSmartCovert() const { return loaded().m_isSmartConvert; }
     void setSmartConvertHidden(bool hidden);
     void setSeleteFormatTitle(const QString& /*title*/) {}
     void setIsBurn(bool burn) { m_isBurn = burn; }
     bool isBurn() const { return m_isBurn; }
-    QVariantMap compressParam() const { return m_compressParam; }
-    void setCompressParam(const QVariantMap& param) { m_compressParam = param; }
-    QString unAutoRenamedDstTitle() const { return m_unAutoRenamedDstTitle; }
-    void setUnAutoRenamedDstTitle(const QString& title) { m_unAutoRenamedDstTitle = title; }
-    int32_t encWidth() const { return m_encWidth; }
-    void setEncWidth(int32_t width) { m_encWidth = width; }
-    int32_t encHeight() const { return m_encHeight; }
-    void setEncHeight(int32_t height) { m_encHeight = height; }
+    QVariantMap compressParam() const { return loaded().m_compressParam; }
+    void setCompressParam(const QVariantMap& param)
+    {
+        loadViewIfNeeded();
+        m_compressParam = param;
+    }
+    QString unAutoRenamedDstTitle() const { return loaded().m_unAutoRenamedDstTitle; }
+    void setUnAutoRenamedDstTitle(const QString& title)
+    {
+        loadViewIfNeeded();
+        m_unAutoRenamedDstTitle = title;
+    }
+    int32_t encWidth() const { return loaded().m_encWidth; }
+    void setEncWidth(int32_t width)
+    {
+        loadViewIfNeeded();
+        m_encWidth = width;
+    }
+    int32_t encHeight() const { return loaded().m_encHeight; }
+    void setEncHeight(int32_t height)
+    {
+        loadViewIfNeeded();
+        m_encHeight = height;
+    }
 
     // ---- information and title
-    QString thunmbnailPath() const { return m_thumbnailPath; }
+    QString thunmbnailPath() const { return loaded().m_thumbnailPath; }
     void setThunmbnailPath(const QString& path);
     QString displayName() const;
     void setDisplayName(const QString& name);
@@ -134,7 +169,7 @@ public:
     // ---- choosers
     void setAudioTrackList();
     void initSubtitleStreams();
-    bool isInitSubtitle() const { return m_isInitSubtitle; }
+    bool isInitSubtitle() const { return loaded().m_isInitSubtitle; }
     bool isExportSubtitle() const;
     void clickAudioTrackBtn();
     void selectAudioTrack(MGCheckButton* box);
@@ -164,35 +199,35 @@ public:
     void clickVideoCompress();
 
     // Controls, for the list and for tests.
-    MGHoverButton* convertButton() const { return m_convertButton; }
-    MGHoverButton* cancelButton() const { return m_cancelButton; }
-    QLabel* statusLabel() const { return m_lblStatus; }
-    QLabel* statusImage() const { return m_statusImage; }
-    QLabel* progressLabel() const { return m_lblProgress; }
-    CustomerProgressView* progressBar() const { return m_progressBar; }
-    QStackedWidget* displayBox() const { return m_displayBox; }
-    QWidget* progressView() const { return m_progressView; }
-    QWidget* subTitleView() const { return m_subTitleView; }
-    HMEditTitle* titleField() const { return m_lblDisplayName; }
-    QLabel* thumbnailView() const { return m_thumbnail; }
-    QLabel* lockUpImgView() const { return m_lockUp; }
-    QLabel* lockBelowImgView() const { return m_lockBelow; }
-    QLabel* arrowImgView() const { return m_arrow; }
-    QLabel* smartConvertImgView() const { return m_smartMark; }
+    MGHoverButton* convertButton() const { return loaded().m_convertButton; }
+    MGHoverButton* cancelButton() const { return loaded().m_cancelButton; }
+    QLabel* statusLabel() const { return loaded().m_lblStatus; }
+    QLabel* statusImage() const { return loaded().m_statusImage; }
+    QLabel* progressLabel() const { return loaded().m_lblProgress; }
+    CustomerProgressView* progressBar() const { return loaded().m_progressBar; }
+    QStackedWidget* displayBox() const { return loaded().m_displayBox; }
+    QWidget* progressView() const { return loaded().m_progressView; }
+    QWidget* subTitleView() const { return loaded().m_subTitleView; }
+    HMEditTitle* titleField() const { return loaded().m_lblDisplayName; }
+    QLabel* thumbnailView() const { return loaded().m_thumbnail; }
+    QLabel* lockUpImgView() const { return loaded().m_lockUp; }
+    QLabel* lockBelowImgView() const { return loaded().m_lockBelow; }
+    QLabel* arrowImgView() const { return loaded().m_arrow; }
+    QLabel* smartConvertImgView() const { return loaded().m_smartMark; }
     QLabel* label(const QString& name) const;
     MGHoverButton* button(const QString& name) const;
-    CustomPopUpButton* vrModePopUp() const { return m_vrModePop; }
-    MGPullDownButton* audioPullDown() const { return m_audioPullDown; }
-    MGPullDownButton* subtitlePullDown() const { return m_subtitlePullDown; }
-    QWidget* audioTrackWindow() const { return m_audioWindow; }
-    QWidget* subtitleWindow() const { return m_subtitleWindow; }
-    MGCheckButton* allAudioTrackBox() const { return m_ckbtnAllAudioTrack; }
-    QList<MGCheckButton*> audioTrackBoxes() const { return m_ckbtnAudioTracks; }
-    MGCheckButton* noSubtitleBox() const { return m_ckbtnNoSubtitle; }
-    MGCheckButton* keepAllSubtitleBox() const { return m_ckbtnKeepAllSubtitle; }
-    MGCheckButton* exportSubtitleBox() const { return m_ckbtnExportSubtitle; }
-    CustomHighLightTableView* subtitleList() const { return m_tvSubtitleList; }
-    LoadSubtitleManager* subtitleLoadManager() const { return m_subtitleLoadMgr.get(); }
+    CustomPopUpButton* vrModePopUp() const { return loaded().m_vrModePop; }
+    MGPullDownButton* audioPullDown() const { return loaded().m_audioPullDown; }
+    MGPullDownButton* subtitlePullDown() const { return loaded().m_subtitlePullDown; }
+    QWidget* audioTrackWindow() const { return loaded().m_audioWindow; }
+    QWidget* subtitleWindow() const { return loaded().m_subtitleWindow; }
+    MGCheckButton* allAudioTrackBox() const { return loaded().m_ckbtnAllAudioTrack; }
+    QList<MGCheckButton*> audioTrackBoxes() const { return loaded().m_ckbtnAudioTracks; }
+    MGCheckButton* noSubtitleBox() const { return loaded().m_ckbtnNoSubtitle; }
+    MGCheckButton* keepAllSubtitleBox() const { return loaded().m_ckbtnKeepAllSubtitle; }
+    MGCheckButton* exportSubtitleBox() const { return loaded().m_ckbtnExportSubtitle; }
+    CustomHighLightTableView* subtitleList() const { return loaded().m_tvSubtitleList; }
+    LoadSubtitleManager* subtitleLoadManager() const { return loaded().m_subtitleLoadMgr.get(); }
     // The subtitle list rows as shown: text and tick.
     QStringList subtitleListTexts() const;
     int subtitleListTickedRow() const;
@@ -203,6 +238,8 @@ public:
     static void setSubtitleProber(SubtitleProber prober);
 
 private:
+    // Loads the view first; for the const accessors.
+    const MediaItemViewCtr& loaded() const;
     void buildView();
     void setUpControls();
     void buildChoosers();
@@ -220,6 +257,8 @@ private:
 
     // Owned; a host that deletes it first (a table it was lent to) leaves the row without a view.
     QPointer<QWidget> m_view;
+    bool m_viewLoaded = false;
+    QList<std::function<void(MediaItemViewCtr&)>> m_whenViewLoads;
     MediaItemViewCtrDelegate* m_delegate = nullptr;
     int32_t m_converterStatus = ConverterStatusReady;
     std::shared_ptr<IM_MediaItem> m_mediaItem;

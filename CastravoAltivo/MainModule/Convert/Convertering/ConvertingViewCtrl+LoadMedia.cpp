@@ -126,7 +126,7 @@ void ConvertingViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const 
     QString key = mediaPath;
     bool fetched = false;
     for (const auto& row : m_mediaNodeArray) {
-        const auto item = row->mediaItem();
+        const auto& item = row->sourceItem();
         if (!item || (item->mediaPath() != mediaPath && !containVobFilePath(mediaPath, item->mediaPath()))) {
             continue;
         }
@@ -139,6 +139,21 @@ void ConvertingViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const 
         }
         const auto trimBegin = int64_t(std::trunc(item->trimBegin()));
         if (trimBegin > 0 && trimBegin != time) {
+            continue;
+        }
+        if (!row->isViewLoaded()) {
+            // A row not shown yet takes the picture once its own set-up has run, by the same test.
+            fetched = true;
+            if (!file.isEmpty()) {
+                m_thumbnailDic.insert(key, file);
+                row->whenViewLoads([file, trimBegin](MediaItemViewCtr& shown) {
+                    if (trimBegin == 0 && !shown.thunmbnailPath().isEmpty()) {
+                        return;
+                    }
+                    shown.setThunmbnailPath(file);
+                    shown.mediaItem()->setThumbnailPath(file);
+                });
+            }
             continue;
         }
         if (trimBegin == 0 && !row->thunmbnailPath().isEmpty()) {

@@ -61,6 +61,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <optional>
+
 namespace {
 
 QString localized(const char* text)
@@ -470,53 +472,69 @@ void ConvertingViewCtrl::insertMediaFiles(const QList<std::shared_ptr<IM_MediaIt
         item->setDstTitle(title);
         titles.add(title);
 
-        auto row = std::make_shared<MediaItemViewCtr>(item);
+        // The row is made without its widget; what it shows is set up when the table first shows
+        // it, or when anything else first asks it, in the order a row built at once would take.
+        auto row = std::make_shared<MediaItemViewCtr>(item, MediaItemViewCtr::ViewLoading::OnFirstUse);
         row->setIsBurn(false);
-        row->setAllowMetadata(allowMetadata());
-        row->setMergerAll(m_blMegerVideo);
         item->setValue(QStringLiteral("IsBurn"), false);
         row->setDelegate(this);
-        if (!row->isInitSubtitle()) {
-            row->initSubtitleStreams();
-            const bool internal = MediaItemExtended::numberOfSubtitles(*item) > 0;
-            const bool external = !item->externalSubtitlePathArray().isEmpty();
-            if (internal || external) {
-                sendCollect(QStringLiteral("LoadSubtitleType"), internal && external ? QStringLiteral("Both")
-                                                                : internal           ? QStringLiteral("Internal")
-                                                                                     : QStringLiteral("External"));
-            }
+        const bool internal = MediaItemExtended::numberOfSubtitles(*item) > 0;
+        const bool external = !item->externalSubtitlePathArray().isEmpty();
+        if (internal || external) {
+            sendCollect(QStringLiteral("LoadSubtitleType"), internal && external ? QStringLiteral("Both")
+                                                            : internal           ? QStringLiteral("Internal")
+                                                                                 : QStringLiteral("External"));
         }
-        setConverterFormat(*row, m_defaultFormatID);
-        row->setMergerAll(m_blMegerVideo);
-        if (hasEdited) {
-            row->setHasEdited();
-        }
+        std::optional<QString> thumbnail;
         if (item->image().isNull() && !item->mediaPath().isEmpty()) {
             QString key = item->mediaPath();
             if (item->mediaType() != 0 && item->programInfo()) {
                 key += QLatin1Char('_') + QString::number(item->programInfo()->ID);
             }
             if (const auto found = m_thumbnailDic.constFind(key); found != m_thumbnailDic.constEnd()) {
-                row->setThunmbnailPath(found.value());
-                item->setThumbnailPath(row->thunmbnailPath());
+                thumbnail = found.value();
             }
         }
+        row->whenViewLoads([self = QPointer<ConvertingViewCtrl>(this), allow = allowMetadata(), merge = m_blMegerVideo,
+                            formatID = m_defaultFormatID, hasEdited, thumbnail](MediaItemViewCtr& shown) {
+            shown.setAllowMetadata(allow);
+            shown.setMergerAll(merge);
+            if (!shown.isInitSubtitle()) {
+                shown.initSubtitleStreams();
+            }
+            if (self) {
+                self->setConverterFormat(shown, formatID);
+            }
+            shown.setMergerAll(merge);
+            if (hasEdited) {
+                shown.setHasEdited();
+            }
+            if (thumbnail) {
+                shown.setThunmbnailPath(*thumbnail);
+                shown.mediaItem()->setThumbnailPath(shown.thunmbnailPath());
+            }
+        });
         m_mediaNodeArray.insert(position++, row);
         if (!m_strLoadType.isEmpty()) {
             sendLoadEvents(*row);
         }
     }
+    // The rows are placed once, where the list ends up, so that rows scrolled past on the way are
+    // not built for nothing.
+    m_holdPlacing = true;
     refreshConvertingTableview();
     if (!m_mediaNodeArray.isEmpty()) {
         updateSelectedRow(int32_t(m_mediaNodeArray.size() - 1));
         m_tableView->scrollToBottom();
         m_tableView->setFocus();
     }
+    m_holdPlacing = false;
+    tableViewWillDisplayCells();
 }
 
 void ConvertingViewCtrl::sendLoadEvents(const MediaItemViewCtr& row)
 {
-    const auto item = row.mediaItem();
+    const auto& item = row.sourceItem();
     const bool dvd = m_strLoadType == QLatin1String("DVD");
     QString label = m_strLoadType;
     label +=
@@ -558,8 +576,11 @@ std::shared_ptr<MediaItemViewCtr> ConvertingViewCtrl::sharedRow(const MediaItemV
 
 std::shared_ptr<MediaItemViewCtr> ConvertingViewCtrl::findMediaItemByView(const QWidget* view) const
 {
+    if (!view) {
+        return nullptr; // rows not shown yet have none
+    }
     for (const auto& row : m_mediaNodeArray) {
-        if (row->view() == view) {
+        if (row->viewIfLoaded() == view) {
             return row;
         }
     }
@@ -589,7 +610,7 @@ void ConvertingViewCtrl::refreshConvertingTableview()
 
 void ConvertingViewCtrl::tableViewWillDisplayCells()
 {
-    if (!m_tableView) {
+    if (!m_tableView || m_holdPlacing) {
         return;
     }
     // Only the rows on screen are touched: rows are of one height, so they are a range.
@@ -763,13 +784,15 @@ void ConvertingViewCtrl::deleteTaskWithItem(const std::shared_ptr<MediaItemViewC
         return;
     }
     deleteConvertTaskWithItem(*row);
-    removeActionButtons(row->view());
+    if (QWidget* view = row->viewIfLoaded()) {
+        removeActionButtons(view);
+    }
     if (index < m_playIndex) {
         --m_playIndex;
     } else if (index == m_playIndex) {
         m_playIndex = index - 1;
     }
-    if (QWidget* view = row->view()) {
+    if (QWidget* view = row->viewIfLoaded()) {
         view->hide();
         view->setParent(nullptr);
     }

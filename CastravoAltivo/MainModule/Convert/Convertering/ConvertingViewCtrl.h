@@ -423,6 +423,7 @@ private:
     QPushButton* m_btnConverterTip = nullptr;
     QLabel* m_imgvConverterIcon = nullptr;
     QList<QPointer<QWidget>> m_placedViews; // the row views now placed over their cells
+    bool m_holdPlacing = false;             // while rows are added: placed once at the end
 
     ConvertingViewCtrlDelegate* m_delegate = nullptr;
     IMediaInformationWindow* m_infoWindow = nullptr;

@@ -2,14 +2,24 @@
 #include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
+#include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
+#include "DataModule/Converter/View/HMEditTitle.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/GlobalDefine/GlobalFunction.h"
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
+#include "support/MediaFixtures.h"
+#include "support/TestHome.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +109,124 @@ TEST(ConvertingViewCtrl, OnlyRowsOnScreenHaveTheirViewPlaced)
     // A placed view covers its table cell.
     const QRect cell = table->visualRect(table->model()->index(11, 0));
     EXPECT_EQ(fixture.list->rowAt(11)->view()->geometry().topLeft(), cell.topLeft());
+}
+
+namespace {
+
+// A probed clip made the queue's way, `count` times under titles "clip 0", "clip 1", ..., and a
+// solid red thumbnail the list's cache holds for it.
+struct ShownRows {
+    std::shared_ptr<IM_MediaItem> probed;
+    QString thumbnail;
+    QList<std::shared_ptr<IM_MediaItem>> items;
+
+    explicit ShownRows(int count)
+    {
+        probed =
+            ConverterTestSupport::probedWithFormat(MediaFixtures::videoWithAudio(), ConverterTestSupport::kMP4FormatId);
+        thumbnail = TestHome::path() + QStringLiteral("/red-thumbnail.png");
+        QImage red(240, 135, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        red.save(thumbnail);
+        for (int i = 0; probed && i < count; ++i) {
+            auto item = probed->copy();
+            item->setDstTitle(QStringLiteral("clip %1").arg(i));
+            items << item;
+        }
+    }
+};
+
+QColor centreOf(const QLabel* picture)
+{
+    const QImage image = picture->pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+TEST(ConvertingViewCtrl, TwoThousandRowsScrolledThroughShowTheirRealContent)
+{
+    ShownRows made(2000);
+    ASSERT_TRUE(made.probed);
+    ListFixture fixture;
+    fixture.list->view()->resize(900, 600);
+    fixture.list->view()->show();
+    fixture.list->thumbnailDic().insert(made.probed->mediaPath(), made.thumbnail);
+    fixture.list->addMediaFiles(made.items);
+    ASSERT_EQ(fixture.list->rows().size(), 2000);
+    // Only the rows on screen (the last ones, selected and scrolled to) are built.
+    int built = 0;
+    for (const auto& row : fixture.list->rows()) {
+        built += row->isViewLoaded() ? 1 : 0;
+    }
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 20);
+
+    const QString size = convertSizeToMacOSString(MediaItemExtended::getMediaSize(*made.probed));
+    const QString format = MediaItemExtended::formatExt(*made.probed);
+    ASSERT_FALSE(format.isEmpty());
+    QScrollBar* scroll = fixture.list->tableView()->verticalScrollBar();
+    QTest::keyClick(scroll, Qt::Key_Home);
+    QSet<int> seen;
+    for (int step = 0; step < 1000 && seen.size() < 2000; ++step) {
+        for (int i = 0; i < 2000; ++i) {
+            const auto& row = fixture.list->rows().at(i);
+            QWidget* view = row->viewIfLoaded();
+            if (!view || !view->isVisible() || seen.contains(i)) {
+                continue;
+            }
+            seen.insert(i);
+            EXPECT_EQ(row->titleField()->text(), QStringLiteral("clip %1").arg(i)) << i;
+            EXPECT_EQ(row->label(QStringLiteral("lblOriginalSize_"))->text(), size) << i;
+            EXPECT_EQ(row->label(QStringLiteral("lblTargetFormat_"))->text(), format) << i;
+            EXPECT_EQ(centreOf(row->thumbnailView()), QColor(Qt::red)) << i;
+            EXPECT_EQ(row->mediaItem()->thumbnailPath(), made.thumbnail) << i;
+        }
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+        QCoreApplication::processEvents(); // the window paints between steps, as it does for a user
+    }
+    EXPECT_EQ(seen.size(), 2000);
+}
+
+TEST(ConvertingViewCtrl, ARowShownLateLooksAsOneShownAtOnce)
+{
+    ShownRows made(12);
+    ASSERT_TRUE(made.probed);
+    // The same list twice; a thumbnail arrives before the middle row is first shown in one and
+    // after it in the other.
+    QImage looks[2];
+    for (const bool shownFirst : {true, false}) {
+        ListFixture fixture;
+        fixture.list->view()->resize(900, 350);
+        fixture.list->view()->show();
+        QList<std::shared_ptr<IM_MediaItem>> items;
+        for (const auto& item : made.items) {
+            items << item->copy();
+        }
+        fixture.list->addMediaFiles(items);
+        const auto row = fixture.list->rowAt(5);
+        QScrollBar* scroll = fixture.list->tableView()->verticalScrollBar();
+        const auto showRow = [&] {
+            QTest::keyClick(scroll, Qt::Key_Home);
+            QTest::keyClick(scroll, Qt::Key_PageDown);
+        };
+        EXPECT_FALSE(row->isViewLoaded());
+        if (shownFirst) {
+            showRow();
+            EXPECT_TRUE(row->isViewLoaded());
+        }
+        fixture.list->onThumbnailEndForMedia(made.probed->mediaPath(), made.thumbnail, 0, -1);
+        EXPECT_EQ(row->isViewLoaded(), shownFirst);
+        if (!shownFirst) {
+            showRow();
+        }
+        ASSERT_TRUE(row->viewIfLoaded() && row->viewIfLoaded()->isVisible()) << shownFirst;
+        EXPECT_EQ(row->thunmbnailPath(), made.thumbnail) << shownFirst;
+        EXPECT_EQ(row->mediaItem()->thumbnailPath(), made.thumbnail) << shownFirst;
+        looks[shownFirst ? 0 : 1] = row->view()->grab().toImage();
+    }
+    EXPECT_FALSE(looks[0].isNull());
+    EXPECT_EQ(looks[0], looks[1]);
 }
 
 TEST(ConvertingViewCtrl, RenameChecks)
