@@ -32,8 +32,8 @@ X264Threads ConvertThreadSplit::x264Threads(int32_t share)
     if (share <= 2) {
         return {std::max<int32_t>(1, share), 0};
     }
-    const int32_t lookahead = std::max<int32_t>(1, share / 9);
-    return {share - lookahead, lookahead};
+    const int32_t lookahead = std::max<int32_t>(1, std::min<int32_t>(share, kX264MostFrameThreads + 2) / 9);
+    return {std::min<int32_t>(share - lookahead, kX264MostFrameThreads), lookahead};
 }
 
 int32_t ConvertThreadSplit::busyThreads()

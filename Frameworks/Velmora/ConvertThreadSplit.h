@@ -33,7 +33,12 @@ namespace ConvertThreadSplit {
 // Pure: the threads one conversion starting now may run, at least 1.
 int32_t encoderThreads(int32_t processors, const ConvertQueueLoad& load);
 
-// Pure: how x264 runs a share, frame + lookahead == share.
+// x264's rate control learns a frame's size only when its thread has finished it, so with many
+// frame threads a short clip at a set bit rate comes out far below it (half the rate with 21
+// threads on two seconds). Sixteen keep it within its tolerance and give nearly all the speed.
+inline constexpr int32_t kX264MostFrameThreads = 16;
+
+// Pure: how x264 runs a share, frame + lookahead == share up to the frame-thread limit.
 X264Threads x264Threads(int32_t share);
 
 // Encoder threads held by the conversions running in this process. Any thread.

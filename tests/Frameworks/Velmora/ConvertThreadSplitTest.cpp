@@ -64,7 +64,9 @@ TEST(ConvertThreadSplit, EncodersStartedTogetherFillTheMachineWithoutOversubscri
             const int32_t share = ConvertThreadSplit::encoderThreads(cores, {8, tasks, 0, 0});
             const int32_t total = tasks * x264Total(share);
             EXPECT_GE(share, 1) << cores << " cores, " << tasks << " tasks";
-            EXPECT_GE(total, cores) << cores << " cores, " << tasks << " tasks";
+            // x264 runs no more than its frame-thread limit however large the share.
+            const int32_t most = tasks * x264Total(1 << 20);
+            EXPECT_GE(total, std::min(cores, most)) << cores << " cores, " << tasks << " tasks";
             EXPECT_LE(total, std::max(2 * cores, tasks)) << cores << " cores, " << tasks << " tasks";
         }
     }
@@ -101,7 +103,7 @@ TEST(ConvertThreadSplit, X264RunsItsShareAsFrameAndLookaheadThreads)
         int32_t share;
         int32_t frame;
         int32_t lookahead;
-    } cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {7, 6, 1}, {15, 14, 1}, {23, 21, 2}, {64, 57, 7}};
+    } cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {7, 6, 1}, {15, 14, 1}, {18, 16, 2}, {23, 16, 2}, {64, 16, 2}};
     for (const auto& c : cases) {
         const X264Threads split = ConvertThreadSplit::x264Threads(c.share);
         EXPECT_EQ(split.frame, c.frame) << c.share;

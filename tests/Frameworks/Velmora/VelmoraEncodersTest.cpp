@@ -341,7 +341,7 @@ TEST(VelmoraEncoders, ARateWithBoundsAndTheRecordsProfileReachX264)
 
 TEST(VelmoraEncoders, AShareOfThreadsReachesTheEncoderItsOwnWay)
 {
-    // x264 runs its share as frame plus lookahead threads; x265 takes at most 16 frame threads.
+    // x264 runs its share as frame plus lookahead threads; both take at most 16 frame threads.
     const struct {
         const char* encoder;
         char fourCC[5];
@@ -351,7 +351,7 @@ TEST(VelmoraEncoders, AShareOfThreadsReachesTheEncoderItsOwnWay)
     } cases[] = {
         {"libx264", "H264", 2, 2, "sync-lookahead=0"},
         {"libx264", "H264", 7, 6, "lookahead-threads=1"},
-        {"libx264", "H264", 23, 21, "lookahead-threads=2"},
+        {"libx264", "H264", 23, 16, "lookahead-threads=2"},
         {"libx265", "HEVC", 8, 8, ""},
         {"libx265", "HEVC", 23, 16, ""},
     };
