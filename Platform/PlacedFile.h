@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 

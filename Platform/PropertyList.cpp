@@ -322,8 +322,9 @@ QVariant PropertyList::fromData(const QByteArray& data)
     }
     // What would abort the process inside libplist is refused before it parses.
     const bool binary = data.startsWith("bplist00");
-    const char* refusal = binary ? binaryRefusal(data)
-                                 : data.contains('\0') ? "a string in it holds a NUL character" : nullptr;
+    const char* refusal = binary                ? binaryRefusal(data)
+                          : data.contains('\0') ? "a string in it holds a NUL character"
+                                                : nullptr;
     if (refusal != nullptr) {
         qCWarning(lcPlist) << "property list refused:" << refusal;
         return {};

@@ -107,7 +107,8 @@ QString freeFileName(const QString& folder, const QString& name, const QString& 
 {
     QString candidate = folder + QLatin1Char('/') + FileNameLimit::fitted(name, extension);
     for (int number = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number) {
-        candidate = folder + QLatin1Char('/') + FileNameLimit::fitted(QStringLiteral("%1 (%2)").arg(name).arg(number), extension);
+        candidate = folder + QLatin1Char('/') +
+                    FileNameLimit::fitted(QStringLiteral("%1 (%2)").arg(name).arg(number), extension);
     }
     return candidate;
 }

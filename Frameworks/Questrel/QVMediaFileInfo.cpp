@@ -143,7 +143,8 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
 {
     QString why;
     auto fail = [&](const QString& sentence) -> std::shared_ptr<QVMediaFileInfo> {
-        IM_Logger::share().logError("Probe of %s failed: %s", qUtf8Printable(LoggedValue::capped(path)), qUtf8Printable(sentence));
+        IM_Logger::share().logError("Probe of %s failed: %s", qUtf8Printable(LoggedValue::capped(path)),
+                                    qUtf8Printable(sentence));
         if (error) {
             *error = sentence;
         }

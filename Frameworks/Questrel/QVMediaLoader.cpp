@@ -16,8 +16,8 @@
 #include <QStringDecoder>
 
 #include <atomic>
-#include <dirent.h>
 #include <chrono>
+#include <dirent.h>
 #include <functional>
 #include <future>
 #include <memory>
@@ -112,7 +112,8 @@ void collect(const QString& path, int depth, QList<Source>& sources)
         return;
     }
     if (depth >= kMaxFolderDepth) {
-        IM_Logger::share().logInfo("QVMediaLoader: %s is nested too deep and is skipped.", qUtf8Printable(LoggedValue::capped(path)));
+        IM_Logger::share().logInfo("QVMediaLoader: %s is nested too deep and is skipped.",
+                                   qUtf8Printable(LoggedValue::capped(path)));
         return;
     }
     const QDir dir(path);

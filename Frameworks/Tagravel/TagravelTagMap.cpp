@@ -29,7 +29,8 @@ QString saveArtwork(const QByteArray& data, const QString& folder)
     const QString path = QDir(folder).filePath(QStringLiteral("cover-%1.%2").arg(counter.fetchAndAddRelaxed(1)).arg(QLatin1String(extension)));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        IM_Logger::share().logError("Tagravel: the picture could not be saved to %s", qUtf8Printable(LoggedValue::capped(path)));
+        IM_Logger::share().logError("Tagravel: the picture could not be saved to %s",
+                                    qUtf8Printable(LoggedValue::capped(path)));
         return {};
     }
     return path;

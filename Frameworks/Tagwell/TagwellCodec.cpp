@@ -261,7 +261,8 @@ std::optional<TagwellFileInfo> read(const QString& path, TagwellFailure* failure
             fail(failure, TagwellStatus::Unsupported, QStringLiteral("%1 holds no media: %2").arg(path, probeError));
             return std::nullopt;
         }
-        IM_Logger::share().logInfo("Tagwell: %s; %s is taken for audio", qUtf8Printable(probeError), qUtf8Printable(LoggedValue::capped(path)));
+        IM_Logger::share().logInfo("Tagwell: %s; %s is taken for audio", qUtf8Printable(probeError),
+                                   qUtf8Printable(LoggedValue::capped(path)));
     }
     return info;
 }

@@ -107,8 +107,8 @@ bool VelmoraConvertTask::transition(ConvertTaskState to)
 {
     Snapshot now = snapshot();
     if (!allowedTransition(now.state, to)) {
-        IM_Logger::share().logError("Conversion to %s: no move from state %d to %d", qUtf8Printable(LoggedValue::capped(m_outputFile)),
-                                    int(now.state), int(to));
+        IM_Logger::share().logError("Conversion to %s: no move from state %d to %d",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), int(now.state), int(to));
         return false;
     }
     now.state = to;
@@ -148,8 +148,8 @@ void VelmoraConvertTask::start()
     }
     if (!ConvertOutputClaims::start(static_cast<IM_ConvertTask*>(this), m_outputFile)) {
         const QString clash = QStringLiteral("Another conversion in the queue writes this file.");
-        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(LoggedValue::capped(m_outputFile)),
-                                    qUtf8Printable(clash));
+        IM_Logger::share().logError("Conversion to %s cannot start: %s",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), qUtf8Printable(clash));
         transition(ConvertTaskStateWaiting);
         post(Message::Start);
         finish(ConvertTaskStateFailed, clash);
@@ -170,8 +170,8 @@ void VelmoraConvertTask::start()
     transition(ConvertTaskStateWaiting);
     post(Message::Start);
     if (!job) {
-        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(LoggedValue::capped(m_outputFile)),
-                                    qUtf8Printable(error));
+        IM_Logger::share().logError("Conversion to %s cannot start: %s",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         return;
     }
@@ -349,7 +349,8 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
         finish(ConvertTaskStateCancelled, {});
         break;
     case TranscodePipeline::Result::Failed:
-        IM_Logger::share().logError("Conversion to %s failed: %s", qUtf8Printable(LoggedValue::capped(m_outputFile)), qUtf8Printable(error));
+        IM_Logger::share().logError("Conversion to %s failed: %s", qUtf8Printable(LoggedValue::capped(m_outputFile)),
+                                    qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         break;
     }

@@ -272,7 +272,10 @@ TEST_F(KeyedArchiverTest, BadArchivesGiveEmptyResults)
         // An array that holds itself.
         withObjects({QStringLiteral("$null"), selfArray, arrayClass}, uid1),
         // A string holding NUL, which libplist would abort on.
-        PlistTest::binaryDict(QByteArray("\x58" "$objects", 9), QByteArray("\x62\0x\0\0", 5)),
+        PlistTest::binaryDict(QByteArray("\x58"
+                                         "$objects",
+                                         9),
+                              QByteArray("\x62\0x\0\0", 5)),
         // A key that libplist finds inside the header, holding NUL.
         PlistTest::headerOffsetKey(),
     };

@@ -2,9 +2,9 @@
 
 #include "support/TestHome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -110,9 +110,9 @@ TEST(PlacedFile, OnlyStaleTemporariesOfOurOwnFormAreRemoved)
     } cases[] = {
         {QStringLiteral(".clip.mp4.0123abcd.part"), 3600, true},
         {QStringLiteral(".ConverterFinishItem.plist.89abcdef.part"), 1, true},
-        {QStringLiteral(".new.mp4.0123abcd.part"), -5, false},   // written after the start
-        {QStringLiteral("clip.mp4.part"), 3600, false},          // a browser's download
-        {QStringLiteral(".clip.mp4.part"), 3600, false},         // no random part
+        {QStringLiteral(".new.mp4.0123abcd.part"), -5, false},    // written after the start
+        {QStringLiteral("clip.mp4.part"), 3600, false},           // a browser's download
+        {QStringLiteral(".clip.mp4.part"), 3600, false},          // no random part
         {QStringLiteral(".clip.mp4.0123ABCD.part"), 3600, false}, // not the hex we write
         {QStringLiteral(".clip.mp4.0123abcd.part.bak"), 3600, false},
     };

@@ -36,9 +36,11 @@ inline QByteArray binaryDict(const QByteArray& key, const QByteArray& value)
 inline QByteArray headerOffsetKey()
 {
     QByteArray out("bplist00");
-    out += QByteArray("\xd1\x01\x02", 3);                 // offset 8: the root dictionary, key 1, value 2
-    out += QByteArray("\x4a" "AA\0\0AAAAAA", 11);           // offset 11: 10 bytes of data, the 0 unit at 12
-    out += QByteArray("\x08\x03\x0b", 3);                 // offset table at 22
+    out += QByteArray("\xd1\x01\x02", 3); // offset 8: the root dictionary, key 1, value 2
+    out += QByteArray("\x4a"
+                      "AA\0\0AAAAAA",
+                      11);                // offset 11: 10 bytes of data, a 0 unit at 14
+    out += QByteArray("\x08\x03\x0b", 3); // offset table at 22
     QByteArray trailer(32, '\0');
     trailer[6] = 1;  // offset size
     trailer[7] = 1;  // reference size

@@ -199,10 +199,9 @@ void MainWindowCtrl::handleGetURLEvent(const QString& text)
         const QString decoded = QString::fromUtf8(data);
         // Invalid Base64 decodes to anything: bytes that are no text are logged escaped. A little
         // more than a line's worth is redacted, so a secret the cut runs through is still found.
-        IM_Logger::share().logInfo(
-            "Decode scheme:%s",
-            qUtf8Printable(LoggedValue::capped(
-                redactedRequest(LoggedValue::escapedBytes(data, 4 * LoggedValue::kMaxCharacters)))));
+        IM_Logger::share().logInfo("Decode scheme:%s",
+                                   qUtf8Printable(LoggedValue::capped(redactedRequest(
+                                       LoggedValue::escapedBytes(data, 4 * LoggedValue::kMaxCharacters)))));
         const qsizetype playlistAt = decoded.indexOf(kPlaylistMarker, 0, Qt::CaseInsensitive);
         if (!decoded.isEmpty() && playlistAt >= 0) {
             downloadAll(decoded.mid(playlistAt + kPlaylistMarker.size()));

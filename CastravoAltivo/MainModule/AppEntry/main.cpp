@@ -254,9 +254,10 @@ int main(int argc, char* argv[])
             // window logs it decoded and redacted.
             const qsizetype scheme = link.indexOf(MainWindowCtrl::kSchemePrefix);
             if (scheme >= 0) {
-                IM_Logger::share().logInfo("received link %s(%lld characters)",
-                                           qUtf8Printable(LoggedValue::capped(link.left(scheme + MainWindowCtrl::kSchemePrefix.size()))),
-                                           qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
+                IM_Logger::share().logInfo(
+                    "received link %s(%lld characters)",
+                    qUtf8Printable(LoggedValue::capped(link.left(scheme + MainWindowCtrl::kSchemePrefix.size()))),
+                    qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
             } else {
                 IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::forLog(link)));
             }

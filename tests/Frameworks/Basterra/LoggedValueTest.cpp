@@ -14,7 +14,8 @@ TEST(LoggedValue, LongValuesAreCutWithTheirLengthAndShortOnesKept)
     } cases[] = {
         {QStringLiteral("clip.mp4"), 300, QStringLiteral("clip.mp4")},
         {QString(300, QLatin1Char('a')), 300, QString(300, QLatin1Char('a'))},
-        {QString(301, QLatin1Char('a')), 300, QString(300, QLatin1Char('a')) + QStringLiteral("…[cut, 301 characters]")},
+        {QString(301, QLatin1Char('a')), 300,
+         QString(300, QLatin1Char('a')) + QStringLiteral("…[cut, 301 characters]")},
         {QStringLiteral("ab") + emoji, 3, QStringLiteral("ab…[cut, 4 characters]")}, // never half a character
         {QString(), 300, QString()},
     };
@@ -34,10 +35,13 @@ TEST(LoggedValue, BytesThatAreNoTextAreEscaped)
     } cases[] = {
         {"pageUrl=https://example.com", 300, QStringLiteral("pageUrl=https://example.com")},
         {"caf\xc3\xa9 \xf0\x9f\x8e\xac", 300, QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x8e\xac")},
-        {QByteArray("a\xff\x00" "b", 4), 300, QStringLiteral("a\\xff") + QChar(0) + QStringLiteral("b")},
-        {"\xc3", 300, QStringLiteral("\\xc3")},                          // a character cut short
-        {"\xc0\xaf", 300, QStringLiteral("\\xc0\\xaf")},                 // an overlong slash
-        {"\xed\xa0\x80", 300, QStringLiteral("\\xed\\xa0\\x80")},        // a lone surrogate
+        {QByteArray("a\xff\x00"
+                    "b",
+                    4),
+         300, QStringLiteral("a\\xff") + QChar(0) + QStringLiteral("b")},
+        {"\xc3", 300, QStringLiteral("\\xc3")},                            // a character cut short
+        {"\xc0\xaf", 300, QStringLiteral("\\xc0\\xaf")},                   // an overlong slash
+        {"\xed\xa0\x80", 300, QStringLiteral("\\xed\\xa0\\x80")},          // a lone surrogate
         {"\xf4\x90\x80\x80", 300, QStringLiteral("\\xf4\\x90\\x80\\x80")}, // beyond U+10FFFF
         {"\x80\x80\x80\x80\x80", 8, QStringLiteral("\\x80\\x80…[cut, 5 bytes]")},
     };

@@ -207,7 +207,8 @@ TEST(IM_MediaItem, ExternalSubtitlesAreCheckedAndTheirCharsetDetected)
     EXPECT_EQ(item->externalSubtitlePathArray().size(), 1);
 
     // A hostile name (a 1 MB title made a file name) gives a short log line.
-    const QString huge = TestHome::path() + QLatin1Char('/') + QString(1024 * 1024, QLatin1Char('t')) + QStringLiteral(".srt");
+    const QString huge =
+        TestHome::path() + QLatin1Char('/') + QString(1024 * 1024, QLatin1Char('t')) + QStringLiteral(".srt");
     EXPECT_FALSE(item->loadExternalSubtitle(huge, QString(), QString(), false));
     IM_Logger::share().flush();
     QFile log(IM_Logger::share().logFilePath());

@@ -180,7 +180,9 @@ TEST(QVMediaLoader, AFileWhoseNameCannotBeReadIsReported)
     const QVariantMap failed = delegate.endInfo.failedFiles[0].toMap();
     EXPECT_EQ(failed.value(kLoaderFailNameKey).toString(), QString::fromUtf8("caf\xef\xbf\xbd.mp4"));
     EXPECT_EQ(failed.value(kLoaderFailErrorTypeKey).toInt(), kLoaderErrorOther);
-    EXPECT_TRUE(failed.value(kLoaderFailErrorKey).toString().startsWith(QStringLiteral("The name of this file cannot be read")));
+    EXPECT_TRUE(failed.value(kLoaderFailErrorKey)
+                    .toString()
+                    .startsWith(QStringLiteral("The name of this file cannot be read")));
     EXPECT_TRUE(delegate.calls.contains(QString::fromUtf8("failed caf\xef\xbf\xbd.mp4")));
     ::unlink(latin1.constData());
 }

@@ -26,8 +26,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardItemModel>

@@ -530,12 +530,14 @@ void DownloadedItem::mediaConvertEndTask(IM_ConvertTask& task)
         setTaskStateStr(QString());
         break;
     case ConvertTaskStateFailed:
-        IM_Logger::share().logInfo("DownloadedItem converter failed:%s", qUtf8Printable(LoggedValue::capped(filePath())));
+        IM_Logger::share().logInfo("DownloadedItem converter failed:%s",
+                                   qUtf8Printable(LoggedValue::capped(filePath())));
         setTaskStatus(DownloadedItemTaskStatusFailed);
         forgetConvertedFile();
         break;
     case ConvertTaskStateSucceeded:
-        IM_Logger::share().logInfo("DownloadedItem converter Finished:%s", qUtf8Printable(LoggedValue::capped(filePath())));
+        IM_Logger::share().logInfo("DownloadedItem converter Finished:%s",
+                                   qUtf8Printable(LoggedValue::capped(filePath())));
         {
             const QString output = task.outputFile();
             QMutexLocker lock(&m_mutex);

@@ -414,7 +414,8 @@ QString ConverteredViewCtrl::storeThumbnail(const QString& file)
     const QString target =
         DownloadedItem::getUnUsedLocalFileName(folder + QLatin1Char('/') + QFileInfo(file).fileName());
     // Made private before it is moved, so it is never readable by others under its new name.
-    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !QFile::rename(file, target)) {
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !QFile::rename(file, target)) {
         IM_Logger::share().logInfo("thumbnail %s could not be moved to %s", qUtf8Printable(LoggedValue::capped(file)),
                                    qUtf8Printable(LoggedValue::capped(target)));
         return file;
@@ -443,7 +444,8 @@ void ConverteredViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const
             return;
         }
     }
-    IM_Logger::share().logInfo("thumbnailPath = %s,videoPath =  %s", qUtf8Printable(LoggedValue::capped(mediaPath)), qUtf8Printable(LoggedValue::capped(stored)));
+    IM_Logger::share().logInfo("thumbnailPath = %s,videoPath =  %s", qUtf8Printable(LoggedValue::capped(mediaPath)),
+                               qUtf8Printable(LoggedValue::capped(stored)));
     m_thumbnailDic.insert(mediaPath, stored);
 }
 

@@ -83,7 +83,8 @@ TEST(SecretRedaction, AddressesLoseUserInformationAndSecretQueryValues)
          "https://example.com/watch?v=dQw4&sig=[REDACTED]&key=[REDACTED]&auth=[REDACTED]&session=[REDACTED]&"
          "sessionid=[REDACTED]"},
         {"https://example.com/cb#access_token=tok&state=3", "https://example.com/cb#access_token=[REDACTED]&state=3"},
-        {"https://example.com/p?api%5Fkey=1;signature=2", "https://example.com/p?api%5Fkey=[REDACTED];signature=[REDACTED]"},
+        {"https://example.com/p?api%5Fkey=1;signature=2",
+         "https://example.com/p?api%5Fkey=[REDACTED];signature=[REDACTED]"},
         {"https://example.com/p?token=&page=2", "https://example.com/p?token=&page=2"},
         {"open https://example.com/plain/path now", "open https://example.com/plain/path now"},
         {"http://host.example.com:8080/path@x?q=a@b", "http://host.example.com:8080/path@x?q=a@b"},
@@ -92,7 +93,8 @@ TEST(SecretRedaction, AddressesLoseUserInformationAndSecretQueryValues)
         // Signed-in and signed addresses: a token as "jwt", a session as a path parameter, a
         // signed policy; other path parameters stay.
         {"https://example.com/v.m3u8?jwt=eyJ0.eyJz.c2ln&q=1", "https://example.com/v.m3u8?jwt=[REDACTED]&q=1"},
-        {"https://example.com/app/watch;jsessionid=1A2B3C?v=7", "https://example.com/app/watch;jsessionid=[REDACTED]?v=7"},
+        {"https://example.com/app/watch;jsessionid=1A2B3C?v=7",
+         "https://example.com/app/watch;jsessionid=[REDACTED]?v=7"},
         {"https://example.com/a;type=i;JSESSIONID=9/b.mp4", "https://example.com/a;type=i;JSESSIONID=[REDACTED]/b.mp4"},
         {"https://d1.example.net/v.mp4?Policy=eyJTdGF0ZW1lbnQi&Signature=abc~&Key-Pair-Id=K2",
          "https://d1.example.net/v.mp4?Policy=[REDACTED]&Signature=[REDACTED]&Key-Pair-Id=[REDACTED]"},

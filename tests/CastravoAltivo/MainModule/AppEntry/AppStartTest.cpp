@@ -164,7 +164,8 @@ TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
         const QByteArray content = waitForLog(first, arrivals[i]);
         EXPECT_EQ(content.count(arrivals[i]), 1) << content.right(2000).constData();
-        EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"), 1); // the second never started
+        EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"),
+                  1); // the second never started
     }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();

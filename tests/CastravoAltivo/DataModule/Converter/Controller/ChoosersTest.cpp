@@ -1,7 +1,7 @@
 #include "RowTestSupport.h"
 
-#include "ConverterTestSupport.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
@@ -10,8 +10,8 @@
 #include "Questrel/QVFourCC.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalWait.h"
-#include "support/TestWait.h"
 #include "support/TestHome.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
