@@ -9,6 +9,7 @@
 #include "../CastravoAltivo/MainModule/AppEntry/FakePages.h"
 
 #include "Foundation/CocoaAdditions/DataAdditions.h"
+#include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 
 #include <QApplication>
