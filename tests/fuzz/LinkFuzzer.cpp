@@ -19,12 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 FakePages g_pages;
-std::unique_ptr<MainWindowCtrl> g_window;
+MainWindowCtrl* g_window = nullptr;
 int64_t g_nowMs = 0;
 
 } // namespace
@@ -34,8 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     FuzzFolder::holdHome();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    // Made in this order, so the window goes before the application at exit.
     static QApplication app(*argc, *argv);
-    g_window = std::make_unique<MainWindowCtrl>(g_pages.registry(), [] { return true; });
+    static MainWindowCtrl window(g_pages.registry(), [] { return true; });
+    g_window = &window;
     // Every plain link is past the one-second throttle.
     g_window->setMonotonicClock([] { return g_nowMs += 2000; });
     return 0;
