@@ -1,13 +1,17 @@
 #include "Platform/PlacedFile.h"
 
+#include "Platform/FileNameLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +34,17 @@ PlacedFile::~PlacedFile()
 QString PlacedFile::temporaryNameFor(const QString& finalPath)
 {
     const QFileInfo final(finalPath);
+    // The name may already be as long as a file name can be: it is cut to leave room for the rest.
+    constexpr qsizetype kAddedBytes = qsizetype(sizeof(".") + sizeof(".01234567.part")) - 2;
     return final.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
-                                            .arg(final.fileName())
+                                            .arg(FileNameLimit::fittedTitle(final.fileName(), QString(), kAddedBytes))
                                             .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+bool PlacedFile::isTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.part$"));
+    return form.match(fileName).hasMatch();
 }
 
 int PlacedFile::createExclusive(const QString& path, int flags, mode_t mode)
@@ -42,7 +54,42 @@ int PlacedFile::createExclusive(const QString& path, int flags, mode_t mode)
     do {
         fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        // Nobody else has the new file open, so this cannot block; a file system without locks
+        // only loses the tell-tale, the file is still made.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    }
     return fd;
+}
+
+QStringList PlacedFile::removeStaleTemporaries(const QString& folder, const QDateTime& before)
+{
+    QStringList removed;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 beforeSeconds = before.toSecsSinceEpoch();
+    for (const QString& name : names) {
+        if (!isTemporaryName(name)) {
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue; // a link, or gone
+        }
+        struct stat info = {};
+        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                           info.st_nlink == 1 && info.st_mtim.tv_sec < beforeSeconds &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat now = {};
+        // Removed only while the name still leads to the file looked at.
+        if (stale && ::lstat(path.constData(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino &&
+            ::unlink(path.constData()) == 0) {
+            removed << QFile::decodeName(path);
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 bool PlacedFile::fail(int code, const QString& what)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -43,10 +45,22 @@ public:
     // system, so the rename is one step, and unlike any other run's.
     static QString temporaryNameFor(const QString& finalPath);
 
+    // Whether `fileName` (no folder) has the form temporaryNameFor gives.
+    static bool isTemporaryName(const QString& fileName);
+
     // Creates a new file at exactly `path` the way `open` does: fails (EEXIST) where anything,
     // a link included, is there already. `flags` adds to O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC
-    // (O_WRONLY or O_RDWR). The descriptor, or -1 with errno set.
+    // (O_WRONLY or O_RDWR). The descriptor holds an exclusive lock (flock) on the new file until it
+    // is closed, which tells a running writer's file from one a killed run left. The descriptor,
+    // or -1 with errno set.
     static int createExclusive(const QString& path, int flags, mode_t mode = 0666);
+
+    // Removes from `folder` (not from its subfolders) the temporary files that runs killed before
+    // they could finish or discard them left behind: names of temporaryNameFor's form, regular
+    // files of this user with one link, last written before `before`, and locked by no open
+    // descriptor (no running process is writing them). Anything else is left alone: another
+    // program's ".part" files, links, a recent file. The paths removed.
+    static QStringList removeStaleTemporaries(const QString& folder, const QDateTime& before);
 
     // Puts a file made elsewhere (by another process, with createExclusive) in place by rename:
     // only a regular file of this user with one link, never a link or a file someone else made.

@@ -243,18 +243,21 @@ uint64_t bigEndian(const uint8_t* bytes, unsigned count)
     return value;
 }
 
-// Whether a binary property list holds a string (a value or a dictionary key) with a NUL
-// character. libplist asserts on reading such a string, which aborts the process; its length-aware
-// getter covers values only, keys have none, so the objects are checked before it parses them.
-// Anything malformed is left for libplist to refuse.
-bool binaryHoldsNulString(const QByteArray& data)
+// Why a binary property list must not reach libplist, or nullptr when it may. libplist asserts on
+// reading a string (a value or a dictionary key) that holds a NUL character, which aborts the
+// process; its length-aware getter covers values only, keys have none, so every object the offset
+// table points at is checked before libplist parses it. libplist follows offsets into the 8-byte
+// header too, where the magic's own bytes read as objects (the "i" at offset 3 as a UTF-16 string of
+// 9 units that runs into the real objects): no list we or anyone else write points there, so such a
+// table is refused outright. Anything else malformed is left for libplist to refuse.
+const char* binaryRefusal(const QByteArray& data)
 {
     constexpr size_t kHeader = 8;
     constexpr size_t kTrailer = 32;
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
     const size_t size = size_t(data.size());
     if (size < kHeader + kTrailer) {
-        return false;
+        return nullptr;
     }
     const uint8_t* trailer = bytes + size - kTrailer;
     const unsigned offsetSize = trailer[6];
@@ -262,7 +265,7 @@ bool binaryHoldsNulString(const QByteArray& data)
     const uint64_t table = bigEndian(trailer + 24, 8);
     const size_t objectsEnd = size - kTrailer;
     if (offsetSize < 1 || offsetSize > 8 || table >= objectsEnd || count > (objectsEnd - table) / offsetSize) {
-        return false;
+        return nullptr;
     }
     std::vector<uint64_t> offsets(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
@@ -271,8 +274,11 @@ bool binaryHoldsNulString(const QByteArray& data)
     // A hostile table may point at one long string many times: each object is looked at once.
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    if (!offsets.empty() && offsets.front() < kHeader) {
+        return "an object offset points into the header";
+    }
     for (const uint64_t at : offsets) {
-        if (at < kHeader || at >= objectsEnd) {
+        if (at >= objectsEnd) {
             continue;
         }
         const unsigned type = bytes[at] >> 4;
@@ -299,11 +305,11 @@ bool binaryHoldsNulString(const QByteArray& data)
         for (uint64_t i = 0; i < length; ++i) {
             const uint8_t* code = bytes + start + i * unit;
             if (code[0] == 0 && (unit == 1 || code[1] == 0)) {
-                return true;
+                return "a string in it holds a NUL character";
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -314,10 +320,13 @@ QVariant PropertyList::fromData(const QByteArray& data)
         qCWarning(lcPlist) << "property list too large:" << data.size() << "bytes";
         return {};
     }
-    // A string holding NUL would abort the process inside libplist: refused before it parses.
+    // What would abort the process inside libplist is refused before it parses.
     const bool binary = data.startsWith("bplist00");
-    if (binary ? binaryHoldsNulString(data) : data.contains('\0')) {
-        qCWarning(lcPlist) << "property list refused: a string in it holds a NUL character";
+    const char* refusal = binary                ? binaryRefusal(data)
+                          : data.contains('\0') ? "a string in it holds a NUL character"
+                                                : nullptr;
+    if (refusal != nullptr) {
+        qCWarning(lcPlist) << "property list refused:" << refusal;
         return {};
     }
     plist_t raw = nullptr;

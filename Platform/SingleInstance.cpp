@@ -18,7 +18,10 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "castravo.instance")
 
 namespace {
 
-constexpr qsizetype kMaxMessage = 64 * 1024; // a hand-over is a few links
+// A hand-over is the later copy's command line as JSON. Linux bounds a command line by ARG_MAX (a
+// quarter of the stack limit, at most 6 MB) and JSON escaping makes a control character six bytes:
+// every command line the kernel lets a copy start with fits.
+constexpr qsizetype kMaxMessage = SingleInstance::kMaxHandOverBytes;
 
 QString folder()
 {
@@ -58,6 +61,7 @@ bool SingleInstance::start(const QStringList& arguments, int timeoutMs)
         }
         if (deadline.hasExpired()) {
             qCWarning(lcSingleInstance) << "the running copy does not answer; leaving";
+            m_handOverError = QStringLiteral("The running copy does not answer.");
             return false;
         }
         QThread::msleep(50);
@@ -93,12 +97,16 @@ void SingleInstance::readHandOver(QLocalSocket* socket)
 {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > kMaxMessage) {
+            qCWarning(lcSingleInstance) << "a later copy sent more than" << kMaxMessage << "bytes; refused";
+            socket->write("refused\n");
+            socket->flush();
             socket->abort();
         }
         return;
     }
-    const QJsonDocument message = QJsonDocument::fromJson(socket->readLine(kMaxMessage));
-    socket->write("ok\n");
+    const QJsonDocument message = QJsonDocument::fromJson(socket->readLine(kMaxMessage + 2));
+    // The later copy says what became of its links: it tells its user when they were not taken.
+    socket->write(message.isArray() ? "ok\n" : "refused\n");
     socket->flush();
     socket->disconnectFromServer();
     if (!message.isArray()) {
@@ -121,14 +129,29 @@ bool SingleInstance::handOver(const QStringList& arguments, const QDeadlineTimer
     if (!socket.waitForConnected(200)) {
         return false;
     }
-    socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    const QByteArray message = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    if (message.size() > kMaxMessage) {
+        m_handOverError = QStringLiteral("The links are too long to hand over (%1 bytes, at most %2).")
+                              .arg(message.size())
+                              .arg(kMaxMessage);
+        return true;
+    }
+    socket.write(message + '\n');
     // Connected: the links are on their way, so this copy leaves whatever the answer; the first
     // copy answers once its event loop runs.
-    socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 100)));
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
     while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
         socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
     }
-    if (socket.readLine().trimmed() != "ok") {
+    const QByteArray answer = socket.readLine().trimmed();
+    if (answer == "ok") {
+        m_handedOver = true;
+    } else if (answer == "refused") {
+        m_handOverError = QStringLiteral("The running copy could not read the links.");
+    } else {
+        m_handOverError = QStringLiteral("The running copy did not confirm the hand-over.");
         qCWarning(lcSingleInstance) << "the running copy did not confirm the hand-over";
     }
     return true;

@@ -23,10 +23,17 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // The largest hand-over taken: more than any command line Linux lets a copy start with.
+    static constexpr qsizetype kMaxHandOverBytes = 48 * 1024 * 1024;
+
     // True: this is the first copy; it takes later copies' hand-overs once listen() is called.
-    // False: `arguments` were handed to the first copy (or it could not be reached within
-    // `timeoutMs`); this copy should exit.
+    // False: this copy should exit; handedOver() says whether the first copy took `arguments`
+    // (it may not be reached within `timeoutMs`, or may refuse them).
     bool start(const QStringList& arguments, int timeoutMs = 15000);
+    // After start() answered false: the first copy confirmed it took the arguments. Else
+    // handOverError() says why not.
+    bool handedOver() const { return m_handedOver; }
+    QString handOverError() const { return m_handOverError; }
     // The first copy starts taking later copies' hand-overs (once; nothing on a later copy).
     void listen();
 
@@ -44,5 +51,7 @@ private:
     QString m_socketPath;
     QLockFile m_lock;
     bool m_first = false;
+    bool m_handedOver = false;
+    QString m_handOverError;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -143,9 +143,7 @@ std::optional<QString> GetKeyValue(const _xmlNode* root, const char* name, const
 
 std::optional<QVariantMap> GetAccountsInfo(const QString& url, const QString& mailSettingsKey, const QString& caFile)
 {
-    std::wstring key;
-    nsUtility::utf8string_to_wstring(mailSettingsKey.toStdString(), key);
-    if (key.empty()) {
+    if (mailSettingsKey.isEmpty()) {
         qCWarning(lcTellwick, "error:no mail-settings key is configured");
         return std::nullopt;
     }
@@ -153,17 +151,28 @@ std::optional<QVariantMap> GetAccountsInfo(const QString& url, const QString& ma
     if (!body) {
         return std::nullopt;
     }
+    return ParseAccountsInfo(*body, mailSettingsKey);
+}
+
+std::optional<QVariantMap> ParseAccountsInfo(const QByteArray& body, const QString& mailSettingsKey)
+{
+    std::wstring key;
+    nsUtility::utf8string_to_wstring(mailSettingsKey.toStdString(), key);
+    if (key.empty()) {
+        qCWarning(lcTellwick, "error:no mail-settings key is configured");
+        return std::nullopt;
+    }
     // The parser sets up its globals once, before any thread parses.
     static std::once_flag xmlInit;
     std::call_once(xmlInit, [] { xmlInitParser(); });
     // Lenient about ill-formed markup, and never reaches out for anything the document names.
     const XmlDocument document(
-        xmlReadMemory(body->constData(), static_cast<int>(body->size()), nullptr, nullptr,
+        xmlReadMemory(body.constData(), static_cast<int>(body.size()), nullptr, nullptr,
                       XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (!root) {
         qCWarning(lcTellwick, "error:the mail settings reply (%lld bytes) is not an XML document",
-                  static_cast<long long>(body->size()));
+                  static_cast<long long>(body.size()));
         return std::nullopt;
     }
     QVariantMap settings;

@@ -2,6 +2,7 @@
 
 #include "TellwickExport.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -27,6 +28,12 @@ inline constexpr char kMailSettingAddress[] = "address";
 // the document cannot be fetched or parsed, or when `mailSettingsKey` is empty.
 TELLWICK_EXPORT std::optional<QVariantMap> GetAccountsInfo(const QString& url, const QString& mailSettingsKey,
                                                            const QString& caFile = QString());
+
+// The settings of a document the service answered (GetAccountsInfo's answer for it); nothing when
+// it is not an XML document with a root element, or when `mailSettingsKey` is empty. The document
+// comes from the network: it is read leniently and never reaches out for anything it names.
+TELLWICK_EXPORT std::optional<QVariantMap> ParseAccountsInfo(const QByteArray& document,
+                                                             const QString& mailSettingsKey);
 
 // The descrambled text of `root`'s first child element named `name`; nothing when `root` is null,
 // has no such child, or `mailSettingsKey` is empty.

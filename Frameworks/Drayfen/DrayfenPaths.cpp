@@ -1,6 +1,7 @@
 #include "Drayfen/DrayfenPaths.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/FileNameLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,10 +105,10 @@ QString toolRefusal(const QString& path)
 
 QString freeFileName(const QString& folder, const QString& name, const QString& extension)
 {
-    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-    QString candidate = folder + QLatin1Char('/') + name + suffix;
+    QString candidate = folder + QLatin1Char('/') + FileNameLimit::fitted(name, extension);
     for (int number = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number) {
-        candidate = folder + QLatin1Char('/') + QStringLiteral("%1 (%2)").arg(name).arg(number) + suffix;
+        candidate = folder + QLatin1Char('/') +
+                    FileNameLimit::fitted(QStringLiteral("%1 (%2)").arg(name).arg(number), extension);
     }
     return candidate;
 }
@@ -122,9 +123,8 @@ QString fileNameFromTitle(const QString& title)
     while (name.startsWith(QLatin1Char('.'))) {
         name.remove(0, 1);
     }
-    while (name.toUtf8().size() > 200) {
-        name.chop(1);
-    }
+    // 200 bytes leave room for a " (n)" and the extension within the file name's limit.
+    name = FileNameLimit::fittedTitle(name, QString(), FileNameLimit::kMaxNameBytes - 200);
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("media") : name;
 }

@@ -1,5 +1,7 @@
 #include "Questrel/IM_MediaItem.h"
 
+#include "Platform/FileNameLimit.h"
+
 #include "Questrel/QVCodecTable.h"
 #include "Questrel/QVContainerTable.h"
 #include "Questrel/QVFourCC.h"
@@ -8,6 +10,7 @@
 
 #include "Basterra/BasterraHelpers.h"
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 
 #include <QFileInfo>
 
@@ -296,7 +299,8 @@ QString IM_MediaItem::dstName() const
             extension = QString::fromLatin1(entry->extension);
         }
     }
-    return extension.isEmpty() ? m_dstTitle : m_dstTitle + QLatin1Char('.') + extension;
+    // A title from outside (a tag, a typed name) may be longer than a file name can be.
+    return FileNameLimit::fitted(m_dstTitle, extension);
 }
 
 void IM_MediaItem::setDstName(const QString& name)
@@ -470,21 +474,25 @@ void IM_MediaItem::resetSubTitleFontSize()
 }
 
 bool IM_MediaItem::loadExternalSubtitle(const QString& path, const QString& charset, const QString& language,
-                                        bool reload)
+                                        bool reload, QString* error)
 {
+    const auto refuse = [&](const QString& sentence, const QString& detail = QString()) {
+        IM_Logger::share().logError("loadExternalSubtitle: %s %s %s", qUtf8Printable(LoggedValue::capped(path)),
+                                    qUtf8Printable(sentence), qUtf8Printable(detail));
+        if (error) {
+            *error = sentence;
+        }
+        return false;
+    };
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile() || !file.isReadable()) {
-        IM_Logger::share().logError("loadExternalSubtitle: %s cannot be read.", qUtf8Printable(path));
-        return false;
+        return refuse(QStringLiteral("The subtitle file cannot be read."));
     }
     if (!arrayOfSupportedExternalSubtitleExtensions().contains(file.suffix().toLower())) {
-        IM_Logger::share().logError("loadExternalSubtitle: %s is not a subtitle file.", qUtf8Printable(path));
-        return false;
+        return refuse(QStringLiteral("The file is not a subtitle file."));
     }
     if (!tagMediaInfo::isValidPath(path) || !tagMediaInfo::isValidLanguage(language)) {
-        IM_Logger::share().logError("loadExternalSubtitle: the path or language of %s is too long.",
-                                    qUtf8Printable(path));
-        return false;
+        return refuse(QStringLiteral("The path or the language of the subtitle file is too long."));
     }
     // The engine reads the file with the same demuxers: a file they cannot read is refused now.
     QString why;
@@ -493,9 +501,7 @@ bool IM_MediaItem::loadExternalSubtitle(const QString& path, const QString& char
                                          ? probed->programInfos()[0]->subPicStreamInfos.itemAtIndex(0)
                                          : nullptr;
     if (!stream) {
-        IM_Logger::share().logError("loadExternalSubtitle: %s has no subtitle that can be read. %s",
-                                    qUtf8Printable(path), qUtf8Printable(why));
-        return false;
+        return refuse(QStringLiteral("The file holds no subtitle that can be read."), why);
     }
     auto& entries = m_mediaInfo.externalSubtitles;
     auto found = std::find_if(entries.begin(), entries.end(),

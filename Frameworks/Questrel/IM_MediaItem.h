@@ -221,8 +221,11 @@ public:
     void resetSubTitleFontSize();
     // Adds (or with `reload` re-reads) an external subtitle file and chooses it. `charset` is an
     // IANA name, or empty to detect it; `language` an ISO 639 code or empty. False, with a log
-    // line, when the file is missing, not a subtitle file or its path or language is too long.
-    bool loadExternalSubtitle(const QString& path, const QString& charset, const QString& language, bool reload);
+    // line and the sentence in `error` (when given), when the file is missing, not a subtitle
+    // file, holds no subtitle the engine can read, or its path or language is too long; the item
+    // is then left as it was.
+    bool loadExternalSubtitle(const QString& path, const QString& charset, const QString& language, bool reload,
+                              QString* error = nullptr);
 
     // ---- key-value access for "isNoSubtitleKey", "IsBurn" (always false) and "createAt"
     QVariant value(const QString& key) const;

@@ -5,6 +5,7 @@
 #include "Questrel/QVTextEncoding.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -162,7 +163,8 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
 {
     QString why;
     auto fail = [&](const QString& sentence) -> std::shared_ptr<QVMediaFileInfo> {
-        IM_Logger::share().logError("Probe of %s failed: %s", qUtf8Printable(path), qUtf8Printable(sentence));
+        IM_Logger::share().logError("Probe of %s failed: %s", qUtf8Printable(LoggedValue::capped(path)),
+                                    qUtf8Printable(sentence));
         if (error) {
             *error = sentence;
         }

@@ -7,18 +7,23 @@
 #include "Questrel/QuestrelDisc.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Platform/MainQueue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -28,7 +33,36 @@ constexpr int kMaxFolderDepth = 16;
 struct Source {
     QString path;
     bool isDisc = false;
+    bool nameUnreadable = false; // not valid UTF-8: the path is only what the name reads as
 };
+
+const QString kUnreadableName =
+    QStringLiteral("The name of this file cannot be read (it is not UTF-8 text), so it cannot be opened. "
+                   "Rename the file and add it again.");
+
+// The entries of `folder` whose names are not valid UTF-8. Qt's folder listings leave such
+// entries out without a word; each is listed here by what its name reads as. Hidden ones are left
+// out, as the listing leaves them out.
+QList<QByteArray> undecodableNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.')) {
+            continue;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(name);
+        if (utf8.hasError()) {
+            names << name;
+        }
+    }
+    return names;
+}
 
 // One run. The delegate is called on the GUI thread only; it is atomic because without an
 // application (at exit) queued messages run on the loader's thread.
@@ -81,7 +115,8 @@ void collect(const QString& path, int depth, QList<Source>& sources)
         return;
     }
     if (depth >= kMaxFolderDepth) {
-        IM_Logger::share().logInfo("QVMediaLoader: %s is nested too deep and is skipped.", qUtf8Printable(path));
+        IM_Logger::share().logInfo("QVMediaLoader: %s is nested too deep and is skipped.",
+                                   qUtf8Printable(LoggedValue::capped(path)));
         return;
     }
     const QDir dir(path);
@@ -92,6 +127,12 @@ void collect(const QString& path, int depth, QList<Source>& sources)
             continue; // a link back up would never end
         }
         collect(entry.absoluteFilePath(), depth + 1, sources);
+    }
+    for (const QByteArray& name : undecodableNames(path)) {
+        IM_Logger::share().logError("QVMediaLoader: a name in %s is not UTF-8 text: %s",
+                                    qUtf8Printable(LoggedValue::capped(path)),
+                                    qUtf8Printable(LoggedValue::escapedBytes(name)));
+        sources << Source{dir.filePath(QString::fromUtf8(name)), false, true};
     }
 }
 
@@ -125,6 +166,14 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
     QHash<QString, QSet<int32_t>> discParts;
     post(run, [loader, info](QVMediaLoaderDelegate* d) { d->mediaLoaderDidStartLoad(loader, info); });
 
+    // A file that gives no item: listed with its reason, and the delegate told.
+    const auto fail = [&](const QString& path, int32_t errorType, const QString& why) {
+        info.failedFiles << failure(path, info.currentName, errorType, why);
+        post(run, [loader, path, loaded = info.loadedItems](QVMediaLoaderDelegate* d) {
+            d->mediaLoaderIsLoadingFailedForFile(loader, path, loaded);
+        });
+        ++info.loadedFileCount;
+    };
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const Source& source = sources[i];
         if (run->cancel.load()) {
@@ -140,6 +189,11 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
         });
         if (loadPath.isEmpty()) {
             ++info.loadedFileCount;
+            continue;
+        }
+        if (source.nameUnreadable) {
+            // Never probed: the path is not the file's. Listed, so the user hears of it.
+            fail(source.path, kLoaderErrorOther, kUnreadableName);
             continue;
         }
         info.currentName = ask<QString>(run, QString(), [=](QVMediaLoaderDelegate* d) {
@@ -226,13 +280,7 @@ void work(const std::shared_ptr<Run>& run, std::atomic<int32_t>* state)
             break;
         }
         if (items.isEmpty()) {
-            info.failedFiles << failure(source.path, info.currentName, errorType, why);
-            const auto loaded = info.loadedItems;
-            const QString failed = source.path;
-            post(run, [loader, failed, loaded](QVMediaLoaderDelegate* d) {
-                d->mediaLoaderIsLoadingFailedForFile(loader, failed, loaded);
-            });
-            ++info.loadedFileCount;
+            fail(source.path, errorType, why);
             continue;
         }
         if (!info.currentName.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "Questrel/ThumbnailTarget.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Platform/AppPaths.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/MainQueue.h"
@@ -62,12 +63,13 @@ QString makeThumbnail(const QString& path, double seconds, int64_t program, QSiz
     QString why;
     const QImage picture = QVFrameGrabber::grab(path, seconds, int32_t(program > 0 ? program : -1), &why, cancel);
     if (picture.isNull()) {
-        IM_Logger::share().logInfo("ThumbnailCenter: no thumbnail for %s: %s", qUtf8Printable(path),
-                                   qUtf8Printable(why));
+        IM_Logger::share().logInfo("ThumbnailCenter: no thumbnail for %s: %s",
+                                   qUtf8Printable(LoggedValue::capped(path)), qUtf8Printable(why));
         return {};
     }
     if (!writeJpeg(QVFrameGrabber::fitted(picture, size), file)) {
-        IM_Logger::share().logError("ThumbnailCenter: %s cannot be written.", qUtf8Printable(file));
+        IM_Logger::share().logError("ThumbnailCenter: %s cannot be written.",
+                                    qUtf8Printable(LoggedValue::capped(file)));
         return {};
     }
     return file;

@@ -1,6 +1,7 @@
 #include "Tagravel/TagravelTagMap.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Tagravel/AudioMediaMetaData.h"
 #include "Tagravel/VideoMediaMetaData.h"
 
@@ -28,7 +29,8 @@ QString saveArtwork(const QByteArray& data, const QString& folder)
     const QString path = QDir(folder).filePath(QStringLiteral("cover-%1.%2").arg(counter.fetchAndAddRelaxed(1)).arg(QLatin1String(extension)));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        IM_Logger::share().logError("Tagravel: the picture could not be saved to %s", qUtf8Printable(path));
+        IM_Logger::share().logError("Tagravel: the picture could not be saved to %s",
+                                    qUtf8Printable(LoggedValue::capped(path)));
         return {};
     }
     return path;

@@ -1,6 +1,7 @@
 #include "Tagwell/TagwellCodec.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Tagwell/TagwellContainers.h"
 #include "Tagwell/TagwellFdStream.h"
 #include "Tagwell/TagwellSafeWrite.h"
@@ -260,7 +261,8 @@ std::optional<TagwellFileInfo> read(const QString& path, TagwellFailure* failure
             fail(failure, TagwellStatus::Unsupported, QStringLiteral("%1 holds no media: %2").arg(path, probeError));
             return std::nullopt;
         }
-        IM_Logger::share().logInfo("Tagwell: %s; %s is taken for audio", qUtf8Printable(probeError), qUtf8Printable(path));
+        IM_Logger::share().logInfo("Tagwell: %s; %s is taken for audio", qUtf8Printable(probeError),
+                                   qUtf8Printable(LoggedValue::capped(path)));
     }
     return info;
 }

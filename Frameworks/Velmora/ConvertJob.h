@@ -63,7 +63,7 @@ struct ConvertJobSource {
 struct ConvertJob {
     std::vector<ConvertJobSource> sources; // a merged item gives its children in order
     QString outputFile;                    // where the task puts the finished file
-    QString temporaryFile;                 // where the pipeline writes; the task renames it into place
+    QString temporaryFile;                 // where the pipeline writes; its runner renames it into place
     QString muxer;                         // FFmpeg muxer name
     QString videoEncoder;                  // FFmpeg encoder names; empty: no such part in the output
     QString audioEncoder;

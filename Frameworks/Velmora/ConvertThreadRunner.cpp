@@ -1,6 +1,7 @@
 #include "Velmora/ConvertThreadRunner.h"
 
 #include "Platform/MainQueue.h"
+#include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeControl.h"
 
 #include <chrono>
@@ -96,7 +97,10 @@ void ConvertThreadRunner::start(const ConvertJob& job)
             });
         };
         QString error;
-        const TranscodePipeline::Result result = TranscodePipeline::run(job, shared->control, callbacks, &error);
+        TranscodePipeline::Result result = TranscodePipeline::run(job, shared->control, callbacks, &error);
+        if (result == TranscodePipeline::Result::Succeeded && !ConvertJobPaths::placeOutput(job, &error)) {
+            result = TranscodePipeline::Result::Failed;
+        }
         {
             std::lock_guard lock(shared->mutex);
             shared->result = result;

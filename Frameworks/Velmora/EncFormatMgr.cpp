@@ -181,6 +181,22 @@ EncFormatMgr::EncFormatMgr(const QString& builtInFile, const QString& customForm
         IM_Logger::share().logError("%s", qUtf8Printable(m_loadError));
         return;
     }
+    adoptCatalogue();
+    IM_Logger::share().logInfo("load format items cost %f", timer.nsecsElapsed() / 1e9);
+}
+
+EncFormatMgr::EncFormatMgr(std::shared_ptr<const FormatCatalogue> catalogue, const QString& customFormatFile)
+    : m_catalogue(std::move(catalogue)), m_customFile(customFormatFile)
+{
+    if (!m_catalogue) {
+        m_loadError = QStringLiteral("The built-in format catalogue is not loaded.");
+        return;
+    }
+    adoptCatalogue();
+}
+
+void EncFormatMgr::adoptCatalogue()
+{
     m_nextId = m_catalogue->customIdBase();
     for (const auto& category : m_catalogue->categories()) {
         for (const auto& sub : category->children()) {
@@ -193,7 +209,6 @@ EncFormatMgr::EncFormatMgr(const QString& builtInFile, const QString& customForm
         loadCustomFormats();
         loadRecent();
     }
-    IM_Logger::share().logInfo("load format items cost %f", timer.nsecsElapsed() / 1e9);
 }
 
 EncFormatMgr::~EncFormatMgr()

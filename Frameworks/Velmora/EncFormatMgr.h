@@ -44,6 +44,10 @@ struct EncFormatMgrError {
 class EncFormatMgr {
 public:
     EncFormatMgr(const QString& builtInFile, const QString& customFormatFile);
+    // Over a catalogue read before (FormatCatalogue::load), for callers that make many managers
+    // over one built-in file, one manager at a time: the custom formats join that catalogue's tree
+    // while the manager lives. A null catalogue gives a manager that is not loaded.
+    EncFormatMgr(std::shared_ptr<const FormatCatalogue> catalogue, const QString& customFormatFile);
     ~EncFormatMgr();
     EncFormatMgr(const EncFormatMgr&) = delete;
     EncFormatMgr& operator=(const EncFormatMgr&) = delete;
@@ -107,6 +111,7 @@ private:
         std::shared_ptr<FormatItem> item;
     };
 
+    void adoptCatalogue(); // the built-in items answer to this manager, the user's files are read
     void loadCustomFormats();
     void loadRecent();
     bool saveCustomFormats(const QList<CustomEntry>& entries, int32_t nextId, EncFormatMgrError* error);

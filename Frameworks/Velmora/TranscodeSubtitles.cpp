@@ -1,5 +1,7 @@
 #include "Velmora/TranscodeSubtitles.h"
 
+#include "Platform/FileNameLimit.h"
+
 #include "Questrel/TranscodeSource.h"
 #include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeMuxer.h"
@@ -274,7 +276,12 @@ QString TranscodeSubtitles::freeExportName(const QString& stem) const
 {
     const QStringList used = jobPaths();
     for (int n = 0;; ++n) {
-        const QString path = stem + (n == 0 ? QString() : QStringLiteral(".%1").arg(n)) + QStringLiteral(".srt");
+        // A stem as long as a file name (a long output title) is cut, its number and extension kept.
+        const QString number = n == 0 ? QString() : QStringLiteral(".%1").arg(n);
+        const QFileInfo stemInfo(stem);
+        const QString path = stemInfo.dir().filePath(
+            FileNameLimit::fittedTitle(stemInfo.fileName(), QStringLiteral("srt"), number.toUtf8().size()) + number +
+            QStringLiteral(".srt"));
         const QFileInfo info(path);
         if (!m_exportNames.contains(path) && !info.exists() && !info.isSymLink() &&
             !used.contains(ConvertJobPaths::resolved(path))) {

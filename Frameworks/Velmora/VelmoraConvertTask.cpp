@@ -1,8 +1,8 @@
 #include "Velmora/VelmoraConvertTask.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Platform/MainQueue.h"
-#include "Platform/PlacedFile.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Velmora/ConvertJobBuilder.h"
 #include "Velmora/ConvertOutputClaims.h"
@@ -107,8 +107,8 @@ bool VelmoraConvertTask::transition(ConvertTaskState to)
 {
     Snapshot now = snapshot();
     if (!allowedTransition(now.state, to)) {
-        IM_Logger::share().logError("Conversion to %s: no move from state %d to %d", qUtf8Printable(m_outputFile),
-                                    int(now.state), int(to));
+        IM_Logger::share().logError("Conversion to %s: no move from state %d to %d",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), int(now.state), int(to));
         return false;
     }
     now.state = to;
@@ -148,8 +148,8 @@ void VelmoraConvertTask::start()
     }
     if (!ConvertOutputClaims::start(static_cast<IM_ConvertTask*>(this), m_outputFile)) {
         const QString clash = QStringLiteral("Another conversion in the queue writes this file.");
-        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
-                                    qUtf8Printable(clash));
+        IM_Logger::share().logError("Conversion to %s cannot start: %s",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), qUtf8Printable(clash));
         transition(ConvertTaskStateWaiting);
         post(Message::Start);
         finish(ConvertTaskStateFailed, clash);
@@ -170,8 +170,8 @@ void VelmoraConvertTask::start()
     transition(ConvertTaskStateWaiting);
     post(Message::Start);
     if (!job) {
-        IM_Logger::share().logError("Conversion to %s cannot start: %s", qUtf8Printable(m_outputFile),
-                                    qUtf8Printable(error));
+        IM_Logger::share().logError("Conversion to %s cannot start: %s",
+                                    qUtf8Printable(LoggedValue::capped(m_outputFile)), qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         return;
     }
@@ -336,18 +336,10 @@ void VelmoraConvertTask::onConverting()
 
 void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString error, const QString& temporaryFile)
 {
-    const QByteArray temporary = QFile::encodeName(temporaryFile);
-    if (result == TranscodePipeline::Result::Succeeded) {
-        // One rename replaces an existing output, which stays intact until here, and only with the
-        // file the worker wrote: a link or another user's file swapped in at its name is refused.
-        QString why;
-        if (!PlacedFile::place(temporaryFile, QFileInfo(m_outputFile).absoluteFilePath(), &why)) {
-            error = QStringLiteral("The finished file could not be moved to its place (%1).").arg(why);
-            result = TranscodePipeline::Result::Failed;
-        }
-    }
+    // A run that succeeded has put its file in place itself (ConvertJobPaths::placeOutput).
     if (result != TranscodePipeline::Result::Succeeded && !temporaryFile.isEmpty()) {
-        std::remove(temporary.constData()); // what a failed, cancelled or killed run left behind
+        // what a failed, cancelled or killed run left behind
+        std::remove(QFile::encodeName(temporaryFile).constData());
     }
     switch (result) {
     case TranscodePipeline::Result::Succeeded:
@@ -357,7 +349,8 @@ void VelmoraConvertTask::complete(TranscodePipeline::Result result, QString erro
         finish(ConvertTaskStateCancelled, {});
         break;
     case TranscodePipeline::Result::Failed:
-        IM_Logger::share().logError("Conversion to %s failed: %s", qUtf8Printable(m_outputFile), qUtf8Printable(error));
+        IM_Logger::share().logError("Conversion to %s failed: %s", qUtf8Printable(LoggedValue::capped(m_outputFile)),
+                                    qUtf8Printable(error));
         finish(ConvertTaskStateFailed, error);
         break;
     }

@@ -3,7 +3,7 @@
 #include "Platform/KeyedUnarchiver.h"
 #include "Platform/PropertyList.h"
 
-#include "PlistTestData.h"
+#include "support/PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
@@ -272,14 +272,19 @@ TEST_F(KeyedArchiverTest, BadArchivesGiveEmptyResults)
         // An array that holds itself.
         withObjects({QStringLiteral("$null"), selfArray, arrayClass}, uid1),
         // A string holding NUL, which libplist would abort on.
-        PlistTest::binaryDict(QByteArray("\x58" "$objects", 9), QByteArray("\x62\0x\0\0", 5)),
+        PlistTest::binaryDict(QByteArray("\x58"
+                                         "$objects",
+                                         9),
+                              QByteArray("\x62\0x\0\0", 5)),
+        // A key that libplist finds inside the header, holding NUL.
+        PlistTest::headerOffsetKey(),
     };
     for (const QByteArray& data : cases) {
         EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectsWithData(data).isEmpty());
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(data));
     }
     // Damage is told apart from a list that is merely empty.
-    for (const QByteArray& data : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[7]}) {
+    for (const QByteArray& data : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[7], cases[8]}) {
         bool readable = true;
         KeyedUnarchiver::unarchiveObjectsWithData(data, &readable);
         EXPECT_FALSE(readable);

@@ -2,6 +2,7 @@
 
 #include "support/TestHome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,72 @@ TEST(PlacedFile, OnlyTheFileCreatedHereIsPutInPlace)
     ::close(fd);
     EXPECT_TRUE(PlacedFile::place(made, path, &why)) << qPrintable(why);
     EXPECT_EQ(readAll(path), QByteArray("new"));
+}
+
+// What a killed run left is removed at the next start; whatever is someone else's, recent, or still
+// being written is left alone.
+TEST(PlacedFile, OnlyStaleTemporariesOfOurOwnFormAreRemoved)
+{
+    const QString folder = TestHome::path() + QStringLiteral("/stale");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const auto make = [&](const QString& name, qint64 secondsBeforeStart) {
+        const QString path = folder + QLatin1Char('/') + name;
+        TestHome::writeFile(path, "x");
+        const QDateTime when = start.addSecs(-secondsBeforeStart);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    // One of ours, held open by a writer that still runs, and made an hour "before" the start.
+    PlacedFile running(folder + QStringLiteral("/busy.mp4"));
+    ASSERT_TRUE(running.open());
+    {
+        QFile file(running.temporaryPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(start.addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const struct {
+        QString name;
+        qint64 age; // seconds before the start; negative: after it
+        bool removed;
+    } cases[] = {
+        {QStringLiteral(".clip.mp4.0123abcd.part"), 3600, true},
+        {QStringLiteral(".ConverterFinishItem.plist.89abcdef.part"), 1, true},
+        {QStringLiteral(".new.mp4.0123abcd.part"), -5, false},    // written after the start
+        {QStringLiteral("clip.mp4.part"), 3600, false},           // a browser's download
+        {QStringLiteral(".clip.mp4.part"), 3600, false},          // no random part
+        {QStringLiteral(".clip.mp4.0123ABCD.part"), 3600, false}, // not the hex we write
+        {QStringLiteral(".clip.mp4.0123abcd.part.bak"), 3600, false},
+    };
+    for (const auto& c : cases) {
+        make(c.name, c.age);
+    }
+    const QString linked = folder + QStringLiteral("/.link.mp4.0123abcd.part");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/clip.mp4.part"), linked));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.dir.mp4.0123abcd.part")));
+
+    const QStringList removed = PlacedFile::removeStaleTemporaries(folder, start);
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + c.name), !c.removed) << c.name.toStdString();
+        EXPECT_EQ(removed.contains(folder + QLatin1Char('/') + c.name), c.removed) << c.name.toStdString();
+    }
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.dir.mp4.0123abcd.part")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(running.temporaryPath()));
+    ASSERT_TRUE(running.write("done"));
+    EXPECT_TRUE(running.commit());
+    // Names of ours are known by their form, also beside a final name as long as names can be.
+    for (const QString& name : {QStringLiteral("a b.mp4"), QString(251, QLatin1Char('n')) + QStringLiteral(".mp4")}) {
+        const QString temporary = QFileInfo(PlacedFile::temporaryNameFor(folder + QLatin1Char('/') + name)).fileName();
+        EXPECT_TRUE(PlacedFile::isTemporaryName(temporary)) << temporary.toStdString();
+        EXPECT_LE(QFile::encodeName(temporary).size(), 255);
+    }
+    PlacedFile longest(folder + QLatin1Char('/') + QString(251, QLatin1Char('n')) + QStringLiteral(".mp4"));
+    ASSERT_TRUE(longest.open());
+    ASSERT_TRUE(longest.write("whole"));
+    EXPECT_TRUE(longest.commit()) << longest.errorString().toStdString();
 }
 
 } // namespace

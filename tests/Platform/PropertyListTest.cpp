@@ -1,6 +1,6 @@
 #include "Platform/PropertyList.h"
 
-#include "PlistTestData.h"
+#include "support/PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
@@ -101,6 +101,7 @@ TEST(PropertyList, StringsHoldingNulAreRefusedWithoutAborting)
         PlistTest::binaryDict(QByteArray("\x51" "a", 2), QByteArray("\x62\0x\0\0", 5)),       // UTF-16 value
         PlistTest::binaryDict(QByteArray("\x62\0a\0\0", 5), QByteArray("\x52" "xy", 3)),      // UTF-16 key
         PlistTest::binaryDict(QByteArray("\x52" "a\0", 3), QByteArray("\x52" "xy", 3)),         // ASCII key
+        PlistTest::headerOffsetKey(),                                                       // key inside the header
     };
     for (const QByteArray& data : cases) {
         EXPECT_FALSE(PropertyList::fromData(data).isValid()) << data.toHex().constData();

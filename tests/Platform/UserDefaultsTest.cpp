@@ -1,7 +1,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/PropertyList.h"
 
-#include "PlistTestData.h"
+#include "support/PlistTestData.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -144,7 +144,8 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheFirstSaveSucceeds)
                                 PlistTest::binaryDict(QByteArray("\x51"
                                                                  "a",
                                                                  2),
-                                                      QByteArray("\x62\0x\0\0", 5))};
+                                                      QByteArray("\x62\0x\0\0", 5)),
+                                PlistTest::headerOffsetKey()};
     int n = 0;
     for (const QByteArray& damaged : cases) {
         const QString path = settingsPath(qPrintable(QStringLiteral("broken%1").arg(n++)));

@@ -2,6 +2,8 @@
 // is. The stream comes from DOVETTA_FUZZ_H264 (an Annex B file), so the junk decides where and
 // whether a stream is found.
 
+#include "FuzzFolder.h"
+
 #include "dovetta/dovetta.h"
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,9 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         g_stream.insert(g_stream.end(), buffer, buffer + n);
     }
     std::fclose(file);
-    const std::string base = "/tmp/dovetta-fuzz-" + std::to_string(getpid());
-    g_source = wide(base + ".dav");
-    g_destination = wide(base + ".mp4");
+    g_source = wide(FuzzFolder::file("input.dav"));
+    g_destination = wide(FuzzFolder::file("output.mp4"));
     return 0;
 }
 

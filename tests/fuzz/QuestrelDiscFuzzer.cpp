@@ -2,6 +2,8 @@
 // replace (0: VIDEO_TS.IFO, 1: VTS_01_0.IFO, each with its BUP); the disc is then read as the
 // loader does. The disc comes from QUESTREL_FUZZ_DISC (a DVD folder), copied into a private folder.
 
+#include "FuzzFolder.h"
+
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVIFOFileInfo.h"
 
@@ -14,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -24,10 +25,8 @@ QString g_disc;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString home = QDir::tempPath() + QStringLiteral("/questrel-discfuzz-%1").arg(getpid());
-    for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        setenv(name, qPrintable(home), 1);
-    }
+    FuzzFolder::holdHome();
+    const QString home = QString::fromStdString(FuzzFolder::path());
     const QString source = qEnvironmentVariable("QUESTREL_FUZZ_DISC") + QStringLiteral("/VIDEO_TS");
     g_disc = home + QStringLiteral("/DISC");
     QDir().mkpath(g_disc + QStringLiteral("/VIDEO_TS"));

@@ -1,11 +1,12 @@
 // libFuzzer target: the bytes become a media file that the prober reads, then an item is built
 // from what it found, as the media loader does. Any crash, leak or sanitizer report is a finding.
 
+#include "FuzzFolder.h"
+
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaFileInfo.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -16,7 +17,6 @@ extern "C" {
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -27,12 +27,8 @@ QString g_input;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Logs and the probe's file go to a private folder, never into the user's home.
-    const QString home = QDir::tempPath() + QStringLiteral("/questrel-fuzz-%1").arg(getpid());
-    QDir().mkpath(home);
-    for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        setenv(name, qPrintable(home), 1);
-    }
-    g_input = home + QStringLiteral("/input.bin");
+    FuzzFolder::holdHome();
+    g_input = QString::fromStdString(FuzzFolder::file("input.bin"));
     av_log_set_level(AV_LOG_QUIET);
     return 0;
 }

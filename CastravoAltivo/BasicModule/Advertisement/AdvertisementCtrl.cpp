@@ -72,15 +72,15 @@ QString AdvertisementCtrl::syncRequestResponseURL(const QString& address)
     const QUrl url = QUrl::fromEncoded(QUrl::toPercentEncoding(address, ":/?#[]@!$&'()*+,;=%~"), QUrl::TolerantMode);
     if (!GolobFun::isSecureOrLoopback(url)) {
         IM_Logger::share().logInfo("response:(null) for an address that is not https: %s",
-                                   qUtf8Printable(SecretRedaction::redact(address)));
+                                   qUtf8Printable(SecretRedaction::forLog(address)));
         return {};
     }
     const GolobFun::FinalUrlAnswer answer = GolobFun::requestFinalUrl(url, timeoutMs());
     IM_Logger::share().logInfo(
         "response:%s",
-        qUtf8Printable(answer.status > 0 ? SecretRedaction::redact(answer.finalUrl) : QStringLiteral("(null)")));
+        qUtf8Printable(answer.status > 0 ? SecretRedaction::forLog(answer.finalUrl) : QStringLiteral("(null)")));
     if (answer.connectionRefused) {
-        IM_Logger::share().logDebug("requestError:%s", qUtf8Printable(SecretRedaction::redact(address)));
+        IM_Logger::share().logDebug("requestError:%s", qUtf8Printable(SecretRedaction::forLog(address)));
         GaCollectManager::shareNewGaCollectManager().sendCollectAction(QStringLiteral("Limitation"),
                                                                        QStringLiteral("NotConnectKRN"));
     }

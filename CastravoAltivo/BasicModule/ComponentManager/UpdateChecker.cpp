@@ -127,7 +127,7 @@ void UpdateChecker::fetch(std::function<void(const Answer&)> done)
     QThreadPool::globalInstance()->start([feed, done] {
         const GolobFun::FinalUrlAnswer reply = GolobFun::requestFinalUrl(feed, kRequestTimeoutMs);
         const Answer answer = answerFor(reply.status, reply.body, AppIdentity::version());
-        IM_Logger::share().logInfo("update feed %s: %d %s", qUtf8Printable(SecretRedaction::redact(feed.toString())),
+        IM_Logger::share().logInfo("update feed %s: %d %s", qUtf8Printable(SecretRedaction::forLog(feed.toString())),
                                    reply.status, qUtf8Printable(answer.version));
         MainQueue::async([done, answer] { done(answer); });
     });

@@ -237,7 +237,7 @@ bool CommonFunUI::openURL(const QString& urlStr)
     }
     const QUrl url(StringURL::UTF8URL(urlStr), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(SecretRedaction::redact(urlStr)));
+        IM_Logger::share().logDebug("openURL create URL %s failed.", qUtf8Printable(SecretRedaction::forLog(urlStr)));
         return false;
     }
     return openURL(url);
@@ -260,14 +260,14 @@ bool CommonFunUI::openURL(const QUrl& url)
 {
     if (!isOpenableURL(url)) {
         IM_Logger::share().logError("A link that is not an http, https or mailto address was not opened: %s",
-                                    qUtf8Printable(SecretRedaction::redact(url.toString())));
+                                    qUtf8Printable(SecretRedaction::forLog(url.toString())));
         return false;
     }
     const QUrl target =
         url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
     if (!QDesktopServices::openUrl(target)) {
         IM_Logger::share().logError("The desktop could not open %s",
-                                    qUtf8Printable(SecretRedaction::redact(url.toString())));
+                                    qUtf8Printable(SecretRedaction::forLog(url.toString())));
         return false;
     }
     return true;

@@ -535,7 +535,7 @@ void GolobFun::krnResponstString(const QString& url, std::function<void(const QS
         const QString scheme = target.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
             qCInfo(lcGolobFun, "%d  %s", 0,
-                   qUtf8Printable(SecretRedaction::redact(target.toString(QUrl::FullyEncoded))));
+                   qUtf8Printable(SecretRedaction::forLog(target.toString(QUrl::FullyEncoded))));
             block(GolobFun::kResponseErrorText);
             return;
         }
@@ -547,7 +547,7 @@ void GolobFun::krnResponstString(const QString& url, std::function<void(const QS
             const FinalUrlAnswer second = requestFinalUrl(target, 30000);
             result = second.status == 200 ? second.finalUrl : GolobFun::kResponseErrorText;
         }
-        qCInfo(lcGolobFun, "%d  %s", first.status, qUtf8Printable(SecretRedaction::redact(first.finalUrl)));
+        qCInfo(lcGolobFun, "%d  %s", first.status, qUtf8Printable(SecretRedaction::forLog(first.finalUrl)));
         block(result);
     });
 }

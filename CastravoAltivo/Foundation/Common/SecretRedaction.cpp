@@ -1,5 +1,7 @@
 #include "Foundation/Common/SecretRedaction.h"
 
+#include "Basterra/LoggedValue.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -19,7 +21,7 @@ struct Rule {
 const QString kSecretNames = QStringLiteral("cookies?|set-cookie|authorization|proxy-authorization|x-api-key|"
                                             "api[_-]?key|passw(?:or)?d|pwd|passphrase|"
                                             "(?:access|refresh|id|auth)?[_-]?token|(?:client[_-]?)?secret|"
-                                            "session(?:[_-]?id)?|sid|"
+                                            "j?session(?:[_-]?id)?|sid|jwt|"
                                             "[a-z0-9]+(?:-[a-z0-9]+)*-(?:token|key|secret)");
 
 // Names whose whole value is secret: a cookie header holds several cookies, an authorization
@@ -91,14 +93,32 @@ const std::vector<Rule>& rules()
     return list;
 }
 
-// Query and fragment keys whose values are secret in a web address: tokens, keys, signatures,
-// credentials, passwords and sessions of every spelling ("X-Amz-Signature", "api_key", "sid").
+// Query, fragment and path-parameter keys whose values are secret in a web address: tokens, keys,
+// signatures, credentials, passwords and sessions of every spelling ("X-Amz-Signature", "api_key",
+// "sid", "jwt"), and the signed policy of a signed address ("Policy").
 bool isSecretQueryKey(const QString& key)
 {
     static const QRegularExpression secret(
-        QStringLiteral("token|key|sig|auth|pass|pwd|secret|session|sid|credential|cookie|code|ticket|nonce"),
+        QStringLiteral("token|key|sig|auth|pass|pwd|secret|session|sid|credential|cookie|code|ticket|nonce|jwt|"
+                       "policy"),
         QRegularExpression::CaseInsensitiveOption);
     return secret.match(QUrl::fromPercentEncoding(key.toUtf8())).hasMatch();
+}
+
+// `text` with the secret values of the key=value pairs `pair` finds (separator, key, value) replaced.
+QString redactPairs(const QString& text, const QRegularExpression& pair)
+{
+    QString out;
+    qsizetype last = 0;
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(last, match.capturedStart() - last);
+        const bool secret = isSecretQueryKey(match.captured(2)) && match.captured(3) != SecretRedaction::kRedacted;
+        out += match.captured(1) + match.captured(2) + QLatin1Char('=') +
+               (secret && !match.captured(3).isEmpty() ? SecretRedaction::kRedacted : match.captured(3));
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
 }
 
 // One address with its user information dropped and its secret query and fragment values replaced.
@@ -118,21 +138,12 @@ QString redactAddress(const QString& address)
     const qsizetype queryStart = address.indexOf(QLatin1Char('?'), authorityEnd);
     const qsizetype fragmentStart = address.indexOf(QLatin1Char('#'), authorityEnd);
     const qsizetype pathEnd = queryStart >= 0 ? queryStart : fragmentStart >= 0 ? fragmentStart : address.size();
-    out += address.mid(authorityEnd, pathEnd - authorityEnd);
-    // The query, then the fragment (where sign-in answers put their tokens), pair by pair.
-    QString rest = address.mid(pathEnd);
-    static const QRegularExpression pair(QStringLiteral("([?#&;])([^=&;#]*)=([^&;#]*)"));
-    QString redactedRest;
-    qsizetype last = 0;
-    for (auto it = pair.globalMatch(rest); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        redactedRest += rest.mid(last, match.capturedStart() - last);
-        const bool secret = isSecretQueryKey(match.captured(2)) && match.captured(3) != SecretRedaction::kRedacted;
-        redactedRest += match.captured(1) + match.captured(2) + QLatin1Char('=') +
-                        (secret && !match.captured(3).isEmpty() ? SecretRedaction::kRedacted : match.captured(3));
-        last = match.capturedEnd();
-    }
-    return out + redactedRest + rest.mid(last);
+    // Path parameters (";jsessionid=..."), then the query and the fragment (where sign-in answers
+    // put their tokens), pair by pair.
+    static const QRegularExpression pathPair(QStringLiteral("(;)([^=;/]*)=([^;/]*)"));
+    static const QRegularExpression queryPair(QStringLiteral("([?#&;])([^=&;#]*)=([^&;#]*)"));
+    return out + redactPairs(address.mid(authorityEnd, pathEnd - authorityEnd), pathPair) +
+           redactPairs(address.mid(pathEnd), queryPair);
 }
 
 } // namespace
@@ -156,6 +167,11 @@ QString redact(const QString& text)
         out.replace(rule.pattern, rule.replacement);
     }
     return out;
+}
+
+QString forLog(const QString& text)
+{
+    return LoggedValue::capped(redact(text));
 }
 
 } // namespace SecretRedaction

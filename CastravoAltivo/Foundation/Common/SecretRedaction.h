@@ -12,5 +12,7 @@ namespace SecretRedaction {
 inline const QString kRedacted = QStringLiteral("[REDACTED]");
 
 QString redact(const QString& text);
+// `text` redacted and capped for one log line (LoggedValue::capped): a link from outside.
+QString forLog(const QString& text);
 
 } // namespace SecretRedaction

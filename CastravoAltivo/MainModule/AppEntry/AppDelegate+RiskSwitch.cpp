@@ -44,14 +44,14 @@ void AppDelegate::krnRequestString(const QString& address, std::function<void(co
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || !GolobFun::isSecureOrLoopback(url)) {
-        IM_Logger::share().logInfo("krnRequestString: refused %s", qUtf8Printable(SecretRedaction::redact(address)));
+        IM_Logger::share().logInfo("krnRequestString: refused %s", qUtf8Printable(SecretRedaction::forLog(address)));
         block(GolobFun::kResponseErrorText);
         return;
     }
     QThreadPool::globalInstance()->start([url, block = std::move(block)] {
         const GolobFun::FinalUrlAnswer answer = GolobFun::requestFinalUrl(url, riskTimeoutMs());
         IM_Logger::share().logInfo("krnRequestString: %d %s", answer.status,
-                                   qUtf8Printable(SecretRedaction::redact(answer.finalUrl)));
+                                   qUtf8Printable(SecretRedaction::forLog(answer.finalUrl)));
         block(answer.status == 200 ? answer.finalUrl : GolobFun::kResponseErrorText);
     });
 }

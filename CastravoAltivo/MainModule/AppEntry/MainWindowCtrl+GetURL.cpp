@@ -1,5 +1,6 @@
 #include "BasicModule/AddToTaskAnimationWnd/AddToTaskAnimationWnd.h"
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Foundation/CocoaAdditions/DataAdditions.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
@@ -121,12 +122,13 @@ void logDownloadRequest(const QString& link, const QVariantMap& params, qsizetyp
     QStringList parts;
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         parts << it.key() + QLatin1Char('=') +
-                     (it.key() == DrayfenConstants::kParamCookies ? SecretRedaction::kRedacted : it.value().toString());
+                     (it.key() == DrayfenConstants::kParamCookies ? SecretRedaction::kRedacted
+                                                                  : LoggedValue::capped(it.value().toString()));
     }
     if (entries >= 0) {
         parts << QStringLiteral("entries=%1").arg(entries);
     }
-    IM_Logger::share().logInfo("download request %s %s", qUtf8Printable(SecretRedaction::redact(link)),
+    IM_Logger::share().logInfo("download request %s %s", qUtf8Printable(SecretRedaction::forLog(link)),
                                qUtf8Printable(parts.join(QLatin1Char(' '))));
 }
 
@@ -195,7 +197,11 @@ void MainWindowCtrl::handleGetURLEvent(const QString& text)
         isScheme = true;
         const QByteArray data = DataAdditions::dataWithBase64EncodedString(text.mid(schemeAt + kSchemePrefix.size()));
         const QString decoded = QString::fromUtf8(data);
-        IM_Logger::share().logInfo("Decode scheme:%s", qUtf8Printable(redactedRequest(decoded)));
+        // Invalid Base64 decodes to anything: bytes that are no text are logged escaped. A little
+        // more than a line's worth is redacted, so a secret the cut runs through is still found.
+        IM_Logger::share().logInfo("Decode scheme:%s",
+                                   qUtf8Printable(LoggedValue::capped(redactedRequest(
+                                       LoggedValue::escapedBytes(data, 4 * LoggedValue::kMaxCharacters)))));
         const qsizetype playlistAt = decoded.indexOf(kPlaylistMarker, 0, Qt::CaseInsensitive);
         if (!decoded.isEmpty() && playlistAt >= 0) {
             downloadAll(decoded.mid(playlistAt + kPlaylistMarker.size()));

@@ -4,6 +4,7 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainModule/AppEntry/DrayfenAccountChecker.h"
 #include "MainModule/AppEntry/FeedbackReporter.h"
+#include "MainModule/AppEntry/LeftoverTemporaries.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
@@ -38,6 +39,7 @@
 #include "Velmora/Velmora.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Devorin/Devorin.h"
 #include "Platform/AppPaths.h"
 #include "Platform/SingleInstance.h"
@@ -46,6 +48,7 @@
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QMenuBar>
 #include <QSysInfo>
@@ -53,6 +56,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -108,6 +112,8 @@ int main(int argc, char* argv[])
 {
     // The font list is read beside the start; the first text drawn waits for it only if it is late.
     FontDatabaseStart fonts;
+    // Temporary files last written before this moment belong to earlier runs.
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     QApplication app(argc, argv);
     AppIdentity::apply();
     // One copy per user: a later one hands its links to the first and leaves before any window.
@@ -116,6 +122,12 @@ int main(int argc, char* argv[])
     SingleInstance instance(AppIdentity::kDesktopId);
     if (!instance.start(QCoreApplication::arguments().mid(1))) {
         fonts.wait(); // fontconfig's set-up ends before the application's font database goes
+        if (!instance.handedOver()) {
+            // Links the running copy did not take are not lost without a word.
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(AppIdentity::kDisplayName),
+                         qUtf8Printable(instance.handOverError()));
+            return 1;
+        }
         return 0;
     }
     fonts.applicationReady();
@@ -189,6 +201,8 @@ int main(int argc, char* argv[])
         AppPaths::makePrivateFolder(customFolder);
         EncFormatMgr::setSharedManagerFiles(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
                                             customFolder + QLatin1Char('/') + kCustomFormatFileName);
+        // Saves and conversions of a copy that was killed left their temporary files behind.
+        LeftoverTemporaries::removeInBackground(LeftoverTemporaries::knownFolders({customFolder}), startedAt);
     }
 
     // The window's first text needs fontconfig: waiting for the worker's set-up here costs less
@@ -260,11 +274,12 @@ int main(int argc, char* argv[])
             // window logs it decoded and redacted.
             const qsizetype scheme = link.indexOf(MainWindowCtrl::kSchemePrefix);
             if (scheme >= 0) {
-                IM_Logger::share().logInfo("received link %s(%lld characters)",
-                                           qUtf8Printable(link.left(scheme + MainWindowCtrl::kSchemePrefix.size())),
-                                           qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
+                IM_Logger::share().logInfo(
+                    "received link %s(%lld characters)",
+                    qUtf8Printable(LoggedValue::capped(link.left(scheme + MainWindowCtrl::kSchemePrefix.size()))),
+                    qlonglong(link.size() - scheme - MainWindowCtrl::kSchemePrefix.size()));
             } else {
-                IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::redact(link)));
+                IM_Logger::share().logInfo("received link %s", qUtf8Printable(SecretRedaction::forLog(link)));
             }
             mainWindow.handleGetURLEvent(link);
         }

@@ -13,6 +13,7 @@
 #include "MainModule/Convert/Convertering/ConvertingConstants.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrlDelegate.h"
+#include "Platform/FileNameLimit.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/TrimSection.h"
@@ -210,20 +211,20 @@ void ConvertingViewCtrl::autoRenameMediaItemView(MediaItemViewCtr& row)
         return;
     }
     const QString folder = outputPathForSourceFile(item->mediaPath());
-    QString title = item->dstTitle();
+    const QString extension = outputExtension(*item);
+    QString title = FileNameLimit::fittedTitle(item->dstTitle(), extension);
     bool appended = false;
     if (isSamePathAsSource()) {
         if (!endsWithConvertedSuffix(title) && QFileInfo::exists(folder + QLatin1Char('/') + item->dstName())) {
             row.setUnAutoRenamedDstTitle(title);
-            title += kConvertedSuffix;
+            title = FileNameLimit::fittedTitle(title, extension, kConvertedSuffix.toUtf8().size()) + kConvertedSuffix;
             appended = true;
         }
     } else if (isSameAsSourcePathName(*item) && !endsWithConvertedSuffix(title)) {
         row.setUnAutoRenamedDstTitle(title);
-        title += kConvertedSuffix;
+        title = FileNameLimit::fittedTitle(title, extension, kConvertedSuffix.toUtf8().size()) + kConvertedSuffix;
         appended = true;
     }
-    const QString extension = outputExtension(*item);
     const auto isFree = [&](const QString& candidate) {
         return !existsOutputFileTitle(candidate, m_mediaNodeArray, &row) &&
                !QFileInfo::exists(fileIn(folder, candidate, extension));
@@ -232,7 +233,7 @@ void ConvertingViewCtrl::autoRenameMediaItemView(MediaItemViewCtr& row)
     if (!isFree(title)) {
         const QString base = baseOfNumberedTitle(title);
         for (int number = 1;; ++number) {
-            chosen = QStringLiteral("%1(%2)").arg(base).arg(number);
+            chosen = FileNameLimit::fittedTitle(QStringLiteral("%1(%2)").arg(base).arg(number), extension);
             if (isFree(chosen)) {
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
@@ -455,7 +456,7 @@ void MediaLoaderCtr::loadFilesWithType(int32_t type, const QStringList& paths)
                 }
                 return;
             } else {
-                IM_Logger::share().logError("Unrecognized file format: %s", qUtf8Printable(path));
+                IM_Logger::share().logError("Unrecognized file format: %s", qUtf8Printable(LoggedValue::capped(path)));
             }
             continue;
         }

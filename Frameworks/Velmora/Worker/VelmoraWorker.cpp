@@ -6,6 +6,7 @@
 #include "WorkerOutput.h"
 
 #include "Velmora/ConvertJobCodec.h"
+#include "Velmora/ConvertJobPaths.h"
 #include "Velmora/TranscodeControl.h"
 #include "Velmora/TranscodePipeline.h"
 #include "Velmora/WorkerProtocol.h"
@@ -141,7 +142,10 @@ int main(int argc, char** argv)
         output.send(event);
     };
 
-    const TranscodePipeline::Result result = TranscodePipeline::run(*job, control, callbacks, &error);
+    TranscodePipeline::Result result = TranscodePipeline::run(*job, control, callbacks, &error);
+    if (result == TranscodePipeline::Result::Succeeded && !ConvertJobPaths::placeOutput(*job, &error)) {
+        result = TranscodePipeline::Result::Failed;
+    }
     switch (result) {
     case TranscodePipeline::Result::Succeeded:
         output.send(endEvent(WorkerProtocol::Event::Result::Succeeded, {}));

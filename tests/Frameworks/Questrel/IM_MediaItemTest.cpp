@@ -1,9 +1,14 @@
 #include "Questrel/IM_MediaItem.h"
+#include "Basterra/IM_Logger.h"
 #include "Questrel/QVFourCC.h"
 
 #include "support/TestHome.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -200,6 +205,22 @@ TEST(IM_MediaItem, ExternalSubtitlesAreCheckedAndTheirCharsetDetected)
     TestHome::writeFile(garbage, QByteArray(3000, '\x07'));
     EXPECT_FALSE(item->loadExternalSubtitle(garbage, QString(), QString(), false));
     EXPECT_EQ(item->externalSubtitlePathArray().size(), 1);
+
+    // A hostile name (a 1 MB title made a file name) gives a short log line.
+    const QString huge =
+        TestHome::path() + QLatin1Char('/') + QString(1024 * 1024, QLatin1Char('t')) + QStringLiteral(".srt");
+    EXPECT_FALSE(item->loadExternalSubtitle(huge, QString(), QString(), false));
+    IM_Logger::share().flush();
+    QFile log(IM_Logger::share().logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    qsizetype longest = 0;
+    for (const QByteArray& line : lines) {
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, 1000);
+    EXPECT_TRUE(lines.back().isEmpty() && lines.at(lines.size() - 2).contains("[cut, 10"))
+        << lines.at(lines.size() - 2).left(500).constData();
 }
 
 TEST(IM_MediaItem, DiskSpaceEstimate)

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +152,40 @@ TEST(QVMediaLoader, AHostileFileFailsAloneAndTheOrderHolds)
     EXPECT_EQ(user.value(kLoaderLoadedItemsKey).toList().size(), 2);
     EXPECT_EQ(user.value(kLoaderAllLoadFilesCountKey).toInt(), 3);
     EXPECT_EQ(loader.mediaLoadState(), 0);
+}
+
+// A file whose name is not UTF-8 is left out of Qt's folder listings; the loader lists it among
+// the failed files with a sentence, instead of dropping it without a word.
+TEST(QVMediaLoader, AFileWhoseNameCannotBeReadIsReported)
+{
+    const QString folder = TestHome::path() + QStringLiteral("/latin1-names");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(MediaFixtures::videoWithAudio(), folder + QStringLiteral("/plain.mp4")));
+    QFile source(MediaFixtures::videoWithAudio());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QByteArray latin1 = QFile::encodeName(folder) + "/caf\xe9.mp4"; // "café" in Latin-1
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+
+    RecordingDelegate delegate;
+    QVMediaLoader& loader = QVMediaLoader::defaultMediaLoader();
+    ASSERT_TRUE(loader.loadFiles({folder}, 0, &delegate));
+    ASSERT_TRUE(waitForEnd(delegate));
+    EXPECT_EQ(delegate.endInfo.allLoadFilesCount, 2);
+    ASSERT_EQ(delegate.endInfo.loadedItems.size(), 1);
+    EXPECT_EQ(delegate.endInfo.loadedItems[0]->mediaPath(), folder + QStringLiteral("/plain.mp4"));
+    ASSERT_EQ(delegate.endInfo.failedFiles.size(), 1);
+    const QVariantMap failed = delegate.endInfo.failedFiles[0].toMap();
+    EXPECT_EQ(failed.value(kLoaderFailNameKey).toString(), QString::fromUtf8("caf\xef\xbf\xbd.mp4"));
+    EXPECT_EQ(failed.value(kLoaderFailErrorTypeKey).toInt(), kLoaderErrorOther);
+    EXPECT_TRUE(failed.value(kLoaderFailErrorKey)
+                    .toString()
+                    .startsWith(QStringLiteral("The name of this file cannot be read")));
+    EXPECT_TRUE(delegate.calls.contains(QString::fromUtf8("failed caf\xef\xbf\xbd.mp4")));
+    ::unlink(latin1.constData());
 }
 
 TEST(QVMediaLoader, SkipsFiltersAndStartsAgainFromTheEnd)

@@ -16,6 +16,7 @@
 #include "support/TestWait.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -362,6 +363,35 @@ TEST(WorkerProcess, ConvertsWithTheSameMessagesAsInProcess)
     EXPECT_EQ(names[1], names[0]);
     EXPECT_EQ(names[1], (QStringList{"start", "progress", "fileDone", "end"}));
     EXPECT_EQ(folderEntries(folder), (QStringList{"p.mp4", "t.mp4"}));
+}
+
+// A finished output is put in place where the run ended, not when the GUI thread gets to it: a
+// copy killed while its GUI thread is busy (saving a long list) leaves no complete hidden file.
+TEST(WorkerProcess, AFinishedOutputIsInPlaceWhileTheGuiThreadIsBusy)
+{
+    ASSERT_TRUE(formats()); // tasks convert with the shared catalogue, made as at start
+    const QString source = MediaFixtures::videoWithAudio({160, 120}, 1.0);
+    ASSERT_FALSE(source.isEmpty());
+    for (bool useProcess : {false, true}) {
+        SCOPED_TRACE(useProcess ? "process" : "thread");
+        const QString folder = outputFolder(useProcess ? QStringLiteral("busy-p") : QStringLiteral("busy-t"));
+        const QString output = folder + QStringLiteral("/out.mp4");
+        auto recorder = std::make_shared<Recorder>();
+        auto task = makeTask(source, output, recorder, useProcess);
+        ASSERT_TRUE(task);
+        task->start();
+        // The GUI thread stays busy: no event is handled until the file is there.
+        const QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(output) && !deadline.hasExpired()) {
+            QThread::msleep(20);
+        }
+        EXPECT_TRUE(QFileInfo::exists(output));
+        EXPECT_FALSE(recorder->ended());
+        EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("out.mp4")}); // no hidden file beside it
+        ASSERT_TRUE(TestWait::until([&] { return recorder->ended(); }, 30000));
+        EXPECT_EQ(task->state(), ConvertTaskStateSucceeded) << task->errorText().toStdString();
+        EXPECT_GT(QFileInfo(output).size(), 1000);
+    }
 }
 
 TEST(WorkerProcess, PauseResumeAndCancelReachTheWorker)

@@ -2,7 +2,9 @@
 
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManagerDelegate.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtrDelegate.h"
@@ -18,12 +20,14 @@
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVCodecTable.h"
+#include "Questrel/QVLoadingInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -124,6 +128,12 @@ public:
     {
         if (m_row) {
             m_row->loadSubTitleDidChange();
+        }
+    }
+    void loadSubTitleDidFail(const QString& path, const QString& reason) override
+    {
+        if (m_row) {
+            m_row->loadSubTitleDidFail(path, reason);
         }
     }
 
@@ -519,7 +529,13 @@ void MediaItemViewCtr::probeExternalSubtitles(const QStringList& paths)
     request.files = paths;
     request.fastLoadType = 1;
     request.owner = this;
-    request.completion = [this](const QVLoadingInfo& info, bool) { mediaLoaderDidEndLoad(info.loadedItems); };
+    request.completion = [this](const QVLoadingInfo& info, bool) {
+        QStringList failed;
+        for (const QVariant& entry : info.failedFiles) {
+            failed << entry.toMap().value(kLoaderFailPathKey).toString();
+        }
+        mediaLoaderDidEndLoad(info.loadedItems, failed);
+    };
     MediaLoadQueue::share().enqueue(std::move(request));
 }
 
@@ -548,13 +564,21 @@ void MediaItemViewCtr::addExternalSubtitle()
     probeExternalSubtitles(paths.mid(known));
 }
 
-void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_MediaItem>>& loadedItems)
+void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_MediaItem>>& loadedItems,
+                                             const QStringList& failedPaths)
 {
     loadViewIfNeeded();
     if (!m_mediaItem) {
         return;
     }
     IM_MediaItem& item = *m_mediaItem;
+    // A file beside the source that fails its probe is not offered.
+    for (const QString& path : failedPaths) {
+        if (item.externalSubtitlePathArray().removeAll(path) > 0) {
+            IM_Logger::share().logError("%s: %s cannot be read as a subtitle, not added", __func__,
+                                        qUtf8Printable(LoggedValue::capped(path)));
+        }
+    }
     tagMediaInfo& record = *item.mediaInfo();
     const size_t before = record.externalSubtitles.size();
     for (const auto& loaded : loadedItems) {
@@ -572,19 +596,27 @@ void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_Medi
                                         qUtf8Printable(path), tagMediaInfo::kMaxPathLength);
             continue;
         }
+        const auto program = loaded->programInfo();
+        const SubPicStreamInfo* stream = program ? program->subPicStreamInfos.itemAtIndex(0) : nullptr;
+        if (!stream) {
+            // Nor one that holds no subtitle the engine reads.
+            IM_Logger::share().logError("%s: %s holds no subtitle that can be read, not added", __func__,
+                                        qUtf8Printable(LoggedValue::capped(path)));
+            item.externalSubtitlePathArray().removeAll(path);
+            continue;
+        }
         tagExternalSubtitleEntry entry;
         entry.path = path;
-        const auto program = loaded->programInfo();
-        entry.track.programID = program ? program->ID : 0;
-        const SubPicStreamInfo* stream = program ? program->subPicStreamInfos.itemAtIndex(0) : nullptr;
-        if (stream) {
-            entry.track.streamID = stream->ID;
-            entry.track.fourCC = stream->fourCC;
-            entry.track.keep = 0;
-            entry.track.language =
-                fittedLanguage(stream->languageDesc.isEmpty() ? languageFromFileName(path) : stream->languageDesc);
-        }
+        entry.track.programID = program->ID;
+        entry.track.streamID = stream->ID;
+        entry.track.fourCC = stream->fourCC;
+        entry.track.keep = 0;
+        entry.track.language =
+            fittedLanguage(stream->languageDesc.isEmpty() ? languageFromFileName(path) : stream->languageDesc);
         record.externalSubtitles.push_back(entry);
+    }
+    if (item.externalSubtitlePathIndexInArray() >= item.externalSubtitlePathArray().size()) {
+        item.setExternalSubtitlePathIndexInArray(-1); // its file was left out
     }
     const size_t count = record.externalSubtitles.size();
     if (count <= before) {
@@ -855,6 +887,13 @@ void MediaItemViewCtr::refreshTableView(int row)
     m_ckbtnNoSubtitle->setState(0);
     m_ckbtnKeepAllSubtitle->setState(0);
     reloadSubtitleList();
+}
+
+void MediaItemViewCtr::loadSubTitleDidFail(const QString& path, const QString& reason)
+{
+    const QWidget* window = view() ? view()->window() : nullptr;
+    MGMessageBox::warning(localized("The subtitle \"%1\" was not added.").arg(QFileInfo(path).fileName()), QString(),
+                          reason, localized("OK"), QImage(), window ? window->frameGeometry() : QRect());
 }
 
 void MediaItemViewCtr::loadSubTitleDidChange()

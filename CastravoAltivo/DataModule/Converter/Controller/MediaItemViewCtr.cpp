@@ -1,6 +1,7 @@
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManagerDelegate.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtrDelegate.h"
@@ -827,7 +828,7 @@ void MediaItemViewCtr::setThunmbnailPath(const QString& path)
     m_mediaItem->setImage(thumbnail);
     m_mediaItem->setThumbnailPath(path);
     m_thumbnail->update();
-    IM_Logger::share().logInfo("setThunmbnailPath  %s", qUtf8Printable(path));
+    IM_Logger::share().logInfo("setThunmbnailPath  %s", qUtf8Printable(LoggedValue::capped(path)));
 }
 
 QString MediaItemViewCtr::displayName() const

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -180,9 +181,13 @@ public:
     void addExternalSubtitle();
     void tableViewSelectionDidChange(int row);
     void refreshTableView(int row);
-    // Probe results for external subtitle files (fast-load type 1).
-    void mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_MediaItem>>& loadedItems);
+    // Probe results for external subtitle files (fast-load type 1): the files it read join the
+    // item's subtitles; those it could not read (`failedPaths`) or that hold none are taken off its list.
+    void mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_MediaItem>>& loadedItems,
+                               const QStringList& failedPaths = {});
     void loadSubTitleDidChange();
+    // A subtitle file the user chose was not added: says so, with `reason`, in a warning box.
+    void loadSubTitleDidFail(const QString& path, const QString& reason);
     void windowDidResignKey(QWidget* window);
 
     // ---- user actions

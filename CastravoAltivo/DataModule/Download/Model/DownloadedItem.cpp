@@ -8,6 +8,8 @@
 #include "DataModule/Download/Model/ModelPaths.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
+#include "Platform/FileNameLimit.h"
 #include "Platform/KeyedClassRegistry.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -92,10 +94,7 @@ QString freeFileName(const QString& path, const QString& treatAsFree)
     const QString extension = ModelPaths::pathExtension(path);
     const QString folder = ModelPaths::deletingLastPathComponent(path);
     for (int n = 1;; ++n) {
-        QString name = QStringLiteral("%1(%2)").arg(base).arg(n);
-        if (!extension.isEmpty()) {
-            name += QLatin1Char('.') + extension;
-        }
+        const QString name = FileNameLimit::fitted(QStringLiteral("%1(%2)").arg(base).arg(n), extension);
         const QString candidate = ModelPaths::appendingPathComponent(folder, name);
         if (!taken(candidate) || n == std::numeric_limits<int>::max()) {
             return candidate;
@@ -478,14 +477,14 @@ void DownloadedItem::finishConvertAfterDoSomething(IM_ConvertTask& task)
     }
     if (!DataBaseManager::defaultManager().updateDownloadedItem(*this)) {
         IM_Logger::share().logInfo("DownloadedItem converter: the store keeps no row %d for %s", downloadID(),
-                                   qUtf8Printable(filePath()));
+                                   qUtf8Printable(LoggedValue::capped(filePath())));
     }
     setStatus(5);
 }
 
 void DownloadedItem::mediaConvertStartTask(IM_ConvertTask& /*task*/)
 {
-    IM_Logger::share().logInfo("DownloadedItem converter start:%s", qUtf8Printable(filePath()));
+    IM_Logger::share().logInfo("DownloadedItem converter start:%s", qUtf8Printable(LoggedValue::capped(filePath())));
     {
         QMutexLocker lock(&m_mutex);
         m_state.previousPercent = 0;
@@ -524,19 +523,21 @@ void DownloadedItem::mediaConvertEndTask(IM_ConvertTask& task)
 {
     switch (task.state()) {
     case ConvertTaskStateCancelled:
-        IM_Logger::share().logInfo("DownloadedItem converter Stop:%s", qUtf8Printable(filePath()));
+        IM_Logger::share().logInfo("DownloadedItem converter Stop:%s", qUtf8Printable(LoggedValue::capped(filePath())));
         setTaskStatus(DownloadedItemTaskStatusNone);
         forgetConvertedFile();
         setConvertParam({});
         setTaskStateStr(QString());
         break;
     case ConvertTaskStateFailed:
-        IM_Logger::share().logInfo("DownloadedItem converter failed:%s", qUtf8Printable(filePath()));
+        IM_Logger::share().logInfo("DownloadedItem converter failed:%s",
+                                   qUtf8Printable(LoggedValue::capped(filePath())));
         setTaskStatus(DownloadedItemTaskStatusFailed);
         forgetConvertedFile();
         break;
     case ConvertTaskStateSucceeded:
-        IM_Logger::share().logInfo("DownloadedItem converter Finished:%s", qUtf8Printable(filePath()));
+        IM_Logger::share().logInfo("DownloadedItem converter Finished:%s",
+                                   qUtf8Printable(LoggedValue::capped(filePath())));
         {
             const QString output = task.outputFile();
             QMutexLocker lock(&m_mutex);

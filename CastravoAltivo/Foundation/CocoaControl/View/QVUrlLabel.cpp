@@ -125,7 +125,7 @@ void QVUrlLabel::mousePressEvent(QMouseEvent* event)
             m_clickAction(this);
         }
         if (!m_url.isEmpty()) {
-            IM_Logger::share().logInfo("mouse click to open url: %s", qUtf8Printable(SecretRedaction::redact(m_url)));
+            IM_Logger::share().logInfo("mouse click to open url: %s", qUtf8Printable(SecretRedaction::forLog(m_url)));
             LinkOpener::openURLString(m_url);
         }
         event->accept();

@@ -2,6 +2,7 @@
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Basterra/LoggedValue.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
 #include "DataModule/Download/Controller/DownloadedItemViewCtrl.h"
@@ -20,6 +21,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/Convert/Convertered/ConverteredConstants.h"
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
+#include "Platform/AppPaths.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/KeyedUnarchiver.h"
 #include "Platform/NotificationCenter.h"
@@ -44,6 +46,8 @@
 
 #include <algorithm>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -401,15 +405,19 @@ void ConverteredViewCtrl::onThumbnailEnd(const QString&, int64_t, int64_t)
 
 QString ConverteredViewCtrl::storeThumbnail(const QString& file)
 {
+    // Pictures of the user's videos: private, as the application's other folders are. A folder
+    // made open by an earlier version is closed too.
     const QString folder = thumbnailFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!AppPaths::makePrivateFolder(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
         return file;
     }
     const QString target =
         DownloadedItem::getUnUsedLocalFileName(folder + QLatin1Char('/') + QFileInfo(file).fileName());
-    if (!QFile::rename(file, target)) {
-        IM_Logger::share().logInfo("thumbnail %s could not be moved to %s", qUtf8Printable(file),
-                                   qUtf8Printable(target));
+    // Made private before it is moved, so it is never readable by others under its new name.
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !QFile::rename(file, target)) {
+        IM_Logger::share().logInfo("thumbnail %s could not be moved to %s", qUtf8Printable(LoggedValue::capped(file)),
+                                   qUtf8Printable(LoggedValue::capped(target)));
         return file;
     }
     return target;
@@ -436,7 +444,8 @@ void ConverteredViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const
             return;
         }
     }
-    IM_Logger::share().logInfo("thumbnailPath = %s,videoPath =  %s", qUtf8Printable(mediaPath), qUtf8Printable(stored));
+    IM_Logger::share().logInfo("thumbnailPath = %s,videoPath =  %s", qUtf8Printable(LoggedValue::capped(mediaPath)),
+                               qUtf8Printable(LoggedValue::capped(stored)));
     m_thumbnailDic.insert(mediaPath, stored);
 }
 

@@ -26,6 +26,7 @@
 #include "MainModule/Convert/Convertering/IMediaPlayerWindow.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Platform/AppPaths.h"
+#include "Platform/FileNameLimit.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -710,11 +711,16 @@ bool ConvertingViewCtrl::mediaitemShouldChange(MediaItemViewCtr*)
     return !m_isConvertAllRuning;
 }
 
-bool ConvertingViewCtrl::mediaitemDidChange(MediaItemViewCtr* row, const QString& displayName)
+bool ConvertingViewCtrl::mediaitemDidChange(MediaItemViewCtr* row, const QString& offeredName)
 {
-    if (!row || displayName.trimmed().isEmpty()) {
+    if (!row || offeredName.trimmed().isEmpty()) {
         return false;
     }
+    // The title becomes a file name: a longer one (a 1 MB tag title) is cut to what the file
+    // system takes, so the row shows the name the output gets.
+    const QString displayName =
+        row->mediaItem() ? FileNameLimit::fittedTitle(offeredName, QFileInfo(row->mediaItem()->dstName()).suffix())
+                         : offeredName;
     if (displayName.contains(QLatin1Char(':')) || displayName.contains(QLatin1Char('/'))) {
         MGMessageBox::warning(localized("Warning: Invalid characters in file name! \":\" \"/\"are not allowed!"),
                               QString(), QString(), localized("OK"), QImage(), listWindowFrame());

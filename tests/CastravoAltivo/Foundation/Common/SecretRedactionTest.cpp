@@ -26,6 +26,7 @@ TEST(SecretRedaction, RemovesSecretValuesAndKeepsTheRest)
         {"ftp://user:pa55@host.example.com/file", "ftp://host.example.com/file"},
         {"http://host.example.com:8080/path@x", "http://host.example.com:8080/path@x"},
         {"session_id=42 sessionid: 43", "session_id=[REDACTED] sessionid: [REDACTED]"},
+        {"jwt=eyJ0.eyJz.c2ln JSESSIONID=1A2B", "jwt=[REDACTED] JSESSIONID=[REDACTED]"},
         {"download 45% at 2 MB/s, token count 3", "download 45% at 2 MB/s, token count 3"},
         {"", ""},
         // Cookie and authorization values are removed whole, whatever their form.
@@ -82,12 +83,21 @@ TEST(SecretRedaction, AddressesLoseUserInformationAndSecretQueryValues)
          "https://example.com/watch?v=dQw4&sig=[REDACTED]&key=[REDACTED]&auth=[REDACTED]&session=[REDACTED]&"
          "sessionid=[REDACTED]"},
         {"https://example.com/cb#access_token=tok&state=3", "https://example.com/cb#access_token=[REDACTED]&state=3"},
-        {"https://example.com/p?api%5Fkey=1;signature=2", "https://example.com/p?api%5Fkey=[REDACTED];signature=[REDACTED]"},
+        {"https://example.com/p?api%5Fkey=1;signature=2",
+         "https://example.com/p?api%5Fkey=[REDACTED];signature=[REDACTED]"},
         {"https://example.com/p?token=&page=2", "https://example.com/p?token=&page=2"},
         {"open https://example.com/plain/path now", "open https://example.com/plain/path now"},
         {"http://host.example.com:8080/path@x?q=a@b", "http://host.example.com:8080/path@x?q=a@b"},
         {"two: http://a:b@one.example.com/ and https://two.example.com/?password=p",
          "two: http://one.example.com/ and https://two.example.com/?password=[REDACTED]"},
+        // Signed-in and signed addresses: a token as "jwt", a session as a path parameter, a
+        // signed policy; other path parameters stay.
+        {"https://example.com/v.m3u8?jwt=eyJ0.eyJz.c2ln&q=1", "https://example.com/v.m3u8?jwt=[REDACTED]&q=1"},
+        {"https://example.com/app/watch;jsessionid=1A2B3C?v=7",
+         "https://example.com/app/watch;jsessionid=[REDACTED]?v=7"},
+        {"https://example.com/a;type=i;JSESSIONID=9/b.mp4", "https://example.com/a;type=i;JSESSIONID=[REDACTED]/b.mp4"},
+        {"https://d1.example.net/v.mp4?Policy=eyJTdGF0ZW1lbnQi&Signature=abc~&Key-Pair-Id=K2",
+         "https://d1.example.net/v.mp4?Policy=[REDACTED]&Signature=[REDACTED]&Key-Pair-Id=[REDACTED]"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(SecretRedaction::redact(QString::fromUtf8(row.in)).toStdString(), row.out) << row.in;

@@ -5,9 +5,11 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestHome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -138,8 +140,47 @@ TEST(AppStart, TheFirstStartsSettingsAreSavedAfterTheFirstPaint)
     EXPECT_TRUE(stored.contains("/Ostrelle Castravo/Converted")) << stored.constData();
 }
 
+// A copy killed while saving the converted list or while a finished output waited to be placed
+// left hidden temporary files; the next start removes them from the output and data folders, and
+// leaves alone another program's ".part" files and one written after the start.
+TEST(AppStart, LeftoverTemporariesOfAKilledCopyAreRemovedAtStart)
+{
+    const QString output = TestHome::path() + QStringLiteral("/Videos/Ostrelle Castravo/Converted");
+    const QString data = TestHome::path() + QStringLiteral("/.local/share/Ostrelle/Castravo");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        QString path;
+        QDateTime written;
+        bool removed;
+    } files[] = {
+        {output + QStringLiteral("/.clip.mp4.0a1b2c3d.part"), now.addSecs(-600), true},
+        {data + QStringLiteral("/.ConverterFinishItem.plist.00ff00ff.part"), now.addSecs(-600), true},
+        {output + QStringLiteral("/clip.mp4.part"), now.addSecs(-600), false},
+        {output + QStringLiteral("/.later.mp4.0a1b2c3d.part"), now.addSecs(3600), false},
+    };
+    for (const auto& file : files) {
+        TestHome::writeFile(file.path, QByteArray(4096, 'v'));
+        QFile written(file.path);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(file.written, QFileDevice::FileModificationTime));
+    }
+    QProcess app;
+    startOffscreen(app);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const QByteArray content = waitForLog(app, "leftover temporary files removed: ");
+    EXPECT_TRUE(content.contains("leftover temporary files removed: 2 in ")) << content.constData();
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(file.path), !file.removed) << file.path.toStdString();
+    }
+    app.terminate();
+    app.waitForFinished(10000);
+    for (const auto& file : files) {
+        QFile::remove(file.path);
+    }
+}
+
 // A second copy hands its link to the first and leaves at once, without a window; the first gets
-// the link once.
+// the link once, a long one (100 KB) whole.
 TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
 {
     QProcess first;
@@ -147,14 +188,22 @@ TEST(AppStart, ASecondCopyHandsItsLinkOverAndLeaves)
     ASSERT_TRUE(first.waitForStarted(10000));
     ASSERT_TRUE(waitForLog(first, "load format items cost").contains("load format items cost"));
 
-    QProcess second;
-    startOffscreen(second, {QStringLiteral("tovlyn://download?pageUrl=https%3A%2F%2Fexample.com%2Fv")});
-    ASSERT_TRUE(second.waitForFinished(15000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    const QByteArray content = waitForLog(first, "received link tovlyn://");
-    EXPECT_EQ(content.count("received link tovlyn://"), 1) << content.constData();
-    EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"), 1); // the second never started
+    const QString payload = QString(100 * 1024, QLatin1Char('A'));
+    const QString links[] = {QStringLiteral("tovlyn://download?pageUrl=https%3A%2F%2Fexample.com%2Fv"),
+                             QStringLiteral("tovlyn://") + payload};
+    const QByteArray arrivals[] = {"received link tovlyn://(46 characters)",
+                                   "received link tovlyn://(" + QByteArray::number(payload.size()) + " characters)"};
+    for (int i = 0; i < 2; ++i) {
+        QProcess second;
+        startOffscreen(second, {links[i]});
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        const QByteArray content = waitForLog(first, arrivals[i]);
+        EXPECT_EQ(content.count(arrivals[i]), 1) << content.right(2000).constData();
+        EXPECT_EQ(content.count("version " + AppIdentity::version().toUtf8() + " started"),
+                  1); // the second never started
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);

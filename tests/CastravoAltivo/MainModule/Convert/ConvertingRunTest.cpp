@@ -169,6 +169,27 @@ TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
     EXPECT_TRUE(fixture.page.finished.empty());
 }
 
+// "Fix Video Metadata" offers the tag title as the output title: a 1 MB one becomes a name of the
+// file system's 255 bytes, which converts.
+TEST(ConvertingRun, AHugeTagTitleGivesAFullLengthNameThatConverts)
+{
+    ListFixture fixture;
+    fixture.list->addMediaFiles({clip("clip")});
+    const auto row = fixture.list->rows().first();
+    row->mediaItem()->id3Info()->title = QString(1024 * 1024, QLatin1Char('t'));
+    fixture.list->mediaItemWillSearchMetaDataInfo(row.get());
+    EXPECT_EQ(row->mediaItem()->dstTitle(), QString(251, QLatin1Char('t')));
+
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    ASSERT_EQ(fixture.page.finished.size(), 1u);
+    const QString output = fixture.page.finished.front()->outputFile();
+    EXPECT_EQ(QFileInfo(output).fileName(), QString(251, QLatin1Char('t')) + QStringLiteral(".mp4"));
+    EXPECT_EQ(QFile::encodeName(QFileInfo(output).fileName()).size(), 255);
+    EXPECT_NEAR(probedDuration(output), 1.0, 0.2) << output.toStdString();
+    EXPECT_EQ(statusesOf(*fixture.list), QList<int32_t>{ConverterStatusSuccessful});
+}
+
 TEST(ConvertingRun, ConvertAllSkipsConvertingRowsResumesPausedOnesAndLeavesSucceededOut)
 {
     ListFixture fixture;

@@ -65,6 +65,13 @@ void LoadSubtitleManager::tellDelegate()
     }
 }
 
+void LoadSubtitleManager::tellFailure(const QString& path, const QString& reason)
+{
+    if (m_delegate) {
+        m_delegate->loadSubTitleDidFail(path, reason);
+    }
+}
+
 void LoadSubtitleManager::setSubTitleMenuWithMediaItemEx(const std::shared_ptr<IM_MediaItem>& item,
                                                          MGPullDownButton* button)
 {
@@ -238,13 +245,19 @@ void LoadSubtitleManager::clickChangeExternalSubtitleEx(CMMenuItem* entry)
         return;
     }
     const QString encoding = SubtitleEncodings::iconvName(defaultEncodingValue());
+    IM_MediaItem& item = *m_mediaItem;
+    // A file changed since it was listed may no longer pass: the choice then stays.
+    QString why;
+    if (!item.loadExternalSubtitle(path, encoding, QString(), false, &why)) {
+        reselectCurrentEntry();
+        tellFailure(path, why);
+        return;
+    }
     untickAll();
     entry->setState(CMMenuItem::OnState);
     m_selectedItem = sharedEntry(m_subTitleMenu, entry);
-    IM_MediaItem& item = *m_mediaItem;
     item.setIndexOfSelectedSubtitle(-1);
     item.setIsNoSubtitle(false);
-    item.loadExternalSubtitle(path, encoding, QString(), false);
     item.setUseExternalSubtitle(true);
     item.setExternalSubtitlePathIndexInArray(static_cast<int32_t>(item.externalSubtitlePathArray().indexOf(path)));
     tellDelegate();
@@ -339,7 +352,13 @@ void LoadSubtitleManager::clickLoadSubtitleEx(CMMenuItem* /*entry*/)
                 }
             }
         } else {
-            item.loadExternalSubtitle(choice.path, encoding, QString(), false);
+            // A file that fails its check is not attached; the row says why.
+            QString why;
+            if (!item.loadExternalSubtitle(choice.path, encoding, QString(), false, &why)) {
+                reselectCurrentEntry();
+                tellFailure(choice.path, why);
+                return;
+            }
             item.setUseExternalSubtitle(true);
             item.setIndexOfSelectedSubtitle(-1);
             item.setIsNoSubtitle(false);

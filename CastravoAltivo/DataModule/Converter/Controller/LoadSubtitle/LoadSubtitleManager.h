@@ -71,6 +71,7 @@ private:
     // Ticks the current choice again and lets the button show it.
     void reselectCurrentEntry();
     void tellDelegate();
+    void tellFailure(const QString& path, const QString& reason);
 
     std::shared_ptr<IM_MediaItem> m_mediaItem;
     LoadSubtitleManagerDelegate* m_delegate = nullptr;

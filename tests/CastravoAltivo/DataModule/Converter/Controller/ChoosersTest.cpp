@@ -1,16 +1,21 @@
 #include "RowTestSupport.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "ConverterTestSupport.h"
+#include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "support/MediaFixtures.h"
+#include "support/ModalWait.h"
 #include "support/TestHome.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,4 +257,48 @@ TEST(ChoosersTest, ExternalLanguagesFromFileNamesProbedForReal)
                                                   QStringLiteral(".srt"));
     row->mediaLoaderDidEndLoad({again, tooLong});
     EXPECT_EQ(item->mediaInfo()->externalSubtitles.size(), size_t(3));
+}
+
+// A subtitle file that fails its probe, chosen by the user or found beside the source, is not
+// attached to the row; a chosen one is answered with a box saying why, and the row keeps its choice.
+TEST(ChoosersTest, ASubtitleThatFailsItsProbeIsNotAttached)
+{
+    QTemporaryDir folder;
+    const QString video = folder.filePath(QStringLiteral("movie.mkv"));
+    ASSERT_TRUE(QFile::copy(MediaFixtures::videoWithAudio({160, 120}, 1.0, QStringLiteral("mkv")), video));
+    const QString garbage = folder.filePath(QStringLiteral("movie.srt"));
+    TestHome::writeFile(garbage, QByteArray(256 * 1024, '\x07'));
+    const QString good = folder.filePath(QStringLiteral("good.srt"));
+    writeSrt(good);
+
+    // Found beside the source: probed, and left out.
+    auto item = ConverterTestSupport::probedWithFormat(video, ConverterTestSupport::kMKVFormatId);
+    ASSERT_TRUE(item);
+    item->setExternalSubtitlePathArray({garbage, good});
+    auto row = makeRow(item);
+    row->initSubtitleStreams();
+    ASSERT_TRUE(TestWait::until([&] { return item->mediaInfo()->externalSubtitles.size() == 1; }, 60000))
+        << item->mediaInfo()->externalSubtitles.size();
+    EXPECT_EQ(item->mediaInfo()->externalSubtitles.front().path, good);
+    EXPECT_EQ(item->externalSubtitlePathArray(), QStringList{good});
+
+    // Chosen by the user: refused with its reason; the row's choice ("No Subtitle") stays.
+    LoadSubtitleManager::setFileChooser([&](QWidget*, const QString&, const QStringList&) {
+        return LoadSubtitleManager::FileChoice{true, garbage, -1};
+    });
+    QString message;
+    QString note;
+    ModalWait::whenShown<MGMessageBox>([&](MGMessageBox& box) {
+        message = box.messageField()->text();
+        note = box.noteField()->text();
+        box.done(1);
+    });
+    row->addExternalSubtitle();
+    LoadSubtitleManager::setFileChooser({});
+    EXPECT_EQ(message, QStringLiteral("The subtitle \"movie.srt\" was not added."));
+    EXPECT_EQ(note, QStringLiteral("The file holds no subtitle that can be read."));
+    EXPECT_EQ(item->externalSubtitlePathArray(), QStringList{good});
+    EXPECT_FALSE(item->useExternalSubtitle());
+    EXPECT_EQ(item->externalSubtitlePathIndexInArray(), -1);
+    EXPECT_EQ(row->noSubtitleBox()->state(), 1);
 }

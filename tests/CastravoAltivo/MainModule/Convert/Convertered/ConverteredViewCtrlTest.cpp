@@ -21,6 +21,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVLoadingInfo.h"
 #include "support/MediaFixtures.h"
+#include "support/PlistTestData.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
@@ -35,6 +36,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace ConvertListTestSupport;
 
@@ -285,6 +288,18 @@ TEST_F(ConverteredList, StoredThumbnailsGetFreeNamesAndAFailedMoveKeepsThePath)
     ASSERT_TRUE(fileA.open(QIODevice::ReadOnly) && fileB.open(QIODevice::ReadOnly));
     EXPECT_EQ(fileA.readAll(), QByteArray("first"));
     EXPECT_EQ(fileB.readAll(), QByteArray("second"));
+    // Pictures of the user's videos are the user's alone, also in a folder an older version left open.
+    const auto mode = [](const QString& path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(ConverteredViewCtrl::thumbnailFolder()), 0700);
+    EXPECT_EQ(mode(storedA), 0600);
+    EXPECT_EQ(mode(storedB), 0600);
+    ASSERT_EQ(::chmod(QFile::encodeName(ConverteredViewCtrl::thumbnailFolder()).constData(), 0755), 0);
+    const QString storedC = ConverteredViewCtrl::storeThumbnail(makeFile(freshFolder() + QStringLiteral("/pic.jpg")));
+    EXPECT_EQ(mode(ConverteredViewCtrl::thumbnailFolder()), 0700);
+    EXPECT_EQ(mode(storedC), 0600);
 
     // The folder cannot be made (a file is in its place): the picture stays where it was.
     QDir(ConverteredViewCtrl::thumbnailFolder()).removeRecursively();
@@ -639,20 +654,23 @@ TEST_F(ConverteredList, NewIdentifiersStartAboveTheStoredOnes)
 
 TEST_F(ConverteredList, AnUnreadableListIsKeptAside)
 {
-    TestHome::writeFile(listFile(), "damaged, not a property list");
-    auto list = makeList();
-    EXPECT_TRUE(list->mediaItemArray().isEmpty());
-    const QString aside = listFile() + kConverterFinishItemUnreadableSuffix;
-    QFile kept(aside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("damaged, not a property list"));
-    EXPECT_TRUE(list->saveFinishItem());
-    EXPECT_TRUE(QFileInfo::exists(aside));
-    list.reset();
-    // A good list of no entries is not unreadable.
-    QFile::remove(aside);
-    auto again = makeList();
-    EXPECT_FALSE(QFileInfo::exists(aside));
+    // Plain junk, and a list that would abort inside libplist (a key it finds inside the header).
+    for (const QByteArray& damaged : {QByteArray("damaged, not a property list"), PlistTest::headerOffsetKey()}) {
+        TestHome::writeFile(listFile(), damaged);
+        auto list = makeList();
+        EXPECT_TRUE(list->mediaItemArray().isEmpty());
+        const QString aside = listFile() + kConverterFinishItemUnreadableSuffix;
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_TRUE(list->saveFinishItem());
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        list.reset();
+        // A good list of no entries is not unreadable.
+        QFile::remove(aside);
+        auto again = makeList();
+        EXPECT_FALSE(QFileInfo::exists(aside));
+    }
 }
 
 TEST_F(ConverteredList, HoverActionsFollowTheMouse)
