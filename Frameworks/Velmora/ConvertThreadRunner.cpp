@@ -95,6 +95,13 @@ void ConvertThreadRunner::start(const ConvertJob& job)
                 }
             });
         };
+        callbacks.cutShort = [shared](int index, double at) {
+            Shared::post(shared, [index, at](Shared& s) {
+                if (s.callbacks.cutShort) {
+                    s.callbacks.cutShort(index, at);
+                }
+            });
+        };
         QString error;
         const TranscodePipeline::Result result = TranscodePipeline::run(job, shared->control, callbacks, &error);
         {

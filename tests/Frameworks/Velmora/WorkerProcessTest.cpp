@@ -290,6 +290,14 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
     ASSERT_EQ(parsedProgress.status, Status::Event);
     EXPECT_EQ(parsedProgress.event.done, 2.5);
     EXPECT_EQ(parsedProgress.event.total, 30.0);
+    Event cut;
+    cut.kind = Event::Kind::CutShort;
+    cut.index = 2;
+    cut.at = 3.75;
+    const auto parsedCut = WorkerProtocol::parse(WorkerProtocol::encode(cut).chopped(1));
+    ASSERT_EQ(parsedCut.status, Status::Event);
+    EXPECT_EQ(parsedCut.event.index, 2);
+    EXPECT_EQ(parsedCut.event.at, 3.75);
 
     struct Case {
         QByteArray line;
@@ -310,6 +318,8 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
         {R"({"ev":"state","state":9})", Status::Malformed},
         {R"({"ev":"progress","done":-1,"total":3})", Status::Malformed},
         {R"({"ev":"fileDone","i":0.5})", Status::Malformed},
+        {R"({"ev":"cutShort","i":0})", Status::Malformed},
+        {R"({"ev":"cutShort","i":0,"at":-2})", Status::Malformed},
         {R"({"ev":"end","result":"maybe"})", Status::Malformed},
         {R"({"ev":"end","result":"ok","error":7})", Status::Malformed},
         {"{\"ev\":\"hello\",\"pad\":\"" + QByteArray(WorkerProtocol::kMaxLineLength, 'a') + "\"}", Status::Malformed},

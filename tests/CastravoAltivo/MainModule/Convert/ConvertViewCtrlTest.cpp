@@ -14,10 +14,12 @@
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
+#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaLoader.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
@@ -63,8 +66,9 @@ struct PageFixture {
         UserDefaults::standard().setBool(false, kConvertSameAsSourceKey);
         UserDefaults::standard().setBool(false, KUDKeySpeedUpConvert);
         ConvertPageServices services;
-        services.chooseFolder = [this](QWidget*, std::function<void(const QStringList&)> done) {
+        services.chooseFolder = [this](QWidget*, const QString& start, std::function<void(const QStringList&)> done) {
             ++folderAsks;
+            startFolders << start;
             done(chosen);
         };
         services.revealFolder = [this](const QString& shown) { revealed << shown; };
@@ -85,6 +89,7 @@ struct PageFixture {
     QStringList chosen;
     QStringList revealed;
     int folderAsks = 0;
+    QStringList startFolders;
     int32_t turboAnswer = 0;
     int turboShown = 0;
 };
@@ -239,6 +244,7 @@ TEST(ConvertPage, OtherFolderCancelledUnwritableOrChosen)
     // Cancel: the folder item stays chosen.
     f.page.otherConvertPathSelect();
     EXPECT_EQ(f.folderAsks, 1);
+    EXPECT_EQ(f.startFolders, QStringList{f.folder}); // opened where the outputs go now
     EXPECT_EQ(f.page.saveConvertPathBtn()->selectedTag(), 101);
     EXPECT_EQ(ConvertViewCtrl::outputFolder(), f.folder);
 
@@ -263,6 +269,8 @@ TEST(ConvertPage, OtherFolderCancelledUnwritableOrChosen)
     f.page.otherConvertPathSelect();
     EXPECT_EQ(ConvertViewCtrl::outputFolder(), other);
     EXPECT_FALSE(UserDefaults::standard().boolForKey(kConvertSameAsSourceKey));
+    f.page.otherConvertPathSelect();
+    EXPECT_EQ(f.startFolders.last(), other);
     EXPECT_EQ(pathItem(f.page, 101)->title(), QStringLiteral("Elsewhere"));
     EXPECT_EQ(f.page.saveConvertPathBtn()->selectedTag(), 101);
 }
@@ -317,6 +325,54 @@ TEST(ConvertPage, AddFilesMenuItems)
     f.page.loaderMobileDevice();
     EXPECT_EQ(device.count(), 1);
     EXPECT_EQ(f.page.convertingViewCtrl()->strLoadType(), QStringLiteral("Device"));
+}
+
+// A real click on the arrow strip opens the menu; its "Add Folder" loads the chosen folder's files.
+TEST(ConvertPage, TheAddFilesArrowOpensTheMenuAndAddFolderLoadsAFolder)
+{
+    PageFixture f;
+    const QString folder = TestHome::path() + QStringLiteral("/clips/AddFolder");
+    QDir(folder).removeRecursively();
+    clipNamed(QStringLiteral("AddFolder/one.mp4"), MediaFixtures::videoWithAudio());
+    clipNamed(QStringLiteral("AddFolder/two.mp4"), MediaFixtures::videoOnly());
+    int asked = 0;
+    MediaLoaderCtr::setFileChooser([&](QWidget*, const MediaLoaderCtr::OpenPanelOptions& options) {
+        ++asked;
+        EXPECT_TRUE(options.canChooseDirectories);
+        return std::optional<QStringList>(QStringList{folder});
+    });
+
+    MGPopupButton* button = f.page.loadFileBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 10, button->height() / 2));
+    CMMenu* menu = f.page.loadFileMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(TestWait::until([&] { return menu->isOpen(); }, 5000));
+    EXPECT_EQ(asked, 0); // the arrow does not open the file panel
+    QMenu* shown = menu->qmenu();
+    QStringList titles;
+    QAction* addFolder = nullptr;
+    for (QAction* action : shown->actions()) {
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->text() == QStringLiteral("Add Folder")) {
+            addFolder = action;
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Add Files"), QStringLiteral("Add Folder"), QStringLiteral("-"),
+                                   QStringLiteral("Add from Device"), QStringLiteral("Add from Camcorder")}));
+    ASSERT_NE(addFolder, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(addFolder).center());
+    EXPECT_EQ(asked, 1);
+    ConvertingViewCtrl* list = f.page.convertingViewCtrl();
+    EXPECT_TRUE(TestWait::until([&] { return list->rows().size() == 2; }, 60000));
+    QStringList paths = rowPaths(*list);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{folder + QStringLiteral("/one.mp4"), folder + QStringLiteral("/two.mp4")}));
+
+    // The main area still opens the file panel at once.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    EXPECT_EQ(asked, 2);
+    MediaLoaderCtr::setFileChooser({});
+    EXPECT_TRUE(TestWait::until([] { return QVMediaLoader::defaultMediaLoader().mediaLoadState() == 0; }, 30000));
 }
 
 // The whole road: two real files through the intake, one MP4 format for all, Convert All.
