@@ -17,6 +17,9 @@
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/ThemeManager.h"
+#include "Foundation/UIManager/UIManager.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaLoader.h"
@@ -33,6 +36,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +378,76 @@ TEST(ConvertPage, TheAddFilesArrowOpensTheMenuAndAddFolderLoadsAFolder)
     EXPECT_EQ(asked, 2);
     MediaLoaderCtr::setFileChooser({});
     EXPECT_TRUE(TestWait::until([] { return QVMediaLoader::defaultMediaLoader().mediaLoadState() == 0; }, 30000));
+}
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a rendered button's title on its face: the face is the commonest colour inside
+// the border, the title the pixel that stands out most from it.
+double titleContrast(QWidget* button)
+{
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb face = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        best = std::max(best, contrast(QColor(it.key()), QColor(face)));
+    }
+    return best;
+}
+
+} // namespace
+
+// The selected segments, as the page's tabs and the encoder window's quality choice draw them: both
+// title colours stand out from the face by at least 4.5 to 1.
+TEST(ConvertPage, SelectedSegmentsAreReadable)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    ASSERT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-120_")).isNull());
+    for (const char* slice : {"window-120_", "window-278_", "window-128_"}) {
+        for (const ThemeColor& title : {ThemeColor::color_CACACA(), ThemeColor::color_7F7F7F()}) {
+            SCOPED_TRACE(std::string(slice) + " " + title.color().name().toStdString());
+            MGHoverButton segment;
+            segment.setDrawMode(1);
+            segment.setImageName(QStringLiteral("window"));
+            segment.setNormalSliceName(QString::fromLatin1(slice));
+            segment.setTextColor(title);
+            segment.setText(QStringLiteral("Converting"));
+            segment.resize(120, 28);
+            EXPECT_GE(titleContrast(&segment), 4.5);
+        }
+    }
+    PageFixture f;
+    for (MGHoverButton* tab : {f.page.converteringBtn(), f.page.converteredBtn()}) {
+        click(tab);
+        EXPECT_GE(titleContrast(tab), 4.5) << tab->text().toStdString();
+    }
 }
 
 // The whole road: two real files through the intake, one MP4 format for all, Convert All.
