@@ -6,6 +6,7 @@
 //   bench_convert_copy [--runs N] [--seconds S]
 
 #include "../support/BenchClips.h"
+#include "../support/BenchEngine.h"
 #include "../support/BenchProcess.h"
 
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
@@ -99,12 +100,7 @@ std::optional<double> engineCopy(const QString& source, const QString& output)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("CASTRAVO_RESOURCES")) {
-        qputenv("CASTRAVO_RESOURCES", CONVERT_COPY_RESOURCES);
-    }
-    if (qEnvironmentVariableIsEmpty("VELMORA_WORKER") && QFileInfo::exists(QStringLiteral(CONVERT_COPY_WORKER))) {
-        qputenv("VELMORA_WORKER", CONVERT_COPY_WORKER);
-    }
+    BenchEngine::useBuildEngine(CONVERT_COPY_RESOURCES, CONVERT_COPY_WORKER);
     Options options;
     if (!BenchProcess::readNumbers(argc, argv, {{"--runs", &options.runs}, {"--seconds", &options.seconds}},
                                    "bench_convert_copy [--runs N] [--seconds S]")) {
@@ -114,11 +110,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     av_log_set_level(AV_LOG_ERROR);
     QTemporaryDir custom;
-    EncFormatMgr* formats = EncFormatMgr::sharedManager(QString::fromLocal8Bit(qgetenv("CASTRAVO_RESOURCES")) +
-                                                            QLatin1Char('/') + kBuiltInFormatFileName,
-                                                        custom.path() + QLatin1Char('/') + kCustomFormatFileName);
-    if (!formats->isLoaded()) {
-        std::fprintf(stderr, "convert_copy: no format catalogue: %s\n", qPrintable(formats->loadError()));
+    if (!BenchEngine::loadCatalogue(custom.path(), "convert_copy")) {
         return 1;
     }
     const QString cache = QStringLiteral(CONVERT_COPY_CACHE);
@@ -132,10 +124,10 @@ int main(int argc, char** argv)
     const QString ours = work.path() + QStringLiteral("/engine.mp4");
     const QString theirs = work.path() + QStringLiteral("/ffmpeg.mp4");
     const auto ffmpeg = BenchClips::toArguments(
-        QStringLiteral("ffmpeg"), BenchClips::ffmpegHead() << QStringLiteral("-i") << clip << QStringLiteral("-map")
-                                                           << QStringLiteral("0") << QStringLiteral("-c")
-                                                           << QStringLiteral("copy") << QStringLiteral("-f")
-                                                           << QStringLiteral("mp4") << theirs);
+        QStringLiteral("ffmpeg"), BenchClips::ffmpegHead()
+                                      << QStringLiteral("-i") << clip << QStringLiteral("-map") << QStringLiteral("0")
+                                      << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f")
+                                      << QStringLiteral("mp4") << theirs);
 
     std::printf("convert_copy: %d s of 1080p30 H.264/AAC (%.1f MB) to MP4, %d runs; load average %.2f\n",
                 options.seconds, double(QFileInfo(clip).size()) / 1e6, options.runs, BenchProcess::loadAverage());

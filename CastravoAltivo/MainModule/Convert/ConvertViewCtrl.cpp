@@ -723,8 +723,8 @@ void ConvertViewCtrl::otherConvertPathSelect()
     QPointer<ConvertViewCtrl> self(this);
     // Opened in the output folder (home until that exists), not the process's working folder.
     const QString current = outputFolder();
-    m_services.chooseFolder(m_view ? m_view->window() : nullptr, QDir(current).exists() ? current : QDir::homePath(),
-                            [self](const QStringList& folders) {
+    const QString start = QDir(current).exists() ? current : QDir::homePath();
+    m_services.chooseFolder(m_view ? m_view->window() : nullptr, start, [self](const QStringList& folders) {
         if (!self) {
             return;
         }

@@ -48,8 +48,8 @@ TEST(SlicesManager, RegistersSheetsAndLooksUpSlices)
     // A missing slice is logged once; an empty name asks for none and logs nothing.
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
     EXPECT_TRUE(manager.sliceNamed(QStringLiteral("missing"), QStringLiteral("MainSlice")).isNull());
     EXPECT_TRUE(manager.sliceNamed(QStringLiteral("missing"), QStringLiteral("MainSlice")).isNull());
     EXPECT_TRUE(manager.sliceNamed(QStringLiteral("button"), QStringLiteral("window")).isNull());

@@ -282,11 +282,14 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
     EXPECT_EQ(parsedEnd.event.result, Event::Result::Failed);
     EXPECT_FALSE(parsedEnd.event.error.isEmpty());
 
+    const auto roundTrip = [](const Event& event) {
+        return WorkerProtocol::parse(WorkerProtocol::encode(event).chopped(1));
+    };
     Event progress;
     progress.kind = Event::Kind::Progress;
     progress.done = 2.5;
     progress.total = 30.0;
-    const auto parsedProgress = WorkerProtocol::parse(WorkerProtocol::encode(progress).chopped(1));
+    const auto parsedProgress = roundTrip(progress);
     ASSERT_EQ(parsedProgress.status, Status::Event);
     EXPECT_EQ(parsedProgress.event.done, 2.5);
     EXPECT_EQ(parsedProgress.event.total, 30.0);
@@ -294,7 +297,7 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
     cut.kind = Event::Kind::CutShort;
     cut.index = 2;
     cut.at = 3.75;
-    const auto parsedCut = WorkerProtocol::parse(WorkerProtocol::encode(cut).chopped(1));
+    const auto parsedCut = roundTrip(cut);
     ASSERT_EQ(parsedCut.status, Status::Event);
     EXPECT_EQ(parsedCut.event.index, 2);
     EXPECT_EQ(parsedCut.event.at, 3.75);

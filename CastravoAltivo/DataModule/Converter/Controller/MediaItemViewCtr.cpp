@@ -182,7 +182,8 @@ void MediaItemViewCtr::buildView()
         const char* const icons[] = {"Slice-picture-127_", "Slice-picture-129_", "Slice-picture-133_",
                                      "Slice-picture-131_"};
         for (int i = 0; i < 4; ++i) {
-            auto* icon = imageLabel(box, QRect(0, 0, 10, 10), UIManager::sliceNamedInMain(QString::fromLatin1(icons[i])));
+            auto* icon =
+                imageLabel(box, QRect(0, 0, 10, 10), UIManager::sliceNamedInMain(QString::fromLatin1(icons[i])));
             icon->setObjectName(QStringLiteral("%1%2ImgView_").arg(QLatin1String(prefix), QLatin1String(names[i])));
             auto* value = textLabel(box, QRect(0, 0, 84, 12), 10);
             value->setObjectName(QStringLiteral("lbl%1%2_").arg(QLatin1String(prefix), QLatin1String(names[i])));
@@ -281,9 +282,10 @@ void MediaItemViewCtr::layoutRow()
     m_editFlag->move(right - 26, m_editFlag->y());
     const QLabel* anyValue = m_originalBox->findChild<QLabel*>(QStringLiteral("lblOriginalFormat_"));
     const QLabel* anyCaption = m_originalBox->findChild<QLabel*>(QStringLiteral("lblOriginalCat_"));
-    const int boxHeight = anyValue && anyCaption ? std::max(kInfoBoxHeight, 3 + anyCaption->height() +
-                                                                                 2 * anyValue->fontMetrics().height())
-                                                 : kInfoBoxHeight;
+    const int boxHeight =
+        anyValue && anyCaption
+            ? std::max(kInfoBoxHeight, 3 + anyCaption->height() + 2 * anyValue->fontMetrics().height())
+            : kInfoBoxHeight;
     m_originalBox->setGeometry(150, kInfoBoxY, boxWidth, boxHeight);
     m_targetBox->setGeometry(160 + boxWidth, kInfoBoxY, boxWidth, boxHeight);
     m_blackBox->setGeometry(150, kInfoBoxY + boxHeight + 2, right - 150, m_blackBox->height());

@@ -336,8 +336,8 @@ TEST(FormatCellsTest, SelectionSwitchesIconAndColourAndSheetsAreKeptApart)
     // Found in the second sheet without a miss logged for the first.
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
     FormatCategoryTCV sub;
     sub.setIconName(QStringLiteral("Cat_MP4"));
     qInstallMessageHandler(previous);

@@ -254,9 +254,10 @@ QStringList videoPacketHashes(const QString& path)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_data_hash"), QStringLiteral("MD5"), QStringLiteral("-show_entries"),
-                 QStringLiteral("packet=data_hash"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
+                 QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
         return {};
     }

@@ -5,6 +5,7 @@
 #include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
+#include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
@@ -12,7 +13,6 @@
 #include "Questrel/QVIFOFileInfo.h"
 #include "Questrel/QVMediaLoader.h"
 #include "Questrel/TrimSection.h"
-#include "DataModule/Converter/ConverterConstants.h"
 #include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/IM_ConvertTaskManager.h"
 #include "support/MediaFixtures.h"
@@ -20,10 +20,10 @@
 #include "support/TestWait.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 #include <QSet>
 #include <QWidget>
 
@@ -263,11 +263,12 @@ TEST(ConvertingRun, LoaderMadeItemsAreCopiedUnlessAnEditChangesThePicture)
         const QStringList packets = videoPacketHashes(task->outputFile());
         ASSERT_FALSE(packets.isEmpty());
         if (name == QLatin1String("untouched")) {
-            EXPECT_TRUE(packets == sourcePackets) << packets.size() << " packets, " << sourcePackets.size() << " in the source";
+            EXPECT_TRUE(packets == sourcePackets)
+                << packets.size() << " packets, " << sourcePackets.size() << " in the source";
         } else {
             EXPECT_FALSE(packets == sourcePackets);
-            EXPECT_EQ(QSet<QString>(packets.begin(), packets.end()).intersect(
-                          QSet<QString>(sourcePackets.begin(), sourcePackets.end())),
+            EXPECT_EQ(QSet<QString>(packets.begin(), packets.end())
+                          .intersect(QSet<QString>(sourcePackets.begin(), sourcePackets.end())),
                       QSet<QString>()); // encoded again: not one packet carried over
         }
     }
@@ -596,14 +597,28 @@ TEST(ConvertingRun, ASourceEndingEarlySucceedsAndSaysWhereItEnded)
     QDir().mkpath(folder);
     const QString whole = folder + QStringLiteral("/whole.mp4");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=10"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=44100:duration=10"), QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                  QStringLiteral("-movflags"), QStringLiteral("+faststart"), whole});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"),
+                                            QStringLiteral("error"),
+                                            QStringLiteral("-y"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=size=160x120:rate=25:duration=10"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=440:sample_rate=44100:duration=10"),
+                                            QStringLiteral("-c:v"),
+                                            QStringLiteral("libx264"),
+                                            QStringLiteral("-preset"),
+                                            QStringLiteral("ultrafast"),
+                                            QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("yuv420p"),
+                                            QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"),
+                                            QStringLiteral("-movflags"),
+                                            QStringLiteral("+faststart"),
+                                            whole});
     ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
     QFile file(whole);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -614,8 +614,7 @@ TEST(MediaItemViewCtrTest, NothingOverlapsAndTheRightHandControlsFollowTheRightE
             EXPECT_EQ(convert.right() + 1, width - 4);
             EXPECT_EQ(convert.topLeft(), convertAtMade.topLeft() + QPoint(width - made, 0));
             EXPECT_EQ(row->cancelButton()->geometry(), convert);
-            EXPECT_EQ(row->statusLabel()->x() - row->statusImage()->x(),
-                      status == ConverterStatusConverting ? 0 : 20);
+            EXPECT_EQ(row->statusLabel()->x() - row->statusImage()->x(), status == ConverterStatusConverting ? 0 : 20);
             const auto controls = shownControls(view);
             for (qsizetype i = 0; i < controls.size(); ++i) {
                 const auto& [widget, frame] = controls[i];
