@@ -242,6 +242,10 @@ void SlicesManager::removeAllConfigFiles()
 
 QImage SlicesManager::sliceNamed(const QString& slice, const QString& sheet) const
 {
+    // Controls name no slice for the states they draw without one: nothing to look up.
+    if (slice.isEmpty()) {
+        return {};
+    }
     const QString key = sheet + QLatin1Char('\n') + slice;
     {
         QMutexLocker lock(&m_mutex);

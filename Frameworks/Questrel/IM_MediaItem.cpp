@@ -51,9 +51,20 @@ uint32_t subtitleFourCCForExtension(const QString& suffix)
     return QVFourCC("TEXT");
 }
 
+// A new item's picture is left as the source has it until an edit pane says otherwise; the
+// format choice keeps these fields, so an unedited item stays a stream-copy candidate.
+void leavePictureAsIs(tagVideoEncParam& video)
+{
+    video.editField8 = 1;
+    video.editField9 = 0;
+}
+
 } // namespace
 
-IM_MediaItem::IM_MediaItem() : m_createAt(QDateTime::currentDateTime()) {}
+IM_MediaItem::IM_MediaItem() : m_createAt(QDateTime::currentDateTime())
+{
+    leavePictureAsIs(m_mediaInfo.encodeParam.video);
+}
 
 IM_MediaItem::IM_MediaItem(const QString& mediaPath) : IM_MediaItem()
 {
@@ -94,6 +105,7 @@ void IM_MediaItem::fillFromProgram()
 {
     tagMediaInfo& info = m_mediaInfo;
     info = tagMediaInfo{};
+    leavePictureAsIs(info.encodeParam.video);
     if (m_fileInfo) {
         info.path = m_fileInfo->mediaFilePath();
         m_id3 = m_fileInfo->id3Info();
@@ -312,7 +324,12 @@ void IM_MediaItem::setDstName(const QString& name)
 
 void IM_MediaItem::setEncodeParam(const tagEncodeParamEx* param)
 {
-    m_mediaInfo.encodeParam = param ? *param : tagEncodeParamEx{};
+    if (param) {
+        m_mediaInfo.encodeParam = *param;
+        return;
+    }
+    m_mediaInfo.encodeParam = tagEncodeParamEx{};
+    leavePictureAsIs(m_mediaInfo.encodeParam.video);
 }
 
 void IM_MediaItem::addTrimSection(std::shared_ptr<TrimSection> section)

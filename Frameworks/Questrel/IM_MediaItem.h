@@ -113,7 +113,7 @@ public:
     void setFormatId(int32_t formatId) { m_formatId = formatId; }
     tagEncodeParamEx* encodeParam() { return &m_mediaInfo.encodeParam; }
     const tagEncodeParamEx* encodeParam() const { return &m_mediaInfo.encodeParam; }
-    // Copies the whole record in; null clears it.
+    // Copies the whole record in; null gives back a new item's record (no format, picture as it is).
     void setEncodeParam(const tagEncodeParamEx* param);
     QString originTitleForVR() const { return m_originTitleForVR; }
     void setOriginTitleForVR(const QString& title) { m_originTitleForVR = title; }

@@ -15,6 +15,7 @@ public:
         std::function<void(bool accelerated)> converting; // encoding has begun
         std::function<void(double done, double total)> progress;
         std::function<void(int index)> fileDone;
+        std::function<void(int index, double dataEnd)> cutShort; // as TranscodePipeline's
         // Exactly once per start; the work has stopped by then. After success the output is in
         // place already: the runner's thread or process renamed it as soon as the run ended.
         std::function<void(TranscodePipeline::Result result, const QString& error)> finished;

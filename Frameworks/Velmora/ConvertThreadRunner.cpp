@@ -96,6 +96,13 @@ void ConvertThreadRunner::start(const ConvertJob& job)
                 }
             });
         };
+        callbacks.cutShort = [shared](int index, double at) {
+            Shared::post(shared, [index, at](Shared& s) {
+                if (s.callbacks.cutShort) {
+                    s.callbacks.cutShort(index, at);
+                }
+            });
+        };
         QString error;
         TranscodePipeline::Result result = TranscodePipeline::run(job, shared->control, callbacks, &error);
         if (result == TranscodePipeline::Result::Succeeded && !ConvertJobPaths::placeOutput(job, &error)) {

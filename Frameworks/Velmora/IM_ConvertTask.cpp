@@ -57,3 +57,23 @@ std::vector<std::shared_ptr<IM_ConvertTaskDelegate>> IM_ConvertTask::delegates()
     }
     return live;
 }
+
+double IM_ConvertTask::sourceDataEnd(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = std::find_if(m_sourceDataEnds.begin(), m_sourceDataEnds.end(),
+                                    [index](const auto& entry) { return entry.first == index; });
+    return found != m_sourceDataEnds.end() ? found->second : -1.0;
+}
+
+void IM_ConvertTask::setSourceDataEnd(int index, double seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto found = std::find_if(m_sourceDataEnds.begin(), m_sourceDataEnds.end(),
+                                    [index](const auto& entry) { return entry.first == index; });
+    if (found != m_sourceDataEnds.end()) {
+        found->second = seconds;
+    } else {
+        m_sourceDataEnds.emplace_back(index, seconds);
+    }
+}

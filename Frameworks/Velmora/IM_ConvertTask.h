@@ -69,6 +69,10 @@ public:
     // Any thread. Whether the running conversion encodes on the GPU, and whether it could (a VAAPI
     // device opens and the output codec has a VAAPI encoder); known once the task has started.
     bool isAccelerate() const { return m_isAccelerate.load(); }
+    // Any thread. Where the data of source `index` (0 unless merging) ended, in seconds of the
+    // source, when it ended well before the length the file claims; negative when it was read
+    // whole (or not yet known). The conversion still succeeds, ending there.
+    double sourceDataEnd(int index = 0) const;
     bool isSupportAccelerate() const { return m_isSupportAccelerate.load(); }
 
     bool isActive() const { return state() == ConvertTaskStateWaiting || state() == ConvertTaskStateConverting; }
@@ -87,6 +91,7 @@ public:
 protected:
     void setIsAccelerate(bool accelerate) { m_isAccelerate = accelerate; }
     void setIsSupportAccelerate(bool support) { m_isSupportAccelerate = support; }
+    void setSourceDataEnd(int index, double seconds);
 
 private:
     struct Entry {
@@ -106,4 +111,5 @@ private:
 
     mutable QMutex m_mutex;
     mutable std::vector<Entry> m_delegates;
+    std::vector<std::pair<int, double>> m_sourceDataEnds; // under m_mutex
 };

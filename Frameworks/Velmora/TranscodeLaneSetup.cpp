@@ -1,5 +1,7 @@
 #include "Velmora/TranscodeLaneSetup.h"
 
+#include "Basterra/IM_Logger.h"
+
 #include "Questrel/TranscodeSource.h"
 #include "Velmora/TranscodeLane.h"
 #include "Velmora/TranscodeMuxer.h"
@@ -157,6 +159,8 @@ std::unique_ptr<TranscodeLane> TranscodeLaneSetup::addCopiedStream(const AVStrea
     lane->stream->codecpar->codec_tag = 0;
     lane->stream->time_base = input->time_base;
     lane->stream->sample_aspect_ratio = input->sample_aspect_ratio;
+    IM_Logger::share().logInfo("stream copy: the %s (%s) goes into the output as the source has it",
+                               video ? "video" : "sound", avcodec_get_name(input->codecpar->codec_id));
     return lane;
 }
 

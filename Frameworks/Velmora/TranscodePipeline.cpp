@@ -340,6 +340,9 @@ private:
         section.current.end = end;
         m_totalLength -= lost;
         m_sourceTotal -= lost;
+        if (lost > 0.0 && m_callbacks.cutShort) {
+            m_callbacks.cutShort(int(section.sourceIndex), end);
+        }
     }
 
     // Generated streams follow the decoded ones so the muxer never holds much.

@@ -24,6 +24,9 @@ public:
             progress;                            // seconds of output written (of the current source when merging)
         std::function<void(int index)> fileDone; // source `index` of the job is fully written
         std::function<void(bool accelerated)> accelerated; // the video encoder in use is hardware
+        // The data of source `index` ends at `dataEnd` (seconds of the source), well before the
+        // length its file claims: the run goes on and ends there.
+        std::function<void(int index, double dataEnd)> cutShort;
     };
 
     static Result run(const ConvertJob& job, TranscodeControl& control, const Callbacks& callbacks, QString* error);

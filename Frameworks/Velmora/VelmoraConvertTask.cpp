@@ -198,6 +198,7 @@ void VelmoraConvertTask::startRunner(const ConvertJob& job)
     };
     callbacks.progress = [this](double done, double total) { onProgress(done, total); };
     callbacks.fileDone = [this](int) { post(Message::FinishOneFile); };
+    callbacks.cutShort = [this](int index, double at) { setSourceDataEnd(index, at); };
     callbacks.finished = [this, job](TranscodePipeline::Result result, const QString& error) {
         ConvertJobBuilder::discard(job); // the job's private files are no longer needed
         complete(result, error, job.temporaryFile);

@@ -293,6 +293,11 @@ void WorkerProcess::handleLine(const QByteArray& line)
             m_callbacks.fileDone(event.index);
         }
         break;
+    case Event::Kind::CutShort:
+        if (m_callbacks.cutShort) {
+            m_callbacks.cutShort(event.index, event.at);
+        }
+        break;
     case Event::Kind::End:
         m_ended = true;
         m_watchdog->stop();

@@ -70,6 +70,11 @@ QByteArray encode(const Event& event)
         object.insert(QLatin1String("ev"), QLatin1String("fileDone"));
         object.insert(QLatin1String("i"), event.index);
         break;
+    case Event::Kind::CutShort:
+        object.insert(QLatin1String("ev"), QLatin1String("cutShort"));
+        object.insert(QLatin1String("i"), event.index);
+        object.insert(QLatin1String("at"), std::isfinite(event.at) ? std::max(0.0, event.at) : 0.0);
+        break;
     case Event::Kind::End:
         object.insert(QLatin1String("ev"), QLatin1String("end"));
         object.insert(QLatin1String("result"), QLatin1String(resultName(event.result)));
@@ -131,6 +136,15 @@ Parsed parse(const QByteArray& line)
             return bad();
         }
         event.index = int(index.toDouble());
+    } else if (ev == QLatin1String("cutShort")) {
+        event.kind = Event::Kind::CutShort;
+        const QJsonValue index = object.value(QLatin1String("i"));
+        const QJsonValue at = object.value(QLatin1String("at"));
+        if (!isWhole(index, 0, 1e9) || !isSeconds(at)) {
+            return bad();
+        }
+        event.index = int(index.toDouble());
+        event.at = at.toDouble();
     } else if (ev == QLatin1String("end")) {
         event.kind = Event::Kind::End;
         const QString result = object.value(QLatin1String("result")).toString();

@@ -11,6 +11,7 @@
 //   {"ev":"state","state":3,"accel":false}      encoding has begun (3 is the converting state)
 //   {"ev":"progress","done":12.5,"total":30}    seconds of output written, of the current source
 //   {"ev":"fileDone","i":0}                     source i of the job is fully written
+//   {"ev":"cutShort","i":0,"at":3.9}            source i's data ends at 3.9 s of it, before its claimed length
 //   {"ev":"end","result":"ok","error":""}       "ok", "failed" or "cancelled"; the last line
 // The parent writes "pause", "resume" and "cancel" lines on the worker's standard input.
 // Thread-safe (no state).
@@ -21,7 +22,7 @@ inline constexpr int kVersion = 1;
 inline constexpr int kMaxLineLength = 16 * 1024;
 
 struct Event {
-    enum class Kind { Hello, State, Progress, FileDone, End };
+    enum class Kind { Hello, State, Progress, FileDone, CutShort, End };
     enum class Result { Succeeded, Failed, Cancelled };
 
     Kind kind = Kind::Hello;
@@ -30,7 +31,8 @@ struct Event {
     bool accelerated = false;
     double done = 0.0; // Progress, seconds
     double total = 0.0;
-    int index = 0;                     // FileDone
+    int index = 0;                     // FileDone, CutShort
+    double at = 0.0;                   // CutShort: seconds of the source
     Result result = Result::Succeeded; // End
     QString error;                     // End: the sentence of a failure
 };

@@ -5,6 +5,8 @@
 //
 //   bench_convert_driver [--limit N] [--copy] [--audio-kbps K] SOURCE OUTPUT [SOURCE OUTPUT...]
 
+#include "../support/BenchEngine.h"
+
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVFourCC.h"
 #include "Questrel/QVMediaFileInfo.h"
@@ -103,13 +105,7 @@ bool parse(const QStringList& arguments, Options& options)
 
 int main(int argc, char** argv)
 {
-    // The build's resources and worker, unless the caller names others.
-    if (qEnvironmentVariableIsEmpty("CASTRAVO_RESOURCES")) {
-        qputenv("CASTRAVO_RESOURCES", CONVERT_DRIVER_RESOURCES);
-    }
-    if (qEnvironmentVariableIsEmpty("VELMORA_WORKER") && QFileInfo::exists(QStringLiteral(CONVERT_DRIVER_WORKER))) {
-        qputenv("VELMORA_WORKER", CONVERT_DRIVER_WORKER);
-    }
+    BenchEngine::useBuildEngine(CONVERT_DRIVER_RESOURCES, CONVERT_DRIVER_WORKER);
     QCoreApplication app(argc, argv);
     Options options;
     if (!parse(app.arguments(), options)) {
@@ -118,13 +114,8 @@ int main(int argc, char** argv)
         return 2;
     }
     av_log_set_level(AV_LOG_ERROR);
-    // The format catalogue the engine reads muxers and encoders from; no custom formats.
     QTemporaryDir custom;
-    EncFormatMgr* formats = EncFormatMgr::sharedManager(QString::fromLocal8Bit(qgetenv("CASTRAVO_RESOURCES")) +
-                                                            QLatin1Char('/') + kBuiltInFormatFileName,
-                                                        custom.path() + QLatin1Char('/') + kCustomFormatFileName);
-    if (!formats->isLoaded()) {
-        std::fprintf(stderr, "convert_driver: no format catalogue: %s\n", qPrintable(formats->loadError()));
+    if (!BenchEngine::loadCatalogue(custom.path(), "convert_driver")) {
         return 1;
     }
 

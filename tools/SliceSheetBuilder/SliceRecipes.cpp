@@ -4,6 +4,7 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QLinearGradient>
 #include <QPainter>
@@ -91,6 +92,34 @@ void face(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const
                   c.color(e.value(QLatin1String("iconColor")), Qt::white),
                   e.value(QLatin1String("iconSize")).toDouble(r.height() * 0.7), error);
     }
+}
+
+// A rounded tile lettered with a short name, the letters made as large as the tile allows.
+void tile(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+{
+    const qreal radius = e.value(QLatin1String("radius")).toDouble(4);
+    const QColor border = c.color(e.value(QLatin1String("border")));
+    const QRectF body = border.isValid() ? r.adjusted(0.5, 0.5, -0.5, -0.5) : r;
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    fillPath(painter, path, e.value(QLatin1String("fill")), c, r);
+    if (border.isValid()) {
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(path);
+    }
+    const QString text = e.value(QLatin1String("text")).toString();
+    const QRectF room = r.adjusted(2, 2, -2, -2);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    for (int pixels = int(r.height() * 0.55); pixels >= 5; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= room.width()) {
+            break;
+        }
+    }
+    painter.setFont(font);
+    painter.setPen(c.color(e.value(QLatin1String("color")), Qt::white));
+    painter.drawText(r, Qt::AlignCenter, text);
 }
 
 void glyph(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
@@ -444,6 +473,8 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         face(painter, entry, context, r, error);
     } else if (recipe == QLatin1String("glyph")) {
         glyph(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("tile")) {
+        tile(painter, entry, context, r);
     } else if (recipe == QLatin1String("check")) {
         check(painter, entry, context, r);
     } else if (recipe == QLatin1String("spinner")) {

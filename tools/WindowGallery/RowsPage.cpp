@@ -63,7 +63,6 @@ std::shared_ptr<IM_MediaItem> gallerySampleItem(const QString& name, int audioTr
             format->getDefaultSettings(item->encodeParam());
         }
     }
-    item->encodeParam()->video.editField8 = 1;
     return item;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "Groundel/SlicesManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,11 @@ FormatCategoryTCV::FormatCategoryTCV(QWidget* parent) : QWidget(parent)
 
 QImage FormatCategoryTCV::iconWithName(const QString& name)
 {
-    const QImage image = UIManager::sliceNamed(name, QStringLiteral("FormatIcons"));
-    return image.isNull() ? UIManager::sliceNamed(name, QStringLiteral("FormatIcons2")) : image;
+    // The first sheet is asked without a lookup that would log a miss: most category art is in
+    // the second.
+    const QString first = QStringLiteral("FormatIcons");
+    const bool inFirst = SlicesManager::defaultManager().sliceInfo(name, first, nullptr);
+    return UIManager::sliceNamed(name, inFirst ? first : QStringLiteral("FormatIcons2"));
 }
 
 void FormatCategoryTCV::setIconName(const QString& name)

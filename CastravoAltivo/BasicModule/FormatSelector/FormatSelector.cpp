@@ -7,6 +7,7 @@
 #include "BasicModule/FormatSelector/FormatSelectorDelegate.h"
 #include "BasicModule/FormatSelector/FormatSelectorWarning.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
+#include "Platform/Geometry.h"
 #include "Platform/NotificationCenter.h"
 
 #include "Basterra/IM_Logger.h"
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -83,7 +86,13 @@ void FormatSelector::show(const QPoint& point, QWidget* parentWindow)
             connect(window, &NSWindowEx::windowDidResignKey, this, &FormatSelector::windowDidResignKey);
             m_window = window;
         }
-        m_window->move(point);
+        // The list's placement, moved only as far as needed to keep the whole selector on screen.
+        const QScreen* screen = QGuiApplication::screenAt(point);
+        if (!screen) {
+            screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
+        }
+        const QRect frame(point, m_window->frameGeometry().size().expandedTo(m_window->sizeHint()));
+        m_window->move(screen ? Geometry::keptInside(frame, screen->availableGeometry()) : point);
         m_window->setWindowOpacity(1.0);
         m_window->show();
         m_window->raise();

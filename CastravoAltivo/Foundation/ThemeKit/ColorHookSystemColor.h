@@ -8,5 +8,9 @@ namespace ColorHookSystemColor {
 void install();
 // Sets the highlight from the current theme now. GUI thread only.
 void applySelectionColor();
+// Gives the windows and menus Qt builds itself (file dialogs, the menu bar's menus, a text field's
+// own context menu: every QFileDialog and QMenu) the theme's colours instead of the platform's
+// light ones; followed on every theme change once installed. GUI thread only.
+void applyStandardWidgetPalettes();
 
 } // namespace ColorHookSystemColor

@@ -157,6 +157,7 @@ int main(int argc, char* argv[])
     IM_Logger::share().logInfo("theme %s", qUtf8Printable(ThemeManager::share().theme()->identifier()));
     ThemeColor::color_7B4DBC();
     ColorHookSystemColor::applySelectionColor();
+    ColorHookSystemColor::applyStandardWidgetPalettes();
     // The themed menus take the palette's menu colours, now and after every theme change.
     CMMenuTheme::registerThemeChangeNotifications();
 

@@ -83,9 +83,9 @@ bool isWritableFolder(const QString& folder)
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
-void chooseFolderSheet(QWidget* window, std::function<void(const QStringList&)> done)
+void chooseFolderSheet(QWidget* window, const QString& startFolder, std::function<void(const QStringList&)> done)
 {
-    auto* dialog = new QFileDialog(window);
+    auto* dialog = new QFileDialog(window, QString(), startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -268,6 +268,9 @@ void ConvertViewCtrl::buildView()
 
     m_loadFileBtn = new MGPopupButton(m_converteringActionBox);
     m_loadFileBtn->resize(130, 30);
+    // The arrow strip sends its action only to a button that has a target.
+    m_loadFileBtn->setTarget(this);
+    m_loadFileBtn->setPopTarget(this);
     m_loadFileBtn->setPopupAction([this](MGPopupButton*) { clickLoadFileButton(); });
     m_loadFileBtn->setAction([this](MGPopupButton*) { loaderFiles(); });
     m_seleteFormatLable = makeLabel(m_converteringActionBox, tr("Convert all tasks to:"));
@@ -718,7 +721,10 @@ void ConvertViewCtrl::saveConvertPathSelect()
 void ConvertViewCtrl::otherConvertPathSelect()
 {
     QPointer<ConvertViewCtrl> self(this);
-    m_services.chooseFolder(m_view ? m_view->window() : nullptr, [self](const QStringList& folders) {
+    // Opened in the output folder (home until that exists), not the process's working folder.
+    const QString current = outputFolder();
+    const QString start = QDir(current).exists() ? current : QDir::homePath();
+    m_services.chooseFolder(m_view ? m_view->window() : nullptr, start, [self](const QStringList& folders) {
         if (!self) {
             return;
         }

@@ -31,8 +31,11 @@ class SearchField;
 struct ConvertPageServices {
     // The turbo explanation window; without one the mode turns on without asking.
     std::function<std::unique_ptr<ITurboAminWindowCtrl>()> createTurboWindow;
-    // A folder chooser as a sheet on `window`; `done` gets the chosen folders, none on Cancel.
-    std::function<void(QWidget* window, std::function<void(const QStringList& folders)> done)> chooseFolder;
+    // A folder chooser as a sheet on `window`, opened in `startFolder`; `done` gets the chosen
+    // folders, none on Cancel.
+    std::function<void(QWidget* window, const QString& startFolder,
+                       std::function<void(const QStringList& folders)> done)>
+        chooseFolder;
     // Shows a folder in the file manager (CommonFunUI::showFileInFinder).
     std::function<void(const QString& folder)> revealFolder;
 };

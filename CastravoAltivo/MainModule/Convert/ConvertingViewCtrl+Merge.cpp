@@ -196,14 +196,16 @@ void ConvertingViewCtrl::mergedConvertProgressTask(IM_ConvertTask& task)
     }
 }
 
-void ConvertingViewCtrl::mergedConvertFinishOneFile(IM_ConvertTask&)
+void ConvertingViewCtrl::mergedConvertFinishOneFile(IM_ConvertTask& task)
 {
     const qsizetype count = m_mediaNodeArray.size();
     if (!mergedRowInRange(__func__, m_mergerIndex, count, true)) {
         return;
     }
     ++m_mergerIndex;
-    m_mediaNodeArray.at(m_mergerIndex - 1)->setConverterStatus(ConverterStatusSuccessful);
+    const auto& done = m_mediaNodeArray.at(m_mergerIndex - 1);
+    done->setConverterStatus(ConverterStatusSuccessful);
+    done->noteSourceDataEnd(task.sourceDataEnd(int(m_mergerIndex - 1)));
     if (m_mergerIndex < count) {
         m_mediaNodeArray.at(m_mergerIndex)->setConverterStatus(ConverterStatusConverting);
     }
@@ -226,7 +228,9 @@ void ConvertingViewCtrl::mergedConvertEndTask(IM_ConvertTask& task)
     const ConvertTaskState state = task.state();
     if (inRange(m_mergerIndex, count)) {
         IM_Logger::share().logInfo("%s Merger Over", __func__);
-        m_mediaNodeArray.at(m_mergerIndex)->setConverterStatus(mergedRowStatusForTaskState(state));
+        const auto& row = m_mediaNodeArray.at(m_mergerIndex);
+        row->setConverterStatus(mergedRowStatusForTaskState(state));
+        row->noteSourceDataEnd(task.sourceDataEnd(int(m_mergerIndex)));
     }
     if (state == ConvertTaskStateSucceeded) {
         sendResultEvent(task, QStringLiteral("Success"));

@@ -141,6 +141,13 @@ int main(int argc, char** argv)
         event.index = index;
         output.send(event);
     };
+    callbacks.cutShort = [&](int index, double at) {
+        WorkerProtocol::Event event;
+        event.kind = WorkerProtocol::Event::Kind::CutShort;
+        event.index = index;
+        event.at = at;
+        output.send(event);
+    };
 
     TranscodePipeline::Result result = TranscodePipeline::run(*job, control, callbacks, &error);
     if (result == TranscodePipeline::Result::Succeeded && !ConvertJobPaths::placeOutput(*job, &error)) {

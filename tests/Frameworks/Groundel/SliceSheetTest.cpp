@@ -45,9 +45,18 @@ TEST(SlicesManager, RegistersSheetsAndLooksUpSlices)
     ASSERT_TRUE(manager.sliceInfo(QStringLiteral("panel"), QStringLiteral("MainSlice"), &info));
     EXPECT_EQ(info.caps, QMarginsF(3, 3, 3, 3));
 
+    // A missing slice is logged once; an empty name asks for none and logs nothing.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    EXPECT_TRUE(manager.sliceNamed(QStringLiteral("missing"), QStringLiteral("MainSlice")).isNull());
     EXPECT_TRUE(manager.sliceNamed(QStringLiteral("missing"), QStringLiteral("MainSlice")).isNull());
     EXPECT_TRUE(manager.sliceNamed(QStringLiteral("button"), QStringLiteral("window")).isNull());
     EXPECT_TRUE(manager.sliceNamed(QString(), QStringLiteral("MainSlice")).isNull());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged.size(), 2) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logged.filter(QStringLiteral("\"\"")).size(), 0);
 
     manager.removeAllConfigFiles();
     EXPECT_TRUE(manager.configFiles().isEmpty());

@@ -64,7 +64,11 @@ TEST(IM_MediaItem, AProbedItemStartsWithTheDefaults)
     EXPECT_EQ(item->externalSubtitlePathIndexInArray(), -1);
     EXPECT_EQ(item->iDOfSelectedAudioStream(), 2);
     EXPECT_EQ(item->mediaInfo()->audioChannels, 6);
-    EXPECT_EQ(*item->encodeParam(), tagEncodeParamEx{});
+    // No format yet; the picture is left as the source has it, as for every new item.
+    tagEncodeParamEx fresh;
+    fresh.video.editField8 = 1;
+    EXPECT_EQ(*item->encodeParam(), fresh);
+    EXPECT_EQ(*IM_MediaItem(QStringLiteral("/media/a.mp4")).encodeParam(), fresh);
     EXPECT_TRUE(item->trimSections().isEmpty());
     EXPECT_EQ(item->audioLangs(), (QStringList{QStringLiteral("eng"), QStringLiteral("fre")}));
     EXPECT_EQ(item->audioTrackDescriptions().value(1), QStringLiteral("2: fre AAC 6ch"));
@@ -150,8 +154,10 @@ TEST(IM_MediaItem, OutputNamesRecordsAndKeys)
     EXPECT_FALSE(item->formatSupportMultiTrack());
     item->encodeParam()->video.width = 640; // in place
     EXPECT_EQ(item->mediaInfo()->encodeParam.video.width, 640);
-    item->setEncodeParam(nullptr);
-    EXPECT_EQ(*item->encodeParam(), tagEncodeParamEx{});
+    item->setEncodeParam(nullptr); // back to a new item's record
+    tagEncodeParamEx fresh;
+    fresh.video.editField8 = 1;
+    EXPECT_EQ(*item->encodeParam(), fresh);
     item->setDstName(QStringLiteral("Final.mkv"));
     EXPECT_EQ(item->dstTitle(), QStringLiteral("Final"));
     EXPECT_EQ(item->dstName(), QStringLiteral("Final.mkv"));

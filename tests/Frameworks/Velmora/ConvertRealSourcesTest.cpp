@@ -82,13 +82,20 @@ TEST(ConvertRealSources, CutShortFileEndsWhereItsDataEnds)
     item->setEncodeParam(&param);
     const QString output = folder() + QStringLiteral("/cut-out.mp4");
     QString error;
-    ASSERT_EQ(convert(item, output, &error), ConvertTaskStateSucceeded) << qPrintable(error);
+    // The task says where the data ended, for the user to be told.
+    struct EndNote : IM_ConvertTaskDelegate {
+        double dataEnd = -2.0;
+        void mediaConvertEndTask(IM_ConvertTask& task) override { dataEnd = task.sourceDataEnd(0); }
+    };
+    const auto note = std::make_shared<EndNote>();
+    ASSERT_EQ(convert(item, output, &error, note), ConvertTaskStateSucceeded) << qPrintable(error);
 
     const QJsonObject probe = ffprobe(output);
     const double video = duration(streamOfType(probe, QStringLiteral("video")));
     const double audio = duration(streamOfType(probe, QStringLiteral("audio")));
     EXPECT_GT(video, 2.0);
     EXPECT_LT(video, 8.0);
+    EXPECT_NEAR(note->dataEnd, video, 0.3);
     EXPECT_NEAR(audio, video, 0.05); // within about a frame
     const double container =
         probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();

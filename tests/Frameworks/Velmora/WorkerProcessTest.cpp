@@ -283,14 +283,25 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
     EXPECT_EQ(parsedEnd.event.result, Event::Result::Failed);
     EXPECT_FALSE(parsedEnd.event.error.isEmpty());
 
+    const auto roundTrip = [](const Event& event) {
+        return WorkerProtocol::parse(WorkerProtocol::encode(event).chopped(1));
+    };
     Event progress;
     progress.kind = Event::Kind::Progress;
     progress.done = 2.5;
     progress.total = 30.0;
-    const auto parsedProgress = WorkerProtocol::parse(WorkerProtocol::encode(progress).chopped(1));
+    const auto parsedProgress = roundTrip(progress);
     ASSERT_EQ(parsedProgress.status, Status::Event);
     EXPECT_EQ(parsedProgress.event.done, 2.5);
     EXPECT_EQ(parsedProgress.event.total, 30.0);
+    Event cut;
+    cut.kind = Event::Kind::CutShort;
+    cut.index = 2;
+    cut.at = 3.75;
+    const auto parsedCut = roundTrip(cut);
+    ASSERT_EQ(parsedCut.status, Status::Event);
+    EXPECT_EQ(parsedCut.event.index, 2);
+    EXPECT_EQ(parsedCut.event.at, 3.75);
 
     struct Case {
         QByteArray line;
@@ -311,6 +322,8 @@ TEST(WorkerProtocol, ReadsItsOwnLinesAndTellsUnknownFromGarbage)
         {R"({"ev":"state","state":9})", Status::Malformed},
         {R"({"ev":"progress","done":-1,"total":3})", Status::Malformed},
         {R"({"ev":"fileDone","i":0.5})", Status::Malformed},
+        {R"({"ev":"cutShort","i":0})", Status::Malformed},
+        {R"({"ev":"cutShort","i":0,"at":-2})", Status::Malformed},
         {R"({"ev":"end","result":"maybe"})", Status::Malformed},
         {R"({"ev":"end","result":"ok","error":7})", Status::Malformed},
         {"{\"ev\":\"hello\",\"pad\":\"" + QByteArray(WorkerProtocol::kMaxLineLength, 'a') + "\"}", Status::Malformed},

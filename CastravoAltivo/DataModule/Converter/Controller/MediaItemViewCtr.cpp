@@ -1,5 +1,6 @@
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
 
+#include "Basterra/BasterraHelpers.h"
 #include "Basterra/IM_Logger.h"
 #include "Basterra/LoggedValue.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
@@ -39,12 +40,17 @@ QString localized(const char* text)
 
 const char* const kVideoModePlaceholder = "Video Mode...";
 
-// Fixed places of the row's controls; the row is kRowWidth × kRowHeight.
+// The row is kRowHeight high and at least kRowWidth wide (its width at creation); the right-hand
+// column (choosers or progress, status, convert button) is kRightColumn from the right edge.
 constexpr int kRowWidth = 830;
-constexpr int kRowHeight = 104;
-constexpr int kStatusIconX = 600;
-constexpr int kStatusTextX = 620;
-constexpr int kStatusY = 80;
+constexpr int kRowHeight = 112;
+constexpr int kRightColumn = 230;
+constexpr int kStatusIconX = kRowWidth - kRightColumn;
+constexpr int kStatusTextX = kStatusIconX + 20;
+constexpr int kStatusY = 85;
+constexpr int kConvertButtonY = 82;
+constexpr int kInfoBoxY = 24;
+constexpr int kInfoBoxHeight = 54;
 
 QLabel* imageLabel(QWidget* parent, const QRect& frame, const QImage& image = {})
 {
@@ -184,45 +190,47 @@ void MediaItemViewCtr::buildView()
     m_view = new QWidget;
     QWidget* row = m_view.data();
     row->setObjectName(QStringLiteral("MediaItemView"));
-    row->setFixedSize(kRowWidth, kRowHeight);
+    row->setFixedHeight(kRowHeight);
+    row->setMinimumWidth(kRowWidth);
+    row->resize(kRowWidth, kRowHeight);
 
-    m_arrow = imageLabel(row, QRect(2, 42, 12, 20));
+    m_arrow = imageLabel(row, QRect(2, 46, 12, 20));
     m_lockUp = imageLabel(row, QRect(2, 0, 12, 16));
     m_lockBelow = imageLabel(row, QRect(2, kRowHeight - 16, 12, 16));
-    m_thumbnail = imageLabel(row, QRect(18, 14, 120, 76));
+    m_thumbnail = imageLabel(row, QRect(18, 18, 120, 76));
     m_playButton = new MGHoverButton(row);
-    m_playButton->setGeometry(62, 36, 32, 32);
+    m_playButton->setGeometry(62, 40, 32, 32);
     m_deleteButton = new MGHoverButton(row);
     m_deleteButton->setGeometry(kRowWidth - 22, 4, 16, 16);
 
     m_paramView = new BackGroundFrameView(row);
     m_paramView->setGeometry(146, 0, 440, kRowHeight);
     m_lblDisplayName = new HMEditTitle(row);
-    m_lblDisplayName->setGeometry(150, 6, 380, 22);
-    m_editFlag = imageLabel(row, QRect(534, 9, 16, 16));
+    m_lblDisplayName->setGeometry(150, 2, 380, 21);
+    m_editFlag = imageLabel(row, QRect(534, 6, 16, 16));
 
-    m_originalBox = infoBox(row, QRect(150, 32, 200, 42), ThemeColor::mediaInfoboxLineColor().color(),
-                            ThemeColor::mediaInfoboxColor().color());
-    m_targetBox = infoBox(row, QRect(360, 32, 200, 42), ThemeColor::mediaInfoboxLineColor().color(),
+    m_originalBox = infoBox(row, QRect(150, kInfoBoxY, 200, kInfoBoxHeight),
+                            ThemeColor::mediaInfoboxLineColor().color(), ThemeColor::mediaInfoboxColor().color());
+    m_targetBox = infoBox(row, QRect(360, kInfoBoxY, 200, kInfoBoxHeight), ThemeColor::mediaInfoboxLineColor().color(),
                           ThemeColor::mediaInfoboxColor().color());
     m_blackBox = infoBox(row, QRect(150, 78, 410, 22), ThemeColor::mediaEditBoxColor().color(),
                          ThemeColor::mediaEditBoxColor().color());
 
-    // The two information boxes: caption, then format / resolution over size / duration.
+    // The two information boxes: caption, then format / resolution over size / duration, each
+    // line as high as its font needs.
     const auto fillBox = [this](QFrame* box, const char* prefix, const char* caption) {
-        auto* captionLabel = textLabel(box, QRect(6, 2, 60, 14), 11);
+        auto* captionLabel = textLabel(box, QRect(6, 1, 90, 14), 11);
+        captionLabel->setFixedHeight(captionLabel->fontMetrics().height());
         captionLabel->setObjectName(QStringLiteral("lbl%1Cat_").arg(QLatin1String(prefix)));
         captionLabel->setText(localized(caption));
         const char* const names[] = {"Format", "Resolutian", "Size", "Time"};
         const char* const icons[] = {"Slice-picture-127_", "Slice-picture-129_", "Slice-picture-133_",
                                      "Slice-picture-131_"};
         for (int i = 0; i < 4; ++i) {
-            const int x = 6 + (i % 2) * 98;
-            const int y = 18 + (i / 2) * 11;
-            auto* icon = imageLabel(box, QRect(x, y + 1, 10, 10),
-                                    UIManager::sliceNamedInMain(QString::fromLatin1(icons[i])));
+            auto* icon =
+                imageLabel(box, QRect(0, 0, 10, 10), UIManager::sliceNamedInMain(QString::fromLatin1(icons[i])));
             icon->setObjectName(QStringLiteral("%1%2ImgView_").arg(QLatin1String(prefix), QLatin1String(names[i])));
-            auto* value = textLabel(box, QRect(x + 13, y, 84, 12), 10);
+            auto* value = textLabel(box, QRect(0, 0, 84, 12), 10);
             value->setObjectName(QStringLiteral("lbl%1%2_").arg(QLatin1String(prefix), QLatin1String(names[i])));
         }
     };
@@ -240,7 +248,7 @@ void MediaItemViewCtr::buildView()
         x += 26;
     }
     m_btnChangFormat = new MGHoverButton(row);
-    m_btnChangFormat->setGeometry(566, 38, 28, 28);
+    m_btnChangFormat->setGeometry(566, 42, 28, 28);
     m_smartMark = imageLabel(row, QRect(568, 8, 24, 20));
 
     m_displayBox = new QStackedWidget(row);
@@ -277,6 +285,73 @@ void MediaItemViewCtr::buildView()
     connect(m_lblDisplayName, &HMEditTitle::editingDidEnd, this, &MediaItemViewCtr::controlTextDidEndEditing);
 
     buildChoosers();
+    row->installEventFilter(this);
+}
+
+bool MediaItemViewCtr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view.data() && event->type() == QEvent::Resize) {
+        layoutRow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MediaItemViewCtr::layoutRow()
+{
+    QWidget* row = m_view.data();
+    if (!row) {
+        return;
+    }
+    const int width = row->width();
+    const int column = width - kRightColumn;
+    m_deleteButton->move(width - 22, 4);
+    m_displayBox->move(column, m_displayBox->y());
+    // The status text keeps its place beside the icon that the running and finished looks gave it.
+    const int textOffset = m_lblStatus->x() - m_statusImage->x();
+    const int statusHeight = std::max(18, m_lblStatus->fontMetrics().height());
+    const int statusY = kConvertButtonY + (24 - statusHeight) / 2;
+    m_statusImage->move(column, statusY + (statusHeight - m_statusImage->height()) / 2);
+    m_lblStatus->setGeometry(column + textOffset, statusY, m_lblStatus->width(), statusHeight);
+    for (MGHoverButton* button : {m_convertButton, m_cancelButton}) {
+        button->move(width - 4 - button->width(), kConvertButtonY);
+    }
+    m_btnChangFormat->move(column - 34, m_btnChangFormat->y());
+    m_smartMark->move(column - 32, m_smartMark->y());
+    m_paramView->setGeometry(146, 0, column - 14 - 146, kRowHeight);
+
+    // The parameter area: two information boxes side by side over the edit strip, as high as
+    // their caption and two lines of their fonts need.
+    const int right = column - 40;
+    const int boxWidth = (right - 150 - 10) / 2;
+    m_lblDisplayName->setGeometry(150, 2, right - 30 - 150, 21);
+    m_editFlag->move(right - 26, m_editFlag->y());
+    const QLabel* anyValue = m_originalBox->findChild<QLabel*>(QStringLiteral("lblOriginalFormat_"));
+    const QLabel* anyCaption = m_originalBox->findChild<QLabel*>(QStringLiteral("lblOriginalCat_"));
+    const int boxHeight =
+        anyValue && anyCaption
+            ? std::max(kInfoBoxHeight, 3 + anyCaption->height() + 2 * anyValue->fontMetrics().height())
+            : kInfoBoxHeight;
+    m_originalBox->setGeometry(150, kInfoBoxY, boxWidth, boxHeight);
+    m_targetBox->setGeometry(160 + boxWidth, kInfoBoxY, boxWidth, boxHeight);
+    m_blackBox->setGeometry(150, kInfoBoxY + boxHeight + 2, right - 150, m_blackBox->height());
+    for (QFrame* box : {m_originalBox, m_targetBox}) {
+        const QString prefix = box == m_originalBox ? QStringLiteral("Original") : QStringLiteral("Target");
+        const QLabel* caption = box->findChild<QLabel*>(QStringLiteral("lbl%1Cat_").arg(prefix));
+        const int top = caption ? caption->geometry().bottom() + 1 : 16;
+        const char* const names[] = {"Format", "Resolutian", "Size", "Time"};
+        for (int i = 0; i < 4; ++i) {
+            auto* value = box->findChild<QLabel*>(QStringLiteral("lbl%1%2_").arg(prefix, QLatin1String(names[i])));
+            auto* icon = box->findChild<QLabel*>(QStringLiteral("%1%2ImgView_").arg(prefix, QLatin1String(names[i])));
+            if (!value || !icon) {
+                continue;
+            }
+            const int lineHeight = value->fontMetrics().height();
+            const int x = 6 + (i % 2) * (boxWidth / 2 - 2);
+            const int y = top + (i / 2) * lineHeight;
+            icon->move(x, y + (lineHeight - icon->height()) / 2);
+            value->setGeometry(x + 13, y, boxWidth / 2 - 16, lineHeight);
+        }
+    }
 }
 
 void MediaItemViewCtr::setUpControls()
@@ -324,7 +399,7 @@ void MediaItemViewCtr::setUpControls()
     m_cancelButton->setText(localized("Cancel"));
     const int buttonWidth =
         std::max(m_convertButton->fontMetrics().horizontalAdvance(m_convertButton->text()) + 24, 72);
-    m_convertButton->setGeometry(kRowWidth - 4 - buttonWidth, 74, buttonWidth, 24);
+    m_convertButton->setGeometry(kRowWidth - 4 - buttonWidth, kConvertButtonY, buttonWidth, 24);
     m_cancelButton->setGeometry(m_convertButton->geometry());
     m_convertButton->setEnabled(false);
     m_cancelButton->hide();
@@ -358,6 +433,7 @@ void MediaItemViewCtr::setUpControls()
     setIsSelected(false);
     updateMergeMarks();
     setConverterStatus(ConverterStatusReady);
+    layoutRow();
 }
 
 // ---- item
@@ -581,6 +657,17 @@ void MediaItemViewCtr::setViewStatusFromConvertTask(const IM_ConvertTask& task)
     if (m_converterStatus == ConverterStatusFailed && !task.errorText().isEmpty()) {
         m_lblStatus->setToolTip(task.errorText());
     }
+    noteSourceDataEnd(task.sourceDataEnd(0));
+}
+
+void MediaItemViewCtr::noteSourceDataEnd(double dataEnd)
+{
+    // A file cut short still converts what it holds; the user learns why the output is shorter.
+    if (m_converterStatus != ConverterStatusSuccessful || dataEnd < 0.0 || !m_mediaItem) {
+        return;
+    }
+    m_lblStatus->setToolTip(
+        localized("The source ends at %1 of %2.").arg(GetTimeString(dataEnd), m_mediaItem->srcLength()));
 }
 
 // ---- engine task
@@ -642,6 +729,11 @@ void MediaItemViewCtr::updateConvertProgress(int32_t percent, uint64_t secondsLe
     m_lblProgress->setText(QStringLiteral("%1%").arg(percent));
     m_progressBar->setValue(static_cast<float>(percent));
     m_progressBar->update();
+    // The engine may report once more after a pause or a cancel: the row keeps saying so.
+    if (m_converterStatus == ConverterStatusPaused || m_converterStatus == ConverterStatusCancelling ||
+        m_converterStatus == ConverterStatusDeleting) {
+        return;
+    }
     m_lblStatus->setText(ConverterStatusRules::progressStatusText(percent, secondsLeft));
 }
 

@@ -90,6 +90,9 @@ public:
     bool isWaiting() const { return ConverterStatusRules::isWaiting(m_converterStatus); }
     bool isCanShowActionBtn() const { return ConverterStatusRules::isCanShowActionBtn(m_converterStatus); }
     void setViewStatusFromConvertTask(const IM_ConvertTask& task);
+    // A successful row whose source's data ended at `dataEnd` seconds (negative: read whole)
+    // says so in its status tool tip.
+    void noteSourceDataEnd(double dataEnd);
 
     // ---- engine task (not owned)
     std::shared_ptr<IM_ConvertTask> converterItem() const { return m_converterItem.lock(); }
@@ -242,11 +245,17 @@ public:
     using SubtitleProber = std::function<QList<std::shared_ptr<IM_MediaItem>>(const QStringList& paths)>;
     static void setSubtitleProber(SubtitleProber prober);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Loads the view first; for the const accessors.
     const MediaItemViewCtr& loaded() const;
     void buildView();
     void setUpControls();
+    // Places the controls for the row's width: the left part keeps its place, the right-hand
+    // controls follow the right edge.
+    void layoutRow();
     void buildChoosers();
     void applyFinishedLook();
     void applyRunningLook();

@@ -16,6 +16,7 @@ void HMEditTitle::setIsEditable(bool editable)
 {
     const bool began = editable && !m_editable;
     m_editable = editable;
+    m_ended = false;
     setReadOnly(!editable);
     setFrame(editable);
     setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
@@ -63,7 +64,10 @@ void HMEditTitle::focusOutEvent(QFocusEvent* event)
 
 void HMEditTitle::endEditing()
 {
-    if (m_editable) {
+    // Whoever handles the end may show a box, whose focus-out arrives before the field is
+    // switched off: that is still the same edit.
+    if (m_editable && !m_ended) {
+        m_ended = true;
         emit editingDidEnd();
     }
 }

@@ -36,4 +36,5 @@ private:
 
     QPointer<QObject> m_delegate;
     bool m_editable = true;
+    bool m_ended = false; // this edit's end was sent; cleared when the field is switched again
 };

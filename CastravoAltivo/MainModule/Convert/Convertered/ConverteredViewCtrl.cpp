@@ -441,6 +441,8 @@ void ConverteredViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const
             if (const auto row = node->downloadViewCtrl()) {
                 row->displayViewCtroller(record);
             }
+            // The stored list is what points to the moved picture at the next start.
+            saveFinishItem();
             return;
         }
     }

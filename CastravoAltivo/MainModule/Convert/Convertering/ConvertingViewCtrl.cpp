@@ -71,7 +71,7 @@ QString localized(const char* text)
     return QCoreApplication::translate("Localizable", text);
 }
 
-constexpr int kRowHeight = 104;
+constexpr int kRowHeight = 112; // the row view's height
 const QString kTipButtonSheet = QStringLiteral("TBFuctions");
 // Usage events of the load path are only sent in the first week after an install or update.
 constexpr qint64 kRecentBundleSeconds = 604800;
@@ -636,7 +636,9 @@ void ConvertingViewCtrl::tableViewWillDisplayCells()
         row->setIsSelected(m_tableView->selectionModel()->isRowSelected(i, {}));
         row->setMediaItemType(count == 1 ? 3 : i == 0 ? 0 : i == count - 1 ? 2 : 1);
         m_cell->setCustomViewCtr(row.get(), m_tableView);
-        view->setGeometry(cell.x(), cell.y(), view->width(), cell.height());
+        // As wide as the list (the row's own minimum when the list is narrower).
+        view->setGeometry(cell.x(), cell.y(), std::max(visible.width() - cell.x(), view->minimumWidth()),
+                          cell.height());
         view->show();
         placed << view;
     }

@@ -363,8 +363,15 @@ TEST(FormatCellsTest, SelectionSwitchesIconAndColourAndSheetsAreKeptApart)
 {
     ThemeManager::share().setTheme(ThemeManager::darkTheme());
     UIManager::reloadConfigs();
+    // Found in the second sheet without a miss logged for the first.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
     FormatCategoryTCV sub;
     sub.setIconName(QStringLiteral("Cat_MP4"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(logged.filter(QStringLiteral("no slice")).isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
     const QImage normal = sub.imageView()->pixmap().toImage();
     ASSERT_FALSE(normal.isNull());
     sub.setBackgroundStyle(true);

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -148,6 +150,13 @@ TEST_F(FormatSelectorTest, TwoPopupsShowThenDismissAndEachShowBuildsANewList)
     selector().popupAtLocation(QPoint(10, 10), &host);
     EXPECT_TRUE(selector().isShown());
     EXPECT_EQ(FakeContent::made, 2);
+
+    // Asked for near the screen's lower right corner: moved in just far enough to show whole.
+    selector().popupAtLocation(QPoint(0, 0), &host);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    selector().popupAtLocation(area.bottomRight() - QPoint(100, 50), &host);
+    ASSERT_TRUE(selector().isShown());
+    EXPECT_EQ(selector().window()->frameGeometry().bottomRight(), area.bottomRight());
 }
 
 TEST_F(FormatSelectorTest, APickStoresTheIdThenTellsThenDismisses)

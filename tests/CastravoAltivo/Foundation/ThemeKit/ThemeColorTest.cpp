@@ -1,8 +1,15 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/ColorHookSystemColor.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 
 #include <QColor>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -104,3 +111,32 @@ TEST(ThemeColor, CacheKeysAreExactTuples)
 }
 
 } // namespace
+
+// The windows Qt builds itself are dark like the rest: a file dialog down to its file list, the
+// menus, and a text field's own context menu.
+TEST(ThemeColor, StandardDialogsAndMenusTakeTheThemePalette)
+{
+    ColorHookSystemColor::applyStandardWidgetPalettes();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), ThemeColor::windowBackgroundColor().color());
+    EXPECT_EQ(dialog.palette().color(QPalette::WindowText), ThemeColor::commonTextColor().color());
+    const QList<QListView*> lists = dialog.findChildren<QListView*>();
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_EQ(lists.first()->palette().color(QPalette::Base), ThemeColor::textfieldBGColor().color());
+
+    // A menu takes its class's palette when it is polished, as it is before it shows.
+    QMenu menu;
+    menu.ensurePolished();
+    EXPECT_EQ(menu.palette().color(QPalette::Window), ThemeColor::menuBackgroundColor().color());
+    EXPECT_EQ(menu.palette().color(QPalette::WindowText), ThemeColor::menuTextColor().color());
+    QLineEdit field;
+    const std::unique_ptr<QMenu> standard(field.createStandardContextMenu());
+    standard->ensurePolished();
+    EXPECT_EQ(standard->palette().color(QPalette::Window), ThemeColor::menuBackgroundColor().color());
+    EXPECT_EQ(standard->palette().color(QPalette::Disabled, QPalette::Text),
+              ThemeColor::menuTextDisableColor().color());
+    // The application's own windows keep theirs.
+    QWidget plain;
+    EXPECT_NE(plain.palette().color(QPalette::Window), ThemeColor::windowBackgroundColor().color());
+}

@@ -218,6 +218,23 @@ NotificationCount::~NotificationCount()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+BoxAnswers::BoxAnswers(int button)
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+        auto* box = qobject_cast<MGMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        messages << box->messageField()->text();
+        MGHoverButton* target = button == 1   ? box->defaultButton()
+                                : button == 2 ? box->secondButton()
+                                              : box->thirdButton();
+        QTest::mouseClick(target, Qt::LeftButton);
+    });
+    m_timer.start();
+}
+
 double probedDuration(const QString& path)
 {
     QProcess probe;
@@ -231,6 +248,20 @@ double probedDuration(const QString& path)
     bool ok = false;
     const double seconds = format.value(QStringLiteral("duration")).toString().toDouble(&ok);
     return ok ? seconds : -1;
+}
+
+QStringList videoPacketHashes(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
+                 QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace ConvertListTestSupport

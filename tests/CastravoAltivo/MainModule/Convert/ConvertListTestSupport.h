@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -103,6 +104,17 @@ void answerOther(QString* message = nullptr);
 // The message of a sheet on screen now, closing it; empty when none is shown.
 QString takeSheetMessage();
 
+// Answers every message box shown while it lives with one button (1 default, 2 other, 3 third)
+// and keeps the messages; stops with its owner, so no answer leaks into the next case.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(int button);
+    QStringList messages;
+
+private:
+    QTimer m_timer;
+};
+
 // Counts posts of a notification while alive.
 class NotificationCount {
 public:
@@ -116,5 +128,8 @@ private:
 
 // The duration in seconds of a media file as ffprobe reads it; -1 when it cannot.
 double probedDuration(const QString& path);
+
+// The MD5 of every packet of the first video stream, in file order; empty when ffprobe cannot read it.
+QStringList videoPacketHashes(const QString& path);
 
 } // namespace ConvertListTestSupport

@@ -11,13 +11,18 @@
 #include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/Common/CommonFunUI.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/ThemeManager.h"
+#include "Foundation/UIManager/UIManager.h"
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
+#include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Questrel/QVMediaLoader.h"
 #include "Velmora/IM_ConvertTask.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
@@ -26,10 +31,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +71,9 @@ struct PageFixture {
         UserDefaults::standard().setBool(false, kConvertSameAsSourceKey);
         UserDefaults::standard().setBool(false, KUDKeySpeedUpConvert);
         ConvertPageServices services;
-        services.chooseFolder = [this](QWidget*, std::function<void(const QStringList&)> done) {
+        services.chooseFolder = [this](QWidget*, const QString& start, std::function<void(const QStringList&)> done) {
             ++folderAsks;
+            startFolders << start;
             done(chosen);
         };
         services.revealFolder = [this](const QString& shown) { revealed << shown; };
@@ -85,6 +94,7 @@ struct PageFixture {
     QStringList chosen;
     QStringList revealed;
     int folderAsks = 0;
+    QStringList startFolders;
     int32_t turboAnswer = 0;
     int turboShown = 0;
 };
@@ -239,6 +249,7 @@ TEST(ConvertPage, OtherFolderCancelledUnwritableOrChosen)
     // Cancel: the folder item stays chosen.
     f.page.otherConvertPathSelect();
     EXPECT_EQ(f.folderAsks, 1);
+    EXPECT_EQ(f.startFolders, QStringList{f.folder}); // opened where the outputs go now
     EXPECT_EQ(f.page.saveConvertPathBtn()->selectedTag(), 101);
     EXPECT_EQ(ConvertViewCtrl::outputFolder(), f.folder);
 
@@ -263,6 +274,8 @@ TEST(ConvertPage, OtherFolderCancelledUnwritableOrChosen)
     f.page.otherConvertPathSelect();
     EXPECT_EQ(ConvertViewCtrl::outputFolder(), other);
     EXPECT_FALSE(UserDefaults::standard().boolForKey(kConvertSameAsSourceKey));
+    f.page.otherConvertPathSelect();
+    EXPECT_EQ(f.startFolders.last(), other);
     EXPECT_EQ(pathItem(f.page, 101)->title(), QStringLiteral("Elsewhere"));
     EXPECT_EQ(f.page.saveConvertPathBtn()->selectedTag(), 101);
 }
@@ -317,6 +330,124 @@ TEST(ConvertPage, AddFilesMenuItems)
     f.page.loaderMobileDevice();
     EXPECT_EQ(device.count(), 1);
     EXPECT_EQ(f.page.convertingViewCtrl()->strLoadType(), QStringLiteral("Device"));
+}
+
+// A real click on the arrow strip opens the menu; its "Add Folder" loads the chosen folder's files.
+TEST(ConvertPage, TheAddFilesArrowOpensTheMenuAndAddFolderLoadsAFolder)
+{
+    PageFixture f;
+    const QString folder = TestHome::path() + QStringLiteral("/clips/AddFolder");
+    QDir(folder).removeRecursively();
+    clipNamed(QStringLiteral("AddFolder/one.mp4"), MediaFixtures::videoWithAudio());
+    clipNamed(QStringLiteral("AddFolder/two.mp4"), MediaFixtures::videoOnly());
+    int asked = 0;
+    MediaLoaderCtr::setFileChooser([&](QWidget*, const MediaLoaderCtr::OpenPanelOptions& options) {
+        ++asked;
+        EXPECT_TRUE(options.canChooseDirectories);
+        return std::optional<QStringList>(QStringList{folder});
+    });
+
+    MGPopupButton* button = f.page.loadFileBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 10, button->height() / 2));
+    CMMenu* menu = f.page.loadFileMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(TestWait::until([&] { return menu->isOpen(); }, 5000));
+    EXPECT_EQ(asked, 0); // the arrow does not open the file panel
+    QMenu* shown = menu->qmenu();
+    QStringList titles;
+    QAction* addFolder = nullptr;
+    for (QAction* action : shown->actions()) {
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->text() == QStringLiteral("Add Folder")) {
+            addFolder = action;
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Add Files"), QStringLiteral("Add Folder"), QStringLiteral("-"),
+                                   QStringLiteral("Add from Device"), QStringLiteral("Add from Camcorder")}));
+    ASSERT_NE(addFolder, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(addFolder).center());
+    EXPECT_EQ(asked, 1);
+    ConvertingViewCtrl* list = f.page.convertingViewCtrl();
+    EXPECT_TRUE(TestWait::until([&] { return list->rows().size() == 2; }, 60000));
+    QStringList paths = rowPaths(*list);
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{folder + QStringLiteral("/one.mp4"), folder + QStringLiteral("/two.mp4")}));
+
+    // The main area still opens the file panel at once.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    EXPECT_EQ(asked, 2);
+    MediaLoaderCtr::setFileChooser({});
+    EXPECT_TRUE(TestWait::until([] { return QVMediaLoader::defaultMediaLoader().mediaLoadState() == 0; }, 30000));
+}
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a rendered button's title on its face: the face is the commonest colour inside
+// the border, the title the pixel that stands out most from it.
+double titleContrast(QWidget* button)
+{
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb face = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        best = std::max(best, contrast(QColor(it.key()), QColor(face)));
+    }
+    return best;
+}
+
+} // namespace
+
+// The selected segments, as the page's tabs and the encoder window's quality choice draw them: both
+// title colours stand out from the face by at least 4.5 to 1.
+TEST(ConvertPage, SelectedSegmentsAreReadable)
+{
+    ThemeManager::share().setTheme(ThemeManager::darkTheme());
+    UIManager::reloadConfigs();
+    ASSERT_FALSE(UIManager::sliceNamedInWindow(QStringLiteral("window-120_")).isNull());
+    for (const char* slice : {"window-120_", "window-278_", "window-128_"}) {
+        for (const ThemeColor& title : {ThemeColor::color_CACACA(), ThemeColor::color_7F7F7F()}) {
+            SCOPED_TRACE(std::string(slice) + " " + title.color().name().toStdString());
+            MGHoverButton segment;
+            segment.setDrawMode(1);
+            segment.setImageName(QStringLiteral("window"));
+            segment.setNormalSliceName(QString::fromLatin1(slice));
+            segment.setTextColor(title);
+            segment.setText(QStringLiteral("Converting"));
+            segment.resize(120, 28);
+            EXPECT_GE(titleContrast(&segment), 4.5);
+        }
+    }
+    PageFixture f;
+    for (MGHoverButton* tab : {f.page.converteringBtn(), f.page.converteredBtn()}) {
+        click(tab);
+        EXPECT_GE(titleContrast(tab), 4.5) << tab->text().toStdString();
+    }
 }
 
 // The whole road: two real files through the intake, one MP4 format for all, Convert All.

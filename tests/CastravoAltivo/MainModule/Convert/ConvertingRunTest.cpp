@@ -7,6 +7,7 @@
 #include "ConverterTestSupport.h"
 #include "DataModule/Converter/Controller/ConverterStatus.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtr.h"
+#include "DataModule/Converter/ConverterConstants.h"
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "EncodeSetting/EncSettingWindowDriver.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -15,6 +16,9 @@
 #include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVIFOFileInfo.h"
+#include "Questrel/QVMediaLoader.h"
+#include "Questrel/TrimSection.h"
+#include "Velmora/IM_ConvertTaskDelegate.h"
 #include "Velmora/IM_ConvertTaskManager.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalWait.h"
@@ -26,6 +30,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QLabel>
+#include <QProcess>
+#include <QSet>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +118,42 @@ void settle()
     }
 }
 
+// Counts a task's progress messages; registered after the row, so it hears each one after it.
+struct ProgressCount : IM_ConvertTaskDelegate {
+    int count = 0;
+    void mediaConvertProgressTask(IM_ConvertTask&) override { ++count; }
+};
+
+// Long enough (30 s of 640×360 MPEG-2, which MP4 does not take as it is) to be paused mid-run.
+std::shared_ptr<IM_MediaItem> longClip(const QString& title)
+{
+    MediaFixtures::Request request;
+    request.size = {640, 360};
+    request.seconds = 30.0;
+    request.extension = QStringLiteral("mkv");
+    request.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                               QStringLiteral("aac")};
+    auto item = probedWithFormat(MediaFixtures::make(request), kMP4FormatId);
+    if (item) {
+        item->setDstTitle(title);
+    }
+    return item;
+}
+
+// Pauses `task` once its row converts, then waits for the engine's next progress message.
+void pauseAndHearTheNextProgress(const std::shared_ptr<IM_ConvertTask>& task, const std::function<void()>& pause)
+{
+    ASSERT_TRUE(task);
+    const auto counter = std::make_shared<ProgressCount>();
+    task->addDelegate(counter);
+    ASSERT_TRUE(TestWait::until([&] { return counter->count > 0; }, kRunTimeoutMs));
+    ASSERT_FALSE(task->isStop());
+    const int before = counter->count;
+    pause();
+    ASSERT_TRUE(TestWait::until([&] { return counter->count > before; }, 30000));
+    settle();
+}
+
 } // namespace
 
 TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
@@ -188,6 +232,97 @@ TEST(ConvertingRun, AHugeTagTitleGivesAFullLengthNameThatConverts)
     EXPECT_EQ(QFile::encodeName(QFileInfo(output).fileName()).size(), 255);
     EXPECT_NEAR(probedDuration(output), 1.0, 0.2) << output.toStdString();
     EXPECT_EQ(statusesOf(*fixture.list), QList<int32_t>{ConverterStatusSuccessful});
+// Items the real loader made from one H.264/AAC MP4, each with one edit, converted to MP4 by the
+// real engine: only the unedited one is a stream copy, packet for packet.
+TEST(ConvertingRun, LoaderMadeItemsAreCopiedUnlessAnEditChangesThePicture)
+{
+    MediaFixtures::Request request;
+    request.seconds = 2.0;
+    request.outputArguments = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+                               QStringLiteral("aac")};
+    const QString source = MediaFixtures::make(request);
+    ASSERT_FALSE(source.isEmpty());
+    const QStringList sourcePackets = videoPacketHashes(source);
+    ASSERT_FALSE(sourcePackets.isEmpty());
+
+    struct Case {
+        const char* name;
+        std::function<void(ConvertingViewCtrl&, MediaItemViewCtr&)> edit;
+        bool copy;
+    };
+    const auto formatAgain = [](ConvertingViewCtrl& list, MediaItemViewCtr& row) {
+        list.setConverterFormat(row, row.mediaItem()->formatId());
+    };
+    const Case cases[] = {
+        {"untouched", [](ConvertingViewCtrl&, MediaItemViewCtr&) {}, true},
+        {"crop",
+         [&](ConvertingViewCtrl& list, MediaItemViewCtr& row) {
+             const tagRECT crop{0, 0, 80, 60};
+             row.mediaItem()->setCropRect(&crop);
+             formatAgain(list, row);
+         },
+         false},
+        {"two sections",
+         [&](ConvertingViewCtrl& list, MediaItemViewCtr& row) {
+             row.mediaItem()->addTrimSection(std::make_shared<TrimSection>(0.0, 0.6));
+             row.mediaItem()->addTrimSection(std::make_shared<TrimSection>(1.0, 0.6));
+             formatAgain(list, row);
+         },
+         false},
+        {"bit rate",
+         [](ConvertingViewCtrl& list, MediaItemViewCtr& row) {
+             list.setCompressionInfo(row, {{kVCompressBitRateKey, 200}});
+         },
+         false},
+    };
+
+    ListFixture fixture;
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    fixture.list->setLoaderWindow(&window);
+    QStringList paths;
+    for (const Case& c : cases) {
+        paths << TestHome::path() + QStringLiteral("/lossless/%1.mp4").arg(QLatin1String(c.name));
+        QDir().mkpath(QFileInfo(paths.last()).absolutePath());
+        QFile::remove(paths.last());
+        ASSERT_TRUE(QFile::copy(source, paths.last()));
+    }
+    fixture.list->loaderDragFiles(paths);
+    ASSERT_TRUE(TestWait::until([&] { return fixture.list->rows().size() == qsizetype(std::size(cases)); }, 60000));
+    ASSERT_TRUE(TestWait::until([] { return QVMediaLoader::defaultMediaLoader().mediaLoadState() == 0; }, 30000));
+    QHash<QString, std::shared_ptr<MediaItemViewCtr>> rows;
+    for (const auto& row : fixture.list->rows()) {
+        rows.insert(row->mediaItem()->mediaPath(), row);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto row = rows.value(paths[qsizetype(i)]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->mediaItem()->formatId(), kMP4FormatId);
+        cases[i].edit(*fixture.list, *row);
+        EXPECT_EQ(row->isSmartCovert(), cases[i].copy);
+        EXPECT_EQ(row->mediaItem()->mediaInfo()->bVideoCopied != 0, cases[i].copy);
+    }
+
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    ASSERT_EQ(fixture.page.finished.size(), std::size(cases));
+    for (const auto& task : fixture.page.finished) {
+        const QString name = QFileInfo(task->mediaItem()->mediaPath()).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        const QStringList packets = videoPacketHashes(task->outputFile());
+        ASSERT_FALSE(packets.isEmpty());
+        if (name == QLatin1String("untouched")) {
+            EXPECT_TRUE(packets == sourcePackets)
+                << packets.size() << " packets, " << sourcePackets.size() << " in the source";
+        } else {
+            EXPECT_FALSE(packets == sourcePackets);
+            EXPECT_EQ(QSet<QString>(packets.begin(), packets.end())
+                          .intersect(QSet<QString>(sourcePackets.begin(), sourcePackets.end())),
+                      QSet<QString>()); // encoded again: not one packet carried over
+        }
+    }
 }
 
 TEST(ConvertingRun, ConvertAllSkipsConvertingRowsResumesPausedOnesAndLeavesSucceededOut)
@@ -520,4 +655,102 @@ TEST(ConvertingRun, OkAfterModifyConvertsTheRowWithTheEditedValues)
     EXPECT_EQ(video.width, 2000);
     EXPECT_EQ(video.height, 240);
     EXPECT_NEAR(double(video.bitRate), 300000.0, 90000.0) << "the format's own rate follows the quality";
+
+TEST(ConvertingRun, APausedRowKeepsSayingPausedThroughTheEnginesNextProgress)
+{
+    ListFixture fixture;
+    fixture.list->addMediaFiles({longClip("paused")});
+    const auto row = fixture.list->rowAt(0);
+    ASSERT_TRUE(row && row->mediaItem());
+    fixture.list->startConverterAll();
+    pauseAndHearTheNextProgress(row->converterItem(), [&] { fixture.list->mediaItemwillPause(row.get()); });
+    EXPECT_EQ(row->converterStatus(), ConverterStatusPaused);
+    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Paused"));
+    // Resumed, the time left comes back with the next message.
+    fixture.list->mediaItemwillResume(row.get());
+    EXPECT_NE(row->statusLabel()->text(), QStringLiteral("Paused"));
+    fixture.list->cancelConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+}
+
+TEST(ConvertingRun, APausedMergeKeepsSayingPausedThroughTheEnginesNextProgress)
+{
+    ListFixture fixture;
+    fixture.list->setMergerAll(true);
+    fixture.list->addMediaFiles({longClip("first"), longClip("second")});
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(fixture.list->mergerTask());
+    pauseAndHearTheNextProgress(fixture.list->mergerTask(), [&] { fixture.list->pauseSelectItems(); });
+    const auto row = fixture.list->rowAt(fixture.list->mergerIndex());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->converterStatus(), ConverterStatusPaused);
+    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Paused"));
+    fixture.list->cancelConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+}
+
+// A faststart MP4 cut at 40 %: its index still claims ten seconds. The conversion succeeds with
+// what is there, and the row's tool tip says where the source ended; a whole file's says nothing.
+TEST(ConvertingRun, ASourceEndingEarlySucceedsAndSaysWhereItEnded)
+{
+    const QString folder = TestHome::path() + QStringLiteral("/early");
+    QDir().mkpath(folder);
+    const QString whole = folder + QStringLiteral("/whole.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"),
+                                            QStringLiteral("error"),
+                                            QStringLiteral("-y"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=size=160x120:rate=25:duration=10"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=440:sample_rate=44100:duration=10"),
+                                            QStringLiteral("-c:v"),
+                                            QStringLiteral("libx264"),
+                                            QStringLiteral("-preset"),
+                                            QStringLiteral("ultrafast"),
+                                            QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("yuv420p"),
+                                            QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"),
+                                            QStringLiteral("-movflags"),
+                                            QStringLiteral("+faststart"),
+                                            whole});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString cut = folder + QStringLiteral("/cut.mp4");
+    QFile part(cut);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(file.read(file.size() * 4 / 10));
+    part.close();
+
+    ListFixture fixture;
+    auto early = probedWithFormat(cut, kMP4FormatId);
+    auto complete = probedWithFormat(whole, kMP4FormatId);
+    ASSERT_TRUE(early && complete);
+    ASSERT_EQ(early->srcLength(), QStringLiteral("00:00:10"));
+    fixture.list->addMediaFiles({early, complete});
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    EXPECT_EQ(statusesOf(*fixture.list), (QList<int32_t>(2, ConverterStatusSuccessful)));
+    const auto row = fixture.list->rowAt(0);
+    std::shared_ptr<IM_ConvertTask> task;
+    for (const auto& finished : fixture.page.finished) {
+        if (finished->mediaItem() == early) {
+            task = finished;
+        }
+    }
+    ASSERT_TRUE(task);
+    const double dataEnd = task->sourceDataEnd(0);
+    EXPECT_GT(dataEnd, 2.0);
+    EXPECT_LT(dataEnd, 6.0);
+    EXPECT_NEAR(probedDuration(task->outputFile()), dataEnd, 0.3);
+    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Successful"));
+    EXPECT_EQ(row->statusLabel()->toolTip(),
+              QStringLiteral("The source ends at 00:00:0%1 of 00:00:10.").arg(int(dataEnd)));
+    EXPECT_TRUE(fixture.list->rowAt(1)->statusLabel()->toolTip().isEmpty());
 }

@@ -565,3 +565,76 @@ TEST(MediaItemViewCtrEngineTest, CancelGivesReady)
         EXPECT_TRUE(running.row->convertButton()->isEnabled());
     }
 }
+
+namespace {
+
+// The row's controls that show something of their own, in row coordinates: every text, picture,
+// button and pop-up that is shown (containers and backgrounds only hold them).
+QList<std::pair<QWidget*, QRect>> shownControls(QWidget* row)
+{
+    QList<std::pair<QWidget*, QRect>> controls;
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        const bool leaf = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                          qobject_cast<HMEditTitle*>(child) || qobject_cast<CustomerProgressView*>(child);
+        if (!leaf || !child->isVisibleTo(row)) {
+            continue;
+        }
+        auto* label = qobject_cast<QLabel*>(child);
+        if (label && label->text().isEmpty() && label->pixmap().isNull()) {
+            continue;
+        }
+        controls.append({child, QRect(child->mapTo(row, QPoint(0, 0)), child->size())});
+    }
+    return controls;
+}
+
+} // namespace
+
+// At the width it is made with and at a wide list's width, in the finished and the running look:
+// nothing of the row overlaps anything else, texts are as high as their font, and the right-hand
+// controls keep to the right edge, the convert button 4 points from it.
+TEST(MediaItemViewCtrTest, NothingOverlapsAndTheRightHandControlsFollowTheRightEdge)
+{
+    for (const int32_t status : {ConverterStatusReady, ConverterStatusConverting, ConverterStatusFailed}) {
+        auto row = makeRow(plainItem());
+        QWidget* view = row->view();
+        view->show(); // as the list shows its rows
+        const int made = view->width();
+        const QRect convertAtMade = row->convertButton()->geometry();
+        row->setConverterStatus(status);
+        if (status == ConverterStatusConverting) {
+            row->updateConvertProgress(42, 210);
+        }
+        for (const int width : {made, made + 400}) {
+            SCOPED_TRACE(QStringLiteral("status %1, width %2").arg(status).arg(width).toStdString());
+            view->resize(width, view->height());
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(view->width(), width);
+            const QRect convert = row->convertButton()->geometry();
+            EXPECT_EQ(convert.right() + 1, width - 4);
+            EXPECT_EQ(convert.topLeft(), convertAtMade.topLeft() + QPoint(width - made, 0));
+            EXPECT_EQ(row->cancelButton()->geometry(), convert);
+            EXPECT_EQ(row->statusLabel()->x() - row->statusImage()->x(), status == ConverterStatusConverting ? 0 : 20);
+            const auto controls = shownControls(view);
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                const auto& [widget, frame] = controls[i];
+                EXPECT_TRUE(view->rect().contains(frame)) << widget->objectName().toStdString();
+                if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+                    EXPECT_GE(label->height(), label->fontMetrics().height()) << label->text().toStdString();
+                }
+                for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                    const auto& [other, otherFrame] = controls[j];
+                    if (widget->isAncestorOf(other) || other->isAncestorOf(widget)) {
+                        continue;
+                    }
+                    EXPECT_FALSE(frame.intersects(otherFrame))
+                        << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " "
+                        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " and "
+                        << other->metaObject()->className() << " " << other->objectName().toStdString() << " "
+                        << otherFrame.x() << "," << otherFrame.y() << " " << otherFrame.width() << "x"
+                        << otherFrame.height();
+                }
+            }
+        }
+    }
+}

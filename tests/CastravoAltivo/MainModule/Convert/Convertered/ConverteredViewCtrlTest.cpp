@@ -109,32 +109,6 @@ std::shared_ptr<IM_MediaItem> probe(const QString& path)
     return item;
 }
 
-// Answers every message box shown while it lives with one button (1 default, 2 other, 3 third)
-// and keeps the messages; stops with its owner, so no answer leaks into the next case.
-class BoxAnswers {
-public:
-    explicit BoxAnswers(int button)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
-            auto* box = qobject_cast<MGMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                return;
-            }
-            messages << box->messageField()->text();
-            MGHoverButton* target = button == 1   ? box->defaultButton()
-                                    : button == 2 ? box->secondButton()
-                                                  : box->thirdButton();
-            QTest::mouseClick(target, Qt::LeftButton);
-        });
-        m_timer.start();
-    }
-    QStringList messages;
-
-private:
-    QTimer m_timer;
-};
-
 QStringList fileNames(const DownloadNode::NodeList& nodes)
 {
     QStringList names;
@@ -275,6 +249,13 @@ TEST_F(ConverteredList, ThumbnailsBeforeAndAfterTheirEntry)
     // A failed answer changes nothing.
     list->onThumbnailEndForMedia(late, QString(), 0, -1);
     EXPECT_EQ(list->mediaItemArray().first()->downloadItem()->thumbnailPath(), stored);
+
+    // The picture that came after its entry is still that entry's at the next start.
+    list.reset();
+    auto reread = makeList();
+    ASSERT_EQ(fileNames(reread->mediaItemArray()), (QStringList{"late", "gone", "early"}));
+    EXPECT_EQ(reread->mediaItemArray().first()->downloadItem()->thumbnailPath(), stored);
+    EXPECT_EQ(reread->mediaItemArray().last()->downloadItem()->thumbnailPath(), kept);
 }
 
 TEST_F(ConverteredList, StoredThumbnailsGetFreeNamesAndAFailedMoveKeepsThePath)
@@ -540,6 +521,32 @@ TEST_F(ConverteredList, RenameTable)
         list.reset();
         EXPECT_EQ(makeList()->mediaItemArray().first()->downloadItem()->filePath(), expectedPath);
     }
+}
+
+// Typed and ended with Return: the warning takes the focus from the field before it is switched
+// off, and the rename still warns once.
+TEST_F(ConverteredList, AnInvalidTypedNameWarnsOnce)
+{
+    const QString folder = freshFolder();
+    const QString clip = makeFile(folder + QStringLiteral("/clip.mp4"), "clip");
+    writeList({{clip, 1}});
+    auto list = makeList();
+    list->view()->show();
+    list->view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list->view()));
+    select(*list, {0});
+    list->renameTitle();
+    HMEditTitle* field = list->rowFor(list->mediaItemArray().first())->getTitleTxtField();
+    ASSERT_TRUE(field && field->isEditable());
+    field->setFocus();
+    field->selectAll();
+    BoxAnswers ok(1);
+    QTest::keyClicks(field, QStringLiteral("a:b"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(ok.messages, QStringList{QStringLiteral(
+                               "A file name cannot contain any of the following characters:? \\ * | \u201c < > : /")});
+    EXPECT_TRUE(QFileInfo::exists(clip));
 }
 
 TEST_F(ConverteredList, RenameStartsEditingOnlyForAnExistingFile)

@@ -340,3 +340,28 @@ TEST(ConvertingViewCtrl, MergeModeAndRunFlagReachEveryRow)
     fixture.addTitles({"c"});
     EXPECT_TRUE(fixture.list->rowAt(2)->isMerge());
 }
+
+// Typed and ended with Return: the warning box takes the focus from the field before the row
+// switches it off, and the title is still refused once, with one warning.
+TEST(ConvertingViewCtrl, AnInvalidTypedTitleWarnsOnce)
+{
+    ListFixture fixture;
+    fixture.addTitles({"first"});
+    QWidget* window = fixture.list->view();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto row = fixture.list->rowAt(0);
+    HMEditTitle* field = row->titleField();
+    row->renameDisplayName();
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    BoxAnswers ok(1);
+    QTest::keyClicks(field, QStringLiteral("a:b"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(ok.messages,
+              QStringList{QStringLiteral("Warning: Invalid characters in file name! \":\" \"/\"are not allowed!")});
+    EXPECT_EQ(row->displayName(), QStringLiteral("first"));
+    EXPECT_FALSE(field->isEditable());
+}

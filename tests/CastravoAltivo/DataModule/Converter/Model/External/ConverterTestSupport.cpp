@@ -28,8 +28,6 @@ void applyDefaults(IM_MediaItem& item, int32_t formatId)
             format->getDefaultSettings(item.encodeParam());
         }
     }
-    // A new row's picture is left as it is.
-    item.encodeParam()->video.editField8 = 1;
 }
 
 } // namespace
