@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QLabel>
 #include <QProcess>
 #include <QSet>
@@ -232,6 +231,8 @@ TEST(ConvertingRun, AHugeTagTitleGivesAFullLengthNameThatConverts)
     EXPECT_EQ(QFile::encodeName(QFileInfo(output).fileName()).size(), 255);
     EXPECT_NEAR(probedDuration(output), 1.0, 0.2) << output.toStdString();
     EXPECT_EQ(statusesOf(*fixture.list), QList<int32_t>{ConverterStatusSuccessful});
+}
+
 // Items the real loader made from one H.264/AAC MP4, each with one edit, converted to MP4 by the
 // real engine: only the unedited one is a stream copy, packet for packet.
 TEST(ConvertingRun, LoaderMadeItemsAreCopiedUnlessAnEditChangesThePicture)
@@ -655,6 +656,7 @@ TEST(ConvertingRun, OkAfterModifyConvertsTheRowWithTheEditedValues)
     EXPECT_EQ(video.width, 2000);
     EXPECT_EQ(video.height, 240);
     EXPECT_NEAR(double(video.bitRate), 300000.0, 90000.0) << "the format's own rate follows the quality";
+}
 
 TEST(ConvertingRun, APausedRowKeepsSayingPausedThroughTheEnginesNextProgress)
 {
