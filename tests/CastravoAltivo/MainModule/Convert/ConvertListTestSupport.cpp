@@ -235,16 +235,30 @@ BoxAnswers::BoxAnswers(int button)
     m_timer.start();
 }
 
+namespace {
+
+// What ffprobe prints quietly for the arguments; empty when it cannot read the file.
+QByteArray ffprobe(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("quiet"));
+    arguments.prepend(QStringLiteral("-v"));
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), arguments);
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        return {};
+    }
+    return probe.readAllStandardOutput();
+}
+
+} // namespace
+
 double probedDuration(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-of"),
-                                            QStringLiteral("json"), QStringLiteral("-show_format"), path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        return -1;
-    }
-    const QJsonObject format =
-        QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QLatin1String("format")).toObject();
+    const QJsonObject format = QJsonDocument::fromJson(ffprobe({QStringLiteral("-of"), QStringLiteral("json"),
+                                                                 QStringLiteral("-show_format"), path}))
+                                   .object()
+                                   .value(QLatin1String("format"))
+                                   .toObject();
     bool ok = false;
     const double seconds = format.value(QStringLiteral("duration")).toString().toDouble(&ok);
     return ok ? seconds : -1;
@@ -252,16 +266,23 @@ double probedDuration(const QString& path)
 
 QStringList videoPacketHashes(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
-                 QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+    const QByteArray hashes =
+        ffprobe({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_data_hash"),
+                 QStringLiteral("MD5"), QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    return QString::fromLatin1(hashes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+VideoProbe probedVideo(const QString& path)
+{
+    const QByteArray line =
+        ffprobe({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=width,height,bit_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    const QStringList fields = QString::fromUtf8(line).trimmed().split(QLatin1Char(','));
+    if (fields.size() != 3) {
         return {};
     }
-    return QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return {fields[0].toInt(), fields[1].toInt(), fields[2].toLongLong()};
 }
 
 } // namespace ConvertListTestSupport

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -131,5 +132,13 @@ double probedDuration(const QString& path);
 
 // The MD5 of every packet of the first video stream, in file order; empty when ffprobe cannot read it.
 QStringList videoPacketHashes(const QString& path);
+
+// ffprobe's width, height and bit rate of a file's video stream; zeros when it cannot read them.
+struct VideoProbe {
+    int width = 0;
+    int height = 0;
+    int64_t bitRate = 0;
+};
+VideoProbe probedVideo(const QString& path);
 
 } // namespace ConvertListTestSupport

@@ -59,30 +59,6 @@ std::shared_ptr<IM_MediaItem> clip(const QString& title, const QString& copyTo =
     return item;
 }
 
-// ffprobe's width, height and bit rate of a file's video stream; zeros when it cannot read them.
-struct VideoProbe {
-    int width = 0;
-    int height = 0;
-    int64_t bitRate = 0;
-};
-
-VideoProbe probedVideo(const QString& path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height,bit_rate"),
-                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(30000)) {
-        return {};
-    }
-    const QStringList fields = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
-    if (fields.size() != 3) {
-        return {};
-    }
-    return {fields[0].toInt(), fields[1].toInt(), fields[2].toLongLong()};
-}
-
 QList<int32_t> statusesOf(const ConvertingViewCtrl& list)
 {
     QList<int32_t> statuses;
