@@ -113,4 +113,10 @@ const Subtitled& subtitled()
     return made;
 }
 
+int greyAt(const QImage& image, const QRect& region, double x, double y)
+{
+    const QRect place = region.isEmpty() ? image.rect() : region;
+    return qGray(image.pixel(place.left() + int(x * (place.width() - 1)), place.top() + int(y * (place.height() - 1))));
+}
+
 } // namespace SubpictureFixtures

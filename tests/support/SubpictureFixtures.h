@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 // Bitmap subtitle fixtures, made once per test run with ffmpeg, spumux, dvdauthor and genisoimage:
@@ -15,5 +17,9 @@ struct Subtitled {
 };
 
 const Subtitled& subtitled();
+
+// The grey level of `image` at (`x`, `y`) of `region` (the whole image when empty), in fractions of
+// its size: the box covers x 17 % to 82 %, y 69 % to 90 % of the picture.
+int greyAt(const QImage& image, const QRect& region, double x, double y);
 
 } // namespace SubpictureFixtures

@@ -27,6 +27,7 @@
 // DVD titles and bitmap subtitles as sources, converted through the engine's public entry point
 // and read back with ffprobe or decoded again.
 using namespace ConvertTestSupport;
+using SubpictureFixtures::greyAt;
 
 namespace {
 
@@ -50,11 +51,6 @@ QString outputPath(const QString& name)
     const QString folder = TestHome::path() + QStringLiteral("/dvd-out");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
-}
-
-int brightness(const QImage& image, double x, double y)
-{
-    return qGray(image.pixel(int(x * (image.width() - 1)), int(y * (image.height() - 1))));
 }
 
 } // namespace
@@ -184,11 +180,11 @@ TEST(ConvertDvd, BitmapSubtitlesAreBurntInWhileTheyShow)
         const QImage after = QVFrameGrabber::grab(output, 2.5);
         ASSERT_FALSE(before.isNull() || during.isNull() || after.isNull());
         // The box covers x 17 % to 82 %, y 69 % to 90 % of the picture.
-        EXPECT_GT(brightness(during, 0.5, 0.8) - brightness(before, 0.5, 0.8), 80);
-        EXPECT_GT(brightness(during, 0.2, 0.72) - brightness(before, 0.2, 0.72), 80);
-        EXPECT_NEAR(brightness(after, 0.5, 0.8), brightness(before, 0.5, 0.8), 20);
+        EXPECT_GT(greyAt(during, {}, 0.5, 0.8) - greyAt(before, {}, 0.5, 0.8), 80);
+        EXPECT_GT(greyAt(during, {}, 0.2, 0.72) - greyAt(before, {}, 0.2, 0.72), 80);
+        EXPECT_NEAR(greyAt(after, {}, 0.5, 0.8), greyAt(before, {}, 0.5, 0.8), 20);
         // Elsewhere the picture is untouched.
-        EXPECT_NEAR(brightness(during, 0.5, 0.3), brightness(before, 0.5, 0.3), 20);
-        EXPECT_NEAR(brightness(during, 0.1, 0.8), brightness(before, 0.1, 0.8), 20);
+        EXPECT_NEAR(greyAt(during, {}, 0.5, 0.3), greyAt(before, {}, 0.5, 0.3), 20);
+        EXPECT_NEAR(greyAt(during, {}, 0.1, 0.8), greyAt(before, {}, 0.1, 0.8), 20);
     }
 }

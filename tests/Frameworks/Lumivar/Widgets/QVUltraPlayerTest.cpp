@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+using SubpictureFixtures::greyAt;
+
 namespace {
 
 // Every report in order, with whether one came off the GUI thread.
@@ -115,13 +117,6 @@ QString twoSubtitleClip()
                                           QStringLiteral("language=eng"),
                                           QStringLiteral("-metadata:s:s:1"),
                                           QStringLiteral("language=fre")});
-}
-
-// The grey level of `image` at (`x`, `y`) of `region`, in fractions of its size.
-int greyAt(const QImage& image, const QRect& region, double x, double y)
-{
-    return qGray(
-        image.pixel(region.left() + int(x * (region.width() - 1)), region.top() + int(y * (region.height() - 1))));
 }
 
 } // namespace
