@@ -17,7 +17,7 @@ namespace LumivarEditGraph {
 namespace {
 
 bool buildWith(TranscodeFilterChain& chain, const LumivarEdits& edits, const AVFrame* first, AVRational timeBase,
-               AVRational frameRate, const TrimSection& cut, QString* error)
+               AVRational frameRate, const TrimSection& cut, bool subtitleCanvas, QString* error)
 {
     const QString format = QString::fromLatin1(kPictureFormat);
     QVEditGraphOptions options;
@@ -35,7 +35,7 @@ bool buildWith(TranscodeFilterChain& chain, const LumivarEdits& edits, const AVF
     }
     chain.reset();
     return chain.buildVideo(first, timeBase, frameRate, filters, overlays, edits.outputSize.width(),
-                            edits.outputSize.height(), AVRational{0, 0}, format, error);
+                            edits.outputSize.height(), AVRational{0, 0}, format, error, subtitleCanvas);
 }
 
 } // namespace
@@ -43,10 +43,10 @@ bool buildWith(TranscodeFilterChain& chain, const LumivarEdits& edits, const AVF
 std::shared_ptr<const LumivarEdits> build(TranscodeFilterChain& chain, const std::shared_ptr<const LumivarEdits>& edits,
                                           const std::shared_ptr<const LumivarEdits>& lastGood, const AVFrame* first,
                                           AVRational timeBase, AVRational frameRate, const TrimSection& cut,
-                                          QString* error)
+                                          bool subtitleCanvas, QString* error)
 {
     QString refused;
-    if (edits && buildWith(chain, *edits, first, timeBase, frameRate, cut, &refused)) {
+    if (edits && buildWith(chain, *edits, first, timeBase, frameRate, cut, subtitleCanvas, &refused)) {
         if (error) {
             error->clear();
         }
@@ -64,7 +64,7 @@ std::shared_ptr<const LumivarEdits> build(TranscodeFilterChain& chain, const std
                                 "be are shown instead.",
                                 qUtf8Printable(refused));
     QString again;
-    if (!buildWith(chain, *lastGood, first, timeBase, frameRate, cut, &again)) {
+    if (!buildWith(chain, *lastGood, first, timeBase, frameRate, cut, subtitleCanvas, &again)) {
         IM_Logger::share().logError("LumivarEditGraph: the last edits cannot be shown either: %s",
                                     qUtf8Printable(again));
         chain.reset();
@@ -73,7 +73,8 @@ std::shared_ptr<const LumivarEdits> build(TranscodeFilterChain& chain, const std
     return lastGood;
 }
 
-std::shared_ptr<const AVFrame> filterOne(const AVFrame* decoded, const std::shared_ptr<const LumivarEdits>& edits,
+std::shared_ptr<const AVFrame> filterOne(const AVFrame* decoded, const AVFrame* subtitle,
+                                         const std::shared_ptr<const LumivarEdits>& edits,
                                          const std::shared_ptr<const LumivarEdits>& lastGood, AVRational timeBase,
                                          AVRational frameRate, double frameDuration, double segmentEnd,
                                          std::shared_ptr<const LumivarEdits>* made, QString* error)
@@ -83,13 +84,14 @@ std::shared_ptr<const AVFrame> filterOne(const AVFrame* decoded, const std::shar
     const double start = std::max(0.0, seconds - frameDuration / 2);
     const TrimSection cut(start, std::max(frameDuration, segmentEnd - start));
     TranscodeFilterChain chain;
-    const auto used = build(chain, edits, lastGood, decoded, timeBase, frameRate, cut, error);
+    const auto used = build(chain, edits, lastGood, decoded, timeBase, frameRate, cut, subtitle != nullptr, error);
     if (made) {
         *made = used;
     }
     QuestrelFF::Frame copy(av_frame_clone(decoded));
     QuestrelFF::Frame out(av_frame_alloc());
-    if (!used || !copy || !out || chain.push(copy.get()) < 0) {
+    if (!used || !copy || !out || (subtitle && chain.pushSubtitle(subtitle, decoded->pts) < 0) ||
+        chain.push(copy.get()) < 0) {
         return nullptr;
     }
     chain.close(int64_t(cut.end() / av_q2d(timeBase)));

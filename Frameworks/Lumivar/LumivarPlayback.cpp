@@ -388,6 +388,10 @@ bool LumivarPlayback::refilterShown(bool keepPlace)
         !m_edits) {
         return false;
     }
+    // Another bitmap subtitle (or none) is read with the picture again.
+    if (QVEditGraph::bitmapSubtitleStreamId(*m_edits->item) != m_current.subtitleStreamId) {
+        return false;
+    }
     // The picture's place on the new timeline; one the sections no longer hold is decoded there.
     const double joined = m_timeline.joinedOf(m_current.sourceTime);
     const LumivarTimeline::Position where = m_timeline.positionOf(joined);
@@ -413,9 +417,9 @@ bool LumivarPlayback::refilterShown(bool keepPlace)
     m_loader->start([this, request, shown, edits = m_edits, lastGood = m_lastGood, timeBase, frameRate, frameDuration,
                      segmentEnd, displays = m_displays] {
         auto result = std::make_shared<LumivarVideoFrame>(*shown);
-        result->outputPicture =
-            LumivarEditGraph::filterOne(shown->decodedPicture.get(), edits, lastGood, timeBase, frameRate,
-                                        frameDuration, segmentEnd, &result->edits, &result->editError);
+        result->outputPicture = LumivarEditGraph::filterOne(shown->decodedPicture.get(), shown->subtitlePicture.get(),
+                                                            edits, lastGood, timeBase, frameRate, frameDuration,
+                                                            segmentEnd, &result->edits, &result->editError);
         if (result->outputPicture) {
             QSize view;
             {

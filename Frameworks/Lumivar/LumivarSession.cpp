@@ -1,6 +1,7 @@
 #include "Lumivar/LumivarSession.h"
 
 #include "Lumivar/LumivarAudioRing.h"
+#include "Lumivar/LumivarBitmapSubtitles.h"
 #include "Lumivar/LumivarGeometry.h"
 #include "Lumivar/LumivarPictureScaler.h"
 #include "Lumivar/LumivarSource.h"
@@ -8,6 +9,7 @@
 #include "Basterra/IM_Logger.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVEditGraph.h"
+#include "Questrel/TranscodeDvdInput.h"
 #include "Questrel/TranscodeFilterChain.h"
 
 extern "C" {
@@ -16,6 +18,7 @@ extern "C" {
 
 #include <cmath>
 #include <deque>
+#include <limits>
 
 using namespace std::chrono_literals;
 using QuestrelFF::Frame;
@@ -34,6 +37,10 @@ constexpr auto kWait = 20ms;
 constexpr double kReadPast = 0.5;
 constexpr double kReadPastMost = 3.0;
 constexpr size_t kDecodedKept = 8; // decoded pictures waiting for the edited ones the graph makes of them
+// A subtitle on screen where reading starts began before it, often before the key frame the
+// picture is read from: the subtitle stream is read from this much earlier (subtitles stay up a
+// few seconds at most).
+constexpr double kSubtitlesBefore = 7.0;
 
 // The source's picture upright and with square pixels, nothing of the item's edits.
 std::shared_ptr<const IM_MediaItem> uprightCopy(const IM_MediaItem& item)
@@ -58,6 +65,7 @@ struct LumivarSession::PacketItem {
     size_t segment = 0;
     double start = 0.0; // source seconds the segment plays from
     double end = 0.0;
+    std::shared_ptr<LumivarBitmapSubtitles> subtitles; // of the segment a begin mark opens (null: none)
 };
 
 LumivarSession::LumivarSession(LumivarSource* source, Config config, uint64_t id,
@@ -73,7 +81,10 @@ LumivarSession::LumivarSession(LumivarSource* source, Config config, uint64_t id
     const int bytesPerSample = av_get_bytes_per_sample(av_get_sample_fmt(m_config.sampleFormat.toUtf8().constData()));
     m_audio = std::make_shared<LumivarAudioRing>(
         qsizetype(kAudioRingSeconds * m_config.sampleRate * m_config.channels * std::max(1, bytesPerSample)));
-    if (!m_hasVideo) {
+    if (m_hasVideo) {
+        m_subtitleStreamId = QVEditGraph::bitmapSubtitleStreamId(*m_config.edits->item);
+        m_subtitlePalette = TranscodeDvdInput::subtitlePalette(m_source->disc());
+    } else {
         m_videoDone = true;
     }
     if (!m_hasAudio) {
@@ -175,7 +186,22 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
     if (audioIndex >= 0) {
         queues.push_back(m_audioPackets.get());
     }
-    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) { return pushUntilStopped(queue, item); };
+    const bool withSubtitles = videoIndex >= 0 && from == m_source && m_subtitleStreamId >= 0;
+    std::shared_ptr<LumivarBitmapSubtitles> subtitles; // of the span being read
+    auto send = [&](LumivarQueue<PacketItem>& queue, PacketItem& item) {
+        if (queue.push(item, 0ms)) {
+            return true;
+        }
+        // Pictures waiting for their subtitles must not wait for a reader that waits for them.
+        if (subtitles) {
+            subtitles->setReaderWaiting(true);
+        }
+        const bool sent = pushUntilStopped(queue, item);
+        if (subtitles) {
+            subtitles->setReaderWaiting(false);
+        }
+        return sent;
+    };
     auto mark = [&](PacketItem::Kind kind, size_t segment, double start, double end) {
         for (auto* queue : queues) {
             PacketItem item;
@@ -183,6 +209,9 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
             item.segment = segment;
             item.start = start;
             item.end = end;
+            if (kind == PacketItem::Kind::Begin && queue == m_videoPackets.get()) {
+                item.subtitles = subtitles;
+            }
             if (!send(*queue, item)) {
                 return false;
             }
@@ -202,6 +231,12 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
         const size_t k = span.segment;
         const double start = span.start;
         const double end = span.end;
+        double subtitlesTakenTo = -std::numeric_limits<double>::infinity();
+        if (withSubtitles) {
+            subtitles = std::make_shared<LumivarBitmapSubtitles>(format, m_subtitleStreamId, from->startTime(),
+                                                                 m_subtitlePalette);
+            subtitlesTakenTo = readSubtitlesBefore(from, videoIndex, *subtitles, start);
+        }
         const double seekTo = std::max(0.0, start - from->seekLead());
         const int64_t target = int64_t((seekTo + from->startTime()) * AV_TIME_BASE);
         if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0 && seekTo > 0) {
@@ -226,11 +261,23 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
                 break;
             }
             const int index = packet->stream_index;
+            const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             if (index != videoIndex && index != audioIndex) {
+                // The subtitle is decoded here; what was read before the span's start is known already.
+                if (subtitles && subtitles->uses(index)) {
+                    const double t = stamp != AV_NOPTS_VALUE
+                                         ? stamp * av_q2d(format->streams[index]->time_base) - from->startTime()
+                                         : subtitlesTakenTo;
+                    if (t >= subtitlesTakenTo && t < end + kReadPast) {
+                        subtitles->take(packet.get());
+                    }
+                }
                 av_packet_unref(packet.get());
                 continue;
             }
-            const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (subtitles) {
+                subtitles->take(packet.get()); // how far reading got
+            }
             if (stamp != AV_NOPTS_VALUE) {
                 const double t = stamp * av_q2d(format->streams[index]->time_base) - from->startTime();
                 if (t >= end + kReadPast) {
@@ -254,11 +301,68 @@ void LumivarSession::demux(LumivarSource* from, int videoIndex, int audioIndex, 
                 return;
             }
         }
+        if (subtitles) {
+            subtitles->setReadingEnded();
+            subtitles.reset();
+        }
         if (!mark(PacketItem::Kind::End, k, start, end)) {
             return;
         }
     }
     mark(PacketItem::Kind::Final, 0, 0, 0);
+}
+
+double LumivarSession::readSubtitlesBefore(LumivarSource* from, int videoIndex, LumivarBitmapSubtitles& subtitles,
+                                           double start)
+{
+    const double none = -std::numeric_limits<double>::infinity();
+    if (start <= 0.0) {
+        return none; // the span's own reading sees all of them
+    }
+    AVFormatContext* format = from->format();
+    const int64_t target = int64_t((std::max(0.0, start - kSubtitlesBefore) + from->startTime()) * AV_TIME_BASE);
+    if (const int sought = avformat_seek_file(format, -1, INT64_MIN, target, target, 0); sought < 0) {
+        IM_Logger::share().logError("LumivarSession: the subtitles before %.3f s cannot be read (%s)", start,
+                                    qUtf8Printable(QuestrelFF::errorText(sought)));
+        return none;
+    }
+    // The picture is read too (not decoded), for its times: the subtitle may have no packet for
+    // long, and is stored up to the lead after the pictures it is shown on.
+    const double lead = TranscodeDvdInput::subtitleLeadSeconds(format);
+    std::vector<AVDiscard> discards;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        discards.push_back(format->streams[i]->discard);
+        if (int(i) != videoIndex && !subtitles.uses(int(i))) {
+            format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    Packet packet(av_packet_alloc());
+    while (packet && !m_stop) {
+        const int read = av_read_frame(format, packet.get());
+        if (read == AVERROR(EAGAIN)) {
+            continue;
+        }
+        if (read < 0) {
+            break; // the end: every subtitle before the start has been seen
+        }
+        const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const double t = stamp != AV_NOPTS_VALUE
+                             ? stamp * av_q2d(format->streams[packet->stream_index]->time_base) - from->startTime()
+                             : none;
+        const bool subtitle = subtitles.uses(packet->stream_index);
+        // Only the subtitles before the start, so what reading has got to stays the span's own.
+        if (subtitle && t < start) {
+            subtitles.take(packet.get());
+        }
+        av_packet_unref(packet.get());
+        if (!subtitle && t >= start + lead) {
+            break;
+        }
+    }
+    for (size_t i = 0; i < discards.size() && i < format->nb_streams; ++i) {
+        format->streams[i]->discard = discards[i];
+    }
+    return start;
 }
 
 bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, TranscodeDecoder& decoder, const AVStream* stream,
@@ -282,6 +386,9 @@ bool LumivarSession::runDecoder(LumivarQueue<PacketItem>& packets, TranscodeDeco
     while (!m_stop) {
         std::optional<PacketItem> item = packets.pop(kWait);
         if (!item) {
+            if (stage.idle && !stage.idle()) {
+                return false;
+            }
             continue;
         }
         switch (item->kind) {
@@ -333,7 +440,15 @@ void LumivarSession::decodeVideo()
     double segmentEnd = 0.0;
     double keepFrom = 0.0; // source seconds: the first frame kept starts here
     std::deque<std::shared_ptr<const AVFrame>> originals;
-    std::deque<std::shared_ptr<const AVFrame>> decodedKept;
+    // A decoded picture and the subtitle canvas laid under it (null: none).
+    struct Decoded {
+        std::shared_ptr<const AVFrame> picture;
+        std::shared_ptr<const AVFrame> subtitle;
+    };
+    std::deque<Decoded> decodedKept;
+    std::shared_ptr<LumivarBitmapSubtitles> subtitles; // of the segment (null: none)
+    // Pictures whose subtitles may not have been read yet, with their source times.
+    std::deque<std::pair<Frame, double>> held;
     Frame out(av_frame_alloc());
     if (!out) {
         fail(QStringLiteral("There is not enough memory to play the file."));
@@ -341,13 +456,14 @@ void LumivarSession::decodeVideo()
     }
 
     // The decoded picture an edited one was made of: the one of its time.
-    auto decodedOf = [&](double sourceTime) -> std::shared_ptr<const AVFrame> {
-        while (!decodedKept.empty() && decodedKept.front()->pts * av_q2d(timeBase) < sourceTime - frameDuration / 2) {
+    auto decodedOf = [&](double sourceTime) -> Decoded {
+        while (!decodedKept.empty() &&
+               decodedKept.front().picture->pts * av_q2d(timeBase) < sourceTime - frameDuration / 2) {
             decodedKept.pop_front();
         }
         if (decodedKept.empty() ||
-            std::abs(decodedKept.front()->pts * av_q2d(timeBase) - sourceTime) > frameDuration / 2) {
-            return nullptr;
+            std::abs(decodedKept.front().picture->pts * av_q2d(timeBase) - sourceTime) > frameDuration / 2) {
+            return {};
         }
         return decodedKept.front();
     };
@@ -359,7 +475,10 @@ void LumivarSession::decodeVideo()
             result.time = m_config.timeline.joinedOf(segment, result.sourceTime);
             result.duration = frameDuration;
             result.outputPicture = LumivarVideoFrame::keep(out.get());
-            result.decodedPicture = decodedOf(result.sourceTime);
+            const Decoded decoded = decodedOf(result.sourceTime);
+            result.decodedPicture = decoded.picture;
+            result.subtitlePicture = decoded.subtitle;
+            result.subtitleStreamId = subtitles ? m_subtitleStreamId : -1;
             result.edits = built;
             result.editError = editError;
             if (m_config.dual && original.isBuilt()) {
@@ -397,7 +516,7 @@ void LumivarSession::decodeVideo()
         // The cut of the segment is the graph's own trim, as in the conversion.
         const TrimSection cut(std::max(0.0, keepFrom), segmentEnd - std::max(0.0, keepFrom));
         built = LumivarEditGraph::build(edited, m_config.edits, m_config.lastGood, first, timeBase,
-                                        m_source->frameRate(), cut, &editError);
+                                        m_source->frameRate(), cut, subtitles != nullptr, &editError);
         if (!built) {
             fail(editError);
             failed = true;
@@ -440,8 +559,22 @@ void LumivarSession::decodeVideo()
                 original.reset();
             }
         }
+        // The subtitle lies under the picture before every edit, as the conversion burns it in.
+        std::shared_ptr<const AVFrame> canvas;
+        if (subtitles) {
+            canvas = subtitles->canvasAt(t, decoded->width, decoded->height);
+            if (!canvas) {
+                fail(QStringLiteral("There is not enough memory to play the file."));
+                failed = true;
+                return true;
+            }
+            if (edited.pushSubtitle(canvas.get(), decoded->pts) < 0) {
+                av_frame_unref(decoded); // the overlay would wait for a subtitle that never comes
+                return emitFrames();
+            }
+        }
         if (Frame copy(av_frame_clone(decoded)); copy) {
-            decodedKept.push_back(LumivarVideoFrame::keep(copy.get()));
+            decodedKept.push_back({LumivarVideoFrame::keep(copy.get()), canvas});
             if (decodedKept.size() > kDecodedKept) {
                 decodedKept.pop_front();
             }
@@ -449,14 +582,40 @@ void LumivarSession::decodeVideo()
         edited.push(decoded); // takes the references; a refused frame is dropped by the caller
         return emitFrames();
     };
+    // The held pictures whose subtitles are known (`all`: every one), in order.
+    auto release = [&](bool all) -> bool {
+        while (!held.empty() && (all || subtitles->knows(held.front().second))) {
+            const auto [picture, t] = std::move(held.front());
+            held.pop_front();
+            if (!keep(picture.get(), t)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Takes one frame of the segment, once the subtitles shown on it have been read.
+    auto offer = [&](AVFrame* decoded, double t) -> bool {
+        if (!subtitles) {
+            return keep(decoded, t);
+        }
+        Frame picture(av_frame_alloc());
+        if (!picture) {
+            fail(QStringLiteral("There is not enough memory to play the file."));
+            failed = true;
+            return true;
+        }
+        av_frame_move_ref(picture.get(), decoded);
+        held.emplace_back(std::move(picture), t);
+        return release(false);
+    };
     // The frame that waited, as the one on screen at the start.
     auto keepWaiting = [&]() -> bool {
         keeping = true;
         if (!waiting) {
             return true;
         }
-        const Frame first = std::move(waiting);
-        return keep(first.get(), waitingTime);
+        Frame first = std::move(waiting);
+        return offer(first.get(), waitingTime);
     };
 
     Stage stage;
@@ -471,6 +630,8 @@ void LumivarSession::decodeVideo()
         original.reset();
         originals.clear();
         decodedKept.clear();
+        held.clear();
+        subtitles = item.subtitles;
     };
     stage.frame = [&](AVFrame* decoded, double t) -> bool {
         if (failed || t >= segmentEnd) {
@@ -490,10 +651,13 @@ void LumivarSession::decodeVideo()
                 return true;
             }
         }
-        return keep(decoded, t);
+        return offer(decoded, t);
     };
     stage.end = [&]() -> bool {
         if (!keeping && !failed && !keepWaiting()) {
+            return false;
+        }
+        if (!release(true)) {
             return false;
         }
         if (!edited.isBuilt()) {
@@ -506,6 +670,7 @@ void LumivarSession::decodeVideo()
         }
         return emitFrames();
     };
+    stage.idle = [&]() { return failed || held.empty() || release(false); };
     if (runDecoder(*m_videoPackets, *m_source->videoDecoder(), stream, stage)) {
         m_videoDone = true;
     }

@@ -17,6 +17,7 @@
 
 struct AVStream;
 class LumivarAudioRing;
+class LumivarBitmapSubtitles;
 class LumivarSource;
 class TranscodeDecoder;
 
@@ -85,11 +86,13 @@ private:
         double end = 0.0;
     };
     // What a decoding stage does at a segment's start, with each decoded frame (pts and `seconds`
-    // in source time) and at a segment's end; false from a step ends the stage.
+    // in source time), at a segment's end, and while no packet comes (optional); false from a
+    // step ends the stage.
     struct Stage {
         std::function<void(const PacketItem&)> begin;
         std::function<bool(AVFrame* frame, double seconds)> frame;
         std::function<bool()> end;
+        std::function<bool()> idle;
     };
     // Decodes the packets of `stream` through `decoder` and `stage` until the last segment (true)
     // or a stop.
@@ -97,8 +100,14 @@ private:
                     const Stage& stage);
     template <class T> bool pushUntilStopped(LumivarQueue<T>& queue, T& item);
     // Reads `spans` of `from`: the picture stream `videoIndex` and the sound stream `audioIndex`
-    // (-1: not read) into their queues, each span between a begin and an end mark.
+    // (-1: not read) into their queues, each span between a begin and an end mark. With the
+    // picture, the chosen bitmap subtitle is decoded here and handed to the picture thread in
+    // the begin mark.
     void demux(LumivarSource* from, int videoIndex, int audioIndex, std::vector<Span> spans);
+    // Reads the subtitle stream (and the picture, for its times) from a little before `start` up
+    // to it, so a subtitle already showing there is known; the source time its packets were taken
+    // up to.
+    double readSubtitlesBefore(LumivarSource* from, int videoIndex, LumivarBitmapSubtitles& subtitles, double start);
     void decodeVideo();
     void decodeAudio(LumivarSource* from);
     void fail(const QString& sentence);
@@ -108,8 +117,10 @@ private:
     const uint64_t m_id;
     std::shared_ptr<DisplaySizes> m_displays;
     bool m_hasVideo = false;
-    bool m_hasAudio = false;    // the ring is filled
-    bool m_sourceAudio = false; // from the source (else from the replacement)
+    bool m_hasAudio = false;     // the ring is filled
+    bool m_sourceAudio = false;  // from the source (else from the replacement)
+    int m_subtitleStreamId = -1; // the bitmap subtitle laid under the picture (the probe's id), -1 none
+    QString m_subtitlePalette;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_videoDone{false};
     std::unique_ptr<LumivarQueue<PacketItem>> m_videoPackets;

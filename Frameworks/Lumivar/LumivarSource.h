@@ -38,6 +38,8 @@ public:
     static std::unique_ptr<LumivarSource> open(const Request& request, const std::atomic<bool>* cancel, QString* error);
 
     AVFormatContext* format() const { return m_format.get(); }
+    // The disc a title is read from (its sub-picture colours); null for a file.
+    const QVDvdTitleStream* disc() const { return m_disc.get(); }
     // Aborts a blocking read of the demuxer while raised (a session sets it when stopping).
     void setCancel(const std::atomic<bool>* cancel) { m_interrupt.cancel = cancel; }
 

@@ -25,6 +25,10 @@ struct LumivarVideoFrame {
     // The source picture as decoded (pts in the stream's time base, source time), so a picture
     // that stays on screen is filtered again when its edits change.
     std::shared_ptr<const AVFrame> decodedPicture;
+    // The bitmap subtitle canvas laid under `decodedPicture` (null: none), and the subtitle stream
+    // it was drawn from (the probe's id, -1 none).
+    std::shared_ptr<const AVFrame> subtitlePicture;
+    int subtitleStreamId = -1;
     std::shared_ptr<const LumivarEdits> edits; // what the output picture was made with
     // Why `edits` are the last good ones rather than the session's own (libavfilter's reason);
     // empty when the picture shows its session's edits.

@@ -83,6 +83,19 @@ QString replacementAudio(const IM_MediaItem& item)
     return info.replacementAudioPath;
 }
 
+int bitmapSubtitleStreamId(const IM_MediaItem& item)
+{
+    const bool external = item.useExternalSubtitle() && !item.externalSubtitlePath().isEmpty() &&
+                          QFileInfo::exists(item.externalSubtitlePath());
+    const int index = item.indexOfSelectedSubtitle();
+    const auto& tracks = item.mediaInfo()->subtitleTracks;
+    if (item.isNoSubtitle() || external || index < 0 || size_t(index) >= tracks.size() ||
+        QVCodecTable::subtitleCanExport(tracks[size_t(index)].fourCC)) {
+        return -1;
+    }
+    return tracks[size_t(index)].streamID;
+}
+
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight)
 {
     const int height = std::max(1, outputHeight);

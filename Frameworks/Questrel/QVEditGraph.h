@@ -36,6 +36,9 @@ QString audioFilter(const IM_MediaItem& item, const QVEditGraphOptions& options,
 // The sound file that replaces every sound track of the item in its output: its replacement path
 // when the item does not keep its own sound and the file exists; empty otherwise.
 QString replacementAudio(const IM_MediaItem& item);
+// The stream id of the internal bitmap subtitle (DVD, PGS) to lay over the picture; -1 when none
+// is chosen, or the choice is text (the video filter draws those) or an external file.
+int bitmapSubtitleStreamId(const IM_MediaItem& item);
 // The subtitles filter's force_style for a style at `outputHeight` pixels (script height 288).
 QString subtitleForceStyle(const tagExternalSubtitle& style, int32_t outputHeight);
 // `value` escaped to stand as one option value inside a filter description.

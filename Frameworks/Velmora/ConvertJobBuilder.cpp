@@ -154,21 +154,6 @@ bool burnInRequested(const IM_MediaItem& item)
     return external || item.indexOfSelectedSubtitle() >= 0;
 }
 
-// The stream id of an internal bitmap subtitle to burn in; -1 when none is asked for or the burn-in
-// is text (the video filter draws those) or an external file.
-int bitmapBurnInOf(const IM_MediaItem& item)
-{
-    const bool external = item.useExternalSubtitle() && !item.externalSubtitlePath().isEmpty() &&
-                          QFileInfo::exists(item.externalSubtitlePath());
-    const int index = item.indexOfSelectedSubtitle();
-    const auto& tracks = item.mediaInfo()->subtitleTracks;
-    if (item.isNoSubtitle() || external || index < 0 || size_t(index) >= tracks.size() ||
-        QVCodecTable::subtitleCanExport(tracks[size_t(index)].fourCC)) {
-        return -1;
-    }
-    return tracks[size_t(index)].streamID;
-}
-
 QString replacementAudioOf(const IM_MediaItem& item)
 {
     return QVEditGraph::replacementAudio(item);
@@ -747,7 +732,7 @@ bool BuildPlan::addSources()
         }
         source.keptSubtitles = keptSubtitlesOf(*input);
         if (m_wantVideo) {
-            source.burnSubtitleStreamId = bitmapBurnInOf(*input);
+            source.burnSubtitleStreamId = QVEditGraph::bitmapSubtitleStreamId(*input);
         }
         m_job.sources.push_back(std::move(source));
     }

@@ -8,7 +8,7 @@
 #include "Velmora/Velmora.h"
 
 #include "ConvertTestSupport.h"
-#include "support/MediaFixtures.h"
+#include "support/SubpictureFixtures.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
@@ -20,121 +20,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 // DVD titles and bitmap subtitles as sources, converted through the engine's public entry point
 // and read back with ffprobe or decoded again.
 using namespace ConvertTestSupport;
+using SubpictureFixtures::greyAt;
 
 namespace {
-
-bool run(const QString& program, const QStringList& arguments, const QString& folder, const QString& input = QString(),
-         const QString& output = QString())
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    if (!input.isEmpty()) {
-        process.setStandardInputFile(input);
-    }
-    if (!output.isEmpty()) {
-        process.setStandardOutputFile(output);
-    }
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-// A blue PAL picture of 3 s with sound, and a white box sub-picture shown from 1 s to 2 s near the
-// bottom: as a DVD folder of one title (chapters at 0 and 2 s), as MKV with a dvdsub track, and
-// as an ISO image of that disc, as MKV whose picture is 176×144 while its dvdsub track is placed on 352×288.
-struct Subtitled {
-    QString dvd;
-    QString mkv;
-    QString smallMkv;
-};
-
-const Subtitled& subtitled()
-{
-    static const Subtitled made = [] {
-        Subtitled result;
-        const QString target = MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-v3");
-        if (!QFileInfo::exists(target)) {
-            QDir().mkpath(MediaFixtures::cacheFolder());
-            QTemporaryDir work(MediaFixtures::cacheFolder() + QStringLiteral("/velmora-dvd-XXXXXX"));
-            const QString dir = work.path();
-            QImage box(352, 288, QImage::Format_ARGB32);
-            box.fill(Qt::transparent);
-            for (int y = 200; y < 260; ++y) {
-                for (int x = 60; x < 290; ++x) {
-                    box.setPixel(x, y, qRgba(255, 255, 255, 255));
-                }
-            }
-            const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                    QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y")};
-            TestHome::writeFile(dir + QStringLiteral("/spu.xml"),
-                                "<subpictures><stream><spu start=\"00:00:01.00\" end=\"00:00:02.00\" "
-                                "image=\"box.png\"/></stream></subpictures>\n");
-            TestHome::writeFile(dir + QStringLiteral("/dvd.xml"),
-                                "<dvdauthor dest=\"DISC\">\n"
-                                "  <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
-                                "  <titleset><titles>\n"
-                                "    <video format=\"pal\" aspect=\"4:3\"/>\n"
-                                "    <subpicture lang=\"en\"/>\n"
-                                "    <pgc><vob file=\"subtitled.mpg\" chapters=\"0,0:02\"/></pgc>\n"
-                                "  </titles></titleset>\n"
-                                "</dvdauthor>\n");
-            const bool ok =
-                box.save(dir + QStringLiteral("/box.png")) &&
-                run(QStringLiteral("ffmpeg"),
-                    quiet + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                        QStringLiteral("color=c=blue:s=352x288:r=25:d=3"), QStringLiteral("-f"),
-                                        QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                        QStringLiteral("sine=frequency=440:duration=3"), QStringLiteral("-target"),
-                                        QStringLiteral("pal-dvd"), QStringLiteral("-s"), QStringLiteral("352x288"),
-                                        QStringLiteral("-aspect"), QStringLiteral("4:3"), QStringLiteral("plain.mpg")},
-                    dir) &&
-                run(QStringLiteral("spumux"), {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("spu.xml")},
-                    dir, dir + QStringLiteral("/plain.mpg"), dir + QStringLiteral("/subtitled.mpg")) &&
-                run(QStringLiteral("dvdauthor"), {QStringLiteral("-x"), QStringLiteral("dvd.xml")}, dir) &&
-                run(QStringLiteral("genisoimage"),
-                    {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"), QStringLiteral("-o"),
-                     QStringLiteral("disc.iso"), QStringLiteral("DISC")},
-                    dir) &&
-                QFile::rename(dir + QStringLiteral("/disc.iso"), dir + QStringLiteral("/DISC/disc.iso")) &&
-                run(QStringLiteral("ffmpeg"),
-                    quiet + QStringList{QStringLiteral("-fflags"), QStringLiteral("+genpts"), QStringLiteral("-i"),
-                                        QStringLiteral("subtitled.mpg"), QStringLiteral("-map"), QStringLiteral("0:v"),
-                                        QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"),
-                                        QStringLiteral("0:s"), QStringLiteral("-c"), QStringLiteral("copy"),
-                                        QStringLiteral("DISC/subtitled.mkv")},
-                    dir) &&
-                run(QStringLiteral("ffmpeg"),
-                    quiet + QStringList{QStringLiteral("-i"), QStringLiteral("DISC/subtitled.mkv"),
-                                        QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-vf"),
-                                        QStringLiteral("scale=176:144"), QStringLiteral("-c:v"),
-                                        QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("copy"),
-                                        QStringLiteral("-c:s"), QStringLiteral("dvdsub"), QStringLiteral("-s:s"),
-                                        QStringLiteral("352x288"), QStringLiteral("DISC/small.mkv")},
-                    dir);
-            if (!ok || (!QFile::rename(dir + QStringLiteral("/DISC"), target) && !QFileInfo::exists(target))) {
-                return result;
-            }
-        }
-        result.dvd = target;
-        result.mkv = target + QStringLiteral("/subtitled.mkv");
-        result.smallMkv = target + QStringLiteral("/small.mkv");
-        return result;
-    }();
-    return made;
-}
 
 std::shared_ptr<IM_MediaItem> titleItem(const QString& disc, QString* error)
 {
@@ -158,16 +53,11 @@ QString outputPath(const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-int brightness(const QImage& image, double x, double y)
-{
-    return qGray(image.pixel(int(x * (image.width() - 1)), int(y * (image.height() - 1))));
-}
-
 } // namespace
 
 TEST(ConvertDvd, ATitleConvertsToMp4WithItsChaptersMappedThroughTheTrim)
 {
-    const Subtitled& fixture = subtitled();
+    const SubpictureFixtures::Subtitled& fixture = SubpictureFixtures::subtitled();
     ASSERT_FALSE(fixture.dvd.isEmpty());
     struct Case {
         QString disc;
@@ -222,7 +112,7 @@ TEST(ConvertDvd, ATitleConvertsToMp4WithItsChaptersMappedThroughTheTrim)
 
 TEST(ConvertDvd, AScrambledTitleFailsWithASentence)
 {
-    const Subtitled& fixture = subtitled();
+    const SubpictureFixtures::Subtitled& fixture = SubpictureFixtures::subtitled();
     ASSERT_FALSE(fixture.dvd.isEmpty());
     // A copy of the disc whose first packs say their payload is scrambled.
     const QString disc = TestHome::path() + QStringLiteral("/SCRAMBLED");
@@ -263,7 +153,7 @@ TEST(ConvertDvd, AScrambledTitleFailsWithASentence)
 
 TEST(ConvertDvd, BitmapSubtitlesAreBurntInWhileTheyShow)
 {
-    const Subtitled& fixture = subtitled();
+    const SubpictureFixtures::Subtitled& fixture = SubpictureFixtures::subtitled();
     ASSERT_FALSE(fixture.mkv.isEmpty());
     struct Case {
         const char* name;
@@ -290,11 +180,11 @@ TEST(ConvertDvd, BitmapSubtitlesAreBurntInWhileTheyShow)
         const QImage after = QVFrameGrabber::grab(output, 2.5);
         ASSERT_FALSE(before.isNull() || during.isNull() || after.isNull());
         // The box covers x 17 % to 82 %, y 69 % to 90 % of the picture.
-        EXPECT_GT(brightness(during, 0.5, 0.8) - brightness(before, 0.5, 0.8), 80);
-        EXPECT_GT(brightness(during, 0.2, 0.72) - brightness(before, 0.2, 0.72), 80);
-        EXPECT_NEAR(brightness(after, 0.5, 0.8), brightness(before, 0.5, 0.8), 20);
+        EXPECT_GT(greyAt(during, {}, 0.5, 0.8) - greyAt(before, {}, 0.5, 0.8), 80);
+        EXPECT_GT(greyAt(during, {}, 0.2, 0.72) - greyAt(before, {}, 0.2, 0.72), 80);
+        EXPECT_NEAR(greyAt(after, {}, 0.5, 0.8), greyAt(before, {}, 0.5, 0.8), 20);
         // Elsewhere the picture is untouched.
-        EXPECT_NEAR(brightness(during, 0.5, 0.3), brightness(before, 0.5, 0.3), 20);
-        EXPECT_NEAR(brightness(during, 0.1, 0.8), brightness(before, 0.1, 0.8), 20);
+        EXPECT_NEAR(greyAt(during, {}, 0.5, 0.3), greyAt(before, {}, 0.5, 0.3), 20);
+        EXPECT_NEAR(greyAt(during, {}, 0.1, 0.8), greyAt(before, {}, 0.1, 0.8), 20);
     }
 }

@@ -1,12 +1,15 @@
 #include "../../Questrel/QuestrelFixtures.h"
 #include "support/LumivarFixtures.h"
 
+#include "Lumivar/LumivarPlayback.h"
+#include "Lumivar/Widgets/LayerPlayerView.h"
 #include "Lumivar/Widgets/QVUltraPlayer.h"
 #include "Lumivar/Widgets/QVUltraPlayerDelegate.h"
 
 #include "Questrel/IM_MediaItem.h"
 
 #include "support/MediaFixtures.h"
+#include "support/SubpictureFixtures.h"
 #include "support/TestWait.h"
 
 #include <QDir>
@@ -17,6 +20,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+using SubpictureFixtures::greyAt;
 
 namespace {
 
@@ -180,6 +185,97 @@ TEST(QVUltraPlayer, InnerSubtitlesCarryTheStreamsOwnIdsAndCanBeChosen)
     EXPECT_FALSE(player.mediaItem()->isNoSubtitle());
     player.setSubtitleStream(-1, QString());
     EXPECT_TRUE(player.mediaItem()->isNoSubtitle());
+}
+
+// The fixture's white box shows from 1 s to 2 s at x 17 % to 82 %, y 69 % to 90 % of a blue picture.
+TEST(QVUltraPlayer, DrawsTheChosenBitmapSubtitleOnlyWhileItShows)
+{
+    const SubpictureFixtures::Subtitled& fixture = SubpictureFixtures::subtitled();
+    ASSERT_FALSE(fixture.mkv.isEmpty());
+    struct Case {
+        const char* name;
+        QString path;
+        int32_t program;
+        int32_t sourceType;
+    };
+    for (const Case& c :
+         {Case{"dvdsub in MKV", fixture.mkv, 0, QVUltraPlayer::kSourceTypeFile},
+          Case{"DVD title", fixture.dvd, 1, QVUltraPlayer::kSourceTypeDvdTitle},
+          Case{"dvdsub placed on a larger picture", fixture.smallMkv, 0, QVUltraPlayer::kSourceTypeFile}}) {
+        SCOPED_TRACE(c.name);
+        Reports reports;
+        QVUltraPlayer player;
+        player.setDelegate(&reports);
+        ASSERT_TRUE(openAndWait(player, c.path, c.program, QVUltraPlayer::kPlayTypeLocal, c.sourceType));
+        ASSERT_EQ(player.innerSubtitles().size(), 1);
+        player.setVolume(0);
+        auto* playback = player.findChild<LumivarPlayback*>();
+        auto* view = player.playView()->findChild<LayerPlayerView*>();
+        ASSERT_TRUE(playback && view);
+
+        // Playing through: every picture inside the subtitle's time shows it, none outside.
+        player.setSubtitleStream(player.innerSubtitles()[0].streamID, QString());
+        QList<double> withBox;
+        QList<double> withoutBox;
+        QObject::connect(playback, &LumivarPlayback::frameChanged, &player, [&] {
+            const LumivarVideoFrame& frame = playback->currentFrame();
+            const QImage picture = frame.output();
+            if (picture.isNull()) {
+                return;
+            }
+            const QRect whole(QPoint(0, 0), picture.size());
+            const bool box = greyAt(picture, whole, 0.5, 0.8) > 200 && greyAt(picture, whole, 0.2, 0.72) > 200;
+            (box ? withBox : withoutBox) << frame.sourceTime;
+            EXPECT_LT(greyAt(picture, whole, 0.5, 0.3), 100) << "the picture above the box stays blue";
+        });
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(TestWait::until([&] { return reports.events.contains(QStringLiteral("end")); }, 30000));
+        ASSERT_FALSE(withBox.isEmpty());
+        for (const double t : withBox) {
+            EXPECT_TRUE(t > 0.95 && t < 2.05) << "the box shows at " << t; // a picture's span of slack
+        }
+        for (const double t : withoutBox) {
+            EXPECT_TRUE(t < 1.05 || t > 1.95) << "no box at " << t;
+        }
+        EXPECT_GT(withBox.size(), 20); // 25 pictures a second
+        QObject::disconnect(playback, &LumivarPlayback::frameChanged, &player, nullptr);
+
+        // Seeks while paused land inside and outside it, including past the key frame after its start.
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(TestWait::until([&] { return player.playStatus() == QVUltraPlayer::kStatusPlaying; }, 20000));
+        player.pause();
+        for (const auto& [at, shown] :
+             {std::pair{1.5, true}, std::pair{0.5, false}, std::pair{2.5, false}, std::pair{1.9, true}}) {
+            SCOPED_TRACE(at);
+            reports.events.clear();
+            player.seek(at);
+            ASSERT_TRUE(TestWait::until([&] { return reports.events.contains(QStringLiteral("seek")); }, 20000));
+            const QImage screen = view->grab().toImage();
+            const QRect region = view->imageRegion();
+            ASSERT_FALSE(region.isEmpty());
+            EXPECT_EQ(greyAt(screen, region, 0.5, 0.8) > 200, shown) << greyAt(screen, region, 0.5, 0.8);
+            EXPECT_LT(greyAt(screen, region, 0.5, 0.3), 100);
+        }
+        // Chosen while paused on the picture, or taken away: the picture changes in place.
+        player.setSubtitleStream(-1, QString());
+        ASSERT_TRUE(TestWait::until([&] { return playback->isSettled(); }, 20000));
+        EXPECT_LT(greyAt(view->grab().toImage(), view->imageRegion(), 0.5, 0.8), 100);
+        player.setSubtitleStream(player.innerSubtitles()[0].streamID, QString());
+        ASSERT_TRUE(TestWait::until([&] { return playback->isSettled(); }, 20000));
+        EXPECT_GT(greyAt(view->grab().toImage(), view->imageRegion(), 0.5, 0.8), 200);
+        // An edit of the paused picture filters it again, subtitle and all, without decoding again.
+        const uint64_t sessions = playback->sessionsStarted();
+        player.mediaItem()->effect()->saturation = -100;
+        playback->updateItem();
+        ASSERT_TRUE(TestWait::until([&] { return playback->isSettled(); }, 20000));
+        EXPECT_EQ(playback->sessionsStarted(), sessions);
+        const QImage grey = view->grab().toImage();
+        EXPECT_GT(greyAt(grey, view->imageRegion(), 0.5, 0.8), 200);
+        EXPECT_LT(
+            qAbs(qRed(grey.pixel(view->imageRegion().center())) - qBlue(grey.pixel(view->imageRegion().center()))), 10)
+            << "the new edit shows";
+        EXPECT_TRUE(reports.errors.isEmpty());
+    }
 }
 
 TEST(QVUltraPlayer, PlaysADiscTitleWithItsOwnTracks)
