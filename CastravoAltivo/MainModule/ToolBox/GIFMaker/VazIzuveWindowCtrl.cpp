@@ -606,6 +606,7 @@ int VazIzuveWindowCtrl::generateGIF(const GenerationJob& job, const std::functio
     // Only the tool's success and a file at the path together are a GIF: an older file that
     // could not be replaced is not this run's result.
     if (succeeded && QFileInfo(*gifPath).isFile()) {
+        progress(0.1);
         return 0;
     }
     IM_Logger::share().logError("%s", kLogGenerateFailed);
