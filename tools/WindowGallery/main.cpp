@@ -10,6 +10,7 @@
 #include "DeleteConfirmationPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
+#include "GifMakerPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Foundation/CocoaAdditions/WindowAccessoryView.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("after-tasks"), renderAfterTasksPage},
                                              {QStringLiteral("handoff"), renderHandOffPage},
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
+                                             {QStringLiteral("gif-maker"), renderGifMakerPage},
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},

@@ -76,6 +76,9 @@ public:
     void photoToGifAction();
     void createGifAction();
     void disableCrateBtn() override;
+    // The busy look while photos are prepared: Add, the tabs and Create GIF disabled.
+    void startLoading();
+    void stopLoading();
 
     // "<folder>/<stem>_NNNNNN.<ext>" with the first number of the process-wide counter that names
     // no file there; every number tried is used up. Makes the folder when missing. Any thread.
@@ -125,8 +128,6 @@ private:
     struct GenerationJob;
     void buildWindow();
     void showView();
-    void startLoading();
-    void stopLoading();
     bool windowShouldClose();
     bool currentTabHasMaterial() const;
     void setButtonColor(MGHoverButton* button, const ThemeColor& color);
