@@ -111,12 +111,5 @@ bool renderGifMakerPage(const QString& output)
     const QImage bottom = galleryRow({{QStringLiteral("Preparing photos"), busy},
                                       {QStringLiteral("Creating the GIF"), progress},
                                       {QStringLiteral("The writer wrote nothing"), failed}});
-    QImage out(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
-               QImage::Format_ARGB32_Premultiplied);
-    out.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&out);
-    painter.drawImage(0, 0, top);
-    painter.drawImage(0, top.height(), bottom);
-    painter.end();
-    return out.save(output);
+    return galleryStack({top, bottom}).save(output);
 }

@@ -3,6 +3,7 @@
 #include "Foundation/CocoaControl/Control/CustomizeScroller.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/ToolBox/GIFMaker/GifMakerConstants.h"
+#include "MainModule/ToolBox/GIFMaker/GifMakerLabel.h"
 #include "MainModule/ToolBox/GIFMaker/VazIzuveImageBrowserView.h"
 
 #include "Platform/UserDefaults.h"
@@ -65,16 +66,9 @@ void PhotoMakerViewCtrl::buildView()
     m_scroller->setDrawSystemKnob(true);
     m_browser->setVerticalScrollBar(m_scroller);
 
-    m_tip = new QLabel(m_view);
-    m_tip->setTextFormat(Qt::PlainText);
+    m_tip = GifMakerLabel::textLabel(m_view, 13);
     m_tip->setAlignment(Qt::AlignCenter);
     m_tip->setWordWrap(true);
-    QFont font = m_tip->font();
-    font.setPixelSize(13);
-    m_tip->setFont(font);
-    QPalette palette = m_tip->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    m_tip->setPalette(palette);
     m_tip->setText(QStringLiteral("%1 %2").arg(localized(kPhotoTip), localized(kPhotoLimitTip)));
     m_tip->setFixedWidth(kViewWidth - 160);
     m_tip->adjustSize();

@@ -13,6 +13,7 @@
 #include "Foundation/GlobalDefine/AppPathConfiger.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/ToolBox/GIFMaker/GifMakerConstants.h"
+#include "MainModule/ToolBox/GIFMaker/GifMakerLabel.h"
 #include "MainModule/ToolBox/GIFMaker/PhotoOrientationHelper.h"
 #include "MainModule/ToolBox/GIFMaker/VideoMakerViewCtrl.h"
 
@@ -81,19 +82,6 @@ QString chooseSavePath(QWidget* parent, const QString& folder, const QString& na
     return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(name));
 }
 
-QLabel* plainLabel(QWidget* parent, int pixelSize)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 // What one generation needs, copied on the GUI thread when Create GIF is confirmed.
@@ -154,7 +142,7 @@ void VazIzuveWindowCtrl::buildWindow()
     m_headBox = new CustomBox(this);
     m_headBox->setGeometry(0, 0, kWidth, kHeadHeight);
     m_headBox->setBackgroundColor(ThemeColor::videoCompressBottomBarColor());
-    m_titleLabel = plainLabel(m_headBox, 12);
+    m_titleLabel = GifMakerLabel::textLabel(m_headBox, 12);
     m_titleLabel->setText(localized(kTitle));
     m_titleLabel->hide(); // the window title shows it; kept for the gallery's look of the title bar
 
@@ -223,7 +211,7 @@ void VazIzuveWindowCtrl::buildWindow()
     m_loadingImage = new CircleImageView(m_loadingView);
     m_loadingImage->setImage(UIManager::sliceNamedInAnimation(kLoadingSlice));
     m_loadingImage->setGeometry((kWidth - 32) / 2, kContentHeight / 2 - 36, 32, 32);
-    m_loadingText = plainLabel(m_loadingView, 13);
+    m_loadingText = GifMakerLabel::textLabel(m_loadingView, 13);
     m_loadingText->setAlignment(Qt::AlignCenter);
     m_loadingText->setText(localized(kLoading));
     m_loadingText->setGeometry(0, kContentHeight / 2 + 4, kWidth, 24);
@@ -249,7 +237,7 @@ void VazIzuveWindowCtrl::buildWindow()
     m_progressWindow = new QWidget(m_overlayView);
     m_progressWindow->setObjectName(QStringLiteral("progressWindow"));
     m_progressWindow->setGeometry((kWidth - 420) / 2, (height() - 90) / 2, 420, 90);
-    m_progressText = plainLabel(m_progressWindow, 14);
+    m_progressText = GifMakerLabel::textLabel(m_progressWindow, 14);
     m_progressText->setAlignment(Qt::AlignCenter);
     m_progressText->setGeometry(0, 10, 420, 30);
     m_progressBar = new MGProgressIndicator(m_progressWindow);
@@ -331,34 +319,34 @@ bool VazIzuveWindowCtrl::currentTabHasMaterial() const
 
 void VazIzuveWindowCtrl::videoToGifAction()
 {
-    if (!m_videoMaker || !m_photoMaker) {
-        return;
-    }
-    m_tabIndicator->moveToIndex(0, true);
-    m_photoMaker->view()->hide();
-    m_videoMaker->view()->show();
-    m_seleteTabType = VideoTab;
-    m_videoMaker->startPreview();
-    m_photoMaker->stopPreview();
-    setButtonColor(m_videoTabButton, ThemeColor::selectTextColor());
-    setButtonColor(m_photosTabButton, ThemeColor::normalTextColor());
-    m_createButton->setEnabled(m_isCreateFinish && m_videoMaker->hasAddMovie());
+    selectTab(VideoTab);
 }
 
 void VazIzuveWindowCtrl::photoToGifAction()
 {
+    selectTab(PhotosTab);
+}
+
+void VazIzuveWindowCtrl::selectTab(int tab)
+{
     if (!m_videoMaker || !m_photoMaker) {
         return;
     }
-    m_tabIndicator->moveToIndex(1, true);
-    m_videoMaker->view()->hide();
-    m_photoMaker->view()->show();
-    m_seleteTabType = PhotosTab;
-    m_photoMaker->startPreview();
-    m_videoMaker->stopPreview();
-    setButtonColor(m_photosTabButton, ThemeColor::selectTextColor());
-    setButtonColor(m_videoTabButton, ThemeColor::normalTextColor());
-    m_createButton->setEnabled(m_isCreateFinish && m_photoMaker->count() > 0);
+    const bool photos = tab == PhotosTab;
+    m_tabIndicator->moveToIndex(photos ? 1 : 0, true);
+    (photos ? m_videoMaker->view() : m_photoMaker->view())->hide();
+    (photos ? m_photoMaker->view() : m_videoMaker->view())->show();
+    m_seleteTabType = photos ? PhotosTab : VideoTab;
+    if (photos) {
+        m_photoMaker->startPreview();
+        m_videoMaker->stopPreview();
+    } else {
+        m_videoMaker->startPreview();
+        m_photoMaker->stopPreview();
+    }
+    setButtonColor(photos ? m_photosTabButton : m_videoTabButton, ThemeColor::selectTextColor());
+    setButtonColor(photos ? m_videoTabButton : m_photosTabButton, ThemeColor::normalTextColor());
+    m_createButton->setEnabled(m_isCreateFinish && currentTabHasMaterial());
 }
 
 void VazIzuveWindowCtrl::disableCrateBtn()

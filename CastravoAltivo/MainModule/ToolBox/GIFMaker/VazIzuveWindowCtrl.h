@@ -128,6 +128,7 @@ private:
     struct GenerationJob;
     void buildWindow();
     void showView();
+    void selectTab(int tab);
     bool windowShouldClose();
     bool currentTabHasMaterial() const;
     void setButtonColor(MGHoverButton* button, const ThemeColor& color);

@@ -4,6 +4,7 @@
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/ToolBox/GIFMaker/GifMakerConstants.h"
+#include "MainModule/ToolBox/GIFMaker/GifMakerLabel.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Lumivar/Widgets/IM_Player.h"
@@ -31,16 +32,8 @@ QString localized(const char* text)
 
 QLabel* textLabel(QWidget* parent, const QRect& frame, int pixelSize = 12, bool bold = false)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = GifMakerLabel::textLabel(parent, pixelSize, bold);
     label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    label->setPalette(palette);
     return label;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/UserDefaults.h"
 
+#include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -434,20 +435,6 @@ TEST(CommonFunUIJson, ParsesAndWrites)
 }
 
 // --- reveal in the file manager, against a private bus
-
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId)
-        shown.append(uris);
-    }
-};
 
 TEST(CommonFunUIReveal, AsksTheFileManagerOverDBus)
 {

@@ -14,6 +14,7 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
+#include "support/FakeFileManager.h"
 #include "support/FullFileSystem.h"
 #include "support/GifProbe.h"
 #include "support/ModalWait.h"
@@ -38,20 +39,6 @@
 using namespace GifMakerTestSupport;
 
 namespace {
-
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId)
-        shown.append(uris);
-    }
-};
 
 // The window with its panels answered by the test.
 struct GifWindow : ::testing::Test {
@@ -389,5 +376,3 @@ TEST_F(GifWindow, ClosingIsRefusedWhileAGifIsMade)
 }
 
 } // namespace
-
-#include "VazIzuveWindowCtrlTest.moc"
