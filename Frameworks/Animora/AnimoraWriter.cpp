@@ -50,7 +50,8 @@ Frame converted(const AVFrame* source, int width, int height)
     }
     SwsContextPtr sws(sws_getContext(source->width, source->height, AVPixelFormat(source->format), width, height,
                                      kGraphFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!sws || sws_scale(sws.get(), source->data, source->linesize, 0, source->height, out->data, out->linesize) <= 0) {
+    if (!sws ||
+        sws_scale(sws.get(), source->data, source->linesize, 0, source->height, out->data, out->linesize) <= 0) {
         return nullptr;
     }
     return out;
@@ -302,8 +303,8 @@ bool AnimoraWriter::writeFiles(const QStringList& framePaths, double delaySecond
     return writeDecoded(frames, delaySeconds, dstPath, error);
 }
 
-bool AnimoraWriter::writeFrames(const std::vector<AnimoraRgbaFrame>& input, double delaySeconds,
-                                const QString& dstPath, QString* error)
+bool AnimoraWriter::writeFrames(const std::vector<AnimoraRgbaFrame>& input, double delaySeconds, const QString& dstPath,
+                                QString* error)
 {
     std::vector<Frame> frames;
     frames.reserve(input.size());

@@ -57,8 +57,21 @@ int main(int argc, char** argv)
     const std::string ffmpegGif = QDir(folder.path()).filePath(QStringLiteral("ffmpeg.gif")).toStdString();
     const std::vector<std::string> animora = {GIF_ENCODE_TOOL, jobPath.toStdString()};
     const std::vector<std::string> ffmpeg = {
-        "ffmpeg", "-y", "-v", "error", "-framerate", "4", "-start_number", "0", "-i", pattern, "-vf",
-        "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a", "-loop", "0", ffmpegGif};
+        "ffmpeg",
+        "-y",
+        "-v",
+        "error",
+        "-framerate",
+        "4",
+        "-start_number",
+        "0",
+        "-i",
+        pattern,
+        "-vf",
+        "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
+        "-loop",
+        "0",
+        ffmpegGif};
 
     std::printf("gif_encode: %d frames of 500x281, %d runs, load %.2f\n", options.frames, options.runs,
                 BenchProcess::loadAverage());

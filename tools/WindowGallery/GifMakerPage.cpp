@@ -24,7 +24,8 @@ namespace {
 bool ffmpeg(const QStringList& arguments)
 {
     QProcess tool;
-    tool.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    tool.start(QStringLiteral("ffmpeg"),
+               QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} + arguments);
     if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", tool.readAllStandardError().constData());
         return false;
@@ -69,9 +70,8 @@ bool renderGifMakerPage(const QString& output)
     VazIzuveWindowCtrl window;
     QStringList toOpen = {clip};
     window.setOpenPanel([&toOpen](QWidget*, const QString&, const QStringList&, bool) { return toOpen; });
-    window.setSavePanel([&folder](QWidget*, const QString&, const QString&) {
-        return folder.filePath(QStringLiteral("out.gif"));
-    });
+    window.setSavePanel(
+        [&folder](QWidget*, const QString&, const QString&) { return folder.filePath(QStringLiteral("out.gif")); });
     window.show();
     const QImage empty = galleryShot(&window);
     window.addButton()->click();

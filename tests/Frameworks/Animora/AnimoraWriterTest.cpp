@@ -1,5 +1,5 @@
-#include "Animora/AnimoraJob.h"
 #include "Animora/AnimoraWriter.h"
+#include "Animora/AnimoraJob.h"
 
 #include "Platform/PropertyList.h"
 
@@ -20,8 +20,8 @@ namespace {
 // A JPEG test picture of `size` made by the ffmpeg tool (cached for the run).
 QString jpeg(const QString& size, int pattern = 0)
 {
-    const QString source = pattern == 0 ? QStringLiteral("testsrc=size=%1").arg(size)
-                                        : QStringLiteral("smptebars=size=%1").arg(size);
+    const QString source =
+        pattern == 0 ? QStringLiteral("testsrc=size=%1").arg(size) : QStringLiteral("smptebars=size=%1").arg(size);
     return MediaFixtures::madeWithFfmpeg(QStringLiteral("animora-%1-%2.jpg").arg(size).arg(pattern),
                                          {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
                                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,

@@ -38,8 +38,8 @@ QRect VazIzuveImageBrowserCell::imageFrame(const QRect& cellRect, const QSize& i
 {
     const QSize room(cellRect.width() - 2 * kThumbMargin, cellRect.height() - 2 * kThumbMargin);
     const QSize size = imageSize.isEmpty() ? room : imageSize.scaled(room, Qt::KeepAspectRatio);
-    return {cellRect.x() + (cellRect.width() - size.width()) / 2, cellRect.y() + (cellRect.height() - size.height()) / 2,
-            size.width(), size.height()};
+    return {cellRect.x() + (cellRect.width() - size.width()) / 2,
+            cellRect.y() + (cellRect.height() - size.height()) / 2, size.width(), size.height()};
 }
 
 QRect VazIzuveImageBrowserCell::selectionFrame(const QRect& cellRect, const QSize& imageSize)

@@ -55,8 +55,8 @@ std::atomic<int> g_renameCounter{1};
 // One photo converted at a time: the normaliser's shared frame size follows the list's order.
 QMutex g_thumbnailMutex;
 
-const QStringList kVideoExtensions = {QStringLiteral("mov"),  QStringLiteral("mp4"),  QStringLiteral("m4v"),
-                                      QStringLiteral("3gp"),  QStringLiteral("3gp2"), QStringLiteral("mpeg"),
+const QStringList kVideoExtensions = {QStringLiteral("mov"), QStringLiteral("mp4"),  QStringLiteral("m4v"),
+                                      QStringLiteral("3gp"), QStringLiteral("3gp2"), QStringLiteral("mpeg"),
                                       QStringLiteral("avi")};
 const QStringList kPhotoExtensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                       QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff"),
@@ -120,7 +120,8 @@ QString VazIzuveWindowCtrl::sessionFolder() const
 QString VazIzuveWindowCtrl::defaultToolPath()
 {
     const QString folder = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {QDir(folder).filePath(kToolName), QDir(folder).filePath(QStringLiteral("../bin/") + kToolName)}) {
+    for (const QString& candidate :
+         {QDir(folder).filePath(kToolName), QDir(folder).filePath(QStringLiteral("../bin/") + kToolName)}) {
         if (QFileInfo(candidate).isExecutable()) {
             return QFileInfo(candidate).absoluteFilePath();
         }
@@ -391,7 +392,9 @@ QString VazIzuveWindowCtrl::prepareThumbnailWithPhotoPath(const QString& photoPa
     // One file per list entry: two photos of one name both stay. The content is JPEG whatever
     // the extension says.
     const QString frame =
-        QDir(thumbFolder).filePath(QStringLiteral("%1-%2").arg(serial, 3, 10, QLatin1Char('0')).arg(QFileInfo(photoPath).fileName()));
+        QDir(thumbFolder)
+            .filePath(
+                QStringLiteral("%1-%2").arg(serial, 3, 10, QLatin1Char('0')).arg(QFileInfo(photoPath).fileName()));
     const bool keep = UserDefaults::standard().boolForKey(kVAZIzuveKeepPhotoProportion);
     return PhotoOrientationHelper::fixPhotoOrientation(photoPath, frame, keep) == 0 ? frame : QString();
 }
@@ -489,7 +492,8 @@ void VazIzuveWindowCtrl::createGifAction()
     m_isCreateFinish = false;
     m_createButton->setEnabled(false);
     m_progressBar->setDoubleValue(kStartProgress);
-    m_progressText->setText(setAttributeText(QString(localized(kCreatingProgress)).replace(QLatin1String("%d%%"), QStringLiteral("0%")), {}));
+    m_progressText->setText(setAttributeText(
+        QString(localized(kCreatingProgress)).replace(QLatin1String("%d%%"), QStringLiteral("0%")), {}));
     emit progressDidChange(kStartProgress, m_progressText->text());
 
     GenerationJob job;
@@ -587,8 +591,7 @@ int VazIzuveWindowCtrl::generateGIF(const GenerationJob& job, const std::functio
         }
         succeeded = animora.exitStatus() == QProcess::NormalExit && animora.exitCode() == 0;
         if (!succeeded) {
-            IM_Logger::share().logError("Animora: %s",
-                                        animora.readAllStandardError().trimmed().constData());
+            IM_Logger::share().logError("Animora: %s", animora.readAllStandardError().trimmed().constData());
         }
     }
     // Only the tool's success and a file at the path together are a GIF: an older file that

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/ToolBox/GIFMaker/PhotoMakerViewCtrl.h"
 
 #include <QDialog>

@@ -15,9 +15,9 @@ struct LibavPictureType {
     AVCodecID codec;
 };
 constexpr LibavPictureType kLibavPictureTypes[] = {
-    {"psd", AV_CODEC_ID_PSD},   {"jp2", AV_CODEC_ID_JPEG2000}, {"j2k", AV_CODEC_ID_JPEG2000},
-    {"jpx", AV_CODEC_ID_JPEG2000}, {"dpx", AV_CODEC_ID_DPX},   {"exr", AV_CODEC_ID_EXR},
-    {"pcx", AV_CODEC_ID_PCX},   {"sgi", AV_CODEC_ID_SGI},      {"xwd", AV_CODEC_ID_XWD},
+    {"psd", AV_CODEC_ID_PSD},      {"jp2", AV_CODEC_ID_JPEG2000}, {"j2k", AV_CODEC_ID_JPEG2000},
+    {"jpx", AV_CODEC_ID_JPEG2000}, {"dpx", AV_CODEC_ID_DPX},      {"exr", AV_CODEC_ID_EXR},
+    {"pcx", AV_CODEC_ID_PCX},      {"sgi", AV_CODEC_ID_SGI},      {"xwd", AV_CODEC_ID_XWD},
     {"ras", AV_CODEC_ID_SUNRAST},
 };
 

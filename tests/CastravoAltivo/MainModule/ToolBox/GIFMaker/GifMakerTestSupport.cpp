@@ -26,10 +26,10 @@ namespace {
 QByteArray exifOrientation(int orientation)
 {
     QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-    tiff.append("\x00\x01", 2);                                  // one entry
-    tiff.append("\x01\x12\x00\x03\x00\x00\x00\x01", 8);          // Orientation, SHORT, 1
+    tiff.append("\x00\x01", 2);                         // one entry
+    tiff.append("\x01\x12\x00\x03\x00\x00\x00\x01", 8); // Orientation, SHORT, 1
     tiff.append(char(0)).append(char(orientation)).append(2, '\0');
-    tiff.append(4, '\0');                                        // no next IFD
+    tiff.append(4, '\0'); // no next IFD
     QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
     QByteArray segment("\xff\xe1", 2);
     const int length = int(payload.size()) + 2;
@@ -78,13 +78,28 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 
 QString clip(const QSize& size, double seconds)
 {
-    const QString spec = QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds);
+    const QString spec =
+        QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds);
     return MediaFixtures::madeWithFfmpeg(
         QStringLiteral("gif-clip-%1x%2-%3.mp4").arg(size.width()).arg(size.height()).arg(seconds),
         {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
          QStringLiteral("lavfi"), QStringLiteral("-i"), spec, QStringLiteral("-c:v"), QStringLiteral("libx264"),
-         QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"), QStringLiteral("-f"), QStringLiteral("mp4")});
+         QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-f"), QStringLiteral("mp4")});
+}
+
+QString rotatedClip()
+{
+    const QString plain = clip({640, 360}, 1.0);
+    if (plain.isEmpty()) {
+        return {};
+    }
+    // A stream copy turns the rotate tag into a display matrix.
+    return MediaFixtures::madeWithFfmpeg(QStringLiteral("gif-rotated.mp4"),
+                                         {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                                          QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"),
+                                          QStringLiteral("-f"), QStringLiteral("mp4")});
 }
 
 QString blackStartClip()

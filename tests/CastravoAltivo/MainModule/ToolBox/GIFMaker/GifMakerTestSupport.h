@@ -19,6 +19,8 @@ bool near(const QColor& a, const QColor& b, int tolerance = 40);
 // A clip made by the ffmpeg tool from a lavfi graph, cached for the run: `seconds` of testsrc at
 // `size` (video only, 25 fps).
 QString clip(const QSize& size, double seconds);
+// One second of a 640 × 360 clip whose display matrix turns it a quarter: 360 × 640 upright.
+QString rotatedClip();
 // A clip that starts with half a second of black, then a bright test pattern.
 QString blackStartClip();
 

@@ -45,10 +45,8 @@ TEST_F(Normaliser, FillModeTakesTheFirstPhotosSizeAndCropsLaterOnesAboutTheirCen
         QSize first;
         QSize frame;
     };
-    const Case cases[] = {{{4000, 3000}, {500, 375}},
-                          {{3000, 4000}, {375, 500}},
-                          {{800, 800}, {500, 500}},
-                          {{300, 200}, {300, 200}}};
+    const Case cases[] = {
+        {{4000, 3000}, {500, 375}}, {{3000, 4000}, {375, 500}}, {{800, 800}, {500, 500}}, {{300, 200}, {300, 200}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first.width());
         PhotoOrientationHelper::clearSpecifySize();
@@ -90,7 +88,8 @@ TEST_F(Normaliser, LetterboxFitsIntoSixFortyByFourEightyOnEitherGround)
         const QColor ground = black ? Qt::black : Qt::white;
         for (const QSize size : {QSize(100, 100), QSize(1920, 1080)}) {
             const QString frame = folder.filePath(QStringLiteral("letterbox-%1.jpg").arg(++count));
-            ASSERT_EQ(PhotoOrientationHelper::fixPhotoKeepProportion(photo(size, Qt::green, Qt::green), frame, black), 0);
+            ASSERT_EQ(PhotoOrientationHelper::fixPhotoKeepProportion(photo(size, Qt::green, Qt::green), frame, black),
+                      0);
             const QImage image(frame);
             ASSERT_EQ(image.size(), QSize(640, 480));
             EXPECT_EQ(PhotoOrientationHelper::specifySize(), QSizeF(640, 480));
@@ -142,7 +141,9 @@ TEST_F(Normaliser, FailuresGiveTheirCodesAndLeaveTheSizeAlone)
     text.close();
     for (const bool keep : {false, true}) {
         EXPECT_EQ(PhotoOrientationHelper::fixPhotoOrientation(text.fileName(), folder.filePath("x.jpg"), keep), -1);
-        EXPECT_EQ(PhotoOrientationHelper::fixPhotoOrientation(folder.filePath("none.jpg"), folder.filePath("x.jpg"), keep), -1);
+        EXPECT_EQ(
+            PhotoOrientationHelper::fixPhotoOrientation(folder.filePath("none.jpg"), folder.filePath("x.jpg"), keep),
+            -1);
         EXPECT_EQ(PhotoOrientationHelper::specifySize(), QSizeF(500, 375));
     }
     const QImage image = halves({10, 10}, Qt::red, Qt::blue);

@@ -129,8 +129,8 @@ TEST(VideoMakerViewCtrl, FramesEveryQuarterSecondUprightAndAtMostFiveHundredWide
         SCOPED_TRACE(c.size.width());
         VideoMakerViewCtrl tab;
         ASSERT_TRUE(tab.loadMovieWithPath(clip(c.size, c.length)));
-        const QStringList frames =
-            VideoMakerViewCtrl::getGifArray({tab.gifRequest().moviePath, tab.videoName(), c.start, c.duration}, folder.path());
+        const QStringList frames = VideoMakerViewCtrl::getGifArray(
+            {tab.gifRequest().moviePath, tab.videoName(), c.start, c.duration}, folder.path());
         ASSERT_EQ(frames.size(), c.frames);
         for (int k = 0; k < frames.size(); ++k) {
             EXPECT_EQ(QFileInfo(frames[k]).fileName(), tab.videoName() + QString::asprintf("%02d.jpg", k));
@@ -139,12 +139,27 @@ TEST(VideoMakerViewCtrl, FramesEveryQuarterSecondUprightAndAtMostFiveHundredWide
     }
 }
 
+TEST(VideoMakerViewCtrl, ARotatedClipGivesUprightFramesBoundedOnTheUprightSize)
+{
+    QTemporaryDir folder;
+    const QString path = rotatedClip();
+    ASSERT_FALSE(path.isEmpty());
+    const auto info = VideoGifFrameReader::probe(path);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->uprightSize, QSize(360, 640));
+    const QStringList frames = VideoMakerViewCtrl::getGifArray({path, QStringLiteral("turned"), 0, 0.5}, folder.path());
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(QImage(frames[0]).size(), QSize(360, 640));
+    EXPECT_EQ(VideoGifFrameReader::frameSize({1080, 1920}), QSize(500, 889));
+}
+
 TEST(VideoMakerViewCtrl, AClipThatStartsBlackGivesItsFirstFrame)
 {
     QTemporaryDir folder;
     VideoMakerViewCtrl tab;
     ASSERT_TRUE(tab.loadMovieWithPath(blackStartClip()));
-    const QStringList frames = VideoMakerViewCtrl::getGifArray({tab.gifRequest().moviePath, QStringLiteral("dark"), 0, 1.0}, folder.path());
+    const QStringList frames =
+        VideoMakerViewCtrl::getGifArray({tab.gifRequest().moviePath, QStringLiteral("dark"), 0, 1.0}, folder.path());
     ASSERT_EQ(frames.size(), 5);
     EXPECT_TRUE(near(averageColor(QImage(frames[0]), QRect(0, 0, 160, 120)), Qt::black, 20));
     EXPECT_TRUE(near(averageColor(QImage(frames[4]), QRect(0, 0, 160, 120)), Qt::white, 20));
@@ -171,7 +186,8 @@ TEST(VideoMakerViewCtrl, AClipThatCannotBeOpenedShowsTheErrorAndStaysEmpty)
 
     EXPECT_EQ(VideoMakerViewCtrl::CGImageWriteToFile(QImage(), folder.filePath("a.jpg")), -1);
     EXPECT_EQ(VideoMakerViewCtrl::CGImageWriteToFile(QImage(4, 4, QImage::Format_RGB32), "a.jpg"), -2);
-    EXPECT_EQ(VideoMakerViewCtrl::CGImageWriteToFile(QImage(4, 4, QImage::Format_RGB32), folder.filePath("x/a.jpg")), -3);
+    EXPECT_EQ(VideoMakerViewCtrl::CGImageWriteToFile(QImage(4, 4, QImage::Format_RGB32), folder.filePath("x/a.jpg")),
+              -3);
 }
 
 } // namespace
