@@ -143,9 +143,6 @@ void VazIzuveWindowCtrl::buildWindow()
     m_headBox = new CustomBox(this);
     m_headBox->setGeometry(0, 0, kWidth, kHeadHeight);
     m_headBox->setBackgroundColor(ThemeColor::videoCompressBottomBarColor());
-    m_titleLabel = GifMakerLabel::textLabel(m_headBox, 12);
-    m_titleLabel->setText(localized(kTitle));
-    m_titleLabel->hide(); // the window title shows it; kept for the gallery's look of the title bar
 
     const bool japanese = QLocale().uiLanguages().value(0).startsWith(QLatin1String("ja"));
     const auto tabButton = [this, japanese](const char* title, int x) {

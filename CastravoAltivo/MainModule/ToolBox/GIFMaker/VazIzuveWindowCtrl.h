@@ -146,7 +146,6 @@ private:
     CustomBox* m_bottomBox = nullptr;
     BackgroundView* m_titleLineView = nullptr;
     BackgroundView* m_titleBottomLine = nullptr;
-    QLabel* m_titleLabel = nullptr;
     MGHoverButton* m_addButton = nullptr;
     MGHoverButton* m_videoTabButton = nullptr;
     MGHoverButton* m_photosTabButton = nullptr;

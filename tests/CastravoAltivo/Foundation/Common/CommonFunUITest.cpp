@@ -442,9 +442,7 @@ TEST(CommonFunUIReveal, AsksTheFileManagerOverDBus)
     ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
     bus.makeSessionBus();
     FakeFileManager fake;
-    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
-    ASSERT_TRUE(service.registerObject(FileManagerReveal::kPath, &fake, QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(service.registerService(FileManagerReveal::kService));
+    ASSERT_TRUE(fake.serveOn(bus));
     OpenedUrls opened;
 
     const QString file = TestHome::path() + QStringLiteral("/shown dir/clip é.mp4");

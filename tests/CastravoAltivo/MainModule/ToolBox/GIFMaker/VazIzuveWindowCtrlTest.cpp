@@ -4,7 +4,6 @@
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/Common/CommonFunUI.h"
-#include "Foundation/Common/FileManagerReveal.h"
 #include "Foundation/GlobalDefine/AppPathConfiger.h"
 #include "MainModule/ToolBox/GIFMaker/GifMakerConstants.h"
 #include "MainModule/ToolBox/GIFMaker/PhotoOrientationHelper.h"
@@ -192,9 +191,7 @@ TEST_F(GifWindow, AVideoGifRevealedInTheFileManagerHasTwelveQuarterSecondFrames)
     ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
     bus.makeSessionBus();
     FakeFileManager fake;
-    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
-    ASSERT_TRUE(service.registerObject(FileManagerReveal::kPath, &fake, QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(service.registerService(FileManagerReveal::kService));
+    ASSERT_TRUE(fake.serveOn(bus));
 
     toOpen = {clip({1280, 720}, 3.0)};
     click(window.addButton());
