@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/time.h>
@@ -20,6 +21,7 @@ extern "C" {
 #include <QString>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace QuestrelFF {
@@ -83,6 +85,22 @@ struct InterruptState {
         return state->deadlineUs > 0 && av_gettime_relative() > state->deadlineUs ? 1 : 0;
     }
 };
+
+// Clockwise degrees (0, 90, 180, 270) a stream's pictures turn to be shown upright, by its
+// display matrix; 0 without one.
+inline int32_t clockwiseRotation(const AVStream* stream)
+{
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix) {
+        return 0;
+    }
+    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(counterClockwise)) {
+        return 0;
+    }
+    int32_t clockwise = int32_t(std::lround(-counterClockwise / 90.0)) * 90 % 360;
+    return clockwise < 0 ? clockwise + 360 : clockwise;
+}
 
 inline QString errorText(int code)
 {

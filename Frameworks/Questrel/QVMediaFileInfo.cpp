@@ -99,22 +99,6 @@ double seconds(int64_t value, AVRational base)
     return double(value) * av_q2d(base);
 }
 
-int32_t rotationOf(const AVStream* stream)
-{
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix) {
-        return 0;
-    }
-    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (!std::isfinite(counterClockwise)) {
-        return 0;
-    }
-    // Clockwise degrees the picture must turn to be shown upright, to the nearest quarter.
-    int32_t clockwise = int32_t(std::lround(-counterClockwise / 90.0)) * 90;
-    clockwise %= 360;
-    return clockwise < 0 ? clockwise + 360 : clockwise;
-}
-
 int32_t even(double value)
 {
     const auto rounded = int32_t(std::lround(value));
@@ -266,7 +250,7 @@ std::shared_ptr<QVMediaFileInfo> QVMediaFileInfo::create(const QString& path, in
             video.bitRate = par->bit_rate;
             const AVRational rate = av_guess_frame_rate(ctx.get(), const_cast<AVStream*>(st), nullptr);
             video.videoSrcInfo = {par->width, par->height, rate.den > 0 ? av_q2d(rate) : 0.0};
-            video.rotate = rotationOf(st);
+            video.rotate = QuestrelFF::clockwiseRotation(st);
             AVRational sar = av_guess_sample_aspect_ratio(ctx.get(), const_cast<AVStream*>(st), nullptr);
             const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
             int32_t w = even(par->width * aspect);

@@ -87,3 +87,23 @@ EncFormatMgr* galleryFormatCatalogue(const QString& folder)
     }
     return formats;
 }
+
+QImage galleryStack(const QList<QImage>& rows)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage& row : rows) {
+        width = std::max(width, row.width());
+        height += row.height();
+    }
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    int y = 0;
+    for (const QImage& row : rows) {
+        painter.drawImage(0, y, row);
+        y += row.height();
+    }
+    painter.end();
+    return out;
+}

@@ -29,6 +29,7 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "GifMakerPage.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("after-tasks"), renderAfterTasksPage},
                                              {QStringLiteral("handoff"), renderHandOffPage},
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
+                                             {QStringLiteral("gif-maker"), renderGifMakerPage},
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},
