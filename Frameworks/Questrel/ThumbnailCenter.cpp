@@ -10,6 +10,7 @@
 #include "Platform/MainQueue.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -99,6 +100,20 @@ ThumbnailCenter::~ThumbnailCenter()
 ThumbnailCenter& ThumbnailCenter::defaultThumbnailCenter()
 {
     static ThumbnailCenter center;
+    static const bool stopsWithTheApplication = [] {
+        // A decode still running once the application is gone would load image plugins from a torn-down
+        // library list; the static's own destructor comes too late for that.
+        qAddPostRoutine([] {
+            ThumbnailCenter& c = defaultThumbnailCenter();
+            c.d->stopping = true;
+            c.d->pool.waitForDone();
+            // Their answers died with the event loop; a later application starts clean.
+            c.d->inFlight.clear();
+            c.d->stopping = false;
+        });
+        return true;
+    }();
+    (void)stopsWithTheApplication;
     return center;
 }
 
