@@ -252,7 +252,11 @@ void ToolBoxViewCtrl::theme()
         palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
         label->setPalette(palette);
     }
+    const qreal subTitleSize = subTitleFontSize(CommonFunUI::localLanguage());
     for (const auto& [tool, item] : m_toolboxItems) {
+        // The texts carry their colour: made again in the new theme's.
+        item->setTitle(tileText(item->title().string(), 12));
+        item->setSubTitle(tileText(item->subTitle().string(), subTitleSize));
         const TileIcon& icon = kTileIcons[tool];
         item->setFavicon(icon.sheet ? UIManager::sliceNamed(QLatin1String(icon.slice), QLatin1String(icon.sheet))
                                     : UIManager::sliceNamedInMain(QLatin1String(icon.slice)));

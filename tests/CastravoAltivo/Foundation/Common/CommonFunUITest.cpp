@@ -1,9 +1,9 @@
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/Common/CommonConstants.h"
-#include "Foundation/Common/FileManagerReveal.h"
 
 #include "Platform/UserDefaults.h"
 
+#include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -435,29 +435,13 @@ TEST(CommonFunUIJson, ParsesAndWrites)
 
 // --- reveal in the file manager, against a private bus
 
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId)
-        shown.append(uris);
-    }
-};
-
 TEST(CommonFunUIReveal, AsksTheFileManagerOverDBus)
 {
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
     bus.makeSessionBus();
     FakeFileManager fake;
-    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
-    ASSERT_TRUE(service.registerObject(FileManagerReveal::kPath, &fake, QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(service.registerService(FileManagerReveal::kService));
+    ASSERT_TRUE(fake.serveOn(bus));
     OpenedUrls opened;
 
     const QString file = TestHome::path() + QStringLiteral("/shown dir/clip é.mp4");

@@ -20,6 +20,7 @@
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/IM_ConvertTask.h"
 
+#include "support/FakeFileManager.h"
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
@@ -354,9 +355,7 @@ TEST(VRConverter, ConvertsA2To1ClipToSideBySideSphericalVideoAndRevealsIt)
     ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
     bus.makeSessionBus();
     FakeFileManager fileManager;
-    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
-    ASSERT_TRUE(service.registerObject(FileManagerReveal::kPath, &fileManager, QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(service.registerService(FileManagerReveal::kService));
+    ASSERT_TRUE(fileManager.serveOn(bus));
 
     ASSERT_TRUE(formats());
     QTemporaryDir folder;

@@ -1,34 +1,16 @@
 #pragma once
 
-#include "Foundation/Common/FileManagerReveal.h"
-
-#include <QDBusConnection>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
 #include "support/MediaFixtures.h"
 
-// What the VR converter's tests share: a file manager on the test's private bus that records
-// what it is asked to show, the side data ffprobe finds in an output, and the source clips.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId)
-        shown.append(uris);
-    }
-};
-
+// What the VR converter's tests share: the side data ffprobe finds in an output, and the source
+// clips.
 namespace VRTestSupport {
 
 // "type:field" pairs of the video streams' side data, e.g. "Spherical Mapping:equirectangular".
