@@ -87,3 +87,15 @@ EncFormatMgr* galleryFormatCatalogue(const QString& folder)
     }
     return formats;
 }
+
+QImage galleryStacked(const QImage& top, const QImage& bottom)
+{
+    QImage out(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
+               QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    painter.drawImage(0, 0, top);
+    painter.drawImage(0, top.height(), bottom);
+    painter.end();
+    return out;
+}

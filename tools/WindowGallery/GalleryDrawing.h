@@ -22,6 +22,8 @@ QImage paintedPicture(QWidget& widget);
 QImage galleryShot(QWidget* window);
 // Pictures side by side on the gallery's dark ground, each under its caption.
 QImage galleryRow(const QList<QPair<QString, QImage>>& shots);
+// Two rows of pictures, one above the other, on the gallery's dark ground.
+QImage galleryStacked(const QImage& top, const QImage& bottom);
 
 // The item of the first program of a file that the ffmpeg tool makes at `path` from `arguments`
 // (its inputs and output options); null, with the reason on stderr, when either step fails.

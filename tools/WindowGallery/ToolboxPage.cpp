@@ -14,9 +14,6 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-
-#include <algorithm>
 
 namespace {
 
@@ -54,18 +51,6 @@ QImage pagePicture(bool riskOn, int hovered, int pressed)
     return picture;
 }
 
-QImage stacked(const QImage& top, const QImage& bottom)
-{
-    QImage out(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
-               QImage::Format_ARGB32_Premultiplied);
-    out.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&out);
-    painter.drawImage(0, 0, top);
-    painter.drawImage(0, top.height(), bottom);
-    painter.end();
-    return out;
-}
-
 } // namespace
 
 bool renderToolboxPage(const QString& output)
@@ -76,7 +61,7 @@ bool renderToolboxPage(const QString& output)
                     {QStringLiteral("Switch on (tiles 0, 1 | 4, 5)"), pagePicture(true, -1, -1)}});
     const QImage bottom = galleryRow({{QStringLiteral("\"VR Converter\" hovered"), pagePicture(false, 5, -1)},
                                       {QStringLiteral("\"Compress Video\" pressed"), pagePicture(false, -1, 4)}});
-    return stacked(top, bottom).save(output);
+    return galleryStacked(top, bottom).save(output);
 }
 
 bool renderVRConverterPage(const QString& output)

@@ -12,11 +12,9 @@
 
 #include <QCursor>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -109,12 +107,5 @@ bool renderVideoCompressPage(const QString& output)
                                    {QStringLiteral("Converting, 42 %"), converting}});
     const QImage bottom = galleryRow(
         {{QStringLiteral("Done"), done}, {QStringLiteral("Your preferred output size (a Convert row)"), sizeDialog}});
-    QImage out(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
-               QImage::Format_ARGB32_Premultiplied);
-    out.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&out);
-    painter.drawImage(0, 0, top);
-    painter.drawImage(0, top.height(), bottom);
-    painter.end();
-    return out.save(output);
+    return galleryStacked(top, bottom).save(output);
 }
