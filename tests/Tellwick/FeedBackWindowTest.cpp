@@ -8,6 +8,7 @@
 #include "Tellwick/TextFieldInsertionCell.h"
 #include "Tellwick/TextViewWithPlaceHolder.h"
 
+#include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestWait.h"
@@ -16,13 +17,13 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStackedWidget>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -176,16 +177,6 @@ template <class View> struct ViewWindow {
     QLineEdit* other = new QLineEdit;
 };
 
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QList<QStringList> shown;
-
-public slots:
-    Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString&) { shown.append(uris); }
-};
-
 } // namespace
 
 TEST(FeedBackTest, EmailValidation)
@@ -232,8 +223,10 @@ TEST(FeedBackTest, LinkColourAndTheHostsControls)
 {
     FeedBack plain;
     EXPECT_EQ(plain.linkColor(), plain.window()->palette().color(QPalette::Link));
-    EXPECT_TRUE(plain.window()->findChild<QLabel*>("submitFailedLabel")->text().contains(
-        plain.window()->palette().color(QPalette::Link).name()));
+    EXPECT_TRUE(plain.window()
+                    ->findChild<QLabel*>("submitFailedLabel")
+                    ->text()
+                    .contains(plain.window()->palette().color(QPalette::Link).name()));
 
     TestHost declining;
     FeedBack withoutAccent(&declining);
@@ -264,7 +257,8 @@ TEST(FeedBackTest, SubjectAndBody)
               QStringLiteral("M#a@b.example#4711#zilbeb:kueyigu#i12#Vywwzpj ciaa rwjhtdu"));
     EXPECT_EQ(FeedBackSendWorker::mailBody("Castravo Altivo", "9.1", "It fails", QString()),
               QStringLiteral("Castravo Altivo (Mac)\uFF089.1\uFF09 Feedback\nDescription:It fails\n\n\n\n\n"));
-    EXPECT_EQ(FeedBackSendWorker::mailBody("A", "1", "d", "url1"), QStringLiteral("A (Mac)\uFF081\uFF09 Feedback\nDescription:d\n\n\nurl1\n\n"));
+    EXPECT_EQ(FeedBackSendWorker::mailBody("A", "1", "d", "url1"),
+              QStringLiteral("A (Mac)\uFF081\uFF09 Feedback\nDescription:d\n\n\nurl1\n\n"));
 }
 
 TEST(FeedBackTest, InvalidFieldsShakeAndTakeTheFocus)
@@ -330,8 +324,8 @@ TEST_F(FeedBackFlowTest, SubmitSendsTheReportWithItsArchive)
     // The archive stays beside for the "log file" link, and holds what was chosen.
     const QStringList members = archiveMembers(feedback->archivePath());
     ASSERT_EQ(members.size(), 5) << members.join(' ').toStdString();
-    EXPECT_EQ(members.mid(0, 4), QStringList({"Log/", "Log/CastravoAltivo.log", "Log/CastravoAltivo_2026-12-20.crash",
-                                              "Screen/"}));
+    EXPECT_EQ(members.mid(0, 4),
+              QStringList({"Log/", "Log/CastravoAltivo.log", "Log/CastravoAltivo_2026-12-20.crash", "Screen/"}));
     EXPECT_TRUE(members[4].startsWith("Screen/FeedbackScreen_") && members[4].endsWith(".jpg"));
     EXPECT_TRUE(feedback->archivePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/"));
 
@@ -422,10 +416,7 @@ TEST_F(FeedBackFlowTest, FailedSendOffersTheArchiveThroughTheLink)
     ASSERT_TRUE(bus.isRunning()) << qPrintable(bus.error());
     bus.makeSessionBus();
     FakeFileManager fileManager;
-    QDBusConnection service = bus.connect(QStringLiteral("fake-file-manager"));
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fileManager,
-                                       QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(fileManager.serveOn(bus));
 
     // The service's account is refused and there is no fallback account.
     serveSettings(QStringLiteral("wrong"));
@@ -531,8 +522,8 @@ TEST(FeedBackViewsTest, GreyBorderAndInsertionPoint)
 
     const QImage frame = scroll->grab().toImage();
     const QColor grey(177, 177, 177);
-    for (const QPoint& point : {QPoint(0, 0), QPoint(frame.width() - 1, frame.height() / 2),
-                                QPoint(frame.width() / 2, frame.height() - 1)}) {
+    for (const QPoint& point :
+         {QPoint(0, 0), QPoint(frame.width() - 1, frame.height() / 2), QPoint(frame.width() / 2, frame.height() - 1)}) {
         EXPECT_EQ(frame.pixelColor(point), grey) << point.x() << "," << point.y();
     }
 
@@ -568,10 +559,9 @@ TEST(FeedBackViewsTest, RendersEveryPane)
             stack->setCurrentIndex(index);
             const QImage image = feedback.window()->grab().toImage();
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png")
-                                       .arg(folder, stack->widget(index)->objectName(), style == 0 ? "dark" : "light")));
+            EXPECT_TRUE(
+                image.save(QStringLiteral("%1/%2-%3.png")
+                               .arg(folder, stack->widget(index)->objectName(), style == 0 ? "dark" : "light")));
         }
     }
 }
-
-#include "FeedBackWindowTest.moc"

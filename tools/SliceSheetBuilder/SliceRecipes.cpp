@@ -391,7 +391,7 @@ void toggle(QPainter& painter, const QJsonObject& e, const RecipeContext& c, con
 // One VR video mode as a small diagram over its caption: the frame as one picture (2D) or two eye
 // pictures side by side ("lr") or stacked ("tb"), each showing how far round the view reaches, a
 // half circle for 180 degrees or a whole one for 360, from the viewer's dot.
-void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r)
+void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
 {
     const QColor colour = c.color(e.value(QLatin1String("color")), QColor(177, 177, 177));
     const QColor background = c.color(e.value(QLatin1String("background")));
@@ -404,7 +404,10 @@ void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, con
     const bool whole = e.value(QLatin1String("degrees")).toInt() == 360;
     const QRectF area(r.left() + 8, r.top() + 6, r.width() - 16, r.height() - 30);
     QList<QPair<QRectF, QString>> panels;
-    if (layout == QLatin1String("lr")) {
+    if (e.contains(QLatin1String("icon"))) {
+        // A headset: its glyph over the label, no screen panels.
+        drawGlyph(painter, c, e.value(QLatin1String("icon")).toString(), area, colour, area.height(), error);
+    } else if (layout == QLatin1String("lr")) {
         const qreal w = (area.width() - 4) / 2;
         panels = {{QRectF(area.left(), area.top(), w, area.height()), QStringLiteral("L")},
                   {QRectF(area.left() + w + 4, area.top(), w, area.height()), QStringLiteral("R")}};
@@ -500,7 +503,7 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
     } else if (recipe == QLatin1String("knobpart")) {
         knobpart(painter, entry, context, r);
     } else if (recipe == QLatin1String("vrmode")) {
-        vrmode(painter, entry, context, r);
+        vrmode(painter, entry, context, r, error);
     } else if (recipe == QLatin1String("solid")) {
         painter.fillRect(r, context.color(entry.value(QLatin1String("fill")), Qt::transparent));
     } else {

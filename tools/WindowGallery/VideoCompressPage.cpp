@@ -12,11 +12,9 @@
 
 #include <QCursor>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {

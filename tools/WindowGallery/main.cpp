@@ -39,6 +39,7 @@
 #include "SettingsPage.h"
 #include "ShellPage.h"
 #include "TimelinePage.h"
+#include "ToolboxPage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -94,7 +95,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},
-                                             {QStringLiteral("timeline"), renderTimelinePage}};
+                                             {QStringLiteral("timeline"), renderTimelinePage},
+                                             {QStringLiteral("toolbox"), renderToolboxPage},
+                                             {QStringLiteral("vr-converter"), renderVRConverterPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -197,6 +197,11 @@ void MainWindowCtrl::setupToolBar()
         addTabItem(tr("Download"), TagDownload, QStringLiteral("window-148_"), QStringLiteral("window-152_"),
                    QStringLiteral("window-150_"));
     }
+    // Without a tab nothing would lead to the toolbox page; it comes with its subsystem.
+    if (m_registry.toolbox) {
+        addTabItem(tr("Toolbox"), TagToolbox, QStringLiteral("window-165_"), QStringLiteral("window-169_"),
+                   QStringLiteral("window-167_"));
+    }
     if (!m_toolBar->selectedItem()) {
         m_toolBar->selectItemWithItemIdentifier(tr("Convert"));
     }

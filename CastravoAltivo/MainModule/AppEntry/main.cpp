@@ -12,6 +12,8 @@
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
+#include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
+#include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -225,6 +227,11 @@ int main(int argc, char* argv[])
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
     pages.mediaBrowser = [] { return std::make_unique<MediaBrowserController>(); };
+    const ToolBoxViewCtrl::ToolOpeners toolOpeners =
+        ToolBoxOpeners::applicationOpeners(ToolBoxOpeners::VRConverterOpener());
+    pages.toolbox = [&appDelegate, toolOpeners] {
+        return std::make_unique<ToolBoxViewCtrl>(toolOpeners, [&appDelegate] { return appDelegate.riskSwitchState(); });
+    };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
     QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());

@@ -1,7 +1,10 @@
 #include "MainModule/ToolBox/NSWindowEx.h"
 
+#include "Foundation/CocoaControl/Window/CustomTitleBar.h"
+
 #include <QCloseEvent>
 #include <QEvent>
+#include <QEventLoop>
 
 NSWindowEx::NSWindowEx(bool titled, QWidget* parent) : QMSimpleWindow(titled, parent)
 {
@@ -22,7 +25,35 @@ void NSWindowEx::setViewController(QObject* controller, QWidget* view)
     if (view) {
         const QSize size = view->size();
         setContentView(view);
-        resize(size.width(), size.height() + (headerView() ? height() - contentView()->height() : 0));
+        // The title bar's height is fixed; the content below it keeps the view's size.
+        resize(size.width(), size.height() + (headerView() ? titleBar()->maximumHeight() : 0));
+    }
+}
+
+void NSWindowEx::runModal()
+{
+    if (m_modalLoop) {
+        return;
+    }
+    if (windowModality() != Qt::ApplicationModal) {
+        // The modality of a shown window takes effect at its next showing.
+        if (isVisible()) {
+            hide();
+        }
+        setWindowModality(Qt::ApplicationModal);
+    }
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    QPointer<NSWindowEx> alive(this);
+    // A window deleted during its run ends the run too.
+    const auto connection = connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    if (alive) {
+        disconnect(connection);
+        m_modalLoop = nullptr;
     }
 }
 
@@ -40,6 +71,13 @@ void NSWindowEx::changeEvent(QEvent* event)
 
 void NSWindowEx::closeEvent(QCloseEvent* event)
 {
+    if (m_shouldClose && !m_shouldClose()) {
+        event->ignore();
+        return;
+    }
     emit windowWillClose();
     QMSimpleWindow::closeEvent(event);
+    if (m_modalLoop) {
+        m_modalLoop->quit();
+    }
 }

@@ -59,6 +59,12 @@ void ZRKBox::setTitle(const QString& title)
     update();
 }
 
+void ZRKBox::setTitleColor(const ThemeColor& color)
+{
+    m_titleColor = color;
+    update();
+}
+
 QRectF ZRKBox::titleRect() const
 {
     const QFontMetricsF metrics(font());
@@ -100,7 +106,7 @@ void ZRKBox::paintEvent(QPaintEvent*)
         painter.drawImage(bounds, m_pattern);
     }
     if (!m_title.isEmpty()) {
-        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setPen(m_titleColor ? m_titleColor->color() : palette().color(QPalette::WindowText));
         painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     }
     if (m_drawOption & BaseLine) {

@@ -45,6 +45,9 @@ public:
     void setFillColor(const ThemeColor& color);
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // The caption's colour; unset follows the palette's window text.
+    std::optional<ThemeColor> titleColor() const { return m_titleColor; }
+    void setTitleColor(const ThemeColor& color);
 
     // Where the title is drawn: along the top, at titleOffset.
     QRectF titleRect() const;
@@ -64,4 +67,5 @@ private:
     double m_titleUnderLineGap = 0;
     ThemeColor m_fillColor = ThemeColor::plainColor(Qt::transparent);
     QString m_title;
+    std::optional<ThemeColor> m_titleColor;
 };

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "DataModule/Download/View/DownloadViewConstants.h"
+#include "MainModule/ToolBox/ToolBoxConstants.h"
 
 #include <QString>
 
 // Texts and keys of the converting list ("TimeForScheduledTask" is kTimeForScheduledTask of the
-// download model; "DeleteNotification" is the media-list tables' kDeleteNotification).
+// download model; "DeleteNotification" is the media-list tables' kDeleteNotification; the toolbox
+// request and its keys are the toolbox's).
 inline const QString kConvertAllFormatChangedNotification = QStringLiteral("ConvertAllFormatChanged");
-inline const QString kToolBoxSwitchViewNotification = QStringLiteral("ToolBoxSwitchViewNotification");
-inline const QString kToolBoxItemTypeKey = QStringLiteral("toolbar item type");
-inline const QString kToolBoxMediaItemKey = QStringLiteral("media item");
-inline const QString kToolBoxOriginImageKey = QStringLiteral("origin image");
-inline const QString kToolBoxSyncKey = QStringLiteral("sync");
 
 // Settings the list reads.
 inline const QString kApplyDeinterlaceToAllKey = QStringLiteral("ApplyDeinterlaceToAll");

@@ -381,14 +381,15 @@ void ConvertingViewCtrl::infomaitonItem()
 void ConvertingViewCtrl::postFixMetadata(MediaItemViewCtr& row)
 {
     const auto item = row.mediaItem();
-    QVariantMap info{
-        {kToolBoxItemTypeKey, 3}, {kToolBoxMediaItemKey, QVariant::fromValue(item)}, {kToolBoxSyncKey, true}};
+    QVariantMap info{{kToolBoxItemTypeKey, quint64(ToolBoxToolFixMetadata)},
+                     {kToolBoxMediaItemKey, QVariant::fromValue(item)},
+                     {kToolBoxSyncKey, true}};
     if (!item->thumbnailPath().isEmpty()) {
         info.insert(kToolBoxOriginImageKey, item->thumbnailPath());
     }
     // Delivered on this thread: the editor has closed when this returns.
     NotificationCenter::defaultCenter().postNotification(kToolBoxSwitchViewNotification,
-                                                         NotificationCenter::objectRef(this), info);
+                                                         QVariant::fromValue<QObject*>(this), info);
     const QString title = item->id3Info()->title;
     if (!title.isEmpty()) {
         mediaitemDidChange(&row, title);

@@ -1,6 +1,5 @@
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/Common/CommonConstants.h"
-#include "Foundation/Common/FileManagerReveal.h"
 
 #include "Platform/UserDefaults.h"
 
