@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 
@@ -43,7 +44,6 @@ constexpr int kBottomBarHeight = 56;
 constexpr int kFieldWidth = 22;
 constexpr int kFieldHeight = 22;
 constexpr double kSeekTolerance = 0.039;
-constexpr double kFrameSeconds = 0.04;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const ThemeColor& color)
 {
@@ -129,7 +129,6 @@ void TrimWindowController::buildWindow()
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
     m_window->setPalette(palette);
-    m_window->installEventFilter(this);
     m_window->shouldClose = [this] {
         cancelClick();
         return false; // cancelClick closes the window itself when it may
@@ -212,6 +211,37 @@ void TrimWindowController::buildWindow()
     m_cancelBtn = makeButton(m_bottomBar, MGHoverButtonDisplayTypeFill, tr("Cancel"));
     m_okBtn = makeButton(m_bottomBar, MGHoverButtonDisplayTypeDialog, tr("OK"));
 
+    m_cutBtn->setObjectName(QStringLiteral("Cut"));
+    m_deleteBtn->setObjectName(QStringLiteral("Delete"));
+    m_fitBtn->setObjectName(QStringLiteral("Fit"));
+    m_resetBtn->setObjectName(QStringLiteral("Reset"));
+    m_cancelBtn->setObjectName(QStringLiteral("Cancel"));
+    m_okBtn->setObjectName(QStringLiteral("OK"));
+    m_mergeBox->setObjectName(QStringLiteral("Merge"));
+    m_incBtn->setObjectName(QStringLiteral("IncArrow"));
+    m_redBtn->setObjectName(QStringLiteral("RedArrow"));
+    m_zoomSlider->setObjectName(QStringLiteral("Zoom"));
+    const std::array<const char*, 4> fieldNames{"hours", "minutes", "seconds", "frames"};
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i]->setObjectName(QString::fromLatin1(fieldNames[i]));
+    }
+    // Space and the arrows act on the preview wherever the focus is, except in a field that takes
+    // them itself (a line edit claims its editing keys before shortcuts).
+    const std::array<std::pair<Qt::Key, void (PlayerViewController::*)()>, 3> keys{{
+        {Qt::Key_Space, &PlayerViewController::playOrPause},
+        {Qt::Key_Left, &PlayerViewController::backFrame},
+        {Qt::Key_Right, &PlayerViewController::nextFrame},
+    }};
+    for (const auto& [key, action] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), m_window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = action] {
+            if (m_playerReady) {
+                (m_playerCtrl->*action)();
+
+            }
+        });
+    }
     connect(m_cutBtn, &QAbstractButton::clicked, this, [this] { splitClick(); });
     connect(m_deleteBtn, &QAbstractButton::clicked, this, [this] { deleteClick(); });
     connect(m_fitBtn, &QAbstractButton::clicked, this, [this] { fitClick(); });
@@ -311,9 +341,6 @@ int TrimWindowController::runModalWithMediaItem(const std::shared_ptr<IM_MediaIt
     }
     m_mergeStateAtOpen = m_mergeBox->state();
 
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
     m_playerCtrl->initPlayerWithOptionHeight(kOptionHeight, true);
     m_playerCtrl->resetMediaItem(item);
     m_timelineCtrl->resetMediaItem(item);
@@ -333,6 +360,11 @@ int TrimWindowController::runModalWithMediaItem(const std::shared_ptr<IM_MediaIt
         }
         m_playerCtrl->playOrPause();
         m_playerReady = true;
+    });
+    // exec shows the window modally; showing it earlier would leave it modeless.
+    QTimer::singleShot(0, m_window, [this] {
+        m_window->raise();
+        m_window->activateWindow();
     });
     const int code = m_window->exec();
     m_timelineCtrl->clearOnExit();
@@ -424,8 +456,9 @@ void TrimWindowController::showTime(double seconds)
     const int64_t frames = (int64_t(seconds * 1000) % 1000) / 40;
     const std::array<int64_t, 4> values{hours, minutes, secs, frames};
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (!m_fields[i]->hasFocus() || m_fields[i]->text() != m_formatters[i]->stringForValue(values[i])) {
-            m_fields[i]->setText(QStringLiteral("%1").arg(values[i], 2, 10, QLatin1Char('0')));
+        // A field the user is typing in keeps the text until the edit ends.
+        if (!(m_fields[i]->isModified() && m_fields[i]->hasFocus())) {
+            m_fields[i]->setText(m_formatters[i]->stringForValue(values[i]));
         }
     }
 }
@@ -456,6 +489,9 @@ void TrimWindowController::controlTextDidEndEditing()
     if (!m_playerReady) {
         return;
     }
+    for (QLineEdit* field : m_fields) {
+        field->setModified(false);
+    }
     double t = fieldsTime();
     const double length = playerVirtualLength();
     if (t < 0 || t > length) {
@@ -484,6 +520,9 @@ void TrimWindowController::stepTime(bool up)
         step = up ? 0.05 : 0.03;
     }
     const double t = std::clamp(playerVirtualProgress() + (up ? step : -step), 0.0, playerVirtualLength());
+    for (QLineEdit* field : m_fields) {
+        field->setModified(false);
+    }
     showTime(t);
     m_timelineCtrl->seekPlayerToPosition(int64_t(t * 1000), false);
 }
@@ -619,24 +658,4 @@ void TrimWindowController::windowResized()
     m_timelineCtrl->fitTimeline();
     setSliderMinimum(m_timelineCtrl->timelineScaleValue());
     m_timelineCtrl->resetMaxZoomValue();
-}
-
-bool TrimWindowController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_window && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-            if (m_playerReady) {
-                if (key->key() == Qt::Key_Space) {
-                    m_playerCtrl->playOrPause();
-                } else if (key->key() == Qt::Key_Left) {
-                    m_playerCtrl->backFrame();
-                } else {
-                    m_playerCtrl->nextFrame();
-                }
-            }
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }

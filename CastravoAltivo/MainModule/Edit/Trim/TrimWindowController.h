@@ -2,6 +2,7 @@
 
 #include "MainModule/Convert/Convertering/ITrimWindow.h"
 #include "MainModule/Edit/Player/PlayerViewControllerDelegate.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "MainModule/Edit/Trim/Timeline/Controller/TimelineViewControllerDelegate.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ class EditBackgroundView;
 class IM_MediaItem;
 class MGCheckButton;
 class MGHoverButton;
-class ModalRunDialog;
 class OnlyIntegerValueFormatter2;
 class PlayerViewController;
 class QLabel;
@@ -95,9 +95,6 @@ public:
     void timelineUpdateTrimed() override;
     void timelineScaleValueChanged() override;
     void timelineScaleMinValueChanged(double value) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
