@@ -549,11 +549,12 @@ QSizeF TimelineViewController::drawVideoClipView(ClipView* view, QPainter& paint
         }
         const int64_t at = clip->trimBeginTime() + pixelToModeTime(x);
         QSize size = tile;
-        QImage image = clip->thumbnailOfTime(int32_t(at), &size, int32_t(clip->duration()), false);
+        const auto range = int32_t(thumbnailSearchRangeMs(tileWidth));
+        QImage image = clip->thumbnailOfTime(int32_t(at), &size, range, false);
         if (image.isNull()) {
             if (!m_thumbnailWaitingView) {
                 size = tile;
-                clip->thumbnailOfTime(int32_t(at), &size, int32_t(clip->duration()), true);
+                clip->thumbnailOfTime(int32_t(at), &size, range, true);
                 m_thumbnailWaitingView = view;
             }
             break;
@@ -574,6 +575,11 @@ QSizeF TimelineViewController::drawVideoClipView(ClipView* view, QPainter& paint
         }
     }
     return QSizeF(tile);
+}
+
+int64_t TimelineViewController::thumbnailSearchRangeMs(int tileWidth) const
+{
+    return std::max(TimelineTime::kFrameMs, m_scaleView->timeLineRuler().pixelToTime(tileWidth) / 2);
 }
 
 void TimelineViewController::thumbnailDataChanged()

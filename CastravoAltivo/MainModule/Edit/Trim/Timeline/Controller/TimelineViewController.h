@@ -96,6 +96,9 @@ public:
     void removeDisplayedView(ClipView* view);
     bool hasDrawLaterTimer() const { return m_drawLaterTimer != nullptr; }
     ClipView* thumbnailWaitingView() const { return m_thumbnailWaitingView; }
+    // How far from a tile's time a decoded picture may stand in for it: half a tile, at least a
+    // frame, so that far tiles are decoded rather than filled with the first picture decoded.
+    int64_t thumbnailSearchRangeMs(int tileWidth) const;
 
     // ScaleAndVernierViewDelegate.
     int minOffSetDistOfVernierMoving() override { return minMovingOffsetDistance(); }
