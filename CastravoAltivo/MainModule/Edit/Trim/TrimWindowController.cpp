@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 680;
 constexpr int kTimelineHeight = 150;
 constexpr int kBottomBarHeight = 56;
 constexpr int kFieldWidth = 22;
@@ -123,7 +121,7 @@ void TrimWindowController::buildWindow()
 {
     m_window = new ModalRunDialog(NothingChanged);
     m_window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_window->resize(kWindowWidth, kWindowHeight);
+    m_window->resize(kDefaultWidth, kDefaultHeight);
     m_window->setMinimumSize(760, 560);
     m_window->setAutoFillBackground(true);
     QPalette palette = m_window->palette();

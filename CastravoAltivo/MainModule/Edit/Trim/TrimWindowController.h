@@ -41,6 +41,8 @@ class TrimWindowController : public QObject,
 public:
     static constexpr int kReadyDelayMs = 1000;
     static constexpr int kOptionHeight = 40;
+    static constexpr int kDefaultWidth = 960;
+    static constexpr int kDefaultHeight = 680;
 
     explicit TrimWindowController(QObject* parent = nullptr);
     ~TrimWindowController() override;
