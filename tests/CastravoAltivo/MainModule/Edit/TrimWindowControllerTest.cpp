@@ -193,7 +193,8 @@ TEST_F(TrimWindowTest, TypedTimesSeekAndOutOfRangeDigitsAreRefused)
         EXPECT_TRUE(TestWait::until(
             [&] { return std::abs(t.playerCtrl()->effectPlayer()->virtualProgressTime() - 10.96) < 0.002; }))
             << t.playerCtrl()->effectPlayer()->virtualProgressTime();
-        EXPECT_NEAR(t.timelineCtrl()->playheadTime(), 10960, 1);
+        EXPECT_TRUE(TestWait::until([&] { return std::abs(t.timelineCtrl()->playheadTime() - 10960) <= 1; }))
+            << t.timelineCtrl()->playheadTime();
 
         QLineEdit* frames = t.timeField(3);
         click(frames);
