@@ -67,7 +67,7 @@ TimelineViewController::TimelineViewController(QObject* parent) : QObject(parent
     m_scroller->setFixedHeight(kScrollerHeight);
     m_scrollArea->setHorizontalScrollBar(m_scroller);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // one track
     m_timelineView = new TimelineView;
     m_timelineView->resize(900, 120 - kScrollerHeight);
     m_scrollArea->setWidget(m_timelineView);

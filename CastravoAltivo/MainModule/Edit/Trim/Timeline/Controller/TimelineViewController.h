@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainModule/Edit/Player/PlayerViewController.h"
 #include "MainModule/Edit/Trim/Timeline/Model/CommonTimeline.h"
 #include "MainModule/Edit/Trim/Timeline/Model/CommonTimelineDelegate.h"
 #include "MainModule/Edit/Trim/Timeline/View/ClipView.h"
@@ -21,7 +22,6 @@ class ClipView;
 class CommonClip;
 class CustomizeScroller;
 class IM_MediaItem;
-class PlayerViewController;
 class QScrollArea;
 class ScaleAndVernierView;
 class TimelineView;
