@@ -22,6 +22,8 @@ QImage paintedPicture(QWidget& widget);
 QImage galleryShot(QWidget* window);
 // Pictures side by side on the gallery's dark ground, each under its caption.
 QImage galleryRow(const QList<QPair<QString, QImage>>& shots);
+// Pictures one under the other on the same ground, each under its caption.
+QImage galleryColumn(const QList<QPair<QString, QImage>>& shots);
 
 // The item of the first program of a file that the ffmpeg tool makes at `path` from `arguments`
 // (its inputs and output options); null, with the reason on stderr, when either step fails.

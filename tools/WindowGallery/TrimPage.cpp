@@ -85,21 +85,5 @@ bool renderTrimPage(const QString& output)
         preview.stopAndClear();
     }
 
-    int height = 40;
-    int width = 0;
-    for (const auto& row : rows) {
-        height += row.second.height() + 60;
-        width = std::max(width, row.second.width());
-    }
-    QImage page(width + 80, height, QImage::Format_ARGB32_Premultiplied);
-    page.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&page);
-    int y = 40;
-    for (const auto& [caption, picture] : rows) {
-        galleryCaption(painter, QPoint(40, y + 10), caption);
-        painter.drawImage(QPoint(40, y + 24), picture);
-        y += picture.height() + 60;
-    }
-    painter.end();
-    return rows.size() == 3 && page.save(output);
+    return rows.size() == 3 && galleryColumn(rows).save(output);
 }

@@ -57,16 +57,6 @@ QList<int> frameIndices(const QString& path)
     return indices;
 }
 
-// "start+length" of each kept section, in seconds.
-QStringList sections(const IM_MediaItem& item)
-{
-    QStringList text;
-    for (const auto& section : item.trimSections()) {
-        text << QStringLiteral("%1+%2").arg(section->start()).arg(section->length());
-    }
-    return text;
-}
-
 void click(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -190,7 +180,7 @@ TEST(TrimRoad, MergedSectionsConvertToOneFileWithTheMiddleCutOut)
     ConvertingViewCtrl* list = f.page.convertingViewCtrl();
     ASSERT_EQ(list->rows().size(), 1);
     EXPECT_TRUE(list->rows().first()->hasEdited());
-    EXPECT_EQ(sections(*list->rows().first()->mediaItem()), (QStringList{"0+3", "6+4"}));
+    EXPECT_EQ(LumivarFixtures::sectionsText(*list->rows().first()->mediaItem()), (QStringList{"0+3", "6+4"}));
     convertAll(f, 1);
     const QString output = f.folder + QLatin1Char('/') + QDir(f.folder).entryList(QDir::Files).value(0);
     EXPECT_NEAR(probedDuration(output), 7.0, 0.04);
@@ -206,8 +196,8 @@ TEST(TrimRoad, SplitSectionsBecomeTwoRowsOfThreeAndFourSeconds)
     runTrim(f, false);
     ConvertingViewCtrl* list = f.page.convertingViewCtrl();
     ASSERT_EQ(list->rows().size(), 2);
-    EXPECT_EQ(sections(*list->rows().at(0)->mediaItem()), QStringList{"0+3"});
-    EXPECT_EQ(sections(*list->rows().at(1)->mediaItem()), QStringList{"6+4"});
+    EXPECT_EQ(LumivarFixtures::sectionsText(*list->rows().at(0)->mediaItem()), QStringList{"0+3"});
+    EXPECT_EQ(LumivarFixtures::sectionsText(*list->rows().at(1)->mediaItem()), QStringList{"6+4"});
     EXPECT_EQ(UserDefaults::standard().integerForKey(KUDKeyTrimMergeCheckBtnState), 0);
     convertAll(f, 2);
     QList<double> durations;

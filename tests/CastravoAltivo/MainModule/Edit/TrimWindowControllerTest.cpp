@@ -30,15 +30,6 @@
 
 namespace {
 
-QStringList sections(const IM_MediaItem& item)
-{
-    QStringList text;
-    for (const auto& section : item.trimSections()) {
-        text << QStringLiteral("%1+%2").arg(section->start()).arg(section->length());
-    }
-    return text;
-}
-
 void click(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -174,7 +165,7 @@ TEST_F(TrimWindowTest, CloseButtonsAnswerAsTheSectionsAndTheBoxSay)
             item->addTrimSection(std::make_shared<TrimSection>(start, length));
         }
         EXPECT_EQ(run(item, c.act), c.result);
-        EXPECT_EQ(sections(*item), c.after);
+        EXPECT_EQ(LumivarFixtures::sectionsText(*item), c.after);
         EXPECT_EQ(UserDefaults::standard().integerForKey(KUDKeyTrimMergeCheckBtnState), c.storedBox);
     }
 }
@@ -261,4 +252,25 @@ TEST_F(TrimWindowTest, NothingClosesItBeforeThePreviewIsReadyAndAZeroParentCentr
         QRect(100, 50, 1200, 900));
     EXPECT_EQ(shownAt, QPoint(100 + (1200 - TrimWindowController::kDefaultWidth) / 2,
                               50 + (900 - TrimWindowController::kDefaultHeight) / 2));
+}
+
+// An item that cannot be opened leaves the preview empty; the window still takes input and closes.
+TEST_F(TrimWindowTest, AnItemThatFailsToOpenStillLetsTheWindowWork)
+{
+    auto missing = std::make_shared<IM_MediaItem>(QStringLiteral("/nonexistent/missing.mp4"));
+    missing->setLength(5.0);
+    missing->setHasVideo(true);
+    TrimWindowController trim;
+    trim.setReadyDelayMs(100);
+    ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog&) {
+        ASSERT_TRUE(TestWait::until([&] { return trim.isPlayerReady() && !trim.playerCtrl()->isLoading(); }));
+        EXPECT_FALSE(trim.playerCtrl()->isPlay());
+        click(trim.cancelButton());
+        if (trim.window()->isVisible()) {
+            ADD_FAILURE() << "Cancel did not close the window";
+            trim.window()->done(-1);
+        }
+    });
+    EXPECT_EQ(trim.runModalWithMediaItem(missing, QRect(), false), 0);
+    EXPECT_EQ(LumivarFixtures::sectionsText(*missing), QStringList{"0+5"});
 }
