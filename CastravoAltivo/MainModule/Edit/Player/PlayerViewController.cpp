@@ -82,17 +82,14 @@ PlayerViewController::~PlayerViewController()
 {
     IM_Logger::share().logDebug("%s Enter", __func__);
     m_fullBarHide.stop();
-    if (m_outputView) {
+    // The views are children of m_view: when an owner deleted it first, they are gone too.
+    if (m_view) {
         m_outputView->playerExitFullScreenMode();
         m_outputView->setDelegate(nullptr);
-    }
-    for (PlayerProgressView* bar : {m_progressBar, m_fullProgressBar}) {
-        if (bar) {
-            bar->setDelegate(nullptr);
-        }
-    }
-    if (m_outputHost) {
+        m_progressBar->setDelegate(nullptr);
+        m_fullProgressBar->setDelegate(nullptr);
         m_outputHost->setDelegate(nullptr);
+        m_controlBar->setDelegate(nullptr);
     }
     if (m_effectPlayer) {
         m_effectPlayer->setDelegate(nullptr);

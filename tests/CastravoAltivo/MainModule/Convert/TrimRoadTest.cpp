@@ -103,7 +103,7 @@ void trimAway(ModalRunDialog& window, bool merge, bool* done)
     typeSeconds(window, 3);
     ASSERT_TRUE(TestWait::until([&] { return cut->isEnabled(); }));
     click(cut);
-    // Both halves keep the focus; the second alone is cut again.
+    // The new half (3 s to 10 s) is the one to cut again: the user picks it.
     clickClip(window, 1);
     typeSeconds(window, 6);
     ASSERT_TRUE(TestWait::until([&] { return cut->isEnabled(); }));

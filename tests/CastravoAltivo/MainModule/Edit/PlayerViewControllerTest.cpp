@@ -6,6 +6,9 @@
 #include "Foundation/Common/SnapshotFolder.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/CocoaControl/View/EditBackgroundView.h"
+#include "MainModule/Edit/Player/PlayerBackgroundView.h"
 #include "MainModule/Edit/Player/PlayerProgressView.h"
 #include "MainModule/Edit/Player/PlayerViewControllerDelegate.h"
 #include "Platform/UserDefaults.h"
@@ -198,6 +201,26 @@ TEST_F(PlayerViewControllerTest, SnapshotsTakeTheFirstFreeNameAndAMadeFolderIsNo
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(fallback).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
+TEST_F(PlayerViewControllerTest, FullScreenTakesTheOutputViewAndLeavingItResumesPlayback)
+{
+    load(clip());
+    QWidget* host = preview->effectPlayerView();
+    QTest::mouseDClick(preview->outputView(), Qt::LeftButton);
+    ASSERT_TRUE(preview->isFullScreen());
+    ASSERT_TRUE(preview->fullScreenWindow());
+    EXPECT_EQ(preview->outputView()->window(), preview->fullScreenWindow());
+    EXPECT_TRUE(preview->fullScreenWindow()->isVisible());
+    QTest::mouseMove(preview->outputView(), QPoint(50, 50));
+    EXPECT_TRUE(preview->fullScreenBarView()->isVisible());
+
+    preview->exitFullScreen();
+    EXPECT_FALSE(preview->isFullScreen());
+    EXPECT_EQ(preview->outputView()->parentWidget(), host);
+    EXPECT_FALSE(preview->fullScreenBarView()->isVisible());
+    EXPECT_TRUE(preview->isPlay()) << "paused to leave, resumed after";
+    EXPECT_TRUE(preview->controlBarView()->isVisible());
 }
 
 TEST(PlayerViewControllerCover, PicturesOutsideTheRangeBecome120Square)

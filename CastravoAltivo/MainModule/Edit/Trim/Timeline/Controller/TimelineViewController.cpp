@@ -92,13 +92,12 @@ TimelineViewController::TimelineViewController(QObject* parent) : QObject(parent
 TimelineViewController::~TimelineViewController()
 {
     clearOnExit();
-    if (m_timelineView) {
+    // The views are children of m_view: when an owner deleted it first, they are gone too.
+    if (m_view) {
         m_timelineView->setDelegate(nullptr);
         for (ClipView* clip : m_timelineView->arrClipViews()) {
             clip->setDelegate(nullptr);
         }
-    }
-    if (m_scaleView) {
         m_scaleView->setDelegate(nullptr);
     }
     m_timeline.setDelegate(nullptr);
