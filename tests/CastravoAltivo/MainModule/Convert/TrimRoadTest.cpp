@@ -98,7 +98,11 @@ void trimAway(ModalRunDialog& window, bool merge, bool* done)
     auto* ok = window.findChild<MGHoverButton*>(QStringLiteral("OK"));
     auto* box = window.findChild<MGCheckButton*>(QStringLiteral("Merge"));
     ASSERT_TRUE(cut && remove && ok && box);
-    QTest::qWait(1300); // the window takes input once its preview is ready
+    // The window takes input once its preview is ready and playing: the playhead moves.
+    auto* scale = window.findChild<ScaleAndVernierView*>();
+    ASSERT_TRUE(scale);
+    QTest::qWait(1100);
+    ASSERT_TRUE(TestWait::until([&] { return scale->vernierTime() > 0; }, 20000));
     QTest::keyClick(&window, Qt::Key_Space); // pause the preview that started
     typeSeconds(window, 3);
     ASSERT_TRUE(TestWait::until([&] { return cut->isEnabled(); }));

@@ -52,7 +52,8 @@ protected:
         trim.setReadyDelayMs(waitReady ? 100 : 800);
         ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog&) {
             if (waitReady) {
-                ASSERT_TRUE(TestWait::until([&] { return trim.isPlayerReady() && trim.playerCtrl()->isPlay(); }, 20000));
+                ASSERT_TRUE(TestWait::until([&] { return trim.isPlayerReady() && trim.playerCtrl()->isPlay() && !trim.playerCtrl()->isLoading(); },
+                    20000));
                 QTest::keyClick(trim.window(), Qt::Key_Space);
                 ASSERT_TRUE(trim.playerCtrl()->isPause());
             }
