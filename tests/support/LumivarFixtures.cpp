@@ -192,6 +192,15 @@ std::shared_ptr<IM_MediaItem> probed(const QString& path)
     return std::make_shared<IM_MediaItem>(info->programInfos().at(0), info);
 }
 
+QStringList sectionsText(const IM_MediaItem& item)
+{
+    QStringList text;
+    for (const auto& section : item.trimSections()) {
+        text << QStringLiteral("%1+%2").arg(section->start()).arg(section->length());
+    }
+    return text;
+}
+
 bool waitForPicture(LumivarPlayback& playback, int timeoutMs)
 {
     return TestWait::until([&] { return !playback.currentFrame().isNull() && playback.isSettled(); }, timeoutMs);

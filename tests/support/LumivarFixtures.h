@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,6 +45,9 @@ int indexOf(const QImage& image, QPoint point = QPoint(-1, -1));
 
 // An item of the file's first program as the probe fills it (a test failure when it cannot).
 std::shared_ptr<IM_MediaItem> probed(const QString& path);
+
+// "start+length" of each of the item's kept sections, in seconds.
+QStringList sectionsText(const IM_MediaItem& item);
 
 // Runs the event loop until `playback` shows a picture and has nothing pending.
 bool waitForPicture(LumivarPlayback& playback, int timeoutMs = 20000);

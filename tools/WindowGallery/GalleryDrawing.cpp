@@ -57,6 +57,26 @@ QImage galleryRow(const QList<QPair<QString, QImage>>& shots)
     return out;
 }
 
+QImage galleryColumn(const QList<QPair<QString, QImage>>& shots)
+{
+    int height = 40;
+    int width = 0;
+    for (const auto& [caption, image] : shots) {
+        height += image.height() + 60;
+        width = std::max(width, image.width());
+    }
+    QImage out(width + 80, height, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(0x1c, 0x1c, 0x1e));
+    QPainter painter(&out);
+    int y = 40;
+    for (const auto& [caption, image] : shots) {
+        galleryCaption(painter, QPoint(40, y + 10), caption);
+        painter.drawImage(QPoint(40, y + 24), image);
+        y += image.height() + 60;
+    }
+    return out;
+}
+
 std::shared_ptr<IM_MediaItem> galleryProbedClip(const QString& path, const QStringList& arguments)
 {
     QProcess ffmpeg;

@@ -24,6 +24,8 @@ QImage galleryShot(QWidget* window);
 QImage galleryRow(const QList<QPair<QString, QImage>>& shots);
 // Rows one under the other on the same ground.
 QImage galleryStack(const QList<QImage>& rows);
+// Pictures one under the other on the same ground, each under its caption.
+QImage galleryColumn(const QList<QPair<QString, QImage>>& shots);
 
 // The item of the first program of a file that the ffmpeg tool makes at `path` from `arguments`
 // (its inputs and output options); null, with the reason on stderr, when either step fails.

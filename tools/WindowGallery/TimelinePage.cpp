@@ -211,19 +211,5 @@ bool renderTimelinePage(const QString& output)
         rows.append({QStringLiteral("A rubber band from empty space: the clips it touches take focus"), scene.shot()});
     }
 
-    int height = 40;
-    for (const auto& row : rows) {
-        height += row.second.height() + 60;
-    }
-    QImage page(kWidth + 80, height, QImage::Format_ARGB32_Premultiplied);
-    page.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&page);
-    int y = 40;
-    for (const auto& [caption, picture] : rows) {
-        galleryCaption(painter, QPoint(40, y + 10), caption);
-        painter.drawImage(QPoint(40, y + 24), picture);
-        y += picture.height() + 60;
-    }
-    painter.end();
-    return page.save(output);
+    return galleryColumn(rows).save(output);
 }

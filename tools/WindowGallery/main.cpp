@@ -40,6 +40,7 @@
 #include "ShellPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "TrimPage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -97,7 +98,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("fly-in"), renderFlyInPage},
                                              {QStringLiteral("timeline"), renderTimelinePage},
                                              {QStringLiteral("toolbox"), renderToolboxPage},
-                                             {QStringLiteral("vr-converter"), renderVRConverterPage}};
+                                             {QStringLiteral("vr-converter"), renderVRConverterPage},
+                                             {QStringLiteral("trim"), renderTrimPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -15,6 +15,10 @@ void ModalRunDialog::reject()
 
 void ModalRunDialog::closeEvent(QCloseEvent* event)
 {
+    if (isVisible() && shouldClose && !shouldClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!isVisible()) {
         return;

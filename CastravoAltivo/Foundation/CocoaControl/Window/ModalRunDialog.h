@@ -15,6 +15,8 @@ public:
     int closeResult() const { return m_closeResult; }
     void setCloseResult(int result) { m_closeResult = result; }
 
+    // Asked first on the close box and Escape: false keeps the window open and the run going.
+    std::function<bool()> shouldClose;
     // Called in place of ending the run with closeResult; the window closes either way.
     std::function<void()> onCloseBox;
     // Called in place of the close box on Escape.
