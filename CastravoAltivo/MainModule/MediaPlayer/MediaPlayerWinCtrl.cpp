@@ -77,7 +77,9 @@ const QString kMultiTrackSheet = QStringLiteral("multiTrack");
 MediaPlayerWinCtrl& MediaPlayerWinCtrl::shared()
 {
     if (!g_shared) {
-        g_shared = new MediaPlayerWinCtrl(StreamEngineFactory{}, qApp);
+        g_shared = new MediaPlayerWinCtrl(StreamEngineFactory{});
+        // Goes while the application and its event filters still stand.
+        qAddPostRoutine([] { delete std::exchange(g_shared, nullptr); });
     }
     return *g_shared;
 }
