@@ -37,6 +37,7 @@
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
@@ -92,7 +93,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},
-                                             {QStringLiteral("timeline"), renderTimelinePage}};
+                                             {QStringLiteral("timeline"), renderTimelinePage},
+                                             {QStringLiteral("player"), renderPlayerPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -88,9 +88,7 @@ void MediaPlayerWinCtrl::previewCompressItem(const std::shared_ptr<IM_MediaItem>
     }
     m_previewMode = true;
     m_effectPlayerMode = false;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront();
     m_listDelegate = nullptr;
     resetMPlayer();
     if (m_streamEngine) {
@@ -114,10 +112,6 @@ void MediaPlayerWinCtrl::previewCompressItem(const std::shared_ptr<IM_MediaItem>
 
 void MediaPlayerWinCtrl::startConverter(const std::shared_ptr<IM_MediaItem>& item, const QVariantMap& compressDic)
 {
-    IM_Logger::share().logInfo("CompressionInfo : %s",
-                               qUtf8Printable(QVariant(compressDic).toString().isEmpty()
-                                                  ? QStringList(compressDic.keys()).join(QLatin1Char(','))
-                                                  : QVariant(compressDic).toString()));
     if (m_convertTask) {
         std::shared_ptr<IM_ConvertTask> old = std::exchange(m_convertTask, nullptr);
         old->syncCancel();

@@ -167,16 +167,21 @@ void MediaPlayerWinCtrl::mediaCastPlayDidStartBuffering()
     m_backgroundView->showLoadingAnimation();
 }
 
-void MediaPlayerWinCtrl::mediaCastPlayDidStoped()
+void MediaPlayerWinCtrl::clearCastProgress()
 {
-    IM_Logger::share().logInfo("[[ mediaCastPlayDidStoped ]]");
-    m_backgroundView->showStandByAnimation();
     setPlayButtonStateON(true);
     m_progress->setMinimum(0);
     m_progress->setMaxValue(1);
     m_progress->setDoubleValue(0);
     m_playedLabel->setText(GetTimeString(0));
     m_durationLabel->setText(GetTimeString(0));
+}
+
+void MediaPlayerWinCtrl::mediaCastPlayDidStoped()
+{
+    IM_Logger::share().logInfo("[[ mediaCastPlayDidStoped ]]");
+    m_backgroundView->showStandByAnimation();
+    clearCastProgress();
 }
 
 void MediaPlayerWinCtrl::mediaCastPlayDidPaused()
@@ -198,12 +203,7 @@ void MediaPlayerWinCtrl::mediaCastPlayDidPaused()
 void MediaPlayerWinCtrl::mediaCastPlayDidEnded()
 {
     IM_Logger::share().logInfo("[[ mediaCastPlayDidEnded ]]");
-    setPlayButtonStateON(true);
-    m_progress->setMinimum(0);
-    m_progress->setMaxValue(1);
-    m_progress->setDoubleValue(0);
-    m_playedLabel->setText(GetTimeString(0));
-    m_durationLabel->setText(GetTimeString(0));
+    clearCastProgress();
     endOfStreamItem();
 }
 

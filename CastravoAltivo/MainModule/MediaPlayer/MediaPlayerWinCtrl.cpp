@@ -114,7 +114,8 @@ MediaPlayerWinCtrl::MediaPlayerWinCtrl(StreamEngineFactory streamEngines, QObjec
     };
     m_openFolder = [](const QString& folder) { CommonFunUI::openURL(QUrl::fromLocalFile(folder)); };
     awakeFromNib();
-    // The Esc key in full screen, the keys, the pointer and the idle time of this window.
+    // The Esc key in full screen, the keys, the pointer, the idle time and the closing of this
+    // window: one application filter sees each event once, before the widget it is for.
     qApp->installEventFilter(this);
 }
 
@@ -147,7 +148,6 @@ void MediaPlayerWinCtrl::awakeFromNib()
     m_window->resize(960, 600);
     m_window->setMinimumSize(640, 400);
     m_window->setMouseTracking(true);
-    m_window->installEventFilter(this);
 
     m_backgroundView = new MediaPlayerBackgroundView(m_window);
     m_controlBar = new MediaPlayerControlBarView(m_window);
@@ -356,14 +356,19 @@ void MediaPlayerWinCtrl::setActivePlayerVolume(int volume)
 
 // ---- entries
 
+void MediaPlayerWinCtrl::bringToFront()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
 void MediaPlayerWinCtrl::playItem(const std::shared_ptr<MediaPlayerItem>& item)
 {
     if (!item) {
         return;
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront();
     m_window->setWindowTitle(QFileInfo(item->filePath()).completeBaseName());
     m_playItem = item;
     startLoadFile(item);
@@ -380,9 +385,7 @@ void MediaPlayerWinCtrl::playMediaItemByMPlayer(const std::shared_ptr<IM_MediaIt
         m_currentMediaItem = item->copy();
     }
     m_videoModeBtn->setEnabled(true);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront();
     resetMPlayer();
     if (m_streamEngine) {
         m_streamEngine->stop();
@@ -447,9 +450,7 @@ void MediaPlayerWinCtrl::playItemWithDevice(const std::shared_ptr<MediaPlayerIte
     }
     m_previewMode = false;
     m_effectPlayerMode = false;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront();
     stopMPlayer();
     reset();
     theme();
@@ -1003,7 +1004,8 @@ bool MediaPlayerWinCtrl::eventFilter(QObject* watched, QEvent* event)
         auto* wheel = static_cast<QWheelEvent*>(event);
         const double delta = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 12.0 : wheel->pixelDelta().y();
         scrollWheel(delta);
-        break;
+        // Once per turn, not again for each parent it would travel to.
+        return true;
     }
     default:
         break;

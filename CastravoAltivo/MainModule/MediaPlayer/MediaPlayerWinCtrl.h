@@ -271,6 +271,9 @@ private:
     void openStream(const std::shared_ptr<MediaPlayerItem>& item, MediaCastDevice* device);
     void streamOpened(bool opened);
     void showPlayError();
+    // The play button back to "play", the slider at 0 of 1 and both labels at 0.
+    void clearCastProgress();
+    void bringToFront();
     void endOfStreamItem();
     void leaveFullScreenShowStandBy();
     void clickProgressForMPlayerMode(int eventType);

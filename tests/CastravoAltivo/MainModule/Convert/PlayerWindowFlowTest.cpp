@@ -25,6 +25,8 @@
 #include "support/ModalWait.h"
 #include "support/TestWait.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -113,17 +115,22 @@ TEST(PlayerWindowFlow, AConvertedEntryPlaysAndNextPlaysTheNextEntry)
     window.window()->close();
 }
 
-TEST(PlayerWindowFlow, ThePreviewConvertsASampleAtTheChosenRateAndPlaysIt)
+QString thirtySecondClip()
 {
-    ConverterTestSupport::formats();
-    MediaPlayerCompressPreviewer::registerShared();
-    const QString clip = MediaFixtures::madeWithFfmpeg(
+    return MediaFixtures::madeWithFfmpeg(
         QStringLiteral("preview-30s.mp4"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc2=s=640x360:r=25:d=30,noise=alls=30:allf=t"), QStringLiteral("-f"),
          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=30"), QStringLiteral("-c:v"),
          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
          QStringLiteral("aac"), QStringLiteral("-shortest")});
+}
+
+TEST(PlayerWindowFlow, ThePreviewConvertsASampleAtTheChosenRateAndPlaysIt)
+{
+    ConverterTestSupport::formats();
+    MediaPlayerCompressPreviewer::registerShared();
+    const QString clip = thirtySecondClip();
     ASSERT_FALSE(clip.isEmpty());
     auto item = ConverterTestSupport::probedWithFormat(clip, ConverterTestSupport::kMP4FormatId);
     ASSERT_TRUE(item);
@@ -189,4 +196,51 @@ TEST(PlayerWindowFlow, ThePreviewConvertsASampleAtTheChosenRateAndPlaysIt)
     EXPECT_LE(duration, 20.5);
     const VideoProbe probe = probedVideo(sample);
     EXPECT_NEAR(double(probe.bitRate), kRateKbps * 1000.0, kRateKbps * 1000.0 * 0.25);
+}
+
+TEST(PlayerWindowFlow, ASecondPreviewCancelsTheFirstAndDeletesItsSampleWhileNoKeepsConverting)
+{
+    ConverterTestSupport::formats();
+    auto item = ConverterTestSupport::probedWithFormat(thirtySecondClip(), ConverterTestSupport::kMP4FormatId);
+    ASSERT_TRUE(item);
+    item->setTrimBegin(3);
+    item->setTrimLength(25);
+    MediaPlayerWinCtrl window;
+    QStringList questions;
+    int answer = 2;
+    window.setQuestionBox([&](const QString& message, const QString&, const QString&, const QString&) {
+        questions << message;
+        return answer;
+    });
+    const QVariantMap dic{{kVCompressBitRateKey, 400}, {kVCompressWidthKey, 320}, {kVCompressHeightKey, 180}};
+    window.startConverter(item, dic);
+    const auto first = window.convertTask();
+    ASSERT_TRUE(first);
+    const QString firstSample = first->outputFile();
+    const auto copy = first->mediaItem();
+    ASSERT_TRUE(copy && copy != item);
+    EXPECT_EQ(copy->encodeParam()->video.bitRate, 400000);
+    EXPECT_EQ(copy->encodeParam()->video.width, 320);
+    EXPECT_EQ(copy->mediaInfo()->bVideoCopied, 0);
+    EXPECT_EQ(copy->mediaInfo()->bAudioCopied, 0);
+    EXPECT_DOUBLE_EQ(copy->trimBegin(), 3.0);
+    EXPECT_DOUBLE_EQ(copy->trimLength(), 20.0);
+    // The samples' folder is this user's alone.
+    const QFileInfo folder(QFileInfo(firstSample).absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_NE(QFileInfo(firstSample).absolutePath(), QDir::tempPath() + QStringLiteral("/previewTmp"));
+
+    EXPECT_FALSE(window.cancelConverter());
+    EXPECT_EQ(questions, QStringList{"Are you sure you want to cancel converting?"});
+    EXPECT_LT(first->state(), ConvertTaskStateCancelled);
+
+    TestWait::until([&] { return QFileInfo::exists(firstSample); }, 10000);
+    window.startConverter(item, dic);
+    EXPECT_NE(window.convertTask(), first);
+    EXPECT_GE(first->state(), ConvertTaskStateCancelled);
+    EXPECT_FALSE(QFileInfo::exists(firstSample));
+    answer = 1;
+    EXPECT_TRUE(window.cancelConverter());
+    EXPECT_FALSE(window.convertTask());
 }
