@@ -8,6 +8,7 @@
 #include "MainModule/MediaPlayer/View/MediaPlayerListView.h"
 #include "Questrel/IM_MediaItem.h"
 
+#include "Frameworks/Questrel/QuestrelFixtures.h"
 #include "support/LumivarFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/TestHome.h"
@@ -105,5 +106,20 @@ TEST(MediaPlayerWindow, AnAudioFileRefusesNoAudioAndABadFileShowsTheErrorLook)
     ASSERT_TRUE(TestWait::until([&] { return window.backgroundView()->look() == MediaPlayerBackgroundView::Look::Error; },
                                 20000));
     EXPECT_EQ(window.backgroundView()->caption(), QStringLiteral("The file is invalid!"));
+    window.window()->hide();
+}
+
+TEST(MediaPlayerWindow, TheProgramIdPlaysThatTitleOfADisc)
+{
+    const QString disc = QuestrelFixtures::dvdFolder();
+    ASSERT_FALSE(disc.isEmpty());
+    MediaPlayerWinCtrl window;
+    auto item = MediaPlayerItem::playItemWithFilePath(disc, {});
+    item->setSourceType(MediaPlayerItem::kSourceTypeDiscTitle);
+    item->setProgramID(2);
+    window.playItem(item);
+    ASSERT_TRUE(TestWait::until([&] { return playing(window); }, 30000));
+    ASSERT_TRUE(window.currentMediaItem()->programInfo());
+    EXPECT_EQ(window.currentMediaItem()->programInfo()->ID, 2);
     window.window()->hide();
 }
