@@ -38,6 +38,7 @@
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
+#include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
 #include "TrimPage.h"
@@ -99,7 +100,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("timeline"), renderTimelinePage},
                                              {QStringLiteral("toolbox"), renderToolboxPage},
                                              {QStringLiteral("vr-converter"), renderVRConverterPage},
-                                             {QStringLiteral("trim"), renderTrimPage}};
+                                             {QStringLiteral("trim"), renderTrimPage},
+                                             {QStringLiteral("player"), renderPlayerPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -9,6 +9,7 @@
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 #include "MainModule/Convert/ConvertViewCtrl.h"
+#include "MainModule/MediaPlayer/MediaPlayerCompressPreviewer.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
@@ -220,6 +221,8 @@ int main(int argc, char* argv[])
     } repairCopiesAtQuit;
     // The main window, its tabs and its menu. The pages come with their subsystems.
     AppDelegate appDelegate;
+    // The Compress Video preview plays in the player window, made when first asked for.
+    MediaPlayerCompressPreviewer::registerShared();
     MainPageRegistry pages;
     pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
     CameraHubForMainWindow cameras;

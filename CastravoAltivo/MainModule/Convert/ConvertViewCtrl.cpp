@@ -11,6 +11,7 @@
 #include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/Common/ViewAdaptFrame.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
@@ -21,6 +22,8 @@
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
 #include "MainModule/Edit/Trim/TrimWindowController.h"
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
+#include "MainModule/MediaPlayer/MediaPlayerWinCtrl.h"
 #include "MainModule/ToolBox/VideoCompress/VCompressWndCtrl.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
@@ -110,8 +113,18 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     ConvertingHandOffServices handOffs;
     handOffs.createTrimWindow = [] { return std::make_unique<TrimWindowController>(); };
     handOffs.createVideoCompressWindow = [] { return std::make_unique<VCompressWndCtrl>(); };
+    // The player window is made when a row first plays.
+    handOffs.sharedPlayerWindow = []() -> IMediaPlayerWindow* { return &MediaPlayerWinCtrl::shared(); };
+    handOffs.sharedPlayerWindowIfMade = []() -> IMediaPlayerWindow* { return MediaPlayerWinCtrl::sharedIfMade(); };
     m_convertingViewCtrl->setHandOffServices(std::move(handOffs));
     m_converteredViewCtrl = std::make_unique<ConverteredViewCtrl>();
+    ConverteredListServices convertedServices;
+    convertedServices.play = [list = m_converteredViewCtrl.get()](const ConvertedPlayItem& item) {
+        MediaPlayerWinCtrl& player = MediaPlayerWinCtrl::shared();
+        player.setListDelegate(list);
+        player.playItem(MediaPlayerItem::playItemWithFilePath(item.filePath, item.subtitles));
+    };
+    m_converteredViewCtrl->setServices(std::move(convertedServices));
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, kConvertAllFormatChangedNotification, [this](const Notification& note) {
@@ -145,6 +158,10 @@ ConvertViewCtrl::~ConvertViewCtrl()
         if (QWidget* content = bodyContent()) {
             content->setParent(nullptr);
         }
+    }
+    if (MediaPlayerWinCtrl* player = MediaPlayerWinCtrl::sharedIfMade();
+        player && player->listDelegate() == m_converteredViewCtrl.get()) {
+        player->setListDelegate(nullptr);
     }
     m_convertingViewCtrl.reset();
     m_converteredViewCtrl.reset();

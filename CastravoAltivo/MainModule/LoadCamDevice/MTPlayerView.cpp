@@ -1,59 +1,26 @@
 #include "MainModule/LoadCamDevice/MTPlayerView.h"
 
+#include "MainModule/MediaPlayer/View/ChrysanthemumLayer.h"
 #include "Platform/Geometry.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPlayerView, "castravo.camera.playerview")
 
 namespace {
 
 constexpr int kSpinnerSide = 60;
-constexpr int kSpinnerSpokes = 12;
-
-class Spinner : public QWidget {
-public:
-    Spinner(QWidget* parent, const int& step) : QWidget(parent), m_step(step)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        for (int i = 0; i < kSpinnerSpokes; ++i) {
-            const int age = (m_step - i + kSpinnerSpokes) % kSpinnerSpokes;
-            painter.setPen(QPen(QColor(255, 255, 255, 255 - age * 18), 4, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -12), QPointF(0, -24));
-            painter.rotate(360.0 / kSpinnerSpokes);
-        }
-    }
-
-private:
-    const int& m_step;
-};
 
 } // namespace
 
 MTPlayerView::MTPlayerView(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    m_spinner = new Spinner(this, m_spinnerStep);
+    m_spinner = new ChrysanthemumLayer(this);
     m_spinner->resize(kSpinnerSide, kSpinnerSide);
     m_spinner->hide();
-    m_spinnerTimer = new QTimer(this);
-    // One turn a second.
-    m_spinnerTimer->setInterval(1000 / kSpinnerSpokes);
-    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
-        m_spinnerStep = (m_spinnerStep + 1) % kSpinnerSpokes;
-        m_spinner->update();
-    });
 }
 
 void MTPlayerView::setControls(QWidget* transportBar, QWidget* closeButton)
@@ -83,10 +50,10 @@ void MTPlayerView::setLoadingHidden(bool hidden)
 {
     m_spinner->setVisible(!hidden);
     if (hidden) {
-        m_spinnerTimer->stop();
+        m_spinner->stopSpinning();
     } else {
         m_spinner->raise();
-        m_spinnerTimer->start();
+        m_spinner->startSpinning();
     }
 }
 

@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTimer;
+class ChrysanthemumLayer;
+
 
 // The clip player's view: black behind the video, the transport bar and the close button raised
 // over the player's picture view (shown on hover while playing) and a loading spinner.
@@ -39,9 +40,7 @@ private:
 
     QPointer<QWidget> m_transportBar;
     QPointer<QWidget> m_closeButton;
-    QWidget* m_spinner = nullptr;
-    QTimer* m_spinnerTimer = nullptr;
-    int m_spinnerStep = 0;
+    ChrysanthemumLayer* m_spinner = nullptr;
     bool m_playing = true;
     QImage m_backgroundImage;
 };

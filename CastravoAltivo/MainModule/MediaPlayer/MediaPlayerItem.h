@@ -18,6 +18,7 @@ public:
 
     QString filePath() const { return m_filePath; }
     QStringList exSubtitles() const { return m_exSubtitles; }
+    void setExSubtitles(const QStringList& files) { m_exSubtitles = files; }
     int32_t sourceType() const { return m_sourceType; }
     void setSourceType(int32_t type) { m_sourceType = type; }
     // Empty when no external subtitle is chosen.

@@ -13,6 +13,8 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "MainModule/Convert/Convertered/ConverteredConstants.h"
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
+
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
@@ -458,26 +460,26 @@ QStringList ConverteredViewCtrl::getExternalSubtitleWithFile(const QString& medi
     return found;
 }
 
-std::optional<ConvertedPlayItem> ConverteredViewCtrl::playItemAt(int64_t index) const
+std::shared_ptr<MediaPlayerItem> ConverteredViewCtrl::playItemAt(int64_t index) const
 {
     const auto node = shownNodeAt(index);
     if (!node || !node->downloadItem()) {
-        return std::nullopt;
+        return nullptr;
     }
-    return ConvertedPlayItem{node->downloadItem()->filePath(), {}};
+    return MediaPlayerItem::playItemWithFilePath(node->downloadItem()->filePath(), {});
 }
 
-bool ConverteredViewCtrl::nextPlayItemEnabled() const
+bool ConverteredViewCtrl::nextPlayItemEnabled()
 {
     // Signed: an empty list has no next item.
     return m_playingIndex >= 0 && m_playingIndex + 1 < int64_t(m_displayItemArray.size());
 }
 
-std::optional<ConvertedPlayItem> ConverteredViewCtrl::nextPlayItem()
+std::shared_ptr<MediaPlayerItem> ConverteredViewCtrl::nextPlayItem()
 {
     if (m_displayItemArray.isEmpty()) {
         IM_Logger::share().logError("nextPlayItem nextPlayItem:%s", "empty list");
-        return std::nullopt;
+        return nullptr;
     }
     ++m_playingIndex;
     if (m_playingIndex >= int64_t(m_displayItemArray.size()) || m_playingIndex < 0) {
@@ -486,11 +488,11 @@ std::optional<ConvertedPlayItem> ConverteredViewCtrl::nextPlayItem()
     return playItemAt(m_playingIndex);
 }
 
-std::optional<ConvertedPlayItem> ConverteredViewCtrl::previousItem()
+std::shared_ptr<MediaPlayerItem> ConverteredViewCtrl::previousItem()
 {
     if (m_displayItemArray.isEmpty()) {
         IM_Logger::share().logError("previousItem nextPlayItem:%s", "empty list");
-        return std::nullopt;
+        return nullptr;
     }
     --m_playingIndex;
     if (m_playingIndex < 0 || m_playingIndex >= int64_t(m_displayItemArray.size())) {

@@ -130,6 +130,9 @@ void ConverteredViewCtrl::setServices(ConverteredListServices services)
     if (!services.revealFile) {
         services.revealFile = m_services.revealFile;
     }
+    if (!services.confirmDelete) {
+        services.confirmDelete = m_services.confirmDelete;
+    }
     m_services = std::move(services);
 }
 

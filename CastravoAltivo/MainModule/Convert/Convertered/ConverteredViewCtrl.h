@@ -7,6 +7,7 @@
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "MainModule/MediaPlayer/MediaPlayerListDelegate.h"
 #include "Menvoy/CMMenu.h"
 #include "Questrel/ThumbnailTarget.h"
 
@@ -63,7 +64,8 @@ class ConverteredViewCtrl : public QObject,
                             public DownloadTableViewDataSource,
                             public DownloadTableViewMouseListener,
                             public CMMenuDelegate,
-                            public ThumbnailTarget {
+                            public ThumbnailTarget,
+                            public MediaPlayerListDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 81;
@@ -151,9 +153,9 @@ public:
     MGHoverButton* playButton() const { return m_playButton.data(); }
 
     // ---- the player's list questions
-    bool nextPlayItemEnabled() const;
-    std::optional<ConvertedPlayItem> nextPlayItem();
-    std::optional<ConvertedPlayItem> previousItem();
+    bool nextPlayItemEnabled() override;
+    std::shared_ptr<MediaPlayerItem> nextPlayItem() override;
+    std::shared_ptr<MediaPlayerItem> previousItem() override;
     int64_t playingIndex() const { return m_playingIndex; }
 
     // ---- row delegate
@@ -188,7 +190,7 @@ private:
     void placeRowWidgets();
     QRect pageWindowFrame() const;
     void sendCollect(const QString& label) const;
-    std::optional<ConvertedPlayItem> playItemAt(int64_t index) const;
+    std::shared_ptr<MediaPlayerItem> playItemAt(int64_t index) const;
     void updateNextFileID(int32_t seen);
 
     QPointer<QWidget> m_view;

@@ -20,6 +20,9 @@ struct ConvertingHandOffServices {
     std::function<std::unique_ptr<IVideoCompressWindow>()> createVideoCompressWindow;
     // The shared player window, not owned; null when there is none.
     std::function<IMediaPlayerWindow*()> sharedPlayerWindow;
+    // The shared player window only when it was already made (never makes it); without it the
+    // list asks sharedPlayerWindow.
+    std::function<IMediaPlayerWindow*()> sharedPlayerWindowIfMade;
     // A thumbnail of a source at `seconds` (ThumbnailCenter, level 0, by default).
     std::function<void(const QString& mediaPath, ThumbnailTarget* target, int64_t seconds)> requestThumbnail;
 };

@@ -219,8 +219,10 @@ ConvertingViewCtrl::~ConvertingViewCtrl()
     ThumbnailCenter::defaultThumbnailCenter().removeTarget(this);
     m_mediaLoader.reset();
     m_engineRelay->list = nullptr;
-    if (IMediaPlayerWindow* player = m_handOffs.sharedPlayerWindow ? m_handOffs.sharedPlayerWindow() : nullptr;
-        player && player->listDelegate() == this) {
+    // Going away must not make the player window.
+    const auto& existing =
+        m_handOffs.sharedPlayerWindowIfMade ? m_handOffs.sharedPlayerWindowIfMade : m_handOffs.sharedPlayerWindow;
+    if (IMediaPlayerWindow* player = existing ? existing() : nullptr; player && player->listDelegate() == this) {
         player->setListDelegate(nullptr);
     }
     m_tableView->setDelegate(nullptr);

@@ -1,4 +1,5 @@
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "ConvertListTestSupport.h"
 #include "DataModule/Converter/View/HMEditTitle.h"
@@ -598,8 +599,8 @@ TEST_F(ConverteredList, PlayNavigationWrapsAndAnEmptyListHasNoNext)
 {
     auto empty = makeList();
     EXPECT_FALSE(empty->nextPlayItemEnabled());
-    EXPECT_FALSE(empty->nextPlayItem().has_value());
-    EXPECT_FALSE(empty->previousItem().has_value());
+    EXPECT_FALSE(empty->nextPlayItem());
+    EXPECT_FALSE(empty->previousItem());
     empty.reset();
 
     const QString folder = freshFolder();
@@ -620,11 +621,11 @@ TEST_F(ConverteredList, PlayNavigationWrapsAndAnEmptyListHasNoNext)
               (QStringList{folder + QStringLiteral("/a.en.srt"), folder + QStringLiteral("/a.srt")}));
 
     EXPECT_FALSE(list->nextPlayItemEnabled());
-    EXPECT_EQ(list->nextPlayItem()->filePath, a);
-    EXPECT_TRUE(list->nextPlayItem()->subtitles.isEmpty());
+    EXPECT_EQ(list->nextPlayItem()->filePath(), a);
+    EXPECT_TRUE(list->nextPlayItem()->exSubtitles().isEmpty());
     EXPECT_EQ(list->playingIndex(), 1);
-    EXPECT_EQ(list->previousItem()->filePath, a);
-    EXPECT_EQ(list->previousItem()->filePath, b);
+    EXPECT_EQ(list->previousItem()->filePath(), a);
+    EXPECT_EQ(list->previousItem()->filePath(), b);
     EXPECT_TRUE(list->nextPlayItemEnabled() == false);
 }
 
