@@ -3,6 +3,7 @@
 #include "DataModule/Download/Model/DownloadNodeRow.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 
+#include "Drayfen/QVMediaDownloadTask.h"
 #include "Platform/MainQueue.h"
 
 #include <algorithm>
@@ -11,6 +12,12 @@ DownloadNode::DownloadNode(std::shared_ptr<DownloadedItem> data) : m_downloadDat
 
 DownloadNode::DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& playlistName, const QString& playlistID)
     : m_playlistID(playlistID), m_playlistName(playlistName), m_downloadData(std::move(data))
+{
+}
+
+DownloadNode::DownloadNode(std::shared_ptr<QVMediaDownloadTask> task, const QString& playlistName,
+                           const QString& playlistID)
+    : m_playlistID(playlistID), m_playlistName(playlistName), m_mediaDownloadTask(std::move(task))
 {
 }
 
@@ -23,7 +30,22 @@ void DownloadNode::addChildrenNode(const std::shared_ptr<DownloadNode>& node)
     }
     m_childrenNode.append(node);
     node->m_parentNode = weak_from_this();
-    if (m_childrenNode.size() < 2 || !node->m_downloadData) {
+    if (m_childrenNode.size() < 2) {
+        return;
+    }
+    if (node->m_mediaDownloadTask) {
+        std::stable_sort(m_childrenNode.begin(), m_childrenNode.end(),
+                         [](const std::shared_ptr<DownloadNode>& a, const std::shared_ptr<DownloadNode>& b) {
+                             const auto& left = a->m_mediaDownloadTask;
+                             const auto& right = b->m_mediaDownloadTask;
+                             if (!left || !right) {
+                                 return !left && right;
+                             }
+                             return left->indexInPlaylist() < right->indexInPlaylist();
+                         });
+        return;
+    }
+    if (!node->m_downloadData) {
         return;
     }
     // Members without a record sort first; equal positions keep their order.
