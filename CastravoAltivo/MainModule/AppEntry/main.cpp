@@ -9,6 +9,7 @@
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 #include "MainModule/Convert/ConvertViewCtrl.h"
+#include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
@@ -220,6 +221,7 @@ int main(int argc, char* argv[])
     AppDelegate appDelegate;
     MainPageRegistry pages;
     pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
+    pages.download = [] { return std::make_unique<DownloadViewCtrl>(); };
     CameraHubForMainWindow cameras;
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
