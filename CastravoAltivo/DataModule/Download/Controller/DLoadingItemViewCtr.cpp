@@ -684,7 +684,10 @@ void DLoadingItemViewCtr::clickResume()
     if (!m_task) {
         return;
     }
-    if (m_task->downloadStatus() == 5) {
+    // The engine resumes what was paused or whose analysis was stopped (2, 6) and retries what
+    // failed; a retry of a paused task would do nothing.
+    const int32_t status = m_task->downloadStatus();
+    if (status == 5 || status == 2 || status == 6) {
         m_task->resume();
     } else {
         m_task->retry();

@@ -15,10 +15,12 @@ DownloadNode::DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& 
 {
 }
 
-DownloadNode::DownloadNode(std::shared_ptr<QVMediaDownloadTask> task, const QString& playlistName,
-                           const QString& playlistID)
-    : m_playlistID(playlistID), m_playlistName(playlistName), m_mediaDownloadTask(std::move(task))
+std::shared_ptr<DownloadNode> DownloadNode::createWithTask(std::shared_ptr<QVMediaDownloadTask> task,
+                                                          const QString& playlistName, const QString& playlistID)
 {
+    auto node = std::make_shared<DownloadNode>(nullptr, playlistName, playlistID);
+    node->m_mediaDownloadTask = std::move(task);
+    return node;
 }
 
 DownloadNode::~DownloadNode() = default;

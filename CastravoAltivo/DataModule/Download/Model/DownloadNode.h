@@ -34,8 +34,9 @@ public:
     // playlist's group.
     DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& playlistName, const QString& playlistID);
     // A node of the downloading list over one engine task; with a playlist name it is a member
-    // of that playlist's group (made with no record and no task).
-    DownloadNode(std::shared_ptr<QVMediaDownloadTask> task, const QString& playlistName, const QString& playlistID);
+    // of that playlist's group (a node made with no record and no task).
+    static std::shared_ptr<DownloadNode> createWithTask(std::shared_ptr<QVMediaDownloadTask> task,
+                                                        const QString& playlistName, const QString& playlistID);
     ~DownloadNode() override;
     DownloadNode(const DownloadNode&) = delete;
     DownloadNode& operator=(const DownloadNode&) = delete;

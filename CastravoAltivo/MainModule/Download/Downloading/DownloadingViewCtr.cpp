@@ -171,6 +171,8 @@ DownloadingViewCtr::DownloadingViewCtr(QObject* parent) : QObject(parent)
 DownloadingViewCtr::~DownloadingViewCtr()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    m_view->removeEventFilter(this);
+    m_tableView->viewport()->removeEventFilter(this);
     if (m_mediaDownloadDispatcher) {
         m_mediaDownloadDispatcher->setDelegate(nullptr);
     }
@@ -401,10 +403,10 @@ void DownloadingViewCtr::addDownloadNodeWithTask(const TaskPtr& task)
         return;
     }
     if (task->playlistName().isEmpty()) {
-        m_downloadTaskNodeArray.append(std::make_shared<DownloadNode>(task, QString(), QString()));
+        m_downloadTaskNodeArray.append(DownloadNode::createWithTask(task, QString(), QString()));
         return;
     }
-    auto node = std::make_shared<DownloadNode>(task, task->playlistName(), task->playlistUUID());
+    auto node = DownloadNode::createWithTask(task, task->playlistName(), task->playlistUUID());
     NodePtr group;
     for (const NodePtr& candidate : std::as_const(m_playlistNodeArray)) {
         if (candidate->playlistID() == task->playlistUUID()) {
@@ -413,7 +415,7 @@ void DownloadingViewCtr::addDownloadNodeWithTask(const TaskPtr& task)
         }
     }
     if (!group) {
-        group = std::make_shared<DownloadNode>(TaskPtr(), task->playlistName(), task->playlistUUID());
+        group = std::make_shared<DownloadNode>(nullptr, task->playlistName(), task->playlistUUID());
         m_playlistNodeArray.append(group);
     }
     group->addChildrenNode(node);
@@ -1116,7 +1118,7 @@ bool DownloadingViewCtr::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view.data() && event->type() == QEvent::Resize) {
         layoutView();
-    } else if (watched == m_tableView->viewport()) {
+    } else if (m_tableView && watched == m_tableView->viewport()) {
         const auto linkOf = [](const QMimeData* data) {
             return data && data->hasUrls() && !data->urls().isEmpty() ? data->urls().first().toString()
                                                                         : (data ? data->text().trimmed() : QString());
