@@ -220,8 +220,7 @@ void DLoadingItemViewCtr::buildView()
     m_taskInfoField->setTextFormat(Qt::RichText);
     m_playlistInfoBox->hide();
 
-    for (MGHoverButton** button : {&m_pauseButton, &m_resumeButton, &m_retryButton, &m_stopButton,
-                                   &m_pausePlaylistButton, &m_resumePlaylistButton, &m_retryPlaylistButton}) {
+    for (MGHoverButton** button : {&m_pauseButton, &m_resumeButton, &m_retryButton, &m_stopButton}) {
         *button = new MGHoverButton(m_contenView);
         (*button)->setGeometry(690, 28, 70, 24);
     }
@@ -242,6 +241,11 @@ void DLoadingItemViewCtr::buildView()
     m_playlistNameTxtField = new HMClickTextField(m_playlistbox);
     m_playlistNameTxtField->setTextFormat(Qt::PlainText);
     m_playlistNameTxtField->setGeometry(32, 8, 600, 20);
+    // The playlist's own buttons sit in its header, right-aligned (placeContent moves them).
+    for (MGHoverButton** button : {&m_pausePlaylistButton, &m_resumePlaylistButton, &m_retryPlaylistButton}) {
+        *button = new MGHoverButton(m_playlistbox);
+        (*button)->setGeometry(kDefaultRowWidth - 90, 6, 70, 24);
+    }
     m_animationView = new MGAnimationView(m_playlistbox);
     m_animationView->resize(16, 16);
     m_animationView->hide();
@@ -330,6 +334,9 @@ void DLoadingItemViewCtr::placeContent(int originY)
     const int width = m_view->width();
     const int height = m_view->height();
     m_playlistbox->setGeometry(0, 0, width, kPlaylistBoxHeight);
+    for (MGHoverButton* button : {m_pausePlaylistButton, m_resumePlaylistButton, m_retryPlaylistButton}) {
+        button->move(width - 90, button->y());
+    }
     m_contenView->setGeometry(0, height - kRowHeight - m_contentOriginY, width, kRowHeight);
     m_linebox->setGeometry(0, 0, width, 1);
     m_bottomLine->setGeometry(m_bottomLine->x(), kRowHeight - 1, width - m_bottomLine->x(), 1);
@@ -474,9 +481,6 @@ void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
         showButton(m_pausePlaylistButton, false);
         showButton(m_resumePlaylistButton, false);
         runAnimation(running > 0);
-    }
-    for (MGHoverButton* button : {m_pauseButton, m_resumeButton, m_retryButton, m_stopButton}) {
-        button->hide();
     }
 }
 

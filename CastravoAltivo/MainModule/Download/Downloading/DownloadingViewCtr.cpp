@@ -786,6 +786,12 @@ QList<DownloadingViewCtr::TaskPtr> DownloadingViewCtr::tasksToDeleteForRow(const
     return tasks;
 }
 
+bool DownloadingViewCtr::deleteAsksFirst(bool alertSetting, const QList<int32_t>& statuses)
+{
+    return alertSetting && std::any_of(statuses.cbegin(), statuses.cend(),
+                                       [](int32_t status) { return isStatusIn(status, {1, 4, 5, 6, 8}); });
+}
+
 void DownloadingViewCtr::deleteTasks(const std::optional<QList<TaskPtr>>& tasks, const QString& alertKey,
                                      int32_t dialogType)
 {
@@ -799,10 +805,13 @@ void DownloadingViewCtr::deleteTasks(const std::optional<QList<TaskPtr>>& tasks,
             looked.append(node->mediaDownloadTask());
         }
     }
-    const bool busy = std::any_of(looked.cbegin(), looked.cend(), [](const TaskPtr& task) {
-        return task && isStatusIn(task->downloadStatus(), {1, 4, 5, 6, 8});
-    });
-    if (alert && busy) {
+    QList<int32_t> statuses;
+    for (const TaskPtr& task : std::as_const(looked)) {
+        if (task) {
+            statuses.append(task->downloadStatus());
+        }
+    }
+    if (deleteAsksFirst(alert, statuses)) {
         QuitCheckDialogboxController confirmation;
         if (confirmation.runModalForType(dialogType) != QuitCheckDialogboxController::kAnswerConfirm) {
             return;

@@ -158,6 +158,9 @@ public:
     void onCMMenuItemPerformAction(CMMenuItem* item) override;
     bool validateCMMenuItem(CMMenuItem* item) override;
 
+    // Whether deleting tasks of these statuses asks first: only while the setting is on and some
+    // task is analysing, waiting for or running its download, paused or finishing (1, 4, 5, 6, 8).
+    static bool deleteAsksFirst(bool alertSetting, const QList<int32_t>& statuses);
     // The tasks a menu delete takes for the selected rows, and a row delete for its node.
     QList<TaskPtr> tasksToDeleteForSelection() const;
     QList<TaskPtr> tasksToDeleteForRow(const NodePtr& node) const;
