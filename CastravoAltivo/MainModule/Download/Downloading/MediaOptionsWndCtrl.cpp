@@ -320,11 +320,12 @@ void MediaOptionsWndCtrl::loadWindow(const QString& url, const QString& browser)
     buildWindow();
     startAnimation();
     m_snifferResult = readMediaInfo(url);
+    // Without a dispatcher (the gallery, tests) the dialog waits for a result handed to it.
     if (m_dispatcher) {
         m_curTask = m_dispatcher->addMediaSnifferTask(url, browser, {this});
-    }
-    if (!m_curTask) {
-        loadMediaFinish(-1);
+        if (!m_curTask) {
+            loadMediaFinish(-1);
+        }
     }
 }
 
