@@ -8,6 +8,7 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "DownloadingPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -92,7 +93,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},
-                                             {QStringLiteral("timeline"), renderTimelinePage}};
+                                             {QStringLiteral("timeline"), renderTimelinePage},
+                                             {QStringLiteral("downloading"), renderDownloadingPage},
+                                             {QStringLiteral("download-dialogs"), renderDownloadDialogsPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

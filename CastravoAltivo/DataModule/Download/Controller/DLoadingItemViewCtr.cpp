@@ -297,9 +297,8 @@ void DLoadingItemViewCtr::awakeFromNib()
     m_subtitleBox->hide();
     m_playlistbox->hide();
     m_linebox->hide();
-    const QString closed = QStringLiteral("Slice-disclosure-closed");
-    m_disclosureButton->setIconSliceName(closed);
-    m_disclosureButton->setProperty("state", 0);
+    m_disclosureButton->setImageName(QStringLiteral("MainSlice"));
+    setDisclosureState(false);
     placeThumbnail(false);
     displayWithMediaDownloadTask();
 }
@@ -315,6 +314,16 @@ bool DLoadingItemViewCtr::isCollapsedHead() const
     const auto node = m_node.lock();
     const auto group = groupNode();
     return node && group && node->isPlaylistNode() && !group->isExtend();
+}
+
+void DLoadingItemViewCtr::setDisclosureState(bool expanded)
+{
+    m_disclosureButton->setProperty("state", expanded ? 1 : 0);
+    const QString slice = expanded ? QStringLiteral("Slice-disclosure-open") : QStringLiteral("Slice-disclosure-closed");
+    m_disclosureButton->setIconSliceName(slice);
+    m_disclosureButton->setHoverIconSliceName(slice);
+    m_disclosureButton->setDownIconSliceName(slice);
+    m_disclosureButton->update();
 }
 
 void DLoadingItemViewCtr::placeThumbnail(bool member)
@@ -407,8 +416,7 @@ void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
     };
 
     if (group->isExtend()) {
-        m_disclosureButton->setProperty("state", 1);
-        m_disclosureButton->setIconSliceName(QStringLiteral("Slice-disclosure-open"));
+        setDisclosureState(true);
         m_playlistInfoBox->hide();
         m_videoInfoBox->show();
         m_linebox->show();
@@ -443,8 +451,7 @@ void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
     } else {
         m_secondTitleField->hide();
     }
-    m_disclosureButton->setProperty("state", 0);
-    m_disclosureButton->setIconSliceName(QStringLiteral("Slice-disclosure-closed"));
+    setDisclosureState(false);
     placeContent(5);
     m_linebox->hide();
 
@@ -631,7 +638,12 @@ void DLoadingItemViewCtr::apply(const DLoadingItemLook& look)
                 label->setClickURLAction(nullptr, {});
             }
             label->setStringValue(line.text);
-            label->resetAttributedString();
+            // Only the orange failure lines are links; the others read as plain text.
+            if (line.orange) {
+                label->resetAttributedString();
+            } else {
+                label->resetPlainString();
+            }
         }
         label->setVisible(line.shown);
     }

@@ -57,6 +57,8 @@ public:
     // What the row knows of `task` now; `loginSites` and the YouTube test from Info.plist.
     static DLoadingTaskFacts factsOf(const QVMediaDownloadTask& task);
 
+    // Shows what the look says (the observer messages come here through DLoadingItemLookFor).
+    void applyLook(const DLoadingItemLook& look) { apply(look); }
     void displayWithMediaDownloadTask();
     void displayWithDownloadNode(const std::shared_ptr<DownloadNode>& node);
     void setDisplayWithPlaylistNode();
@@ -137,6 +139,7 @@ private:
     void placeActionView();
     void placeContent(int originY);
     void placeThumbnail(bool member);
+    void setDisclosureState(bool expanded);
     std::shared_ptr<DownloadNode> groupNode() const;
     bool isCollapsedHead() const;
 

@@ -61,7 +61,8 @@ void IntroduceViewCtrl::layout()
 {
     const int width = m_view->width();
     const int height = m_view->height();
-    const QSize picture = m_img2->pixmap().isNull() ? QSize(240, 160) : m_img2->pixmap().deviceIndependentSize().toSize();
+    const QSize picture =
+        m_img2->pixmap().isNull() ? QSize(240, 160) : m_img2->pixmap().deviceIndependentSize().toSize();
     const int top = std::max(0, (height - picture.height() - 40) / 2);
     m_img2->setGeometry((width - picture.width()) / 2, top, picture.width(), picture.height());
     m_lblText2->setGeometry(0, top + picture.height() + 16, width, 24);

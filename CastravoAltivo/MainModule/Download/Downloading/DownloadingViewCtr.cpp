@@ -253,7 +253,7 @@ void DownloadingViewCtr::layoutView()
     const int y = (kBottomBarHeight - m_resumeAllButton->height()) / 2;
     m_resumeAllButton->move(width - 20 - resumeWidth, y);
     m_pauseAllButton->move(width - 20 - resumeWidth - pauseWidth - 10, y);
-    if (m_introduceViewCtrl && m_introduceViewCtrl->view()->isVisible()) {
+    if (m_introduceViewCtrl && !m_introduceViewCtrl->view()->isHidden()) {
         m_introduceViewCtrl->view()->setGeometry(m_tableView->geometry());
     }
 }

@@ -1,5 +1,6 @@
 #include "MainModule/Download/Downloading/QuitCheckDialogboxController.h"
 
+#include "BasicModule/DockProcessSetter/DockProcessSetter.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -19,7 +20,7 @@ QString localized(const char* text)
     return QCoreApplication::translate("Localizable", text);
 }
 
-constexpr int kWidth = 420;
+constexpr int kWidth = 440;
 constexpr int kHeight = 150;
 
 } // namespace
@@ -40,13 +41,14 @@ QuitCheckDialogboxController::QuitCheckDialogboxController(QObject* parent) : QO
 
     m_icon = new QLabel(window);
     m_icon->setGeometry(20, 20, 48, 48);
-    m_icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    m_icon->setPixmap(QPixmap::fromImage(
+        DockProcessSetter::applicationIcon().scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_text = new QLabel(window);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setGeometry(80, 18, kWidth - 100, 52);
     m_checkbox = new MGCheckButton(window);
-    m_checkbox->setGeometry(80, 76, 240, 20);
+    m_checkbox->setGeometry(80, 76, 145, 20);
     m_checkbox->setTitle(localized("Don't ask me again"));
     m_checkbox->setTextColor(ThemeColor::commonTextColor());
     QPalette textColours = m_text->palette();
@@ -109,7 +111,7 @@ void QuitCheckDialogboxController::prepareForType(int32_t type)
     m_window->setFixedSize(kWidth, height);
     m_okButton->move(kWidth - 20 - 90, height - 20 - 26);
     m_cancelButton->move(kWidth - 20 - 90 - 10 - 90, height - 20 - 26);
-    m_checkbox->move(80, height - 20 - 26 - 4);
+    m_checkbox->move(80, height - 20 - 23);
     // Deleting defaults to Cancel; quitting to the confirm button.
     (deleting ? m_cancelButton : m_okButton)->setFocus();
     CommonFunUI::centerWindow(m_window, QApplication::activeWindow());
