@@ -1,5 +1,6 @@
 #include "DownloadingPage.h"
 
+#include "BasicModule/DockProcessSetter/DockProcessSetter.h"
 #include "DataModule/Download/Controller/DLoadingItemLook.h"
 #include "DataModule/Download/Controller/DLoadingItemViewCtr.h"
 #include "DataModule/Download/Controller/DownloadingActionViewCtrl.h"
@@ -11,7 +12,6 @@
 #include "Drayfen/QVMediaDownloadTask.h"
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 #include "Foundation/CocoaControl/View/MTImageView.h"
-#include "BasicModule/DockProcessSetter/DockProcessSetter.h"
 #include "GalleryDrawing.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
@@ -56,7 +56,8 @@ QImage galleryColumn(const QList<QPair<QString, QImage>>& shots)
 std::shared_ptr<QVMediaDownloadTaskDispatcher> idleDispatcher()
 {
     return Drayfen().createMediaDownloadTaskDispatcherWithPreference(
-        {{kPrefNimbrel, QStringLiteral("/nonexistent/NimbrelCmd")}, {kPrefFFmpeg, QStringLiteral("/usr/bin/ffmpeg")},
+        {{kPrefNimbrel, QStringLiteral("/nonexistent/NimbrelCmd")},
+         {kPrefFFmpeg, QStringLiteral("/usr/bin/ffmpeg")},
          {kPrefMaxTasks, 0}});
 }
 
@@ -191,8 +192,8 @@ bool renderDownloadDialogsPage(const QString& output)
     result.setDuration(200);
     QList<QVMediaSniffingCandidate> candidates;
     for (const int32_t lines : {1080, 720, 480, 360, 144}) {
-        candidates.append(QVMediaSniffingCandidate(lines, QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4")),
-                                                   int64_t(lines) * 60'000));
+        candidates.append(QVMediaSniffingCandidate(
+            lines, QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4")), int64_t(lines) * 60'000));
     }
     result.setCandidateMedias(candidates);
     result.setCandidateSubtitles({QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("de")});

@@ -1,13 +1,14 @@
 #include "DataModule/Download/Controller/DLoadingItemViewCtr.h"
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Basterra/IM_Logger.h"
 #include "DataModule/Download/Controller/DLoadingItemViewCtrDelegate.h"
 #include "DataModule/Download/Controller/DownloadingActionViewCtrl.h"
 #include "DataModule/Download/Controller/DownloadingRowConstants.h"
+#include "DataModule/Download/Controller/RowWidgets.h"
 #include "DataModule/Download/Model/DownloadNode.h"
 #include "DataModule/Download/View/MGAnimationView.h"
-#include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/QVMediaDownloadTask.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 
+using namespace RowWidgets;
+
 namespace {
 
 QString localized(const char* text)
@@ -49,47 +52,12 @@ constexpr int kDefaultRowWidth = 860;
 // The video information box: title, status line and progress, right of the thumbnail.
 const QRect kVideoInfoFrame(186, 8, 480, 66);
 
-QLabel* textLabel(QWidget* parent, const QRect& frame, int pointSize = 12)
-{
-    auto* label = new QLabel(parent);
-    // Titles and page addresses come from the web: always plain text, never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* imageLabel(QWidget* parent, const QRect& frame)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(frame);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
-}
-
-void fill(QFrame* frame, const QColor& colour)
-{
-    QPalette colours = frame->palette();
-    colours.setColor(QPalette::Window, colour);
-    frame->setPalette(colours);
-    frame->setAutoFillBackground(colour.alpha() > 0);
-}
-
 void setImage(QLabel* label, const QImage& image, const QString& name)
 {
     label->setProperty("imageName", name);
-    label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(
-                                                      label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label->setPixmap(image.isNull() ? QPixmap()
+                                    : QPixmap::fromImage(
+                                          image.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool hasImage(const QLabel* label)
@@ -258,6 +226,7 @@ void DLoadingItemViewCtr::buildView()
     connect(m_pausePlaylistButton, &QAbstractButton::clicked, this, &DLoadingItemViewCtr::clickPlaylistPause);
     connect(m_resumePlaylistButton, &QAbstractButton::clicked, this, &DLoadingItemViewCtr::clickPlaylistResume);
     connect(m_disclosureButton, &QAbstractButton::clicked, this, &DLoadingItemViewCtr::clickDisclosure);
+    connect(m_retryPlaylistButton, &QAbstractButton::clicked, this, &DLoadingItemViewCtr::clickPlaylistRetry);
 }
 
 void DLoadingItemViewCtr::awakeFromNib()
@@ -272,8 +241,8 @@ void DLoadingItemViewCtr::awakeFromNib()
     m_resolutionTextField->clear();
     m_downloadStatusField->setNormalForegroundColor(ThemeColor::label_Color());
     const QList<std::pair<MGHoverButton*, const char*>> titled{
-        {m_pauseButton, "Pause"},         {m_resumeButton, "Start"},         {m_retryButton, "Retry"},
-        {m_stopButton, "Stop"},           {m_pausePlaylistButton, "Pause"}, {m_resumePlaylistButton, "Start"},
+        {m_pauseButton, "Pause"},        {m_resumeButton, "Start"},        {m_retryButton, "Retry"},
+        {m_stopButton, "Stop"},          {m_pausePlaylistButton, "Pause"}, {m_resumePlaylistButton, "Start"},
         {m_retryPlaylistButton, "Retry"}};
     for (const auto& [button, title] : titled) {
         button->setText(localized(title));
@@ -319,7 +288,8 @@ bool DLoadingItemViewCtr::isCollapsedHead() const
 void DLoadingItemViewCtr::setDisclosureState(bool expanded)
 {
     m_disclosureButton->setProperty("state", expanded ? 1 : 0);
-    const QString slice = expanded ? QStringLiteral("Slice-disclosure-open") : QStringLiteral("Slice-disclosure-closed");
+    const QString slice =
+        expanded ? QStringLiteral("Slice-disclosure-open") : QStringLiteral("Slice-disclosure-closed");
     m_disclosureButton->setIconSliceName(slice);
     m_disclosureButton->setHoverIconSliceName(slice);
     m_disclosureButton->setDownIconSliceName(slice);
@@ -384,8 +354,8 @@ void DLoadingItemViewCtr::displayWithDownloadNode(const std::shared_ptr<Download
 void DLoadingItemViewCtr::placeSpeedUpMark()
 {
     const bool speedup = UserDefaults::standard().boolForKey(kUDKeyAutoDownloadSpeedup);
-    m_turbroIco->setVisible(
-        m_task && DLoadingItemLookFor::speedUpMarkShown(m_isSupportTurbo, speedup, m_task->downloadStatus()));
+    m_turbroIco->setVisible(m_task &&
+                            DLoadingItemLookFor::speedUpMarkShown(m_isSupportTurbo, speedup, m_task->downloadStatus()));
 }
 
 void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
@@ -396,7 +366,8 @@ void DLoadingItemViewCtr::setDisplayWithPlaylistNode()
         return;
     }
     m_playlistbox->show();
-    const int nameWidth = QFontMetrics(m_playlistNameTxtField->font()).horizontalAdvance(m_playlistNameTxtField->text());
+    const int nameWidth =
+        QFontMetrics(m_playlistNameTxtField->font()).horizontalAdvance(m_playlistNameTxtField->text());
     // Bottom-up y 11 in the playlist box.
     m_animationView->move(std::min(nameWidth + 50, 650), kPlaylistBoxHeight - 11 - m_animationView->height());
 
@@ -579,7 +550,8 @@ void DLoadingItemViewCtr::setThumbnailAndIcon()
             m_isDefautIcon = false;
         }
     } else if (m_isSupportTurbo) {
-        setImage(m_webIconView, UIManager::sliceNamedInMain(QStringLiteral("youtubesite")), QStringLiteral("youtubesite"));
+        setImage(m_webIconView, UIManager::sliceNamedInMain(QStringLiteral("youtubesite")),
+                 QStringLiteral("youtubesite"));
         m_isDefautIcon = false;
     } else if (!hasImage(m_webIconView)) {
         setImage(m_webIconView, imageNamed(QStringLiteral("defaultWebIcon.svg")), QStringLiteral("defaultWebIcon"));
@@ -742,6 +714,20 @@ void DLoadingItemViewCtr::clickPlaylistResume()
 {
     if (m_delegate) {
         m_delegate->downloadingTaskWillResumePlaylist(m_node.lock());
+    }
+}
+
+void DLoadingItemViewCtr::clickPlaylistRetry()
+{
+    // Shown only when every member failed: each failed member is tried again.
+    const auto group = groupNode();
+    if (!group) {
+        return;
+    }
+    for (const auto& member : group->childrenNode()) {
+        if (const auto& task = member->mediaDownloadTask(); task && isFailed(task->downloadStatus())) {
+            task->retry();
+        }
     }
 }
 

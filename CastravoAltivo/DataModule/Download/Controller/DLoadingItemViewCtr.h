@@ -75,6 +75,7 @@ public:
     void clickDelete();
     void clickPlaylistPause();
     void clickPlaylistResume();
+    void clickPlaylistRetry();
     void clickDisclosure();
     void clickStartRecord();
 

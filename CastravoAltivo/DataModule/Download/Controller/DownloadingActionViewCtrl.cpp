@@ -1,6 +1,7 @@
 #include "DataModule/Download/Controller/DownloadingActionViewCtrl.h"
 
 #include "DataModule/Download/Controller/DownloadingActionDelegate.h"
+#include "DataModule/Download/Controller/RowWidgets.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/UIManager/UIManager.h"
@@ -9,19 +10,13 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+using namespace RowWidgets;
+
 namespace {
 
 QString localized(const char* text)
 {
     return QCoreApplication::translate("Localizable", text);
-}
-
-// Normal, hover, pressed and disabled from one image and its pressed form.
-void setImages(MGHoverButton* button, const char* normal, const char* pressed)
-{
-    const QString image = QString::fromLatin1(normal);
-    UIManager::setupHoverButtonThemeInMain(
-        button, QStringList{image, image, QString::fromLatin1(pressed), image}.join(QLatin1Char(',')));
 }
 
 void showButton(MGHoverButton* button, bool shown)
@@ -75,11 +70,11 @@ QWidget* DownloadingActionViewCtrl::view() const
 
 void DownloadingActionViewCtrl::theme()
 {
-    setImages(m_pauseButton, "mainform-761", "mainform-763");
-    setImages(m_retryButton, "mainform-753", "mainform-754");
-    setImages(m_resumeButton, "mainform-769", "mainform-771");
-    setImages(m_stopButton, "mainform-745", "mainform-747");
-    setImages(m_deleteButton, "Slice-picture-27_", "Slice-picture-29_");
+    setButtonImages(m_pauseButton, "mainform-761", "mainform-763");
+    setButtonImages(m_retryButton, "mainform-753", "mainform-754");
+    setButtonImages(m_resumeButton, "mainform-769", "mainform-771");
+    setButtonImages(m_stopButton, "mainform-745", "mainform-747");
+    setButtonImages(m_deleteButton, "Slice-picture-27_", "Slice-picture-29_");
 }
 
 DownloadingBarButtons DownloadingActionViewCtrl::buttonsForTaskState(int32_t status)

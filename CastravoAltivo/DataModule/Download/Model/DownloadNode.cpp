@@ -16,7 +16,7 @@ DownloadNode::DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& 
 }
 
 std::shared_ptr<DownloadNode> DownloadNode::createWithTask(std::shared_ptr<QVMediaDownloadTask> task,
-                                                          const QString& playlistName, const QString& playlistID)
+                                                           const QString& playlistName, const QString& playlistID)
 {
     auto node = std::make_shared<DownloadNode>(nullptr, playlistName, playlistID);
     node->m_mediaDownloadTask = std::move(task);

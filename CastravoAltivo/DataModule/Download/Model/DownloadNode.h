@@ -68,7 +68,10 @@ public:
     const std::shared_ptr<QVMediaDownloadTask>& mediaDownloadTask() const { return m_mediaDownloadTask; }
     // The downloading row, made on the node's first display and kept until the node goes.
     const std::shared_ptr<DLoadingItemViewCtr>& downloadingItemViewCtr() const { return m_downloadingItemViewCtr; }
-    void setDownloadingItemViewCtr(std::shared_ptr<DLoadingItemViewCtr> row) { m_downloadingItemViewCtr = std::move(row); }
+    void setDownloadingItemViewCtr(std::shared_ptr<DLoadingItemViewCtr> row)
+    {
+        m_downloadingItemViewCtr = std::move(row);
+    }
 
     // Adds a member (kept sorted by its record's playlist position, or its task's index in the
     // playlist) and becomes its parent; null is ignored.

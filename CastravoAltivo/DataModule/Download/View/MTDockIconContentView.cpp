@@ -109,7 +109,8 @@ void MTDockIconContentView::draw(QPainter& painter, const QImage& logo, float pr
         const qreal baseline = textRect.center().y() + metrics.ascent() / 2 - 2;
         painter.drawText(QPointF(x, baseline), base);
         painter.setFont(small);
-        painter.drawText(QPointF(x + metrics.horizontalAdvance(base), baseline - metrics.ascent() / 2), QStringLiteral("+"));
+        painter.drawText(QPointF(x + metrics.horizontalAdvance(base), baseline - metrics.ascent() / 2),
+                         QStringLiteral("+"));
     } else {
         painter.drawText(textRect, Qt::AlignCenter, QString::number(num));
     }

@@ -23,8 +23,7 @@ DownloadingAddSettings DownloadingAddSettings::current()
 }
 
 DownloadingAddPlan DownloadingAddPlan::decide(const QVariantMap& params, bool showOptions, bool noPlaylist,
-                                              int32_t content, bool isVideoSite,
-                                              const DownloadingAddSettings& settings,
+                                              int32_t content, bool isVideoSite, const DownloadingAddSettings& settings,
                                               const std::function<DownloadingDialogAnswer()>& runDialog)
 {
     DownloadingAddPlan plan;
@@ -32,8 +31,9 @@ DownloadingAddPlan DownloadingAddPlan::decide(const QVariantMap& params, bool sh
     QVariantMap& d = plan.params;
     if (!noPlaylist) {
         if (content == kContentPlaylist) {
-            d[kParamContents] = params.contains(kParamContents) ? (params.value(kParamContents).toInt() | kContentPlaylist)
-                                                                 : kContentPlaylist;
+            d[kParamContents] = params.contains(kParamContents)
+                                    ? (params.value(kParamContents).toInt() | kContentPlaylist)
+                                    : kContentPlaylist;
             plan.action = Action::AddTask;
             return plan;
         }
@@ -45,8 +45,9 @@ DownloadingAddPlan DownloadingAddPlan::decide(const QVariantMap& params, bool sh
         if (settings.autoDownloadMode || settings.oneClickMode) {
             int32_t c = kContentVideo;
             if (!settings.oneClickMode) {
-                c = settings.desiredDownloadFormat == QCoreApplication::translate("Localizable", "Audio") ? kContentAudio
-                                                                                                         : kContentVideo;
+                c = settings.desiredDownloadFormat == QCoreApplication::translate("Localizable", "Audio")
+                        ? kContentAudio
+                        : kContentVideo;
                 if (params.contains(kParamContents)) {
                     c = params.value(kParamContents).toInt();
                 }

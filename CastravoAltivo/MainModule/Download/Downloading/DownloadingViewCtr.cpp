@@ -264,7 +264,8 @@ void DownloadingViewCtr::buildMenu()
     m_cmMenu->setOwner(this);
     m_cmMenu->setDelegate(this);
     const auto item = [this](const char* title, void (DownloadingViewCtr::*command)()) {
-        auto entry = CMMenuItem::menuItemWithTitle(localized(title), [this, command](CMMenuItem*) { (this->*command)(); });
+        auto entry =
+            CMMenuItem::menuItemWithTitle(localized(title), [this, command](CMMenuItem*) { (this->*command)(); });
         entry->setTarget(this);
         m_cmMenu->addItem(entry);
     };
@@ -353,7 +354,7 @@ void DownloadingViewCtr::checkDownloadDestPath()
 }
 
 DownloadingViewCtr::TaskPtr DownloadingViewCtr::addMediaDownloadTask(const QString& url, const QVariantMap& params,
-                                                                   bool isShowOptions, bool isNOPlaylist)
+                                                                     bool isShowOptions, bool isNOPlaylist)
 {
     m_isTaskAdd = false;
     IM_Logger::share().logInfo("addMediaDownloadTask URL: %s", qUtf8Printable(SecretRedaction::forLog(url)));
@@ -364,13 +365,14 @@ DownloadingViewCtr::TaskPtr DownloadingViewCtr::addMediaDownloadTask(const QStri
     const int32_t content = isNOPlaylist ? 0 : QVMediaDownloadTaskDispatcher::userSelectedContentOfURL(url);
     checkDownloadDestPath();
     TaskPtr analysed;
-    const DownloadingAddPlan plan = DownloadingAddPlan::decide(
-        params, isShowOptions, isNOPlaylist, content, GolobFun::isYouTubeURL(url), DownloadingAddSettings::current(),
-        [&] {
-            const QString browser = params.value(kParamBrowser).toString();
-            return optionsDialogRunner() ? optionsDialogRunner()(*dispatcher, url, browser, &analysed)
-                                         : runOptionsDialog(*dispatcher, url, browser, &analysed);
-        });
+    const DownloadingAddPlan plan =
+        DownloadingAddPlan::decide(params, isShowOptions, isNOPlaylist, content, GolobFun::isYouTubeURL(url),
+                                   DownloadingAddSettings::current(), [&] {
+                                       const QString browser = params.value(kParamBrowser).toString();
+                                       return optionsDialogRunner()
+                                                  ? optionsDialogRunner()(*dispatcher, url, browser, &analysed)
+                                                  : runOptionsDialog(*dispatcher, url, browser, &analysed);
+                                   });
     if (plan.pushDesiredResolution) {
         dispatcher->preferencesDidUpdate({{kPrefDesireResolution, plan.desiredResolution}});
     }
@@ -390,8 +392,8 @@ DownloadingViewCtr::TaskPtr DownloadingViewCtr::addMediaDownloadTask(const QStri
 }
 
 QList<DownloadingViewCtr::TaskPtr> DownloadingViewCtr::addMediaDownloadTasks(const QList<QVariantMap>& entries,
-                                                                           const QString& pageUrl,
-                                                                           const QVariantMap& params)
+                                                                             const QString& pageUrl,
+                                                                             const QVariantMap& params)
 {
     QVMediaDownloadTaskDispatcher* dispatcher = mediaDownloadDispatcher();
     return dispatcher ? dispatcher->addMediaDownloadTasks(entries, pageUrl, params) : QList<TaskPtr>{};
@@ -677,9 +679,12 @@ void DownloadingViewCtr::setDownloadMenuTargets(QMenu* menu)
         return;
     }
     const QList<std::pair<int, void (DownloadingViewCtr::*)()>> commands{
-        {2, &DownloadingViewCtr::clickPauseMenuItem},   {3, &DownloadingViewCtr::clickResumeMenuItem},
-        {4, &DownloadingViewCtr::pauseAll},             {5, &DownloadingViewCtr::resumeAll},
-        {6, &DownloadingViewCtr::clickRetryAllMenuItem}, {7, &DownloadingViewCtr::clickDeleteMenuItem},
+        {2, &DownloadingViewCtr::clickPauseMenuItem},
+        {3, &DownloadingViewCtr::clickResumeMenuItem},
+        {4, &DownloadingViewCtr::pauseAll},
+        {5, &DownloadingViewCtr::resumeAll},
+        {6, &DownloadingViewCtr::clickRetryAllMenuItem},
+        {7, &DownloadingViewCtr::clickDeleteMenuItem},
         {8, &DownloadingViewCtr::clickDeleteAllMenuItem}};
     for (QAction* action : menu->actions()) {
         for (const auto& [tag, command] : commands) {
@@ -788,8 +793,9 @@ QList<DownloadingViewCtr::TaskPtr> DownloadingViewCtr::tasksToDeleteForRow(const
 
 bool DownloadingViewCtr::deleteAsksFirst(bool alertSetting, const QList<int32_t>& statuses)
 {
-    return alertSetting && std::any_of(statuses.cbegin(), statuses.cend(),
-                                       [](int32_t status) { return isStatusIn(status, {1, 4, 5, 6, 8}); });
+    return alertSetting && std::any_of(statuses.cbegin(), statuses.cend(), [](int32_t status) {
+               return isStatusIn(status, {1, 4, 5, 6, 8});
+           });
 }
 
 void DownloadingViewCtr::deleteTasks(const std::optional<QList<TaskPtr>>& tasks, const QString& alertKey,
@@ -848,11 +854,8 @@ void DownloadingViewCtr::downloadingTaskWillDelete(const NodePtr& node)
     }
 }
 
-void DownloadingViewCtr::downloadingTaskWillPausePlaylist(const NodePtr& node)
+QList<DownloadingViewCtr::TaskPtr> DownloadingViewCtr::playlistTasksOf(const NodePtr& node) const
 {
-    if (!node || !m_mediaDownloadDispatcher) {
-        return;
-    }
     QList<TaskPtr> tasks{node->mediaDownloadTask()};
     const NodePtr group = node->parentNode();
     if (group && !group->isExtend()) {
@@ -860,22 +863,21 @@ void DownloadingViewCtr::downloadingTaskWillPausePlaylist(const NodePtr& node)
             tasks.append(member->mediaDownloadTask());
         }
     }
-    m_mediaDownloadDispatcher->pauseTasks(tasks);
+    return tasks;
+}
+
+void DownloadingViewCtr::downloadingTaskWillPausePlaylist(const NodePtr& node)
+{
+    if (node && m_mediaDownloadDispatcher) {
+        m_mediaDownloadDispatcher->pauseTasks(playlistTasksOf(node));
+    }
 }
 
 void DownloadingViewCtr::downloadingTaskWillResumePlaylist(const NodePtr& node)
 {
-    if (!node || !m_mediaDownloadDispatcher) {
-        return;
+    if (node && m_mediaDownloadDispatcher) {
+        m_mediaDownloadDispatcher->restartTasks(playlistTasksOf(node));
     }
-    QList<TaskPtr> tasks{node->mediaDownloadTask()};
-    const NodePtr group = node->parentNode();
-    if (group && !group->isExtend()) {
-        for (const NodePtr& member : group->displayNodeArray()) {
-            tasks.append(member->mediaDownloadTask());
-        }
-    }
-    m_mediaDownloadDispatcher->restartTasks(tasks);
 }
 
 void DownloadingViewCtr::clickCopyUrlMenuItem()
@@ -1034,8 +1036,8 @@ bool DownloadingViewCtr::validateCMMenuItem(CMMenuItem* item)
     }
     if (title == localized("Download in Priority")) {
         return !selected.isEmpty() && std::all_of(selected.cbegin(), selected.cend(), [](const NodePtr& node) {
-                   return !node->parentNode() && isStatusIn(node->mediaDownloadTask()->downloadStatus(), {0, 4});
-               });
+            return !node->parentNode() && isStatusIn(node->mediaDownloadTask()->downloadStatus(), {0, 4});
+        });
     }
     return false;
 }
@@ -1114,7 +1116,7 @@ void DownloadingViewCtr::mediaDownloadDownloadDidFailed(QVMediaDownloadTask* tas
 {
     GolobFun::addDowbloadFailedLog(task->logFileID(), task->pageUrl());
     usageEvent(*task, (task->downloadContent() & kContentAudio) ? QStringLiteral("Audio_DownloadFailed")
-                                                                 : QStringLiteral("Video_DownloadFailed"));
+                                                                : QStringLiteral("Video_DownloadFailed"));
 }
 
 void DownloadingViewCtr::mediaDownloadDownloadDidFinished(QVMediaDownloadTask* task)
@@ -1130,7 +1132,7 @@ bool DownloadingViewCtr::eventFilter(QObject* watched, QEvent* event)
     } else if (m_tableView && watched == m_tableView->viewport()) {
         const auto linkOf = [](const QMimeData* data) {
             return data && data->hasUrls() && !data->urls().isEmpty() ? data->urls().first().toString()
-                                                                        : (data ? data->text().trimmed() : QString());
+                                                                      : (data ? data->text().trimmed() : QString());
         };
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);

@@ -49,8 +49,8 @@ public:
     // Makes the dispatcher from the two tool paths ("download-nimbrel", "download-ffmpeg").
     using DispatcherFactory = std::function<std::shared_ptr<QVMediaDownloadTaskDispatcher>(const QVariantMap&)>;
     // Runs the options dialog for a link with the dispatcher; the default is MediaOptionsWndCtrl.
-    using OptionsDialogRunner = std::function<DownloadingDialogAnswer(QVMediaDownloadTaskDispatcher&, const QString& url,
-                                                                      const QString& browser, TaskPtr* analysedTask)>;
+    using OptionsDialogRunner = std::function<DownloadingDialogAnswer(
+        QVMediaDownloadTaskDispatcher&, const QString& url, const QString& browser, TaskPtr* analysedTask)>;
 
     static constexpr int kRowHeight = 81;
     static constexpr int kHeadRowHeight = 117;
@@ -173,6 +173,8 @@ private:
     void buildMenu();
     void addDownloadNodeWithTask(const TaskPtr& task);
     void removeNodeOfTask(const TaskPtr& task);
+    // A head's task and, for a collapsed group, its other shown members' tasks.
+    QList<TaskPtr> playlistTasksOf(const NodePtr& node) const;
     NodePtr nodeOfTask(const QVMediaDownloadTask* task) const;
     void takeRowViewsOut();
     void scrollToLastRow();

@@ -146,6 +146,7 @@ TEST(DownloadCell, PaintsTheSelectionOrTheListColourAndHostsOnce)
 TEST(IntroduceViewCtrl, ShowsHowToStart)
 {
     IntroduceViewCtrl intro;
-    EXPECT_EQ(intro.lblText2()->text(), QStringLiteral("Copy Video URL then click Paste URL button to start downloading"));
+    EXPECT_EQ(intro.lblText2()->text(),
+              QStringLiteral("Copy Video URL then click Paste URL button to start downloading"));
     EXPECT_EQ(intro.img2()->property("slice").toString(), QStringLiteral("illustration-21_"));
 }

@@ -52,11 +52,13 @@ protected:
         record = TestHome::path() + QStringLiteral("/tree-runs%1").arg(++count);
         UserDefaults::standard().setObject(1, kUDKeyMaxDownlingTaskCount);
         UserDefaults::standard().setBool(false, kUDKeyAlertWhenDeleteDownloading);
-        // A fresh store for each test: nothing comes back from the last one.
-        QFile::remove(TestHome::path() + QStringLiteral("/unused"));
     }
     void TearDown() override
     {
+        // The store is the process's: the next test starts without these tasks.
+        if (list) {
+            list->mediaDownloadDispatcher()->removeTasks();
+        }
         list.reset();
         DownloadingViewCtr::setDispatcherFactory({});
     }
@@ -152,7 +154,8 @@ TEST_F(DownloadingNodeTree, PlaylistCollapsesExpandsAndDeletesBySet)
     // A key delete from another list's table is not ours; our own table's deletes the selection.
     list->tableView()->selectRowIndexes({1}, false);
     int otherTable = 0;
-    NotificationCenter::defaultCenter().postNotification(kDeleteNotification, NotificationCenter::objectRef(&otherTable));
+    NotificationCenter::defaultCenter().postNotification(kDeleteNotification,
+                                                         NotificationCenter::objectRef(&otherTable));
     EXPECT_EQ(list->tasksCount(), 4);
     NotificationCenter::defaultCenter().postNotification(kDeleteNotification,
                                                          NotificationCenter::objectRef(list->tableView()));
@@ -182,7 +185,8 @@ TEST_F(DownloadingNodeTree, PriorityMovesWaitingRowsAndTheEngineHearsTheOrderLat
     EXPECT_EQ(list->downloadTaskNodeArray().at(1)->mediaDownloadTask(), before.at(3));
     // The engine still has its old order until the queued step runs.
     EXPECT_EQ(list->mediaDownloadDispatcher()->tasks().first(), before.at(0));
-    ASSERT_TRUE(TestWait::until([&] { return list->mediaDownloadDispatcher()->tasks().first() == before.at(2); }, 5000));
+    ASSERT_TRUE(
+        TestWait::until([&] { return list->mediaDownloadDispatcher()->tasks().first() == before.at(2); }, 5000));
     EXPECT_EQ(list->mediaDownloadDispatcher()->tasks().at(1), before.at(3));
 }
 
@@ -209,12 +213,17 @@ TEST_F(DownloadingNodeTree, RetryAllAndAPlaylistWhoseMembersAllFailed)
     // displayed and has no row, so it is skipped.
     const int runs = runsIn(record);
     list->clickRetryAllMenuItem();
-    ASSERT_TRUE(TestWait::until([&] { return runsIn(record) >= runs + 1 && tasks.at(0)->downloadStatus() == 3; },
-                                20000));
+    ASSERT_TRUE(
+        TestWait::until([&] { return runsIn(record) >= runs + 1 && tasks.at(0)->downloadStatus() == 3; }, 20000));
     TestWait::until([] { return false; }, 500);
     EXPECT_EQ(runsIn(record), runs + 1);
     EXPECT_EQ(tasks.at(1)->downloadStatus(), 3);
     EXPECT_EQ(list->displayNodeArray().size(), 1);
+
+    // The playlist's Retry tries every failed member again.
+    QTest::mouseClick(list->displayNodeArray().first()->downloadingItemViewCtr()->retryPlaylistButton(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(TestWait::until([&] { return runsIn(record) >= runs + 3; }, 20000));
 }
 
 TEST(DownloadingDeleteConfirmation, AskedOnlyForBusyStatuses)
@@ -225,4 +234,39 @@ TEST(DownloadingDeleteConfirmation, AskedOnlyForBusyStatuses)
         EXPECT_FALSE(DownloadingViewCtr::deleteAsksFirst(false, {status})) << status;
     }
     EXPECT_FALSE(DownloadingViewCtr::deleteAsksFirst(true, {}));
+}
+
+TEST_F(DownloadingNodeTree, DroppedLinksRightClicksAndLoginSites)
+{
+    make(QStringLiteral("sleep 30; exit 1"));
+    // Only web links are taken, and they go to the page as the link's text.
+    QString posted;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("DragURLToMainApp"),
+                                                    [&](const Notification& n) { posted = n.object.toString(); });
+    EXPECT_FALSE(list->acceptsDroppedLink(QStringLiteral("ftp://127.0.0.1/clip")));
+    EXPECT_FALSE(list->acceptsDroppedLink(QStringLiteral("file:///etc/passwd")));
+    EXPECT_TRUE(list->acceptsDroppedLink(QStringLiteral("https://127.0.0.1/clip")));
+    EXPECT_FALSE(list->dropLink(QStringLiteral("javascript:alert(1)")));
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(list->dropLink(QStringLiteral("http://127.0.0.1:9/dropped")));
+    EXPECT_EQ(posted, QStringLiteral("http://127.0.0.1:9/dropped"));
+    NotificationCenter::defaultCenter().removeObserver(this);
+
+    // A right click on a row's title opens the list's menu for that row; an empty list has none.
+    EXPECT_EQ(list->tableView()->cmMenu(), nullptr);
+    list->addMediaDownloadTask(QStringLiteral("http://127.0.0.1:9/a"), {});
+    list->addMediaDownloadTask(QStringLiteral("https://www.youtube.com/watch?v=x"), {});
+    list->view()->show();
+    ASSERT_EQ(list->tableView()->cmMenu(), list->cmMenu());
+    auto* second = list->displayNodeArray().at(1)->downloadingItemViewCtr().get();
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second->titleField(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(list->tableView()->selectedRowIndexes(), QList<int>{1});
+    EXPECT_TRUE(list->cmMenu()->isOpen());
+    list->cmMenu()->cancelTracking();
+
+    // The video site's link is one of the login sites of Info.plist; the loopback one is not.
+    EXPECT_TRUE(DLoadingItemViewCtr::factsOf(*second->task()).loginSite);
+    EXPECT_TRUE(DLoadingItemViewCtr::factsOf(*second->task()).youTube);
+    EXPECT_FALSE(DLoadingItemViewCtr::factsOf(*list->displayNodeArray().at(0)->mediaDownloadTask()).loginSite);
 }

@@ -1,3 +1,4 @@
+#include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
 #include "Drayfen/Drayfen.h"
 #include "Drayfen/DrayfenConstants.h"
@@ -6,7 +7,6 @@
 #include "Foundation/CocoaControl/Control/MGPullDownButton.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
-#include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
@@ -38,8 +38,8 @@ QVMediaSniffingResult result(const QList<int32_t>& lines, int64_t duration = 200
     r.setDuration(duration);
     QList<QVMediaSniffingCandidate> candidates;
     for (const int32_t line : lines) {
-        candidates.append(QVMediaSniffingCandidate(line, QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4")),
-                                                   int64_t(line) * 10000));
+        candidates.append(QVMediaSniffingCandidate(
+            line, QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4")), int64_t(line) * 10000));
     }
     r.setCandidateMedias(candidates);
     r.setCandidateSubtitles(subtitles);
@@ -88,13 +88,15 @@ TEST(MediaOptionsWndCtrl, ResolutionsPreselectionAndAudioSize)
     EXPECT_EQ(MediaOptionsWndCtrl::audioSizeText(QStringLiteral("320"), 200), QStringLiteral("7.8MB"));
     EXPECT_EQ(MediaOptionsWndCtrl::formatName(QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4"))),
               QStringLiteral("mp4"));
-    EXPECT_EQ(MediaOptionsWndCtrl::containerDisplayName(QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4v"))),
+    EXPECT_EQ(MediaOptionsWndCtrl::containerDisplayName(
+                  QVMediaSniffingCandidate::fourCCFromExtension(QStringLiteral("mp4v"))),
               QStringLiteral("MP4"));
 }
 
 TEST(MediaOptionsWndCtrl, ChoicesReadBackThroughTheGetters)
 {
-    auto dialog = dialogWith(result({1080, 720, 480}, 200, {QStringLiteral("en"), QStringLiteral("zz"), QStringLiteral("fr")}));
+    auto dialog =
+        dialogWith(result({1080, 720, 480}, 200, {QStringLiteral("en"), QStringLiteral("zz"), QStringLiteral("fr")}));
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Loopback clip"));
     EXPECT_EQ(dialog->videoTable()->rowCount(), 3);
     EXPECT_EQ(dialog->videoTable()->item(1, 2)->text(), QStringLiteral("720P"));
@@ -200,6 +202,7 @@ TEST(MediaOptionsWndCtrl, ClosingTheDialogEndsItsAnalysis)
     const auto task = list.addMediaDownloadTask(QStringLiteral("http://127.0.0.1:9/video"), {}, true);
     qputenv("CASTRAVO_RESOURCES", saved);
     DownloadingViewCtr::setDispatcherFactory({});
+    list.mediaDownloadDispatcher()->removeTasks();
 
     EXPECT_TRUE(closed);
     EXPECT_EQ(task, nullptr);

@@ -41,8 +41,9 @@ TEST(QuitCheckDialogbox, DontAskAgainTurnsOffOnlyTheTypesSetting)
     // Delete with the box on: single deletes stop asking, deleting all still asks.
     EXPECT_EQ(ask(1,
                   [](QuitCheckDialogboxController& d) {
-                      EXPECT_EQ(d.messageField()->text(),
-                                QStringLiteral("Are you sure you want to delete these task(s) from the downloading queue?"));
+                      EXPECT_EQ(
+                          d.messageField()->text(),
+                          QStringLiteral("Are you sure you want to delete these task(s) from the downloading queue?"));
                       EXPECT_EQ(d.okButton()->text(), QStringLiteral("Delete"));
                       QTest::mouseClick(d.checkbox(), Qt::LeftButton);
                       QTest::mouseClick(d.okButton(), Qt::LeftButton);
