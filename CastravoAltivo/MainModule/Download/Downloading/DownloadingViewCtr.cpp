@@ -186,6 +186,7 @@ DownloadingViewCtr::~DownloadingViewCtr()
     m_displayNodeArray.clear();
     m_downloadTaskNodeArray.clear();
     m_playlistNodeArray.clear();
+    m_retiredRows.clear();
     if (m_mediaDownloadDispatcher) {
         m_mediaDownloadDispatcher->synchronize();
         m_mediaDownloadDispatcher.reset();
@@ -445,7 +446,8 @@ void DownloadingViewCtr::removeNodeOfTask(const TaskPtr& task)
             }
             // The row may be the one whose message brought us here: it goes on the next turn.
             row->view()->hide();
-            QTimer::singleShot(0, [keep = row] {});
+            m_retiredRows.append(row);
+            QTimer::singleShot(0, this, [this] { m_retiredRows.clear(); });
         }
         task->removeObserver(this);
         if (const NodePtr group = node->parentNode()) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class DLoadingItemViewCtr;
 class DownloadNode;
 class DownloadTableView;
 class DownloadingActionViewCtrl;
@@ -198,5 +199,7 @@ private:
     std::shared_ptr<QVMediaDownloadTaskDispatcher> m_mediaDownloadDispatcher;
     DownloadingActionViewCtrl* m_downloadingActionViewCtrl = nullptr;
     std::shared_ptr<CMMenu> m_cmMenu;
+    // Rows of removed tasks, kept until the current message has returned.
+    QList<std::shared_ptr<DLoadingItemViewCtr>> m_retiredRows;
     bool m_isTaskAdd = false;
 };
