@@ -1,5 +1,7 @@
 #include "Pocketrin/Utils.h"
 
+#include "Platform/AppPaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,4 +24,10 @@ bool Utils::createDirectory(const QString& path)
 QString Utils::getFileName(const QString& path)
 {
     return QFileInfo(path).completeBaseName();
+}
+
+QString Utils::localTempPath()
+{
+    const QString folder = AppPaths::cacheDir();
+    return AppPaths::makePrivateFolder(folder) ? folder : QString();
 }

@@ -17,4 +17,7 @@ public:
     static bool createDirectory(const QString& path);
     // The last component of `path` without its extension ("clip" for "/a/clip.mp4").
     static QString getFileName(const QString& path);
+    // The application's own cache folder (made 0700 when missing), never the shared temporary
+    // folder: files kept there are private to the user. Empty when it cannot be made.
+    static QString localTempPath();
 };

@@ -48,4 +48,7 @@ QString dvClip();
 QString dvInMovClip();
 QString realMediaClip();
 
+// The number of streams ffprobe finds in the file; 0 when it cannot be opened.
+int probeStreams(const QString& path);
+
 } // namespace MediaFixtures

@@ -8,6 +8,7 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "DownloadingPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -101,7 +102,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("toolbox"), renderToolboxPage},
                                              {QStringLiteral("vr-converter"), renderVRConverterPage},
                                              {QStringLiteral("trim"), renderTrimPage},
-                                             {QStringLiteral("player"), renderPlayerPage}};
+                                             {QStringLiteral("player"), renderPlayerPage},
+                                             {QStringLiteral("downloading"), renderDownloadingPage},
+                                             {QStringLiteral("download-dialogs"), renderDownloadDialogsPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

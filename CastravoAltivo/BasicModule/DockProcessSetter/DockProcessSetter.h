@@ -39,6 +39,8 @@ public:
     static QImage applicationIcon();
     // Makes it the icon of the application and its windows (at start, and after a run).
     static void showApplicationIcon();
+    // The launcher entry's progress (0 to 1) and count, shown; for other tiles than a run's.
+    void showLauncherProgressCount(double progress, int64_t count) const { sendLauncherUpdate(progress, count, true); }
 
     // The object path of the launcher signal, and the application's address in it.
     static inline const QString kLauncherInterface = QStringLiteral("com.canonical.Unity.LauncherEntry");

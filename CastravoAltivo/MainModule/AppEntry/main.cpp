@@ -10,6 +10,7 @@
 #include "MainModule/AppEntry/QuitSignalHandler.h"
 #include "MainModule/Convert/ConvertViewCtrl.h"
 #include "MainModule/MediaPlayer/MediaPlayerCompressPreviewer.h"
+#include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
@@ -225,6 +226,7 @@ int main(int argc, char* argv[])
     MediaPlayerCompressPreviewer::registerShared();
     MainPageRegistry pages;
     pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
+    pages.download = [] { return std::make_unique<DownloadViewCtrl>(); };
     CameraHubForMainWindow cameras;
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };

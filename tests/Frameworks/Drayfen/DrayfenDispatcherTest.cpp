@@ -3,7 +3,7 @@
 // "Downloading" table across restarts, limits, secrets and failures.
 
 #include "DrayfenTestSupport.h"
-#include "MediaRangeServer.h"
+#include "support/MediaRangeServer.h"
 
 #include "Drayfen/DirectTransfers.h"
 #include "Drayfen/Drayfen.h"

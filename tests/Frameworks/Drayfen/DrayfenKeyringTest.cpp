@@ -2,7 +2,7 @@
 // of this test's own, so nothing real is touched.
 
 #include "DrayfenTestSupport.h"
-#include "MediaRangeServer.h"
+#include "support/MediaRangeServer.h"
 
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"

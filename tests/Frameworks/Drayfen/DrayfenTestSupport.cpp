@@ -4,6 +4,7 @@
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/DrayfenPaths.h"
 
+#include "support/MediaFixtures.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -173,14 +174,7 @@ bool hasPartialFolder(const QString& path)
 
 int probeStreams(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=index"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        return 0;
-    }
-    return int(QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    return MediaFixtures::probeStreams(path);
 }
 
 } // namespace DrayfenTest

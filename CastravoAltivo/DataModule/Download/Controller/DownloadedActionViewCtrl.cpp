@@ -1,5 +1,6 @@
 #include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
 
+#include "DataModule/Download/Controller/RowWidgets.h"
 #include "DataModule/Download/View/PauseConverterButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
@@ -9,19 +10,13 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+using namespace RowWidgets;
+
 namespace {
 
 QString localized(const char* text)
 {
     return QCoreApplication::translate("Localizable", text);
-}
-
-// A button of one image and its pressed form (normal, hover, pressed, disabled).
-void setImages(MGHoverButton* button, const char* normal, const char* pressed)
-{
-    const QString image = QString::fromLatin1(normal);
-    UIManager::setupHoverButtonThemeInMain(
-        button, QStringList{image, image, QString::fromLatin1(pressed), image}.join(QLatin1Char(',')));
 }
 
 } // namespace
@@ -85,8 +80,8 @@ void DownloadedActionViewCtrl::theme()
 {
     m_converterButton->setButtonDisplayType(MGHoverButtonDisplayTypeFill);
     m_transferButton->setButtonDisplayType(MGHoverButtonDisplayTypeFill);
-    setImages(m_deleteConverterButton, "mainform-745", "mainform-747");
-    setImages(m_deleteButton, "Slice-picture-27_", "Slice-picture-29_");
+    setButtonImages(m_deleteConverterButton, "mainform-745", "mainform-747");
+    setButtonImages(m_deleteButton, "Slice-picture-27_", "Slice-picture-29_");
     if (m_view) {
         m_view->update();
     }
@@ -166,11 +161,11 @@ void DownloadedActionViewCtrl::clickStopConverter()
 void DownloadedActionViewCtrl::setPauseAction()
 {
     m_pauseForm = true;
-    setImages(m_pauseButton, "mainform-761", "mainform-763");
+    setButtonImages(m_pauseButton, "mainform-761", "mainform-763");
 }
 
 void DownloadedActionViewCtrl::setStartAction()
 {
     m_pauseForm = false;
-    setImages(m_pauseButton, "mainform-769", "mainform-771");
+    setButtonImages(m_pauseButton, "mainform-769", "mainform-771");
 }

@@ -2,6 +2,7 @@
 
 #include "DataModule/Converter/View/HMEditTitle.h"
 #include "DataModule/Download/Controller/DownloadedItemViewCtrlDelegate.h"
+#include "DataModule/Download/Controller/RowWidgets.h"
 #include "DataModule/Download/Model/DownloadNode.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 
+using namespace RowWidgets;
+
 namespace {
 
 QString localized(const char* text)
@@ -48,46 +51,10 @@ constexpr int kDefaultRowWidth = 860;
 const QRect kTitleFrame(186, 10, 380, 22);
 const QRect kBoxFrame(186, 36, 460, 40);
 
-QLabel* imageLabel(QWidget* parent, const QRect& frame)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(frame);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 void setSliceImage(QLabel* label, const QString& slice, const QString& sheet = QStringLiteral("MainSlice"))
 {
     label->setProperty("slice", slice);
     label->setPixmap(QPixmap::fromImage(UIManager::sliceNamed(slice, sheet)));
-}
-
-QLabel* textLabel(QWidget* parent, const QRect& frame, int pointSize = 12)
-{
-    auto* label = new QLabel(parent);
-    // File, page and device names are shown as typed, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
-}
-
-void fill(QFrame* frame, const QColor& colour)
-{
-    QPalette colours = frame->palette();
-    colours.setColor(QPalette::Window, colour);
-    frame->setPalette(colours);
-    frame->setAutoFillBackground(colour.alpha() > 0);
 }
 
 bool isWaitingOrRunning(uint64_t status)

@@ -3,6 +3,7 @@
 #include "DataModule/Download/Model/DownloadNodeRow.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 
+#include "Drayfen/QVMediaDownloadTask.h"
 #include "Platform/MainQueue.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ DownloadNode::DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& 
 {
 }
 
+std::shared_ptr<DownloadNode> DownloadNode::createWithTask(std::shared_ptr<QVMediaDownloadTask> task,
+                                                           const QString& playlistName, const QString& playlistID)
+{
+    auto node = std::make_shared<DownloadNode>(nullptr, playlistName, playlistID);
+    node->m_mediaDownloadTask = std::move(task);
+    return node;
+}
+
 DownloadNode::~DownloadNode() = default;
 
 void DownloadNode::addChildrenNode(const std::shared_ptr<DownloadNode>& node)
@@ -23,7 +32,22 @@ void DownloadNode::addChildrenNode(const std::shared_ptr<DownloadNode>& node)
     }
     m_childrenNode.append(node);
     node->m_parentNode = weak_from_this();
-    if (m_childrenNode.size() < 2 || !node->m_downloadData) {
+    if (m_childrenNode.size() < 2) {
+        return;
+    }
+    if (node->m_mediaDownloadTask) {
+        std::stable_sort(m_childrenNode.begin(), m_childrenNode.end(),
+                         [](const std::shared_ptr<DownloadNode>& a, const std::shared_ptr<DownloadNode>& b) {
+                             const auto& left = a->m_mediaDownloadTask;
+                             const auto& right = b->m_mediaDownloadTask;
+                             if (!left || !right) {
+                                 return !left && right;
+                             }
+                             return left->indexInPlaylist() < right->indexInPlaylist();
+                         });
+        return;
+    }
+    if (!node->m_downloadData) {
         return;
     }
     // Members without a record sort first; equal positions keep their order.

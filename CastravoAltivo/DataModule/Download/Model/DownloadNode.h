@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 
+class DLoadingItemViewCtr;
 class DownloadNodeRow;
 class DownloadedItem;
+class QVMediaDownloadTask;
 
 // A node of a media list's tree: one record and the row that shows it, or the group of the
 // members of one web playlist (a group has no record, only children). The node is the listener
@@ -31,6 +33,10 @@ public:
     // A node that also carries its playlist's name and identifier; with no record it is the
     // playlist's group.
     DownloadNode(std::shared_ptr<DownloadedItem> data, const QString& playlistName, const QString& playlistID);
+    // A node of the downloading list over one engine task; with a playlist name it is a member
+    // of that playlist's group (a node made with no record and no task).
+    static std::shared_ptr<DownloadNode> createWithTask(std::shared_ptr<QVMediaDownloadTask> task,
+                                                        const QString& playlistName, const QString& playlistID);
     ~DownloadNode() override;
     DownloadNode(const DownloadNode&) = delete;
     DownloadNode& operator=(const DownloadNode&) = delete;
@@ -58,9 +64,17 @@ public:
     const std::shared_ptr<DownloadNodeRow>& downloadViewCtrl() const { return m_downloadViewCtrl; }
     void setDownloadViewCtrl(std::shared_ptr<DownloadNodeRow> row) { m_downloadViewCtrl = std::move(row); }
     const std::shared_ptr<DownloadNodeRow>& downloadedItemViewCtr() const { return m_downloadViewCtrl; }
+    // The engine task of a downloading-list node; null for the other lists' nodes and for groups.
+    const std::shared_ptr<QVMediaDownloadTask>& mediaDownloadTask() const { return m_mediaDownloadTask; }
+    // The downloading row, made on the node's first display and kept until the node goes.
+    const std::shared_ptr<DLoadingItemViewCtr>& downloadingItemViewCtr() const { return m_downloadingItemViewCtr; }
+    void setDownloadingItemViewCtr(std::shared_ptr<DLoadingItemViewCtr> row)
+    {
+        m_downloadingItemViewCtr = std::move(row);
+    }
 
-    // Adds a member (kept sorted by its record's playlist position) and becomes its parent; null
-    // is ignored.
+    // Adds a member (kept sorted by its record's playlist position, or its task's index in the
+    // playlist) and becomes its parent; null is ignored.
     void addChildrenNode(const std::shared_ptr<DownloadNode>& node);
     // Clears the member's parent and takes it out of the members; the display array stays as it
     // is until the list rebuilds it.
@@ -106,4 +120,6 @@ private:
     bool m_isPlaylistNode = false;
     std::shared_ptr<DownloadedItem> m_downloadData;
     std::shared_ptr<DownloadNodeRow> m_downloadViewCtrl;
+    std::shared_ptr<QVMediaDownloadTask> m_mediaDownloadTask;
+    std::shared_ptr<DLoadingItemViewCtr> m_downloadingItemViewCtr;
 };

@@ -1,5 +1,7 @@
 #include "DataModule/Download/View/DownloadTableView.h"
 
+#include "DataModule/Download/View/DownloadCell.h"
+
 #include "DataModule/Download/View/DownloadTableViewDataSource.h"
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "DataModule/Download/View/DownloadViewConstants.h"
@@ -12,6 +14,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QtMath>
 
@@ -66,9 +70,8 @@ void DownloadTableView::reloadData()
     for (int row = 0; row < rows; ++row) {
         setRowHeight(row, std::max(1, m_dataSource->tableViewHeightOfRow(this, row)));
         if (QWidget* widget = widgets.at(row)) {
-            if (widget->parentWidget() != viewport()) {
-                widget->setParent(viewport());
-            }
+            DownloadCell cell;
+            cell.setCellView(widget, viewport());
             widget->show();
         }
     }
@@ -306,8 +309,16 @@ void DownloadTableView::reportMouseMove(const QPointF& globalPosition)
 
 void DownloadTableView::paintEvent(QPaintEvent* event)
 {
-    // The rows' widgets draw everything, the selected look too: the table paints neither cells nor
-    // a selection highlight over its ground.
+    // Each row's ground: the selection colour under a selected row, the list colour under the
+    // others; the row widgets draw the rest over it.
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QRect frame(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+        if (frame.intersects(dirty)) {
+            DownloadCell::drawWithFrame(painter, frame, selectionModel()->isRowSelected(row, QModelIndex()));
+        }
+    }
     event->accept();
 }
 
@@ -326,6 +337,7 @@ void DownloadTableView::scrollContentsBy(int dx, int dy)
 void DownloadTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
+    viewport()->update();
     emit selectionDidChange(this);
 }
 

@@ -81,6 +81,15 @@ void QVUrlLabel::resetAttributedString()
     update();
 }
 
+void QVUrlLabel::resetPlainString()
+{
+    m_textColor = m_normalForegroundColor;
+    m_underlined = false;
+    m_textFrame = alignedTextFrame();
+    resetTrackingArea();
+    update();
+}
+
 void QVUrlLabel::resetMoveOverAttributedString()
 {
     m_textColor = m_moveOverForegroundColor;

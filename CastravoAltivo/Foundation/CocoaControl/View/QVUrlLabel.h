@@ -47,6 +47,8 @@ public:
     void resetMoveOverAttributedString();
     // Underline only; the text frame is the whole text area.
     void resetAttributedStringEx();
+    // Plain text: normal colour, no underline, the text frame as for the normal look.
+    void resetPlainString();
     // The hover area becomes the current text frame.
     void resetTrackingArea();
 

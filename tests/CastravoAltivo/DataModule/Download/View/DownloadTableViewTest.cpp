@@ -2,6 +2,7 @@
 #include "DataModule/Download/View/DownloadTableViewDataSource.h"
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "DataModule/Download/View/DownloadViewConstants.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Platform/NotificationCenter.h"
 #include "support/ModalWait.h"
 #include "support/TestWait.h"
@@ -342,18 +343,19 @@ TEST_F(TableTest, RowWidgetsFollowTheirRowsAndStayTheLists)
     EXPECT_EQ(shown->parentWidget(), nullptr);
 }
 
-TEST_F(TableTest, PaintsNoSelectionOfItsOwn)
+TEST_F(TableTest, PaintsTheListGroundAndTheSelectionUnderItsRows)
 {
     setUpTable(3);
     table->selectRowIndexes({1}, false);
     QPalette palette = table->viewport()->palette();
-    palette.setColor(QPalette::Base, QColor(10, 20, 30));
     palette.setColor(QPalette::Highlight, QColor(200, 0, 0));
     table->viewport()->setPalette(palette);
     const QImage picture = table->viewport()->grab().toImage();
-    // The row widgets paint nothing, so the selected row shows the same ground as the others.
-    EXPECT_EQ(picture.pixelColor(rowCentre(1)), QColor(10, 20, 30));
-    EXPECT_EQ(picture.pixelColor(rowCentre(0)), QColor(10, 20, 30));
+    // The row widgets paint nothing: under them the table's cells show the theme's selection
+    // colour for the selected row and the list colour for the others, never the palette's.
+    EXPECT_EQ(picture.pixelColor(rowCentre(1)).rgb(), ThemeColor::tableViewSelete_Color().color().rgb());
+    EXPECT_EQ(picture.pixelColor(rowCentre(0)).rgb(), ThemeColor::tableViewcommon_Color().color().rgb());
+    EXPECT_EQ(picture.pixelColor(rowCentre(2)).rgb(), ThemeColor::tableViewcommon_Color().color().rgb());
 }
 
 TEST_F(TableTest, TellsTheListOfTheMouseOverItsRows)

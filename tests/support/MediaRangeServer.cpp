@@ -1,4 +1,4 @@
-#include "MediaRangeServer.h"
+#include "support/MediaRangeServer.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,0 +1,6 @@
+#include "DataModule/Download/View/SuggestionWindow.h"
+
+SuggestionWindow::SuggestionWindow(const QRect& contentRect, QWidget* parent) : PopupWindow(parent)
+{
+    setGeometry(contentRect);
+}
