@@ -12,6 +12,7 @@
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
+#include "MainModule/Transfer/TransferViewCtrl.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -225,6 +226,7 @@ int main(int argc, char* argv[])
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
     pages.mediaBrowser = [] { return std::make_unique<MediaBrowserController>(); };
+    pages.transfer = [] { return std::make_unique<TransferViewCtrl>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
     QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());
@@ -240,6 +242,8 @@ int main(int argc, char* argv[])
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
         cameras.start();
+        // Phones are listened for from now on: the manager starts its Android and iOS backends.
+        QThreadPool::globalInstance()->start([] { Devorin::defaultManager(); });
         // The program's icon on the application and every window; drawing it from its SVG would
         // hold up the first frame.
         DockProcessSetter::showApplicationIcon();
