@@ -38,6 +38,7 @@
 #include "SettingsPage.h"
 #include "ShellPage.h"
 #include "TimelinePage.h"
+#include "TransferPages.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -92,7 +93,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},
-                                             {QStringLiteral("timeline"), renderTimelinePage}};
+                                             {QStringLiteral("timeline"), renderTimelinePage},
+                                             {QStringLiteral("transfer-connect"), renderTransferConnectPage},
+                                             {QStringLiteral("transfer"), renderTransferPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -84,6 +84,20 @@ TransferViewCtrl::~TransferViewCtrl()
     m_manager->removeDelegate(this);
     NotificationCenter::defaultCenter().removeObserver(this);
     closeWaitPopup();
+    // What goes below reports to the filter no more.
+    if (m_view) {
+        m_view->removeEventFilter(this);
+    }
+    if (m_boxBody) {
+        m_boxBody->removeEventFilter(this);
+    }
+    if (m_tableView) {
+        m_tableView->viewport()->removeEventFilter(this);
+    }
+    if (m_popupWindow) {
+        m_popupWindow->removeEventFilter(this);
+    }
+    m_tableView = nullptr;
     if (m_popupWindow) {
         delete m_popupWindow.data();
     } else {

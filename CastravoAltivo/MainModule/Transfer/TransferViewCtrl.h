@@ -142,7 +142,7 @@ private:
     Services m_services;
 
     QPointer<QWidget> m_view;
-    QWidget* m_boxBody = nullptr;
+    QPointer<QWidget> m_boxBody;
     BackgroundView* m_topBox = nullptr;
     MGPopupButton* m_btnAddFiles = nullptr;
     MGPullDownButton* m_btnDeviceList = nullptr;

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace ConnectPageStyle;
 
 StartConnectViewCtrl::StartConnectViewCtrl(QObject* parent) : QObject(parent)
@@ -18,10 +20,12 @@ StartConnectViewCtrl::StartConnectViewCtrl(QObject* parent) : QObject(parent)
     m_view->setObjectName(QStringLiteral("StartConnectView"));
     m_view->resize(kWidth, kHeight);
     m_picture = makePicture(m_view, QRect(40, 110, 240, 180));
-    const int titleHeight =
-        kTitleHeight + (CommonFunUI::localLanguage() == QLatin1String("ja") ? kJapaneseExtraHeight : 0);
     m_title = makeLabel(m_view, ConnectPageStyle::tr("Connect your device with USB cable"), 24, false,
-                        QRect(310, 90, 470, titleHeight));
+                        QRect(310, 90, 470, kTitleHeight));
+    // As tall as its text needs at this width (two lines in longer languages), and taller in Japanese.
+    const int titleHeight = std::max(kTitleHeight, m_title->heightForWidth(m_title->width())) +
+                            (CommonFunUI::localLanguage() == QLatin1String("ja") ? kJapaneseExtraHeight : 0);
+    m_title->resize(m_title->width(), titleHeight);
     int y = 90 + titleHeight + 6;
     m_subtitle = makeLabel(
         m_view, ConnectPageStyle::tr("After the device is connected, you can directly transfer files to the device."),

@@ -132,15 +132,14 @@ TransferManagerViewCtrl::~TransferManagerViewCtrl()
         m_tableview->setDataSource(nullptr);
         m_tableview->setMouseListener(nullptr);
     }
-    // The rows stay with their device; they stop asking this list anything.
+    // The shown rows go with the list, here on the GUI thread: a node may outlive it in a report
+    // still queued, and a row widget must not end there (at the application's end, in Qt's own
+    // clean-up of the queue). The records stay with their device.
     for (const auto& node : nodes()) {
         if (DownloadedItemViewCtrl* row = rowFor(node)) {
             row->setDelegate(nullptr);
-            if (row->view()) {
-                row->view()->hide();
-                row->view()->setParent(nullptr);
-            }
         }
+        node->setDownloadViewCtrl(nullptr);
     }
     delete m_playButton.data();
     delete m_view.data();

@@ -51,6 +51,7 @@ protected:
         for (const auto& device : created) {
             device->setDeviceDelegate(nullptr);
         }
+        flushQueuedWork();
     }
 
     QVMobileDeviceDataSource devices;

@@ -1,6 +1,7 @@
 // The Transfer module in the running window: files handed over while no phone is ready wait, the
 // stand-in adb then reports a phone, the Transfer tab walks the connection flow to the task list,
 // and Transfer All writes the files into the phone's tree (the AVI converted to MP4).
+#include "CastravoAltivo/MainModule/Transfer/TransferTestSupport.h"
 #include "DataModule/Download/Controller/DownloadedItemViewCtrl.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -164,5 +165,5 @@ TEST(TransferEndToEnd, WaitingFilesGoToTheStandinPhoneOnceItConnects)
     }
     window.reset();
     manager.stop();
-    TestWait::until([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+    flushQueuedWork();
 }

@@ -62,6 +62,7 @@ protected:
         if (device) {
             device->setDeviceDelegate(nullptr);
         }
+        flushQueuedWork();
     }
 
     std::shared_ptr<QVMobileDeviceItem> makeDevice(uint64_t platform)

@@ -68,6 +68,7 @@ protected:
         for (const auto& device : made) {
             device->setDeviceDelegate(nullptr);
         }
+        flushQueuedWork();
     }
 
     std::shared_ptr<FolderDevice> makeDevice(uint64_t platform, const QString& serial)

@@ -3,6 +3,10 @@
 #include "support/FolderDevice.h"
 
 #include "Platform/NotificationCenter.h"
+#include "support/TestWait.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <QList>
 #include <QString>
@@ -61,3 +65,14 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_events;
 };
+
+// Lets the workers end and runs what they queued to the GUI thread: a report left in the queue
+// would otherwise end (with the rows it holds) in the application's own clean-up.
+inline void flushQueuedWork()
+{
+    TestWait::until([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
