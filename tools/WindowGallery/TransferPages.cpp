@@ -162,12 +162,15 @@ bool renderTransferPage(const QString& output)
             QApplication::processEvents();
             QThread::msleep(10);
         }
+        // Its content as it settles after the zoom.
+        page.popupWindow()->interruptZoom();
+        QApplication::processEvents();
         const QRect cell = page.waitTable()->visualRect(page.waitTable()->model()->index(1, 0));
         page.waitTableMouseMoved(cell.center());
         QApplication::processEvents();
         QImage combined = window.grab().toImage();
         QPainter painter(&combined);
-        const QImage popup = page.popupWindow()->grab().toImage();
+        const QImage popup = page.popupWindow()->contentView()->grab().toImage();
         const QPoint at = window.mapFromGlobal(page.popupWindow()->geometry().topLeft());
         painter.drawImage(at, popup);
         painter.end();

@@ -173,6 +173,8 @@ void TransferViewCtrl::showWaitTransferView()
 {
     closeWaitPopup();
     reloadWaitTable();
+    // The size the list needs, taken before the window makes its content its own size.
+    const QSize size = m_arrowView->size();
     if (!m_popupWindow) {
         m_popupWindow = new ATPopupWindow;
         m_popupWindow->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
@@ -182,9 +184,9 @@ void TransferViewCtrl::showWaitTransferView()
     }
     // Centred over the label, its bottom (the arrow's tip) on the label's top.
     const QPoint labelTop = m_lblWaitTransfer->mapToGlobal(QPoint(0, 0));
-    const QSize size = m_arrowView->size();
     m_popupWindow->setGeometry(labelTop.x() + m_lblWaitTransfer->width() / 2 - size.width() / 2,
                                labelTop.y() - size.height(), size.width(), size.height());
+    m_arrowView->setGeometry(QRect(QPoint(0, 0), size));
     if (QWidget* window = m_view ? m_view->window() : nullptr) {
         window->installEventFilter(this);
     }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace ConnectPageStyle;
 
 namespace {
@@ -88,13 +90,14 @@ QWidget* ConnectFailedViewCtrl::makeVariant(int type)
     m_picture->setProperty("pictureName", QString::fromLatin1(look.picture));
     int buttonY = 200;
     if (type == Generic) {
-        m_tip = makeLabel(view, ConnectPageStyle::tr(look.text), 24, false, QRect(310, 40, 470, 40));
+        m_tip = makeLabel(view, ConnectPageStyle::tr(look.text), 24, false, QRect(310, 30, 470, 40));
+        m_tip->resize(470, std::max(40, m_tip->heightForWidth(470)));
         const QString lines[] = {
             ConnectPageStyle::tr("1. Re-plug your device and try again."),
             ConnectPageStyle::tr("2. Try another USB cable or USB port."),
             ConnectPageStyle::tr("3. Restart %@.").replace(QLatin1String("%@"), bundleName()),
         };
-        int y = 92;
+        int y = m_tip->geometry().bottom() + 12;
         for (const QString& line : lines) {
             makeLabel(view, line, 12, false, QRect(310, y, 470, 20))->setObjectName(QStringLiteral("failureLine"));
             y += 24;

@@ -126,10 +126,11 @@ QWidget* USBDebugViewCtrl::makeTab(const QList<int>& tags)
         // A numbered step card: its number keeps its short text, its field takes the step text.
         auto* numberLabel = makeLabel(tab, QString::number(number++), 20, true, QRect(x, 10, 30, 30));
         numberLabel->setObjectName(QStringLiteral("stepNumber"));
-        auto* field = makeLabel(tab, QStringLiteral("Step of the guide"), 12, false, QRect(x, 50, 160, 60));
+        auto* field = makeLabel(tab, QStringLiteral("Step of the guide"), 12, false, QRect(x, 50, 136, 110));
+        field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         field->setProperty("tag", tag);
         field->setObjectName(QStringLiteral("stepText"));
-        x += 180;
+        x += 144;
     }
     for (QLabel* field : tab->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (field->text().size() >= kStepTextMinLength) {

@@ -1,6 +1,5 @@
 // The transfer task list's commands: the menu and its enabling, remove, the vanished-file
 // question, reveal, play with previous and next, and the after-tasks picker.
-#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/TimeScheduler/TimeSchedulerViewCtrl.h"
 #include "Basterra/IM_Logger.h"
 #include "DataModule/Download/Controller/DownloadedItemViewCtrl.h"
@@ -11,7 +10,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/DataLayer/TransferDataItem.h"
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
-#include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Transfer/DeviceTransfer/TransferManagerViewCtrl.h"
 #include "MainModule/Transfer/TransferConstants.h"
@@ -147,12 +146,7 @@ void TransferManagerViewCtrl::deleteNodes(const DownloadNode::NodeList& list, bo
         bool doNotRemind = false;
         auto confirm = m_services.confirmDelete;
         if (!confirm) {
-            confirm = [](bool everything, const QRect& parent, bool* remind) {
-                const int answer = everything ? DeleteModalWindowCtr::showDeleteAllItemsTipHiddenCheck(parent)
-                                              : DeleteModalWindowCtr::showDeleteItemsTipHiddenCheck(parent);
-                *remind = DeleteModalWindowCtr::doNotRemindNextTime();
-                return answer;
-            };
+            confirm = MediaListActions::confirmDelete;
         }
         if (confirm(all, pageWindowFrame(), &doNotRemind) == 0) {
             return;
@@ -207,16 +201,10 @@ bool TransferManagerViewCtrl::checkSelectedFilesExist(const std::shared_ptr<Down
     if (m_tableview && m_tableview->selectedRowIndexes().size() > 1) {
         return false;
     }
-    const QString message = localized("The video could not be used because the original file could not be found. ") +
-                            QLatin1Char('\n') + localized("Would you like to locate it or remove it from the list?");
-    auto ask = m_services.askMissingFile;
-    if (!ask) {
-        ask = [](const QString& text, const QString& note, const QRect& parent) {
-            return MGMessageBox::questionTitleNote(text, QString(), note, localized("Locate"), localized("Remove"),
-                                                   localized("Cancel"), QImage(), parent);
-        };
-    }
-    const int answer = ask(message, record->fileName(), pageWindowFrame());
+    const int answer =
+        m_services.askMissingFile
+            ? m_services.askMissingFile(MediaListActions::missingFileMessage(), record->fileName(), pageWindowFrame())
+            : MediaListActions::askMissingFile(record->fileName(), pageWindowFrame());
     if (answer == 2) {
         removeNodes({node});
         refreshTransferTableView();

@@ -22,6 +22,7 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Transfer/DeviceTransfer/Task/TransferFileItem.h"
@@ -429,6 +430,13 @@ void TransferManagerViewCtrl::transferItemToDevices(const DownloadNode::NodeList
         if (!data || data->transferItem()) {
             continue;
         }
+        // A file that went since it was listed is never sent; asked about when it is the only one.
+        if (!QFileInfo::exists(data->filePath())) {
+            if (list.size() == 1) {
+                checkSelectedFilesExist(node);
+            }
+            continue;
+        }
         taken << data;
         data->addDelegate(node);
         data->setTaskStatus(DownloadedItemTaskStatusWaiting);
@@ -609,22 +617,12 @@ int TransferManagerViewCtrl::tableViewHeightOfRow(DownloadTableView*, int)
 
 void TransferManagerViewCtrl::takeBackActionView()
 {
-    if (!m_downloadedActionViewCtrl) {
-        return;
-    }
-    if (QWidget* bar = m_downloadedActionViewCtrl->view(); bar && bar->parentWidget()) {
-        bar->hide();
-        bar->setParent(nullptr);
-    }
-    m_downloadedActionViewCtrl->setDelegate(nullptr);
+    MediaListActions::takeBackActionView(m_downloadedActionViewCtrl);
 }
 
 void TransferManagerViewCtrl::takeBackPlayButton()
 {
-    if (m_playButton && m_playButton->parentWidget()) {
-        m_playButton->hide();
-        m_playButton->setParent(nullptr);
-    }
+    MediaListActions::takeBackPlayButton(m_playButton);
 }
 
 void TransferManagerViewCtrl::tableViewMouseMoved(DownloadTableView* table, const QPointF& position)

@@ -156,9 +156,12 @@ TEST_F(TransferList, TransferAllDuringARunTakesOnlyFreeRowsAndTheNextTaskWaits)
     ASSERT_TRUE(TestWait::until([&] { return statusOf(0) == 4 && statusOf(1) == 4 && statusOf(2) == 4; }));
     EXPECT_EQ(device->writtenPaths().size(), 3);
     EXPECT_FALSE(list.hasTransferTask());
-    // A finished row is not sent again.
+    // A finished row is not sent again, nor a row whose file went.
+    list.addTransferItem({record(file(QStringLiteral("four.mp4")))}, phone);
+    QFile::remove(list.nodes().first()->downloadItem()->filePath());
     list.transferAll();
     EXPECT_EQ(list.taskManager()->tasks().last()->items().size(), 0);
+    EXPECT_EQ(statusOf(0), 0u);
 }
 
 TEST_F(TransferList, MenuEnablingTable)
