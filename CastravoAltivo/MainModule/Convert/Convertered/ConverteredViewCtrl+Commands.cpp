@@ -16,7 +16,6 @@
 #include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 
 #include <QCoreApplication>
@@ -198,20 +197,9 @@ void ConverteredViewCtrl::removeEntries(DownloadNode::NodeList nodes)
 
 void ConverteredViewCtrl::deleteNodes(DownloadNode::NodeList nodes, bool all)
 {
-    const QString& remindKey = all ? kDoNotRemindDeleteAll4Converted : kDoNotRemindDelete4Converted;
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(remindKey)) {
-        bool doNotRemind = false;
-        auto confirm = m_services.confirmDelete;
-        if (!confirm) {
-            confirm = MediaListActions::confirmDelete;
-        }
-        if (confirm(all, pageWindowFrame(), &doNotRemind) == 0) {
-            return;
-        }
-        if (doNotRemind) {
-            defaults.setBool(true, remindKey);
-        }
+    if (!MediaListActions::deleteConfirmed(all ? kDoNotRemindDeleteAll4Converted : kDoNotRemindDelete4Converted, all,
+                                           pageWindowFrame(), m_services.confirmDelete)) {
+        return;
     }
     removeEntries(nodes);
     for (const auto& node : nodes) {

@@ -3,6 +3,7 @@
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
+#include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,6 +40,22 @@ int confirmDelete(bool all, const QRect& parentRect, bool* doNotRemind)
         *doNotRemind = DeleteModalWindowCtr::doNotRemindNextTime();
     }
     return answer;
+}
+
+bool deleteConfirmed(const QString& remindKey, bool all, const QRect& parentRect, const ConfirmDelete& confirm)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.boolForKey(remindKey)) {
+        return true;
+    }
+    bool doNotRemind = false;
+    if ((confirm ? confirm : ConfirmDelete(confirmDelete))(all, parentRect, &doNotRemind) == 0) {
+        return false;
+    }
+    if (doNotRemind) {
+        defaults.setBool(true, remindKey);
+    }
+    return true;
 }
 
 void takeBackActionView(DownloadedActionViewCtrl* actionView)

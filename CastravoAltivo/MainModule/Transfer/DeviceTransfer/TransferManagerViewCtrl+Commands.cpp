@@ -16,7 +16,6 @@
 #include "MainModule/Transfer/TransferConstants.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -140,20 +139,9 @@ void TransferManagerViewCtrl::removeNodes(const DownloadNode::NodeList& list)
 
 void TransferManagerViewCtrl::deleteNodes(const DownloadNode::NodeList& list, bool all)
 {
-    const QString& remindKey = all ? kDoNotRemindDeleteAll4Transfer : kDoNotRemindDelete4Transfer;
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(remindKey)) {
-        bool doNotRemind = false;
-        auto confirm = m_services.confirmDelete;
-        if (!confirm) {
-            confirm = MediaListActions::confirmDelete;
-        }
-        if (confirm(all, pageWindowFrame(), &doNotRemind) == 0) {
-            return;
-        }
-        if (doNotRemind) {
-            defaults.setBool(true, remindKey);
-        }
+    if (!MediaListActions::deleteConfirmed(all ? kDoNotRemindDeleteAll4Transfer : kDoNotRemindDelete4Transfer, all,
+                                           pageWindowFrame(), m_services.confirmDelete)) {
+        return;
     }
     // Runs already under way for these rows go on.
     removeNodes(list);
