@@ -152,8 +152,16 @@ QStringList FolderDevice::writtenPaths() const
     return m_written;
 }
 
+void FolderDevice::setDisplayName(const QString& name)
+{
+    DeviceInfoRecord::Fields fields = m_info->fields();
+    fields.displayName = name;
+    m_info->setFields(fields);
+}
+
 uint64_t FolderDevice::attemptConnection(QString& error)
 {
+    ++m_attempts;
     const uint64_t status = m_connectResult.load();
     if (status != DeviceConnectionConnected) {
         error = QStringLiteral("The folder phone refused the connection.");

@@ -28,6 +28,14 @@ public:
 
     // The status the next `connect` gives (4 by default).
     void setConnectResult(uint64_t status) { m_connectResult = status; }
+    // The status the device reports now, as if an attempt had left it there.
+    void setStatus(uint64_t status) { setConnectionStatus(status); }
+    // What `connectPrepareCheck` answers (15, every check passed, by default).
+    void setPrepareCheck(uint64_t check) { m_prepareCheck = check; }
+    // How many connection attempts were made.
+    int attempts() const { return m_attempts.load(); }
+    // The name the device gives (a null text for none).
+    void setDisplayName(const QString& name);
     // Storage figures; a negative total leaves that storage out.
     void setStorage(int64_t cardTotal, int64_t cardUsed, int64_t externalTotal = -1, int64_t externalUsed = 0,
                     int64_t memoryTotal = -1, int64_t memoryUsed = 0);
@@ -50,7 +58,7 @@ public:
     // Takes the device away (the delegate hears it).
     void remove() { markRemoved(); }
 
-    uint64_t connectPrepareCheck() const override { return kAllPrepareChecksPassed; }
+    uint64_t connectPrepareCheck() const override { return m_prepareCheck.load(); }
     uint64_t OSPlatform() const override { return m_info->OSPlatform(); }
     std::shared_ptr<IDeviceInfo> deviceInfo() const override { return m_info; }
     std::shared_ptr<ILoadable> deviceStatistics() const override { return m_info; }
@@ -75,6 +83,8 @@ private:
     std::shared_ptr<IFileManager> m_files;
     std::shared_ptr<StorageInfosRecord> m_storage;
     std::atomic<uint64_t> m_connectResult{DeviceConnectionConnected};
+    std::atomic<uint64_t> m_prepareCheck{kAllPrepareChecksPassed};
+    std::atomic<int> m_attempts{0};
     std::atomic<int64_t> m_writeResult{AsyncTaskResultSucceeded};
     std::atomic<int64_t> m_nextId{1};
     mutable std::mutex m_mutex;

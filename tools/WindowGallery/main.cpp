@@ -43,6 +43,7 @@
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
 #include "TrimPage.h"
+#include "TransferPages.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -104,7 +105,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("trim"), renderTrimPage},
                                              {QStringLiteral("player"), renderPlayerPage},
                                              {QStringLiteral("downloading"), renderDownloadingPage},
-                                             {QStringLiteral("download-dialogs"), renderDownloadDialogsPage}};
+                                             {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
+                                             {QStringLiteral("transfer-connect"), renderTransferConnectPage},
+                                             {QStringLiteral("transfer"), renderTransferPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -307,4 +307,17 @@ bool startsWith(const QString& text, const QString& prefix)
     return !prefix.isEmpty() && text.toLower().startsWith(prefix.toLower());
 }
 
+QString stringByTruncatingMiddleToLength(const QString& text, int length, bool wholeWords)
+{
+    (void)wholeWords;
+    if (length <= 0) {
+        return QString();
+    }
+    if (text.size() <= length) {
+        return text;
+    }
+    const int tail = (length - 3) / 3;
+    return text.left(length - tail - 1) + QChar(0x2026) + text.right(tail);
+}
+
 } // namespace StringEnhance

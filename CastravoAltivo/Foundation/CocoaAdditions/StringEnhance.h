@@ -72,4 +72,9 @@ QString pathCombine(const QString& text, const QString& component);
 // Whether the lower-cased text starts with the lower-cased prefix; NO for an empty prefix.
 bool startsWith(const QString& text, const QString& prefix);
 
+// At most `length` characters: a longer text keeps its first length - k - 1 and last k characters
+// around an ellipsis (U+2026), k = (length - 3) / 3; 0 (or less) gives "". Whole words are not
+// kept apart (`wholeWords` is accepted for callers and does nothing).
+QString stringByTruncatingMiddleToLength(const QString& text, int length, bool wholeWords = false);
+
 } // namespace StringEnhance

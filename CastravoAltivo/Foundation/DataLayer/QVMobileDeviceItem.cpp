@@ -5,6 +5,7 @@
 #include "Foundation/GlobalDefine/FormatSupportUtil.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Platform/MainQueue.h"
 #include "Platform/PlacedFile.h"
 #include "Platform/UserDefaults.h"
 #include "Pocketrin/Utils.h"
@@ -60,6 +61,14 @@ QString QVMobileDeviceItem::screenOffTimeoutKey(const QString& serial)
 }
 
 QVMobileDeviceItem::QVMobileDeviceItem(std::shared_ptr<IMobileDevice> device) : m_device(std::move(device)) {}
+
+QVMobileDeviceItem::~QVMobileDeviceItem()
+{
+    // The rows hold widgets: an item dropped on a device thread lets them go on the GUI thread.
+    if (m_tranferArray && !MainQueue::isMainThread()) {
+        MainQueue::async([rows = std::move(m_tranferArray)]() mutable { rows.reset(); });
+    }
+}
 
 std::shared_ptr<QVMediaListNode> QVMobileDeviceItem::cameraVideoNode() const
 {

@@ -28,11 +28,15 @@ public:
     static constexpr int kScreenOffTimeoutMs = 300000;
 
     explicit QVMobileDeviceItem(std::shared_ptr<IMobileDevice> device);
+    ~QVMobileDeviceItem();
+    QVMobileDeviceItem(const QVMobileDeviceItem&) = delete;
+    QVMobileDeviceItem& operator=(const QVMobileDeviceItem&) = delete;
 
     std::shared_ptr<IMobileDevice> mobileDevice() const { return m_device; }
     bool isLoaded() const { return m_isLoaded.load(); }
     std::shared_ptr<QVMediaListNode> cameraVideoNode() const;
-    // The device's transfer rows, made on first use (the same list for every caller).
+    // The device's transfer rows, made on first use (the same list for every caller). Released on
+    // the GUI thread, since the rows hold widgets.
     std::shared_ptr<TransferDataItemList> tranferArray();
 
     bool isOnline() const;

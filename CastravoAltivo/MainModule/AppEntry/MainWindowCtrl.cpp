@@ -86,6 +86,7 @@ const TabSlices kTabSlices[] = {
     {MainWindowCtrl::TagConvert, "window-142_", "window-146_", "window-144_"},
     {MainWindowCtrl::TagDownload, "window-148_", "window-152_", "window-150_"},
     {MainWindowCtrl::TagBurn, "window-154_", "window-157_", "window-155_"},
+    {MainWindowCtrl::TagTransfer, "window-158_", "window-162_", "window-160_"},
     {MainWindowCtrl::TagToolbox, "window-165_", "window-169_", "window-167_"},
 };
 
@@ -196,6 +197,11 @@ void MainWindowCtrl::setupToolBar()
     if (allowDownload()) {
         addTabItem(tr("Download"), TagDownload, QStringLiteral("window-148_"), QStringLiteral("window-152_"),
                    QStringLiteral("window-150_"));
+    }
+    // The Transfer module is reached through its tab once its page is registered.
+    if (m_registry.transfer) {
+        addTabItem(tr("Transfer"), TagTransfer, QStringLiteral("window-158_"), QStringLiteral("window-162_"),
+                   QStringLiteral("window-160_"));
     }
     // Without a tab nothing would lead to the toolbox page; it comes with its subsystem.
     if (m_registry.toolbox) {

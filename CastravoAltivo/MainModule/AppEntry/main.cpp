@@ -16,6 +16,7 @@
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/Transfer/TransferViewCtrl.h"
 
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
 #include "BasicModule/DataCollection/GA/GaCollectManager.h"
@@ -237,6 +238,7 @@ int main(int argc, char* argv[])
     pages.toolbox = [&appDelegate, toolOpeners] {
         return std::make_unique<ToolBoxViewCtrl>(toolOpeners, [&appDelegate] { return appDelegate.riskSwitchState(); });
     };
+    pages.transfer = [] { return std::make_unique<TransferViewCtrl>(); };
     MainWindowCtrl mainWindow(std::move(pages), [&appDelegate] { return !appDelegate.riskSwitchState(); });
     ApplicationAppMainWindow::setDelegateMainWindow(mainWindow.window());
     QMenuBar* menu = appDelegate.createMainMenu(mainWindow.window());
@@ -252,6 +254,8 @@ int main(int argc, char* argv[])
             IM_Logger::share().logError("the settings could not be saved to %s", qUtf8Printable(settings.filePath()));
         }
         cameras.start();
+        // Phones are listened for from now on: the manager starts its Android and iOS backends.
+        QThreadPool::globalInstance()->start([] { Devorin::defaultManager(); });
         // The program's icon on the application and every window; drawing it from its SVG would
         // hold up the first frame.
         DockProcessSetter::showApplicationIcon();

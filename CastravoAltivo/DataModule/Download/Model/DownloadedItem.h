@@ -138,6 +138,11 @@ public:
     void mediaConvertWillExportToiTunes(IM_ConvertTask& task) override;
     void mediaConvertEndTask(IM_ConvertTask& task) override;
 
+protected:
+    // Tell every live listener, over a copy of the list taken under the lock, on this thread.
+    void notifyStateChanged();
+    void notifyProgressChanged(int32_t percent);
+
 private:
     struct State {
         QDateTime addDate;
@@ -174,8 +179,6 @@ private:
     Listeners liveListeners() const;
     // Lets go of the references made for a notification, on the GUI thread.
     static void releaseOnGuiThread(Listeners&& listeners);
-    void notifyStateChanged();
-    void notifyProgressChanged(int32_t percent);
     // Forgets the converted output of a failed or cancelled run; the file there is left alone.
     void forgetConvertedFile();
     void detachFromTask(IM_ConvertTask* task);

@@ -16,9 +16,9 @@
 
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 
 #include <QCoreApplication>
@@ -171,22 +171,12 @@ void ConverteredViewCtrl::deleteThumbnail(const QString& path)
 
 void ConverteredViewCtrl::takeBackActionView()
 {
-    if (!m_downloadedActionViewCtrl) {
-        return;
-    }
-    if (QWidget* bar = m_downloadedActionViewCtrl->view(); bar && bar->parentWidget()) {
-        bar->hide();
-        bar->setParent(nullptr);
-    }
-    m_downloadedActionViewCtrl->setDelegate(nullptr);
+    MediaListActions::takeBackActionView(m_downloadedActionViewCtrl);
 }
 
 void ConverteredViewCtrl::takeBackPlayButton()
 {
-    if (m_playButton && m_playButton->parentWidget()) {
-        m_playButton->hide();
-        m_playButton->setParent(nullptr);
-    }
+    MediaListActions::takeBackPlayButton(m_playButton);
 }
 
 void ConverteredViewCtrl::removeEntries(DownloadNode::NodeList nodes)
@@ -208,34 +198,11 @@ void ConverteredViewCtrl::removeEntries(DownloadNode::NodeList nodes)
     QTimer::singleShot(0, this, [keep = nodes] { (void)keep; });
 }
 
-namespace {
-
-int defaultConfirmDelete(bool all, const QRect& parentRect, bool* doNotRemind)
-{
-    const int answer = all ? DeleteModalWindowCtr::showDeleteAllItemsTipHiddenCheck(parentRect)
-                           : DeleteModalWindowCtr::showDeleteItemsTipHiddenCheck(parentRect);
-    *doNotRemind = DeleteModalWindowCtr::doNotRemindNextTime();
-    return answer;
-}
-
-} // namespace
-
 void ConverteredViewCtrl::deleteNodes(DownloadNode::NodeList nodes, bool all)
 {
-    const QString& remindKey = all ? kDoNotRemindDeleteAll4Converted : kDoNotRemindDelete4Converted;
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(remindKey)) {
-        bool doNotRemind = false;
-        auto confirm = m_services.confirmDelete;
-        if (!confirm) {
-            confirm = defaultConfirmDelete;
-        }
-        if (confirm(all, pageWindowFrame(), &doNotRemind) == 0) {
-            return;
-        }
-        if (doNotRemind) {
-            defaults.setBool(true, remindKey);
-        }
+    if (!MediaListActions::deleteConfirmed(all ? kDoNotRemindDeleteAll4Converted : kDoNotRemindDelete4Converted, all,
+                                           pageWindowFrame(), m_services.confirmDelete)) {
+        return;
     }
     removeEntries(nodes);
     for (const auto& node : nodes) {
@@ -295,11 +262,7 @@ bool ConverteredViewCtrl::checkSelectedFilesExist(const std::shared_ptr<Download
     if (m_tableview && m_tableview->selectedRowIndexes().size() > 1) {
         return false;
     }
-    const QString message = localized("The video could not be used because the original file could not be found. ") +
-                            QLatin1Char('\n') + localized("Would you like to locate it or remove it from the list?");
-    const int answer =
-        MGMessageBox::questionTitleNote(message, QString(), record->fileName(), localized("Locate"),
-                                        localized("Remove"), localized("Cancel"), QImage(), pageWindowFrame());
+    const int answer = MediaListActions::askMissingFile(record->fileName(), pageWindowFrame());
     if (answer == 2) {
         removeEntries({node});
         refreshConvertedTableView();

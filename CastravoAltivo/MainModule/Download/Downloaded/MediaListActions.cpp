@@ -1,0 +1,81 @@
+#include "MainModule/Download/Downloaded/MediaListActions.h"
+
+#include "BasicModule/MessageBox/MGMessageBox.h"
+#include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
+#include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
+#include "Platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+namespace {
+
+QString localized(const char* text)
+{
+    return QCoreApplication::translate("Localizable", text);
+}
+
+} // namespace
+
+namespace MediaListActions {
+
+QString missingFileMessage()
+{
+    return localized("The video could not be used because the original file could not be found. ") + QLatin1Char('\n') +
+           localized("Would you like to locate it or remove it from the list?");
+}
+
+int askMissingFile(const QString& fileName, const QRect& parentRect)
+{
+    return MGMessageBox::questionTitleNote(missingFileMessage(), QString(), fileName, localized("Locate"),
+                                           localized("Remove"), localized("Cancel"), QImage(), parentRect);
+}
+
+int confirmDelete(bool all, const QRect& parentRect, bool* doNotRemind)
+{
+    const int answer = all ? DeleteModalWindowCtr::showDeleteAllItemsTipHiddenCheck(parentRect)
+                           : DeleteModalWindowCtr::showDeleteItemsTipHiddenCheck(parentRect);
+    if (doNotRemind) {
+        *doNotRemind = DeleteModalWindowCtr::doNotRemindNextTime();
+    }
+    return answer;
+}
+
+bool deleteConfirmed(const QString& remindKey, bool all, const QRect& parentRect, const ConfirmDelete& confirm)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.boolForKey(remindKey)) {
+        return true;
+    }
+    bool doNotRemind = false;
+    if ((confirm ? confirm : ConfirmDelete(confirmDelete))(all, parentRect, &doNotRemind) == 0) {
+        return false;
+    }
+    if (doNotRemind) {
+        defaults.setBool(true, remindKey);
+    }
+    return true;
+}
+
+void takeBackActionView(DownloadedActionViewCtrl* actionView)
+{
+    if (!actionView) {
+        return;
+    }
+    if (QWidget* bar = actionView->view(); bar && bar->parentWidget()) {
+        bar->hide();
+        bar->setParent(nullptr);
+    }
+    actionView->setDelegate(nullptr);
+}
+
+void takeBackPlayButton(QWidget* playButton)
+{
+    if (playButton && playButton->parentWidget()) {
+        playButton->hide();
+        playButton->setParent(nullptr);
+    }
+}
+
+} // namespace MediaListActions

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class DownloadedActionViewCtrl;
+class QWidget;
+
+// What the media lists (converted, transfer) do alike around their rows. GUI thread.
+namespace MediaListActions {
+
+// The question for a row whose file is gone, and the box that asks it with the file name as note:
+// 1 Locate, 2 Remove, 3 Cancel (0 when closed otherwise).
+QString missingFileMessage();
+int askMissingFile(const QString& fileName, const QRect& parentRect);
+// The delete confirmation without its file check box: 0 to cancel; `doNotRemind` set from its box.
+int confirmDelete(bool all, const QRect& parentRect, bool* doNotRemind);
+using ConfirmDelete = std::function<int(bool all, const QRect& parentRect, bool* doNotRemind)>;
+// Whether the rows may go: at once while the user default `remindKey` is on, else after `confirm`
+// (confirmDelete when empty) said yes, turning the key on when its box was ticked.
+bool deleteConfirmed(const QString& remindKey, bool all, const QRect& parentRect, const ConfirmDelete& confirm);
+// The list's shared hover views leave their row (hidden, without a parent); either may be null.
+void takeBackActionView(DownloadedActionViewCtrl* actionView);
+void takeBackPlayButton(QWidget* playButton);
+
+} // namespace MediaListActions
