@@ -20,6 +20,7 @@
 #include "MainModule/ToolBox/ImageConverter/ImageAttributeWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImageIOHelper.h"
 #include "MainModule/ToolBox/ImageConverter/ImagePreviewWndCtrl.h"
+#include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
 #include "MainModule/ToolBox/ImageConverter/QualitySettingWndCtrl.h"
 #include "Platform/UserDefaults.h"
 
@@ -556,4 +557,51 @@ void ImageConverterWndCtrl::collectionViewDoubleClickAtIndex(ICCollectionView*, 
     }
 }
 
-void ImageConverterWndCtrl::openPhotoEditor(const std::shared_ptr<IM_ImageItemCtrl>& /*item*/, int /*beginIndex*/) {}
+void ImageConverterWndCtrl::openPhotoEditor(const std::shared_ptr<IM_ImageItemCtrl>& item, int beginIndex)
+{
+    item->save();
+    // Crop-to-all needs pictures of one size (pictures of no size at the head are skipped).
+    bool sameSize = m_imgItems.size() >= 2;
+    QSize size;
+    for (const auto& each : m_imgItems) {
+        const QSize own(each->imageItem()->width(), each->imageItem()->height());
+        if (size.isEmpty()) {
+            size = own;
+        } else if (!own.isEmpty() && own != size) {
+            sameSize = false;
+        }
+    }
+    PhotoEditWindowCtl editor(this);
+    editor.setImageItemCtrl(item);
+    editor.setSupportCropApplyToAll(sameSize);
+    editor.setSupportEffectApplyToAll(m_imgItems.size() >= 2);
+    editor.setBeginIndex(beginIndex);
+    const int result = m_photoEditorRun ? m_photoEditorRun(editor) : editor.runModal();
+    if (result != 1) {
+        item->restore();
+        return;
+    }
+    item->resetOutputSizeWithCropRect();
+    item->recacheThumbnail();
+    if (editor.isCropApplyToAll() || editor.isEffectApplyToAll()) {
+        for (const auto& other : m_imgItems) {
+            if (other == item) {
+                continue;
+            }
+            if (editor.isCropApplyToAll()) {
+                other->setCropRect(item->cropRect());
+                other->setImageOrientation(item->imageOrientation());
+                other->resetOutputSizeWithCropRect();
+            }
+            if (editor.isEffectApplyToAll()) {
+                other->setBrightness(item->brightness());
+                other->setContrast(item->contrast());
+                other->setSaturation(item->saturation());
+            }
+            other->recacheThumbnail();
+        }
+        reload();
+    } else {
+        reloadItemAtIndex(static_cast<int>(m_imgItems.indexOf(item)));
+    }
+}

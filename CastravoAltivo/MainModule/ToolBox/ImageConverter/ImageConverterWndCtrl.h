@@ -20,6 +20,7 @@ class ImageConverterManager;
 class MGCheckButton;
 class MGHoverButton;
 class MGProgressIndicator;
+class PhotoEditWindowCtl;
 
 class QComboBox;
 class QLabel;
@@ -60,6 +61,9 @@ public:
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
     void setSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
+    // Runs the photo editor in place of its modal run (for tests); answers its result.
+    using PhotoEditorRun = std::function<int(PhotoEditWindowCtl& editor)>;
+    void setPhotoEditorRun(PhotoEditorRun run) { m_photoEditorRun = std::move(run); }
 
     // List.
     void addImageItems(const QList<std::shared_ptr<IM_ImageItemCtrl>>& items);
@@ -177,4 +181,5 @@ private:
     FolderChooser m_folderChooser;
     Reveal m_reveal;
     SettingsDialog m_settingsDialog;
+    PhotoEditorRun m_photoEditorRun;
 };
