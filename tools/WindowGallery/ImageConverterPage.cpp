@@ -8,6 +8,9 @@
 #include "MainModule/ToolBox/ImageConverter/ImageConverterManager.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImagePreviewWndCtrl.h"
+#include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
+#include "MainModule/ToolBox/ImageConverter/CropView.h"
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "MainModule/ToolBox/ImageConverter/QualitySettingWndCtrl.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QSlider>
 #include <QThread>
 
 namespace {
@@ -117,11 +121,29 @@ bool renderImageConverterPage(const QString& output)
     const QImage previewShot = galleryShot(&preview);
     preview.hide();
 
+    items[0]->setCropRect(QRectF(300, 200, 900, 700));
+    items[0]->setBrightness(0);
+    PhotoEditWindowCtl editor;
+    editor.setImageItemCtrl(items[0]);
+    editor.setSupportCropApplyToAll(true);
+    editor.setSupportEffectApplyToAll(true);
+    editor.show();
+    runEventsFor(10000, [&] { return editor.isLoaded(); });
+    runEventsFor(100);
+    const QImage cropPane = galleryShot(&editor);
+    editor.effectButton()->click();
+    editor.brightnessSlider()->setValue(250);
+    runEventsFor(100);
+    const QImage effectPane = galleryShot(&editor);
+    editor.hide();
+
     const QImage top = galleryRow({{QStringLiteral("Image Converter (as the hub opens it)"), empty},
                                    {QStringLiteral("Five pictures added"), grid}});
     const QImage middle = galleryRow({{QStringLiteral("Done, failed, cancelled, busy, unchecked; one selected, one hovered"), states},
                                       {QStringLiteral("Quality Setting"), qualityShot}});
     const QImage bottom = galleryRow({{QStringLiteral("Attribute"), attributeShot},
                                       {QStringLiteral("Preview (brightness +0.2)"), previewShot}});
-    return galleryStack({top, middle, bottom}).save(output);
+    const QImage editorRow = galleryRow({{QStringLiteral("Image Editor, crop pane with a crop rectangle"), cropPane},
+                                         {QStringLiteral("Image Editor, effect pane (brightness +0.25)"), effectPane}});
+    return galleryStack({top, middle, bottom, editorRow}).save(output);
 }
