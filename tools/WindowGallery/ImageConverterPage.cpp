@@ -1,6 +1,8 @@
 #include "ImageConverterPage.h"
 
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "GalleryDrawing.h"
+#include "MainModule/ToolBox/ImageConverter/CropView.h"
 #include "MainModule/ToolBox/ImageConverter/ICCollectionView.h"
 #include "MainModule/ToolBox/ImageConverter/ICCollectionViewItem.h"
 #include "MainModule/ToolBox/ImageConverter/IM_ImageItemCtrl.h"
@@ -9,8 +11,6 @@
 #include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImagePreviewWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
-#include "MainModule/ToolBox/ImageConverter/CropView.h"
-#include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "MainModule/ToolBox/ImageConverter/QualitySettingWndCtrl.h"
 
 #include <QCoreApplication>
@@ -19,20 +19,11 @@
 #include <QEnterEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
-
-void runEventsFor(int ms, const std::function<bool()>& done = {})
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !(done && done())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
 
 QString photo(const QString& folder, const QString& name, const QSize& size, const QColor& a, const QColor& b)
 {
@@ -60,7 +51,7 @@ bool renderImageConverterPage(const QString& output)
     ImageConverterWndCtrl window(nullptr, &manager);
     window.setReveal([](const QString&) {});
     window.show();
-    runEventsFor(200);
+    galleryRunEvents(200);
     const QImage empty = galleryShot(&window);
 
     QList<std::shared_ptr<IM_ImageItemCtrl>> items;
@@ -77,7 +68,7 @@ bool renderImageConverterPage(const QString& output)
         items << IM_ImageItemCtrl::imageItemCtrl(item);
     }
     window.addImageItems(items);
-    runEventsFor(200);
+    galleryRunEvents(200);
     const QImage grid = galleryShot(&window);
 
     // States: converted, failed, cancelled, busy, one unchecked, one selected and hovered.
@@ -90,7 +81,7 @@ bool renderImageConverterPage(const QString& output)
     window.reload();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(window.collectionView()->itemAtIndex(2), &enter);
-    runEventsFor(200);
+    galleryRunEvents(200);
     const QImage states = galleryShot(&window);
     window.hide();
 
@@ -100,14 +91,14 @@ bool renderImageConverterPage(const QString& output)
     quality.setSrcPixelHeight(1200);
     quality.setKeepOriginalSize(true);
     quality.show();
-    runEventsFor(100);
+    galleryRunEvents(100);
     const QImage qualityShot = galleryShot(&quality);
     quality.hide();
 
     ImageAttributeWndCtrl attribute;
     attribute.setImageItem(items[0]->imageItem());
     attribute.show();
-    runEventsFor(100);
+    galleryRunEvents(100);
     const QImage attributeShot = galleryShot(&attribute);
     attribute.hide();
 
@@ -117,7 +108,7 @@ bool renderImageConverterPage(const QString& output)
     items[2]->setBrightness(0.2);
     preview.setImageItemCtrl(items[2]);
     preview.show();
-    runEventsFor(10000, [&] { return loaded; });
+    galleryRunEvents(10000, [&] { return loaded; });
     const QImage previewShot = galleryShot(&preview);
     preview.hide();
 
@@ -128,21 +119,22 @@ bool renderImageConverterPage(const QString& output)
     editor.setSupportCropApplyToAll(true);
     editor.setSupportEffectApplyToAll(true);
     editor.show();
-    runEventsFor(10000, [&] { return editor.isLoaded(); });
-    runEventsFor(100);
+    galleryRunEvents(10000, [&] { return editor.isLoaded(); });
+    galleryRunEvents(100);
     const QImage cropPane = galleryShot(&editor);
     editor.effectButton()->click();
     editor.brightnessSlider()->setValue(250);
-    runEventsFor(100);
+    galleryRunEvents(100);
     const QImage effectPane = galleryShot(&editor);
     editor.hide();
 
     const QImage top = galleryRow({{QStringLiteral("Image Converter (as the hub opens it)"), empty},
                                    {QStringLiteral("Five pictures added"), grid}});
-    const QImage middle = galleryRow({{QStringLiteral("Done, failed, cancelled, busy, unchecked; one selected, one hovered"), states},
-                                      {QStringLiteral("Quality Setting"), qualityShot}});
-    const QImage bottom = galleryRow({{QStringLiteral("Attribute"), attributeShot},
-                                      {QStringLiteral("Preview (brightness +0.2)"), previewShot}});
+    const QImage middle =
+        galleryRow({{QStringLiteral("Done, failed, cancelled, busy, unchecked; one selected, one hovered"), states},
+                    {QStringLiteral("Quality Setting"), qualityShot}});
+    const QImage bottom = galleryRow(
+        {{QStringLiteral("Attribute"), attributeShot}, {QStringLiteral("Preview (brightness +0.2)"), previewShot}});
     const QImage editorRow = galleryRow({{QStringLiteral("Image Editor, crop pane with a crop rectangle"), cropPane},
                                          {QStringLiteral("Image Editor, effect pane (brightness +0.25)"), effectPane}});
     return galleryStack({top, middle, bottom, editorRow}).save(output);

@@ -187,8 +187,8 @@ QRectF CropView::getResultRect() const
         return {};
     }
     const double scale = m_maxSize.width() / area.width();
-    return QRectF((m_cropRect.x() - area.x()) * scale, (m_cropRect.y() - area.y()) * scale,
-                  m_cropRect.width() * scale, m_cropRect.height() * scale);
+    return QRectF((m_cropRect.x() - area.x()) * scale, (m_cropRect.y() - area.y()) * scale, m_cropRect.width() * scale,
+                  m_cropRect.height() * scale);
 }
 
 QPointF CropView::toUnflipped(const QPointF& p) const
@@ -289,8 +289,8 @@ void CropView::mouseMoveEvent(QMouseEvent* event)
         m_isMouseDrag = true;
     } else if (m_dragType >= 2 && m_dragType <= 5) {
         const QRectF r = m_pointDragRect;
-        m_curPoint = QPointF(std::clamp(point.x(), r.x(), r.x() + r.width()),
-                             std::clamp(point.y(), r.y(), r.y() + r.height()));
+        m_curPoint =
+            QPointF(std::clamp(point.x(), r.x(), r.x() + r.width()), std::clamp(point.y(), r.y(), r.y() + r.height()));
         makeCropRectFromDragPoint();
         m_isMouseDrag = true;
     }

@@ -83,8 +83,8 @@ int ICCollectionView::indexOfCell(const ICCollectionViewItem* cell) const
     return static_cast<int>(m_cells.indexOf(const_cast<ICCollectionViewItem*>(cell)));
 }
 
-void ICCollectionView::cellPressed(ICCollectionViewItem* cell, Qt::MouseButton button,
-                                   Qt::KeyboardModifiers modifiers, const QPoint& location)
+void ICCollectionView::cellPressed(ICCollectionViewItem* cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                   const QPoint& location)
 {
     const int index = indexOfCell(cell);
     if (index < 0) {

@@ -12,7 +12,8 @@ class ICCollectionViewDelegate {
 public:
     virtual ~ICCollectionViewDelegate() = default;
     // Commands of a cell: 0 delete, 1 size and quality, 2 crop, 3 effect, 4 its check box changed.
-    virtual void collectionViewDidSendCommand(ICCollectionView* /*grid*/, int /*command*/, ICCollectionViewItem* /*cell*/)
+    virtual void collectionViewDidSendCommand(ICCollectionView* /*grid*/, int /*command*/,
+                                              ICCollectionViewItem* /*cell*/)
     {
     }
     virtual void collectionViewRightClick(ICCollectionView* /*grid*/, int /*index*/, const QPoint& /*location*/) {}

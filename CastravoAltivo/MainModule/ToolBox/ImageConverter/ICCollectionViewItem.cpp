@@ -144,7 +144,8 @@ void ICCollectionViewItem::paintEvent(QPaintEvent*)
     painter.setPen(ThemeColor::commonTextColor().color());
     const QString name = m_item->imageItem() ? m_item->imageItem()->displayName() : QString();
     const QRect nameRect(6, kThumbTop + kThumbSide + 6, kWidth - 12, 18);
-    painter.drawText(nameRect, Qt::AlignCenter, painter.fontMetrics().elidedText(name, Qt::ElideMiddle, nameRect.width()));
+    painter.drawText(nameRect, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(name, Qt::ElideMiddle, nameRect.width()));
     painter.setPen(QColor(0xb1, 0xb1, 0xb1));
     const QRect infoRect(6, nameRect.bottom() + 2, kWidth - 12, 18);
     painter.drawText(infoRect, Qt::AlignCenter,

@@ -117,8 +117,8 @@ QImage IM_ImageItem::createNSImage() const
     return ImageIOHelper::readImage(m_imagePath);
 }
 
-bool IM_ImageItem::writeImage(const QImage& image, const QString& path, const QString& type,
-                              const QVariantMap& options, int* errorCode, QString* errorText) const
+bool IM_ImageItem::writeImage(const QImage& image, const QString& path, const QString& type, const QVariantMap& options,
+                              int* errorCode, QString* errorText) const
 {
     if (!m_valid) {
         return false;

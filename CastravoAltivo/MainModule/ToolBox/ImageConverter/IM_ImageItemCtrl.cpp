@@ -11,8 +11,7 @@ namespace {
 
 // Rows: codes 1..8; columns: rotate(false), rotate(true), flip(false), flip(true).
 constexpr uint64_t kOrientationTable[8][4] = {
-    {6, 8, 2, 4}, {7, 5, 1, 3}, {8, 6, 4, 2}, {5, 7, 3, 1},
-    {2, 4, 6, 8}, {3, 1, 5, 7}, {4, 2, 8, 6}, {1, 3, 7, 5},
+    {6, 8, 2, 4}, {7, 5, 1, 3}, {8, 6, 4, 2}, {5, 7, 3, 1}, {2, 4, 6, 8}, {3, 1, 5, 7}, {4, 2, 8, 6}, {1, 3, 7, 5},
 };
 
 uint64_t nextOrientation(uint64_t code, int column)

@@ -1,7 +1,7 @@
 #include "MainModule/ToolBox/ImageConverter/ImageAttributeWndCtrl.h"
 
-#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/GlobalDefine/GlobalFunction.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/ToolBox/ImageConverter/IM_ImageItem.h"
 
 #include <QLabel>

@@ -94,8 +94,7 @@ void ImageConverterWndCtrl::imageConverterManagerWillStart()
 void ImageConverterWndCtrl::imageConverterManagerDidFinishOneTask(const std::shared_ptr<IM_ImageItemCtrl>& item)
 {
     m_lblIndicatorTitle->setText(kICConvertingImages + item->imageItem()->displayName());
-    m_lblIndicatorValue->setText(
-        QStringLiteral("%1/%2").arg(m_manager->finishedTasks()).arg(m_manager->totalTasks()));
+    m_lblIndicatorValue->setText(QStringLiteral("%1/%2").arg(m_manager->finishedTasks()).arg(m_manager->totalTasks()));
     m_progressIndicator->setDoubleValue(static_cast<double>(m_manager->finishedTasks()));
     const qsizetype index = m_imgItems.indexOf(item);
     if (index >= 0) {

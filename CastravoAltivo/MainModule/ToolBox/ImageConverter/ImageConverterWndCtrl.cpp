@@ -7,17 +7,17 @@
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
-#include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/Common/FileManagerReveal.h"
 #include "Foundation/Common/ViewAdaptFrame.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
 #include "MainModule/ToolBox/ImageConverter/ICCollectionView.h"
 #include "MainModule/ToolBox/ImageConverter/ICCollectionViewItem.h"
 #include "MainModule/ToolBox/ImageConverter/IM_ImageItemCtrl.h"
+#include "MainModule/ToolBox/ImageConverter/ImageAttributeWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterConstants.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterManager.h"
-#include "MainModule/ToolBox/ImageConverter/ImageAttributeWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImageIOHelper.h"
 #include "MainModule/ToolBox/ImageConverter/ImagePreviewWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
@@ -36,8 +36,8 @@
 namespace {
 
 // The type families the output list keeps.
-const QStringList kKeptFamilies = {QStringLiteral("png"),  QStringLiteral("jpeg"),      QStringLiteral("gif"),
-                                   QStringLiteral("tiff"), QStringLiteral("bmp"),       QStringLiteral("photoshop"),
+const QStringList kKeptFamilies = {QStringLiteral("png"),  QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                   QStringLiteral("tiff"), QStringLiteral("bmp"),  QStringLiteral("photoshop"),
                                    QStringLiteral("pdf")};
 
 MGHoverButton* textButton(QWidget* parent, const QString& text, const QRect& geometry)
@@ -342,8 +342,8 @@ void ImageConverterWndCtrl::setContents()
     const bool any = !m_imgItems.isEmpty();
     m_contentBox->setCurrentWidget(any ? static_cast<QWidget*>(m_collectionView) : m_startView);
     m_btnDeleteAll->setEnabled(any);
-    m_btnConvertAll->setEnabled(any && std::any_of(m_imgItems.begin(), m_imgItems.end(),
-                                                   [](const auto& item) { return item->isChecked(); }));
+    m_btnConvertAll->setEnabled(
+        any && std::any_of(m_imgItems.begin(), m_imgItems.end(), [](const auto& item) { return item->isChecked(); }));
     m_btnSettings->setEnabled(any);
     m_btnSelectAll->setVisible(any);
     m_collectionView->setContent(m_imgItems);
@@ -389,8 +389,8 @@ int ImageConverterWndCtrl::ask(const QString& text)
 
 void ImageConverterWndCtrl::updateConvertAllState()
 {
-    const bool all = !m_imgItems.isEmpty() &&
-                     std::all_of(m_imgItems.begin(), m_imgItems.end(), [](const auto& item) { return item->isChecked(); });
+    const bool all = !m_imgItems.isEmpty() && std::all_of(m_imgItems.begin(), m_imgItems.end(),
+                                                          [](const auto& item) { return item->isChecked(); });
     const bool some =
         std::any_of(m_imgItems.begin(), m_imgItems.end(), [](const auto& item) { return item->isChecked(); });
     m_btnSelectAll->setState(all ? 1 : 0);

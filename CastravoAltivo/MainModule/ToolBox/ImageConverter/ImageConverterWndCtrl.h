@@ -47,8 +47,8 @@ public:
     using Warning = std::function<void(QWidget* parent, const QString& text)>;
     using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
     using Reveal = std::function<void(const QString& path)>;
-    using SettingsDialog = std::function<std::optional<QVariantMap>(
-        QWidget* parent, const QVariantMap& opts, int srcWidth, int srcHeight)>;
+    using SettingsDialog = std::function<std::optional<QVariantMap>(QWidget* parent, const QVariantMap& opts,
+                                                                    int srcWidth, int srcHeight)>;
 
     explicit ImageConverterWndCtrl(QWidget* parent = nullptr, ImageConverterManager* manager = nullptr);
     ~ImageConverterWndCtrl() override;

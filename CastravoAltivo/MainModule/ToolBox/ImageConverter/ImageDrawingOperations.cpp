@@ -138,10 +138,11 @@ QImage CGResizeImage(const QImage& image, int32_t width, int32_t height)
         out = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     // The console, not the application's log: one line per resize.
-    std::fprintf(stderr, "resize params:toWidth=%d,toHeight=%d,bitsPerComponent=%ld,bytesPerRow=%ld,alphaInfo=%d,success = %d\n",
-                 width, height, static_cast<long>(image.isNull() ? 0 : image.depth() / 4),
-                 static_cast<long>(out.isNull() ? 0 : out.bytesPerLine()), image.hasAlphaChannel() ? 1 : 0,
-                 out.isNull() ? 0 : 1);
+    std::fprintf(
+        stderr, "resize params:toWidth=%d,toHeight=%d,bitsPerComponent=%ld,bytesPerRow=%ld,alphaInfo=%d,success = %d\n",
+        width, height, static_cast<long>(image.isNull() ? 0 : image.depth() / 4),
+        static_cast<long>(out.isNull() ? 0 : out.bytesPerLine()), image.hasAlphaChannel() ? 1 : 0,
+        out.isNull() ? 0 : 1);
     return out;
 }
 

@@ -154,7 +154,8 @@ bool writeJpeg2000(const QImage& image, const QString& path, QString* error)
     context->time_base = AVRational{1, 25};
     int rc = avcodec_open2(context.get(), codec, nullptr);
     if (rc < 0) {
-        return setError(error, QStringLiteral("The JPEG 2000 encoder could not start: %1").arg(QuestrelFF::errorText(rc)));
+        return setError(error,
+                        QStringLiteral("The JPEG 2000 encoder could not start: %1").arg(QuestrelFF::errorText(rc)));
     }
     frame->width = src.width();
     frame->height = src.height();
@@ -320,8 +321,8 @@ QImage ImageIOHelper::readImage(const QString& path)
     return scaler.scaled(picture.get(), QSize(picture->width, picture->height));
 }
 
-bool ImageIOHelper::writeImageFile(const QImage& image, const QString& path, const QString& identifier,
-                                   double quality, QString* error)
+bool ImageIOHelper::writeImageFile(const QImage& image, const QString& path, const QString& identifier, double quality,
+                                   QString* error)
 {
     if (image.isNull()) {
         return setError(error, QStringLiteral("There is no picture to write."));

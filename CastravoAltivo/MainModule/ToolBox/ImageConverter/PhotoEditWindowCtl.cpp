@@ -97,8 +97,8 @@ PhotoEditWindowCtl::PhotoEditWindowCtl(QWidget* parent) : QDialog(parent)
         field->setValidator(new FSNumberFormatter(field));
         connect(field, &QLineEdit::editingFinished, this, [this] { cropFieldsDidEndEditing(); });
     }
-    auto* align = button(m_cropPane, QStringLiteral("Align Center"), QStringLiteral("Align Center"),
-                         QRect(290, 44, 110, 24));
+    auto* align =
+        button(m_cropPane, QStringLiteral("Align Center"), QStringLiteral("Align Center"), QRect(290, 44, 110, 24));
     connect(align, &QAbstractButton::clicked, this, [this] { alignCenter(); });
     textLabel(m_cropPane, QStringLiteral("Rotate:"), QRect(0, 80, 110, 24));
     auto* left = button(m_cropPane, QStringLiteral("⟲"), QStringLiteral("Rotate Left"), QRect(116, 80, 30, 26));
@@ -376,9 +376,9 @@ void PhotoEditWindowCtl::cropFieldsDidEndEditing()
     }
     bool widthChanged = false;
     bool heightChanged = false;
-    const QRectF rect = typedCropRect(m_cropView->getResultRect(), m_txtWidth->text().toDouble(),
-                                      m_txtHeight->text().toDouble(), m_cropView->minSize(), m_cropView->maxSize(),
-                                      &widthChanged, &heightChanged);
+    const QRectF rect =
+        typedCropRect(m_cropView->getResultRect(), m_txtWidth->text().toDouble(), m_txtHeight->text().toDouble(),
+                      m_cropView->minSize(), m_cropView->maxSize(), &widthChanged, &heightChanged);
     if (widthChanged) {
         m_txtWidth->setText(QString::number(static_cast<int>(rect.width())));
     }

@@ -1,3 +1,4 @@
+#include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/Common/CommonFunUI.h"
@@ -8,7 +9,6 @@
 #include "MainModule/ToolBox/ImageConverter/ImageAttributeWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterConstants.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterManager.h"
-#include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/OnlyNumberFormatter.h"
 #include "MainModule/ToolBox/ImageConverter/QualitySettingWndCtrl.h"
 #include "Platform/UserDefaults.h"
@@ -122,18 +122,15 @@ TEST_F(ImageConverterWndCtrlTest, TypeListKeepsTheFamiliesAndSelectsTheSavedType
 TEST_F(ImageConverterWndCtrlTest, NamingNeverTakesAnExistingOrListedName)
 {
     struct Case {
-        QStringList sources; // in list order
+        QStringList sources;  // in list order
         QStringList existing; // output files already there
         QStringList expected; // titles given, in list order
         bool ownFolder = false;
     };
     const QList<Case> cases = {
-        {{"a.jpeg"}, {}, {"a_converted"}, true},
-        {{"a.jpeg"}, {"a_converted.jpeg"}, {"a_converted(1)"}, true},
-        {{"a.png", "a.bmp"}, {}, {"a(1)", "a"}},
-        {{"b(3).png"}, {"b(3).jpeg"}, {"b(1)"}},
-        {{"(3).png"}, {"(3).jpeg"}, {"(3)(1)"}},
-        {{"c().png"}, {"c().jpeg"}, {"c(1)"}},
+        {{"a.jpeg"}, {}, {"a_converted"}, true}, {{"a.jpeg"}, {"a_converted.jpeg"}, {"a_converted(1)"}, true},
+        {{"a.png", "a.bmp"}, {}, {"a(1)", "a"}}, {{"b(3).png"}, {"b(3).jpeg"}, {"b(1)"}},
+        {{"(3).png"}, {"(3).jpeg"}, {"(3)(1)"}}, {{"c().png"}, {"c().jpeg"}, {"c(1)"}},
     };
     for (const Case& c : cases) {
         QTemporaryDir src;
@@ -253,7 +250,7 @@ TEST_F(ImageConverterWndCtrlTest, QualityDialogClampsAndKeepsTheAspect)
         int height;
     };
     const QList<Case> cases = {
-        {true, true, "5000", 1500, 750}, {true, true, "4", 9, 5},     {false, false, "300", 1000, 300},
+        {true, true, "5000", 1500, 750},   {true, true, "4", 9, 5},        {false, false, "300", 1000, 300},
         {false, true, "20000", 1500, 500}, {true, false, "100", 200, 100},
     };
     for (const Case& c : cases) {

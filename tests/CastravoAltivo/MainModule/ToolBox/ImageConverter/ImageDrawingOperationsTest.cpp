@@ -1,5 +1,5 @@
-#include "ImageConverterTestSupport.h"
 #include "MainModule/ToolBox/ImageConverter/ImageDrawingOperations.h"
+#include "ImageConverterTestSupport.h"
 #include "MainModule/ToolBox/ImageConverter/ImageFilter.h"
 
 #include <gtest/gtest.h>

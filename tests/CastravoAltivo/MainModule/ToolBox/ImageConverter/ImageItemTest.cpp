@@ -76,8 +76,8 @@ TEST(ImageItemTest, WriteErrorsCarryTheirCodes)
     int code = 0;
     QString text;
     // Not loaded: false, and the error slots are left alone.
-    EXPECT_FALSE(item.writeImage(QImage(10, 10, QImage::Format_RGB32), dir.path() + "/a.png", "public.png", {}, &code,
-                                 &text));
+    EXPECT_FALSE(
+        item.writeImage(QImage(10, 10, QImage::Format_RGB32), dir.path() + "/a.png", "public.png", {}, &code, &text));
     EXPECT_EQ(code, 0);
     item.load();
     EXPECT_FALSE(item.writeImage(QImage(), dir.path() + "/a.png", "public.png", {}, &code, &text));

@@ -1,3 +1,4 @@
+#include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "ImageConverterTestSupport.h"
 #include "MainModule/ToolBox/ImageConverter/FSNumberFormatter.h"
@@ -8,7 +9,6 @@
 #include "MainModule/ToolBox/ImageConverter/ImageConverterManager.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/ImageConverter/ImageEffectView.h"
-#include "MainModule/ToolBox/ImageConverter/PhotoEditWindowCtl.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>
