@@ -30,6 +30,10 @@ struct Done : ImageConverterManagerDelegate {
 
 int main(int argc, char** argv)
 {
+    // No display is needed: the batch draws nothing.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     int photos = 200;
     if (argc == 3 && std::strcmp(argv[1], "--photos") == 0) {
