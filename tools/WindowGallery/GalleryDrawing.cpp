@@ -8,8 +8,11 @@
 #include "Velmora/EncFormatMgr.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -126,4 +129,13 @@ QImage galleryStack(const QList<QImage>& rows)
     }
     painter.end();
     return out;
+}
+
+void galleryRunEvents(int ms, const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !(done && done())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class EncFormatMgr;
@@ -22,6 +23,8 @@ QImage paintedPicture(QWidget& widget);
 QImage galleryShot(QWidget* window);
 // Pictures side by side on the gallery's dark ground, each under its caption.
 QImage galleryRow(const QList<QPair<QString, QImage>>& shots);
+// Turns the event loop for `ms` milliseconds, or until `done` answers true.
+void galleryRunEvents(int ms, const std::function<bool()>& done = {});
 // Rows one under the other on the same ground.
 QImage galleryStack(const QList<QImage>& rows);
 // Pictures one under the other on the same ground, each under its caption.

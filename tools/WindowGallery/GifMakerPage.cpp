@@ -33,15 +33,6 @@ bool ffmpeg(const QStringList& arguments)
     return true;
 }
 
-void runEventsFor(int ms, const std::function<bool()>& done = {})
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !(done && done())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
 } // namespace
 
 bool renderGifMakerPage(const QString& output)
@@ -75,15 +66,15 @@ bool renderGifMakerPage(const QString& output)
     window.show();
     const QImage empty = galleryShot(&window);
     window.addButton()->click();
-    runEventsFor(5000, [&] { return window.videoMaker()->isPreviewing(); });
-    runEventsFor(600);
+    galleryRunEvents(5000, [&] { return window.videoMaker()->isPreviewing(); });
+    galleryRunEvents(600);
     const QImage video = galleryShot(&window);
 
     window.photosTabButton()->click();
     toOpen = photos;
     window.addButton()->click();
-    runEventsFor(20000, [&] { return !window.isLoading(); });
-    runEventsFor(300);
+    galleryRunEvents(20000, [&] { return !window.isLoading(); });
+    galleryRunEvents(300);
     const QImage withPhotos = galleryShot(&window);
 
     window.startLoading();
@@ -99,9 +90,9 @@ bool renderGifMakerPage(const QString& output)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     window.setToolPath(slow);
     window.createGifAction();
-    runEventsFor(1500);
+    galleryRunEvents(1500);
     const QImage progress = galleryShot(&window);
-    runEventsFor(8000, [&] { return window.isCreateFinish(); });
+    galleryRunEvents(8000, [&] { return window.isCreateFinish(); });
     const QImage failed = galleryShot(&window);
     window.hide();
 

@@ -31,6 +31,7 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "GifMakerPage.h"
+#include "ImageConverterPage.h"
 #include "LoadMediaPage.h"
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("handoff"), renderHandOffPage},
                                              {QStringLiteral("video-compress"), renderVideoCompressPage},
                                              {QStringLiteral("gif-maker"), renderGifMakerPage},
+                                             {QStringLiteral("image-converter"), renderImageConverterPage},
                                              {QStringLiteral("camcorder"), renderCamcorderPage},
                                              {QStringLiteral("camcorder-browser"), renderClipBrowserPage},
                                              {QStringLiteral("fly-in"), renderFlyInPage},

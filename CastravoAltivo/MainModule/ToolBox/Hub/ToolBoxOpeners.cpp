@@ -1,6 +1,7 @@
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
 
 #include "MainModule/ToolBox/GIFMaker/GifMakerOpener.h"
+#include "MainModule/ToolBox/ImageConverter/ImageConverterOpener.h"
 #include "MainModule/ToolBox/ToolBoxConstants.h"
 #include "MainModule/ToolBox/VRConverter/VRConverter.h"
 #include "MainModule/ToolBox/VideoCompress/VCompressToolWndCtrl.h"
@@ -35,6 +36,7 @@ VRConverter* ToolBoxOpeners::VRConverterOpener::host() const
 ToolBoxViewCtrl::ToolOpeners ToolBoxOpeners::applicationOpeners(const VRConverterOpener& vrConverter)
 {
     ToolBoxViewCtrl::ToolOpeners openers;
+    openers[ToolBoxToolImageConverter] = openImageConverter;
     openers[ToolBoxToolGifMaker] = openGifMaker;
     openers[ToolBoxToolVideoCompress] = videoCompressor();
     openers[ToolBoxToolVRConverter] = vrConverter;

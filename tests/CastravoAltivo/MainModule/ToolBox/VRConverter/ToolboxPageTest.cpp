@@ -15,6 +15,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/ToolBox/GIFMaker/VazIzuveWindowCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
+#include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "MainModule/ToolBox/ToolBoxConstants.h"
@@ -25,6 +26,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "support/FakeFileManager.h"
+#include "support/FileDrop.h"
 #include "support/GifProbe.h"
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -104,6 +107,28 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
     });
     clickTile(hub->toolboxItem(ToolBoxToolVideoCompress));
     EXPECT_TRUE(compressorModal);
+
+    // "Image Converter" opens modally and takes a dropped picture.
+    {
+        const QString picture = folder.filePath(QStringLiteral("card.png"));
+        QImage card(320, 240, QImage::Format_RGB32);
+        card.fill(Qt::darkCyan);
+        ASSERT_TRUE(card.save(picture));
+        int imported = -1;
+        bool modal = false;
+        ModalWait::whenShown<ImageConverterWndCtrl>([&](ImageConverterWndCtrl& converter) {
+            modal = converter.isModal();
+            QSignalSpy ended(&converter, &ImageConverterWndCtrl::importDidEnd);
+            dropFiles(converter.dragView(), {picture});
+            if (ended.wait(60000)) {
+                imported = int(converter.imageItems().size());
+            }
+            converter.close();
+        });
+        clickTile(hub->toolboxItem(ToolBoxToolImageConverter));
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(imported, 1);
+    }
 
     // "GIF Maker" opens on its video tab and makes a GIF of the clip's 3 s, shown in the file manager.
     {
