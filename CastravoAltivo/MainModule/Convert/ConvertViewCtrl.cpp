@@ -20,6 +20,7 @@
 #include "MainModule/Convert/Convertering/ConvertingHandOffServices.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
+#include "MainModule/Edit/Effect/EffectWindowController.h"
 #include "MainModule/Edit/Trim/TrimWindowController.h"
 #include "MainModule/ToolBox/VideoCompress/VCompressWndCtrl.h"
 #include "Menvoy/CMMenu.h"
@@ -109,6 +110,7 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     m_convertingViewCtrl->setDelegate(this);
     ConvertingHandOffServices handOffs;
     handOffs.createTrimWindow = [] { return std::make_unique<TrimWindowController>(); };
+    handOffs.createEffectWindow = [](int32_t pane) { return std::make_unique<EffectWindowController>(pane); };
     handOffs.createVideoCompressWindow = [] { return std::make_unique<VCompressWndCtrl>(); };
     m_convertingViewCtrl->setHandOffServices(std::move(handOffs));
     m_converteredViewCtrl = std::make_unique<ConverteredViewCtrl>();
