@@ -40,6 +40,7 @@
 #include "ShellPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
@@ -99,7 +100,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("timeline"), renderTimelinePage},
                                              {QStringLiteral("toolbox"), renderToolboxPage},
                                              {QStringLiteral("vr-converter"), renderVRConverterPage},
-                                             {QStringLiteral("trim"), renderTrimPage}};
+                                             {QStringLiteral("trim"), renderTrimPage},
+                                             {QStringLiteral("edit-window"), renderEditWindowPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

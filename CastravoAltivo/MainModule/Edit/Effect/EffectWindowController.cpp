@@ -122,7 +122,8 @@ void EffectWindowController::buildWindow()
     m_tabBarView = new QWidget(m_window);
     paintBackground(m_tabBarView, ThemeColor::titleBarColor());
     m_toolBar = new QVToolBar(m_tabBarView);
-    m_toolBar->setBackgroundColor(ThemeColor::titleBarColor());
+    // The bar view behind paints the colour: a bar with a colour of its own fills the selected
+    // item's row, which suits a vertical bar only.
     m_toolBar->setDrawSeparateLine(false);
     m_toolBar->setDirectionMode(ToolBarDirectionHorizontal);
     m_toolBar->setIsShowTip(false);
