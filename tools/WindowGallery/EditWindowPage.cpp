@@ -8,23 +8,8 @@
 
 #include "Questrel/IM_MediaItem.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-
-namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-} // namespace
 
 bool renderEditWindowPage(const QString& output)
 {
@@ -38,14 +23,14 @@ bool renderEditWindowPage(const QString& output)
     EffectWindowController edit(EffectWindowController::kTypeCrop);
     edit.setReadyDelayMs(200);
     QTimer::singleShot(0, &edit, [&] {
-        settle(1500);
+        gallerySettle(1500);
         edit.playerCtrl()->playOrPause(); // paused at a picture
-        settle(800);
+        gallerySettle(800);
         const QStringList tabs{QStringLiteral("Crop"), QStringLiteral("Effect"), QStringLiteral("Watermark"),
                                QStringLiteral("Subtitle"), QStringLiteral("Audio")};
         for (int type = 1; type <= 4; ++type) {
             edit.changeViewByEditType(type);
-            settle(400);
+            gallerySettle(400);
             rows.append({QStringLiteral("Edit window on the %1 tab").arg(tabs.at(type - 1)),
                          edit.window()->grab().toImage()});
         }

@@ -1,5 +1,7 @@
 #include "GalleryDrawing.h"
 
+#include <QElapsedTimer>
+
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Platform/AppPaths.h"
 
@@ -126,4 +128,13 @@ QImage galleryStack(const QList<QImage>& rows)
     }
     painter.end();
     return out;
+}
+
+void gallerySettle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }

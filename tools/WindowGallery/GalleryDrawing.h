@@ -25,6 +25,9 @@ QImage galleryRow(const QList<QPair<QString, QImage>>& shots);
 // Rows one under the other on the same ground.
 QImage galleryStack(const QList<QImage>& rows);
 // Pictures one under the other on the same ground, each under its caption.
+// Runs the event loop for `ms` milliseconds, so players decode and timers fire.
+void gallerySettle(int ms);
+
 QImage galleryColumn(const QList<QPair<QString, QImage>>& shots);
 
 // The item of the first program of a file that the ffmpeg tool makes at `path` from `arguments`

@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -176,22 +175,7 @@ void EffectWindowController::buildWindow()
     connect(m_cancelBtn, &QAbstractButton::clicked, this, [this] { clickCancelBtn(); });
     connect(m_saveBtn, &QAbstractButton::clicked, this, [this] { clickOKBtn(); });
 
-    // Space and the arrows act on the preview wherever the focus is, except in a field that takes
-    // them itself (a line edit claims its editing keys before shortcuts).
-    const std::array<std::pair<Qt::Key, void (PlayerViewController::*)()>, 3> keys{{
-        {Qt::Key_Space, &PlayerViewController::playOrPause},
-        {Qt::Key_Left, &PlayerViewController::backFrame},
-        {Qt::Key_Right, &PlayerViewController::nextFrame},
-    }};
-    for (const auto& [key, action] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), m_window);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action = action] {
-            if (m_playerReady) {
-                (m_playerCtrl->*action)();
-            }
-        });
-    }
+    m_playerCtrl->addKeyShortcuts(m_window, [this] { return m_playerReady; });
     layoutWindow();
     selectInitialTab(m_type);
 }
