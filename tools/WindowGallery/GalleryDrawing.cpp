@@ -1,5 +1,7 @@
 #include "GalleryDrawing.h"
 
+#include <QElapsedTimer>
+
 #include "Foundation/CocoaAdditions/FontExtension.h"
 #include "Platform/AppPaths.h"
 

@@ -28,6 +28,7 @@ void galleryRunEvents(int ms, const std::function<bool()>& done = {});
 // Rows one under the other on the same ground.
 QImage galleryStack(const QList<QImage>& rows);
 // Pictures one under the other on the same ground, each under its caption.
+
 QImage galleryColumn(const QList<QPair<QString, QImage>>& shots);
 
 // The item of the first program of a file that the ffmpeg tool makes at `path` from `arguments`

@@ -10,22 +10,11 @@
 #include "Lumivar/Widgets/IM_EffectPlayer.h"
 #include "Questrel/IM_MediaItem.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
 
 std::shared_ptr<IM_MediaItem> clip(const QString& path)
 {
@@ -49,10 +38,10 @@ bool renderTrimPage(const QString& output)
         TrimWindowController trim;
         trim.setReadyDelayMs(200);
         QTimer::singleShot(0, &trim, [&] {
-            settle(1500);
+            galleryRunEvents(1500);
             trim.playerCtrl()->playOrPause(); // paused at a picture
             trim.timelineCtrl()->seekPlayerToPosition(3480, false);
-            settle(2500);
+            galleryRunEvents(2500);
             rows.append({QStringLiteral("Trim window: the clip focused with its tiles, the playhead at 00:00:03:12 "
                                         "(Cut allowed), the time fields and the bottom bar"),
                          trim.window()->grab().toImage()});
@@ -61,7 +50,7 @@ bool renderTrimPage(const QString& output)
                 trim.incTimelineScale();
             }
             trim.timelineCtrl()->seekPlayerToPosition(3480, false);
-            settle(2500);
+            galleryRunEvents(2500);
             rows.append({QStringLiteral("The same zoomed in by 121 steps of the zoom-in button"),
                          trim.window()->grab().toImage()});
             trim.OKClick();
@@ -74,11 +63,11 @@ bool renderTrimPage(const QString& output)
         preview.initPlayerWithOptionHeight(30, false);
         preview.view()->show();
         preview.resetMediaItem(clip(folder.filePath(QStringLiteral("Second.mp4"))));
-        settle(800);
+        galleryRunEvents(800);
         preview.playOrPause();
-        settle(1200);
+        galleryRunEvents(1200);
         preview.playOrPause();
-        settle(800);
+        galleryRunEvents(800);
         rows.append({QStringLiteral("Dual preview in edit mode: original and output side by side, the 30 px bar with "
                                     "play, previous and next items, the slider and full screen"),
                      preview.view()->grab().toImage()});

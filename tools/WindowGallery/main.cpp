@@ -43,6 +43,7 @@
 #include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
 #include "VRModePage.h"
@@ -109,7 +110,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("downloading"), renderDownloadingPage},
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
-                                             {QStringLiteral("transfer"), renderTransferPage}};
+                                             {QStringLiteral("transfer"), renderTransferPage},
+                                             {QStringLiteral("edit-window"), renderEditWindowPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

@@ -21,6 +21,7 @@
 #include "MainModule/Convert/Convertering/ConvertingHandOffServices.h"
 #include "MainModule/Convert/Convertering/ConvertingViewCtrl.h"
 #include "MainModule/Convert/ITurboAminWindowCtrl.h"
+#include "MainModule/Edit/Effect/EffectWindowController.h"
 #include "MainModule/Edit/Trim/TrimWindowController.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/MediaPlayer/MediaPlayerWinCtrl.h"
@@ -112,6 +113,7 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     m_convertingViewCtrl->setDelegate(this);
     ConvertingHandOffServices handOffs;
     handOffs.createTrimWindow = [] { return std::make_unique<TrimWindowController>(); };
+    handOffs.createEffectWindow = [](int32_t pane) { return std::make_unique<EffectWindowController>(pane); };
     handOffs.createVideoCompressWindow = [] { return std::make_unique<VCompressWndCtrl>(); };
     // The player window is made when a row first plays.
     handOffs.sharedPlayerWindow = []() -> IMediaPlayerWindow* { return &MediaPlayerWinCtrl::shared(); };

@@ -22,9 +22,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -816,4 +818,22 @@ bool PlayerViewController::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PlayerViewController::addKeyShortcuts(QWidget* window, std::function<bool()> enabled)
+{
+    const std::array<std::pair<Qt::Key, void (PlayerViewController::*)()>, 3> keys{{
+        {Qt::Key_Space, &PlayerViewController::playOrPause},
+        {Qt::Key_Left, &PlayerViewController::backFrame},
+        {Qt::Key_Right, &PlayerViewController::nextFrame},
+    }};
+    for (const auto& [key, action] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, enabled, action = action] {
+            if (enabled()) {
+                (this->*action)();
+            }
+        });
+    }
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class BackgroundView;
@@ -70,6 +71,9 @@ public:
     void exitFullScreen();
     // The path written, or empty when no picture was written.
     QString snapshot();
+    // Space plays or pauses and the arrows step a frame anywhere in `window` (except in a field,
+    // which claims its editing keys first), while `enabled` answers true.
+    void addKeyShortcuts(QWidget* window, std::function<bool()> enabled);
 
     bool isPlay() const;
     bool isStop() const;

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 
@@ -223,23 +222,7 @@ void TrimWindowController::buildWindow()
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->setObjectName(QString::fromLatin1(fieldNames[i]));
     }
-    // Space and the arrows act on the preview wherever the focus is, except in a field that takes
-    // them itself (a line edit claims its editing keys before shortcuts).
-    const std::array<std::pair<Qt::Key, void (PlayerViewController::*)()>, 3> keys{{
-        {Qt::Key_Space, &PlayerViewController::playOrPause},
-        {Qt::Key_Left, &PlayerViewController::backFrame},
-        {Qt::Key_Right, &PlayerViewController::nextFrame},
-    }};
-    for (const auto& [key, action] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), m_window);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action = action] {
-            if (m_playerReady) {
-                (m_playerCtrl->*action)();
-
-            }
-        });
-    }
+    m_playerCtrl->addKeyShortcuts(m_window, [this] { return m_playerReady; });
     connect(m_cutBtn, &QAbstractButton::clicked, this, [this] { splitClick(); });
     connect(m_deleteBtn, &QAbstractButton::clicked, this, [this] { deleteClick(); });
     connect(m_fitBtn, &QAbstractButton::clicked, this, [this] { fitClick(); });
