@@ -3,6 +3,8 @@
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "MainModule/ToolBox/MetaData/MTMetaDataConfig.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
+#include "MainModule/ToolBox/MetaData/UnderLineTableRowView.h"
+#include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Tagravel/AudioMediaMetaData.h"
 #include "Tagravel/MovieRating.h"
@@ -17,15 +19,20 @@
 #include "Tagravel/MediaFileError.h"
 #include "Tagravel/MediaFileItem.h"
 #include "Tagravel/MediaMetaManager.h"
+#include "Tagravel/MediaMetaSearcher.h"
 
 #include "Basterra/IM_Logger.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -39,7 +46,8 @@ constexpr int32_t kMetaTypeHomeVideo = 25;
 
 // The window's own layout (points): one column of labelled fields over the bottom buttons.
 constexpr int kWindowWidth = 560;
-constexpr int kWindowHeight = 420;
+constexpr int kWindowHeight = 520;
+constexpr int kResultHeight = 96;
 constexpr int kLabelX = 20;
 constexpr int kLabelWidth = 110;
 constexpr int kFieldX = 140;
@@ -122,6 +130,7 @@ MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(uint32_t style, QObject* parent) : QObj
     m_form.definition.addItem(tr("HD"), 1);
     m_form.definition.selectItemAtIndex(0);
     refreshContentRatingMenu();
+    m_mediaMetaSearcher = MediaMetaSearcher::sharedSearcher();
 }
 
 MetaDataInfoWndCtrl::~MetaDataInfoWndCtrl()
@@ -135,6 +144,9 @@ void MetaDataInfoWndCtrl::setMediaItem(std::shared_ptr<IM_MediaItem> item)
     m_mediaItem = std::move(item);
     m_canceled = false;
     m_originName = m_mediaItem ? m_mediaItem->dstTitle() : QString();
+    m_tableDataSource.clear();
+    m_hasResultList = false;
+    reloadResultTable();
     if (m_mediaItem) {
         const int32_t kind = m_mediaItem->id3Info()->videoKind;
         m_form.kind.selectItemWithTag(kind == kKindMusic ? kKindMovie : kind);
@@ -582,8 +594,13 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_kindLabel->setGeometry(kFieldX, y, kFieldWidth, kRowHeight);
     y += kRowStep;
     makeLabel(tr("Name:"), m_window, y);
-    m_nameField = makeField(m_window, y);
+    m_nameField = makeField(m_window, y, kFieldWidth - kButtonWidth - 10);
     bindField(m_nameField, &Form::name);
+    m_searchButton = new MGHoverButton(m_window);
+    m_searchButton->setButtonDisplayType(5);
+    m_searchButton->setText(tr("Search"));
+    m_searchButton->setGeometry(kFieldX + kFieldWidth - kButtonWidth, y - 2, kButtonWidth, kButtonHeight);
+    connect(m_searchButton, &QAbstractButton::clicked, this, [this] { search(); });
     y += kRowStep;
     m_seasonLabel = makeLabel(tr("Season:"), m_window, y);
     m_seasonField = makeField(m_window, y, 80);
@@ -595,6 +612,17 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_episodeField->setGeometry(kFieldX + 170, y, 80, kRowHeight);
     bindField(m_episodeField, &Form::episode);
     y += kRowStep;
+    m_resultTable = new QListWidget(m_window);
+    m_resultTable->setGeometry(kFieldX, y, kFieldWidth, kResultHeight);
+    m_resultTable->setItemDelegate(new UnderLineTableRowView(m_resultTable));
+    m_resultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        QPalette table = m_resultTable->palette();
+        table.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
+        m_resultTable->setPalette(table);
+    }
+    connect(m_resultTable, &QListWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
+    y += kResultHeight + 10;
 
     // The tag views: the audio view for music, the video view for every other kind.
     const int viewHeight = 2 * kRowStep;
@@ -689,6 +717,10 @@ void MetaDataInfoWndCtrl::showKindFields()
     m_seasonField->setVisible(tvShow);
     m_episodeLabel->setVisible(tvShow);
     m_episodeField->setVisible(tvShow);
+    m_searchButton->setEnabled(kind != kKindHomeVideo);
+    if (kind == kKindHomeVideo) {
+        clearSearchList();
+    }
     m_audioView->setVisible(kind == kKindMusic);
     m_videoView->setVisible(kind != kKindMusic);
 }
@@ -773,7 +805,9 @@ void MetaDataInfoWndCtrl::mediaFileLoadFinish(MediaFileItem& item)
     m_form.kind.selectItemWithTag(tagForMediaMetaType(record->mediaType(), record->fileType()));
     typeChanged();
     updataDetailsWithMetadata(record);
+    clearSearchList();
     setMetaDataChanged(false);
+    m_lastSearchKeyWord.clear();
     m_fileLoaded = true;
     if (m_mediaItem && !m_mediaItem->hasLoadID3Info()) {
         collectDetailsWithIMMediaItem(m_mediaItem.get());
@@ -989,4 +1023,162 @@ void MetaDataInfoWndCtrl::removeMaskEffect()
     if (m_actionButton) {
         m_actionButton->setEnabled(true);
     }
+}
+
+bool MetaDataInfoWndCtrl::isKeywordValid(const QString& keyword)
+{
+    return !keyword.trimmed().isEmpty();
+}
+
+void MetaDataInfoWndCtrl::search()
+{
+    IM_Logger::share().logInfo("User click search button");
+    if (isKeywordValid(m_form.name)) {
+        fullSearch();
+        return;
+    }
+    QApplication::beep();
+    if (m_nameField) {
+        m_nameField->setFocus();
+    }
+}
+
+void MetaDataInfoWndCtrl::fullSearch()
+{
+    IM_Logger::share().logDebug("Running in %s,'%s'", "MetaDataInfoWndCtrl", "fullSearch");
+    MediaMetaSearcher* searcher = m_mediaMetaSearcher;
+    if (!searcher) {
+        IM_Logger::share().logInfo("Media searcher is null......");
+        return;
+    }
+    const QString keyword = m_form.name;
+    const QString language = MTMetaDataConfig::getMetadataLangurateWithString(m_form.language.titleOfSelectedItem());
+    const QString season = m_form.season;
+    const QString episode = m_form.episode;
+    const int32_t kind = m_form.kind.selectedTag();
+    if (language.isEmpty() || !isKeywordValid(keyword)) {
+        IM_Logger::share().logError("Search params invalid");
+    }
+    m_lastSearchKeyWord = keyword;
+    m_lastSearchKind = m_form.kind.titleOfSelectedItem();
+    if (kind != kKindMusic && kind != kKindMusicVideo && kind != kKindMovie && kind != kKindTVShow) {
+        return;
+    }
+    addMaskEffectWithTitle(kind == kKindMusic ? tr("Searching audio metadata\u2026")
+                                              : tr("Searching video metadata\u2026"));
+    searcher->setLanguage(language);
+    const QPointer<MetaDataInfoWndCtrl> self(this);
+    QThreadPool::globalInstance()->start([self, searcher, keyword, season, episode, kind] {
+        QList<std::shared_ptr<MediaMetaData>> results;
+        switch (kind) {
+        case kKindMusic:
+            results = searcher->searchMusicWithKeyword(keyword);
+            break;
+        case kKindMusicVideo:
+            results = searcher->searchMusicVideoWithKeyword(keyword);
+            break;
+        case kKindMovie:
+            results = searcher->searchMoviesWithKeyword(keyword);
+            break;
+        default:
+            results = searcher->searchTVSeriesWithKeyword(keyword, season, episode);
+            break;
+        }
+        MainQueue::async([self, results] {
+            if (self) {
+                self->searchDidFinish(results);
+            }
+        });
+    });
+}
+
+void MetaDataInfoWndCtrl::searchDidFinish(const QList<std::shared_ptr<MediaMetaData>>& results)
+{
+    m_tableDataSource = results;
+    m_hasResultList = true;
+    removeMaskEffect();
+    reloadResultTable();
+    if (!m_tableDataSource.isEmpty()) {
+        if (m_resultTable) {
+            m_resultTable->setCurrentRow(0);
+        } else {
+            singleSearch();
+        }
+        return;
+    }
+    updataDetailsWithMetadata(nullptr);
+    if (m_mediaItem && m_mediaItem->isDVDTitle()) {
+        QMessageBox alert(QMessageBox::NoIcon, QString(), tr("Please make sure the Show Name is completely correct. "));
+        alert.addButton(tr("OK"), QMessageBox::AcceptRole);
+        alert.exec();
+    }
+}
+
+void MetaDataInfoWndCtrl::reloadResultTable()
+{
+    if (!m_resultTable) {
+        return;
+    }
+    const QSignalBlocker quiet(m_resultTable);
+    m_resultTable->clear();
+    for (int row = 0; row < m_tableDataSource.size(); ++row) {
+        m_resultTable->addItem(resultRowTitle(row));
+    }
+    m_resultTable->clearSelection();
+}
+
+QString MetaDataInfoWndCtrl::resultRowTitle(int row) const
+{
+    if (row < 0 || row >= m_tableDataSource.size() || !m_tableDataSource.at(row)) {
+        return {};
+    }
+    const MediaMetaData& record = *m_tableDataSource.at(row);
+    QString title = record.title();
+    if (const auto* video = dynamic_cast<const VideoMediaMetaData*>(&record);
+        video && video->mediaType() == kKindTVShow) {
+        title = video->tvname();
+    }
+    const QString date = record.releaseDate();
+    if (!date.isEmpty()) {
+        title += QStringLiteral("(%1)").arg(date.section(QLatin1Char('-'), 0, 0));
+    }
+    return title.isNull() ? QString(QLatin1String("")) : title;
+}
+
+void MetaDataInfoWndCtrl::tableViewSelectionDidChange()
+{
+    if (!m_hasResultList) {
+        return;
+    }
+    const int row = m_resultTable->selectedItems().isEmpty() ? -1 : m_resultTable->currentRow();
+    if (row < 0) {
+        updataDetailsWithMetadata(nullptr);
+    } else if (row < m_tableDataSource.size()) {
+        singleSearch();
+    }
+}
+
+void MetaDataInfoWndCtrl::singleSearch()
+{
+    IM_Logger::share().logDebug("Running in %s,'%s'", "MetaDataInfoWndCtrl", "singleSearch");
+    const int row = m_resultTable ? m_resultTable->currentRow() : 0;
+    if (!m_hasResultList || row < 0 || row >= m_tableDataSource.size()) {
+        return;
+    }
+    if (m_mediaMetaSearcher) {
+        m_mediaMetaSearcher->setLanguage(
+            MTMetaDataConfig::getMetadataLangurateWithString(m_form.language.titleOfSelectedItem()));
+    }
+    updataDetailsWithMetadata(m_tableDataSource.at(row));
+    setMetaDataChanged(true);
+}
+
+void MetaDataInfoWndCtrl::clearSearchList()
+{
+    if (!m_hasResultList) {
+        return;
+    }
+    m_tableDataSource.clear();
+    m_hasResultList = false;
+    reloadResultTable();
 }

@@ -17,10 +17,12 @@
 class IM_MediaItem;
 class MediaFileItem;
 class MediaMetaData;
+class MediaMetaSearcher;
 class MGHoverButton;
 class ModalRunDialog;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QTimer;
 class QWidget;
 class SimpleHUDView;
@@ -106,6 +108,20 @@ public:
     void ok();
     void cancel();
 
+    // Online search: the Search button's action, the query for the current form (the blocking
+    // search runs on a pool worker; its answer comes back on the GUI thread), applying the
+    // selected result, and dropping the list.
+    void search();
+    static bool isKeywordValid(const QString& keyword);
+    void fullSearch();
+    void singleSearch();
+    void clearSearchList();
+    QList<std::shared_ptr<MediaMetaData>> tableDataSource() const { return m_tableDataSource; }
+    // A result row's text: the title (the series name for TV results) and "(year)".
+    QString resultRowTitle(int row) const;
+    QString lastSearchKeyWord() const { return m_lastSearchKeyWord; }
+    QString lastSearchKind() const { return m_lastSearchKind; }
+
     uint32_t mediaFileStatu() const { return m_mediaFileStatu; }
     void setMediaFileStatu(uint32_t status);
     bool metaDataChanged() const { return m_metaDataChanged; }
@@ -130,6 +146,8 @@ public:
     QLineEdit* episodeNameField() const { return m_episodeNameField; }
     QLineEdit* artistField() const { return m_artistField; }
     QLineEdit* albumField() const { return m_albumField; }
+    MGHoverButton* searchButton() const { return m_searchButton; }
+    QListWidget* resultTable() const { return m_resultTable; }
     MGHoverButton* actionButton() const { return m_actionButton; }
     MGHoverButton* cancelButton() const { return m_cancelButton; }
 
@@ -196,6 +214,9 @@ private:
     void closeSheetWindow();
     QRect windowFrame() const;
     void bindField(QLineEdit* field, QString Form::*member);
+    void searchDidFinish(const QList<std::shared_ptr<MediaMetaData>>& results);
+    void reloadResultTable();
+    void tableViewSelectionDidChange();
 
     const uint32_t m_style;
     Form m_form;
@@ -215,12 +236,19 @@ private:
     bool m_fileLoaded = false;
     bool m_showingForm = false;
     OpenPanel m_openPanel;
+    MediaMetaSearcher* m_mediaMetaSearcher = nullptr; // the shared searcher, not owned
+    QList<std::shared_ptr<MediaMetaData>> m_tableDataSource;
+    bool m_hasResultList = false;
+    QString m_lastSearchKeyWord;
+    QString m_lastSearchKind;
 
     ModalRunDialog* m_window = nullptr; // owned (deleted with this controller)
     QLineEdit* m_pathField = nullptr;
     MGHoverButton* m_chooseButton = nullptr;
     QLabel* m_chooseLabel = nullptr;
     QLineEdit* m_nameField = nullptr;
+    MGHoverButton* m_searchButton = nullptr;
+    QListWidget* m_resultTable = nullptr;
     QLabel* m_seasonLabel = nullptr;
     QLineEdit* m_seasonField = nullptr;
     QLabel* m_episodeLabel = nullptr;

@@ -8,8 +8,11 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/SimpleHUDView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
+#include "Platform/UserDefaults.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Tagravel/MediaFileItem.h"
+#include "Tagravel/TagravelConstants.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalWait.h"
 #include "support/TagFixtures.h"
@@ -19,9 +22,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +275,93 @@ TEST(MetaDataEditorWindow, ItemEditorOkCancelAndUnreadableFiles)
     EXPECT_EQ(editor.nameField()->text(), QStringLiteral("notes"));
     EXPECT_FALSE(editor.actionButton()->isEnabled());
     EXPECT_TRUE(editor.window()->isVisible());
+}
+
+TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
+{
+    // No catalogue address, no searcher: Search does nothing at all.
+    UserDefaults::standard().removeObject(kMetaDataCatalogueURLKey);
+    {
+        MetaDataInfoWndCtrl editor(0);
+        editor.window()->show();
+        QTest::keyClicks(editor.nameField(), QStringLiteral("Anything"));
+        click(editor.searchButton());
+        EXPECT_FALSE(editor.maskView());
+        EXPECT_TRUE(editor.lastSearchKeyWord().isEmpty());
+    }
+
+    QByteArray answer;
+    QMutex answerLock;
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        QMutexLocker locked(&answerLock);
+        return LoopbackHttpServer::Response{200, {}, answer};
+    });
+    ASSERT_NE(server.port(), 0);
+    UserDefaults::standard().setObject(server.url(QStringLiteral("/search")), kMetaDataCatalogueURLKey);
+    const auto setAnswer = [&](const QByteArray& body) {
+        QMutexLocker locked(&answerLock);
+        answer = body;
+    };
+    const auto lastQuery = [&] {
+        return QUrlQuery(QString::fromLatin1(server.requests().constLast().path).section(QLatin1Char('?'), 1));
+    };
+
+    auto dvd = std::make_shared<IM_MediaItem>(tagMediaInfo{}, kMediaTypeDVDTitle);
+    dvd->setHasVideo(true);
+    dvd->setHasLoadID3Info(true);
+    MetaDataInfoWndCtrl editor(0);
+    editor.setMediaItem(dvd);
+    editor.window()->show();
+
+    // A blank keyword asks nothing.
+    retype(editor.nameField(), QStringLiteral("   "));
+    click(editor.searchButton());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(editor.maskView());
+
+    // A TV search passes season and episode; the series name and year show; the first result fills the form.
+    setAnswer(R"([{"title": "Pilot", "tvname": "The Show", "releaseDate": "2010-05-12", "season": "2", "episode": "5"},
+                  {"title": "Second", "tvname": "Other Show"}])");
+    editor.form().kind.selectItemWithTag(10);
+    editor.typeChanged();
+    ASSERT_TRUE(editor.seasonField()->isVisibleTo(editor.window()));
+    retype(editor.nameField(), QStringLiteral("The Show"));
+    retype(editor.seasonField(), QStringLiteral("2"));
+    retype(editor.episodeField(), QStringLiteral("5"));
+    editor.setMetaDataChanged(false);
+    click(editor.searchButton());
+    ASSERT_TRUE(editor.maskView());
+    EXPECT_EQ(editor.lastSearchKeyWord(), QStringLiteral("The Show"));
+    ASSERT_TRUE(TestWait::until([&] { return editor.tableDataSource().size() == 2; }, 30000));
+    EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("season")), QStringLiteral("2"));
+    EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("episode")), QStringLiteral("5"));
+    EXPECT_FALSE(editor.maskView());
+    ASSERT_EQ(editor.resultTable()->count(), 2);
+    EXPECT_EQ(editor.resultTable()->item(0)->text(), QStringLiteral("The Show(2010)"));
+    EXPECT_EQ(editor.resultTable()->item(1)->text(), QStringLiteral("Other Show"));
+    EXPECT_EQ(editor.resultTable()->currentRow(), 0);
+    EXPECT_EQ(editor.nameField()->text(), QStringLiteral("The Show"));
+    EXPECT_EQ(editor.episodeNameField()->text(), QStringLiteral("Pilot"));
+    EXPECT_TRUE(editor.actionButton()->isEnabled());
+
+    // A movie search passes no season; with no result a DVD title shows the alert.
+    setAnswer("[]");
+    editor.form().kind.selectItemWithTag(9);
+    editor.typeChanged();
+    QString alert;
+    ModalWait::whenShown<QMessageBox>([&](QMessageBox& box) {
+        alert = box.text();
+        box.accept();
+    });
+    click(editor.searchButton());
+    ASSERT_TRUE(TestWait::until([&] { return !alert.isEmpty(); }, 30000));
+    EXPECT_EQ(alert, QStringLiteral("Please make sure the Show Name is completely correct. "));
+    EXPECT_FALSE(lastQuery().hasQueryItem(QStringLiteral("season")));
+    EXPECT_EQ(editor.resultTable()->count(), 0);
+
+    // Home Videos: no Search.
+    editor.form().kind.selectItemWithTag(0);
+    editor.typeChanged();
+    EXPECT_FALSE(editor.searchButton()->isEnabled());
+    UserDefaults::standard().removeObject(kMetaDataCatalogueURLKey);
 }

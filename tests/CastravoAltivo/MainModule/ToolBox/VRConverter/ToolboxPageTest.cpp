@@ -5,8 +5,8 @@
 #include "ConverterTestSupport.h"
 #include "VRTestSupport.h"
 
-#include "DataModule/Converter/Controller/VRSetting/VRIMageRadioButton.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "DataModule/Converter/Controller/VRSetting/VRIMageRadioButton.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
@@ -149,9 +149,9 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
     // "Fix Video Metadata" opens the file editor, which saves new tags into an MP4 and an MP3.
     for (const bool video : {true, false}) {
         SCOPED_TRACE(video ? "mp4" : "mp3");
-        const QString file = TagFixtures::taggedCopy(folder.path(), video ? QStringLiteral("tagged.mp4")
-                                                                            : QStringLiteral("tagged.mp3"),
-                                                     video, {QStringLiteral("title=Before")});
+        const QString file =
+            TagFixtures::taggedCopy(folder.path(), video ? QStringLiteral("tagged.mp4") : QStringLiteral("tagged.mp3"),
+                                    video, {QStringLiteral("title=Before")});
         ASSERT_FALSE(file.isEmpty());
         bool saved = false;
         ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog& window) {
