@@ -99,6 +99,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("timeline"), renderTimelinePage},
                                              {QStringLiteral("toolbox"), renderToolboxPage},
                                              {QStringLiteral("vr-converter"), renderVRConverterPage},
+                                             {QStringLiteral("metadata-editor"), renderMetaDataEditorPage},
                                              {QStringLiteral("trim"), renderTrimPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
