@@ -11,6 +11,7 @@
 #include "Tagravel/VideoMediaMetaData.h"
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "Foundation/CocoaControl/Control/MGComboBoxCell.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/SimpleHUDView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
@@ -46,7 +47,7 @@ constexpr int32_t kMetaTypeHomeVideo = 25;
 
 // The window's own layout (points): one column of labelled fields over the bottom buttons.
 constexpr int kWindowWidth = 560;
-constexpr int kWindowHeight = 520;
+constexpr int kWindowHeight = 560;
 constexpr int kResultHeight = 96;
 constexpr int kLabelX = 20;
 constexpr int kLabelWidth = 110;
@@ -57,6 +58,32 @@ constexpr int kRowStep = 34;
 constexpr int kBottomHeight = 56;
 constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 28;
+
+// The genres offered; any other may be typed.
+const char* const kGenres[] = {"Action & Adventure",
+                               "Anime",
+                               "Classics",
+                               "Comedy",
+                               "Concert Films",
+                               "Documentary",
+                               "Drama",
+                               "Foreign",
+                               "Holiday",
+                               "Horror",
+                               "Independent",
+                               "Kids & Family",
+                               "Made for TV",
+                               "Music documentaries",
+                               "Music Feature Films",
+                               "Musicals",
+                               "Romance",
+                               "Sci-Fi & Fantasy",
+                               "Short Films",
+                               "Special interest",
+                               "Sports",
+                               "Thriller",
+                               "Urban",
+                               "Western"};
 
 QLabel* makeLabel(const QString& text, QWidget* parent, int y)
 {
@@ -640,6 +667,30 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_albumField = makeField(m_audioView, kRowStep);
     bindField(m_albumField, &Form::album);
 
+    // The publish row, shown for every kind.
+    y += viewHeight + 10;
+    makeLabel(tr("Genre:"), m_window, y);
+    m_genreComboBox = new MGComboBoxCell(m_window);
+    m_genreComboBox->setEditable(true);
+    m_genreComboBox->setGeometry(kFieldX, y, 180, kRowHeight);
+    for (const char* genre : kGenres) {
+        m_genreComboBox->addItem(QCoreApplication::translate("Genre", genre));
+    }
+    m_genreComboBox->setCurrentIndex(-1);
+    connect(m_genreComboBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (m_showingForm) {
+            return;
+        }
+        m_form.genre = text;
+        setMetaDataChanged(true);
+    });
+    auto* dateLabel = new QLabel(tr("Release Date:"), m_window);
+    dateLabel->setGeometry(kFieldX + 190, y, 90, kRowHeight);
+    dateLabel->setPalette(m_seasonLabel->palette());
+    m_releaseDateField = new QLineEdit(m_window);
+    m_releaseDateField->setGeometry(kFieldX + 290, y, kFieldWidth - 290, kRowHeight);
+    bindField(m_releaseDateField, &Form::releaseDate);
+
     const int buttonY = kWindowHeight - kBottomHeight + (kBottomHeight - kButtonHeight) / 2;
     m_cancelButton = new MGHoverButton(m_window);
     m_cancelButton->setButtonDisplayType(4);
@@ -701,6 +752,8 @@ void MetaDataInfoWndCtrl::scrolltoTop()
     m_episodeNameField->setText(m_form.episodeName);
     m_artistField->setText(m_form.artist);
     m_albumField->setText(m_form.album);
+    m_genreComboBox->setCurrentText(m_form.genre);
+    m_releaseDateField->setText(m_form.releaseDate);
     m_showingForm = false;
     showKindFields();
 }

@@ -18,6 +18,7 @@ class IM_MediaItem;
 class MediaFileItem;
 class MediaMetaData;
 class MediaMetaSearcher;
+class MGComboBoxCell;
 class MGHoverButton;
 class ModalRunDialog;
 class QLabel;
@@ -146,6 +147,8 @@ public:
     QLineEdit* episodeNameField() const { return m_episodeNameField; }
     QLineEdit* artistField() const { return m_artistField; }
     QLineEdit* albumField() const { return m_albumField; }
+    MGComboBoxCell* genreComboBox() const { return m_genreComboBox; }
+    QLineEdit* releaseDateField() const { return m_releaseDateField; }
     MGHoverButton* searchButton() const { return m_searchButton; }
     QListWidget* resultTable() const { return m_resultTable; }
     MGHoverButton* actionButton() const { return m_actionButton; }
@@ -259,6 +262,8 @@ private:
     QLineEdit* m_artistField = nullptr;
     QLineEdit* m_albumField = nullptr;
     QLabel* m_kindLabel = nullptr;
+    MGComboBoxCell* m_genreComboBox = nullptr;
+    QLineEdit* m_releaseDateField = nullptr;
     MGHoverButton* m_actionButton = nullptr;
     MGHoverButton* m_cancelButton = nullptr;
     SimpleHUDView* m_maskView = nullptr;

@@ -5,6 +5,7 @@
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "Foundation/CocoaControl/Control/MGComboBoxCell.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Control/SimpleHUDView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
@@ -91,7 +92,7 @@ TEST(MetaDataEditorWindow, FileEditorSavesEditedTagsIntoTheFile)
         bool video;
         QStringList tags;
     } cases[] = {
-        {QStringLiteral("movie.mp4"), true, {QStringLiteral("title=Old Movie")}},
+        {QStringLiteral("movie.mp4"), true, {QStringLiteral("title=Old Movie"), QStringLiteral("genre=Drama")}},
         {QStringLiteral("song.mp3"), false, {QStringLiteral("title=Old Song"), QStringLiteral("artist=Old Band")}},
     };
     for (const auto& c : cases) {
@@ -114,7 +115,13 @@ TEST(MetaDataEditorWindow, FileEditorSavesEditedTagsIntoTheFile)
         EXPECT_FALSE(editor.metaDataChanged());
 
         retype(editor.nameField(), QStringLiteral("New Title"));
-        if (!c.video) {
+        if (c.video) {
+            EXPECT_EQ(editor.genreComboBox()->currentText(), QStringLiteral("Drama"));
+            ASSERT_EQ(editor.genreComboBox()->count(), 24);
+            EXPECT_EQ(editor.genreComboBox()->itemText(0), QStringLiteral("Action & Adventure"));
+            EXPECT_EQ(editor.genreComboBox()->itemText(23), QStringLiteral("Western"));
+            editor.genreComboBox()->setCurrentIndex(editor.genreComboBox()->findText(QStringLiteral("Sports")));
+        } else {
             retype(editor.artistField(), QStringLiteral("New Band"));
         }
         ASSERT_TRUE(editor.actionButton()->isEnabled());
@@ -129,7 +136,9 @@ TEST(MetaDataEditorWindow, FileEditorSavesEditedTagsIntoTheFile)
         EXPECT_TRUE(editor.window()->isVisible()); // the window stays open after saving
         const QVariantMap tags = probedTags(path);
         EXPECT_EQ(tags.value(QStringLiteral("title")).toString(), QStringLiteral("New Title"));
-        if (!c.video) {
+        if (c.video) {
+            EXPECT_EQ(tags.value(QStringLiteral("genre")).toString(), QStringLiteral("Sports"));
+        } else {
             EXPECT_EQ(tags.value(QStringLiteral("artist")).toString(), QStringLiteral("New Band"));
         }
     }
