@@ -1,18 +1,22 @@
 #include "ToolboxPage.h"
 
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "GalleryDrawing.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "MainModule/ToolBox/ToolBoxItemView.h"
 #include "MainModule/ToolBox/VRConverter/VRConverter.h"
 #include "MainModule/ToolBox/VRConverter/VRConvertionViewCtrl.h"
+#include "Questrel/IM_MediaItem.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 
 namespace {
@@ -87,5 +91,46 @@ bool renderVRConverterPage(const QString& output)
     return galleryRow({{QStringLiteral("VR Converter, a file chosen (3D left-right 360, HTC Vive)"), idle},
                        {QStringLiteral("Converting, 42 %"), converting},
                        {QStringLiteral("Done"), done}})
+        .save(output);
+}
+
+bool renderMetaDataEditorPage(const QString& output)
+{
+    QCursor::setPos(0, 0);
+    MetaDataInfoWndCtrl file(1);
+    file.form().path = QStringLiteral("/home/user/Videos/Holiday clip.mp4");
+    file.form().name = QStringLiteral("Holiday clip");
+    file.form().episodeName = QStringLiteral("Summer");
+    file.window()->show();
+    file.pathField()->setText(file.form().path);
+    file.nameField()->setText(file.form().name);
+    settle(100);
+    const QImage movie = galleryShot(file.window());
+    file.window()->hide();
+
+    auto item = std::make_shared<IM_MediaItem>(tagMediaInfo{}, kMediaTypeFile);
+    item->setHasVideo(true);
+    item->setHasLoadID3Info(true);
+    item->id3Info()->videoKind = 10;
+    item->id3Info()->show = QStringLiteral("The Show");
+    item->id3Info()->title = QStringLiteral("Pilot");
+    item->id3Info()->season = 2;
+    item->id3Info()->episode = 5;
+    MetaDataInfoWndCtrl tv(0);
+    tv.setMediaItem(item);
+    tv.window()->show();
+    tv.resultTable()->addItems({QStringLiteral("The Show(2010)"), QStringLiteral("Other Show(2012)")});
+    tv.resultTable()->setCurrentRow(0);
+    tv.setMetaDataChanged(true);
+    settle(100);
+    const QImage results = galleryShot(tv.window());
+    tv.addMaskEffectWithTitle(QStringLiteral("Searching video metadata\u2026"));
+    settle(300);
+    const QImage busy = galleryShot(tv.window());
+    tv.removeMaskEffect();
+    tv.window()->hide();
+    return galleryRow({{QStringLiteral("File editor (style 1), a movie"), movie},
+                       {QStringLiteral("Item editor (style 0), TV show with results"), results},
+                       {QStringLiteral("Searching (busy overlay)"), busy}})
         .save(output);
 }

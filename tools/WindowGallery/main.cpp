@@ -111,7 +111,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
-                                             {QStringLiteral("edit-window"), renderEditWindowPage}};
+                                             {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
         QStringList names = pages.keys();

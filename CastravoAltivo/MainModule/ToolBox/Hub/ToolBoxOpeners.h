@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class MetaDataInfoWndCtrl;
 class VRConverter;
 
 // The openers of the tools this module has, for the hub's table.
@@ -26,8 +27,24 @@ private:
     std::shared_ptr<Host> m_host;
 };
 
-// The table the application runs with: every tool built so far, the VR converter through
-// `vrConverter` (so a caller can reach its host).
-ToolBoxViewCtrl::ToolOpeners applicationOpeners(const VRConverterOpener& vrConverter);
+// The metadata editor: style 1 (file editor) when the hub itself asks, else 0 (item editor) for
+// the requester's media item. Each request makes a new editor, kept until the next request; its
+// window is centred over the main window and run modally.
+class MetaDataOpener {
+public:
+    MetaDataOpener();
+    void operator()(const QVariantMap& userInfo, QObject* requester) const;
+    // The last editor; null before the first request.
+    MetaDataInfoWndCtrl* editor() const;
+
+private:
+    struct Host;
+    std::shared_ptr<Host> m_host;
+};
+
+// The table the application runs with: every tool built so far, the VR converter and the
+// metadata editor through the openers given (so a caller can reach what they made).
+ToolBoxViewCtrl::ToolOpeners applicationOpeners(const VRConverterOpener& vrConverter,
+                                                const MetaDataOpener& metaData = MetaDataOpener());
 
 } // namespace ToolBoxOpeners

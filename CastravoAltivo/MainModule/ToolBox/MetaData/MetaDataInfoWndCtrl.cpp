@@ -3,16 +3,38 @@
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "MainModule/ToolBox/MetaData/MTMetaDataConfig.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
+#include "MainModule/ToolBox/MetaData/UnderLineTableRowView.h"
+#include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Tagravel/AudioMediaMetaData.h"
 #include "Tagravel/MovieRating.h"
 #include "Tagravel/VideoMediaMetaData.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
+#include "Foundation/CocoaControl/Control/MGComboBoxCell.h"
+#include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/SimpleHUDView.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
+#include "Foundation/GlobalDefine/FormatSupportUtil.h"
+#include "Foundation/ThemeKit/ThemeColor.h"
+#include "Tagravel/MediaFileError.h"
+#include "Tagravel/MediaFileItem.h"
+#include "Tagravel/MediaMetaManager.h"
+#include "Tagravel/MediaMetaSearcher.h"
+
 #include "Basterra/IM_Logger.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +44,64 @@ constexpr int32_t kKindMusicVideo = 6;
 constexpr int32_t kKindMovie = 9;
 constexpr int32_t kKindTVShow = 10;
 constexpr int32_t kMetaTypeHomeVideo = 25;
+
+// The window's own layout (points): one column of labelled fields over the bottom buttons.
+constexpr int kWindowWidth = 560;
+constexpr int kWindowHeight = 560;
+constexpr int kResultHeight = 96;
+constexpr int kLabelX = 20;
+constexpr int kLabelWidth = 110;
+constexpr int kFieldX = 140;
+constexpr int kFieldWidth = 400;
+constexpr int kRowHeight = 24;
+constexpr int kRowStep = 34;
+constexpr int kBottomHeight = 56;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 28;
+
+// The genres offered; any other may be typed.
+const char* const kGenres[] = {"Action & Adventure",
+                               "Anime",
+                               "Classics",
+                               "Comedy",
+                               "Concert Films",
+                               "Documentary",
+                               "Drama",
+                               "Foreign",
+                               "Holiday",
+                               "Horror",
+                               "Independent",
+                               "Kids & Family",
+                               "Made for TV",
+                               "Music documentaries",
+                               "Music Feature Films",
+                               "Musicals",
+                               "Romance",
+                               "Sci-Fi & Fantasy",
+                               "Short Films",
+                               "Special interest",
+                               "Sports",
+                               "Thriller",
+                               "Urban",
+                               "Western"};
+
+QLabel* makeLabel(const QString& text, QWidget* parent, int y)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ThemeColor::color_B1B1B1().color());
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit* makeField(QWidget* parent, int y, int width = kFieldWidth)
+{
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(kFieldX, y, width, kRowHeight);
+    return field;
+}
 
 // An absent text shows as, and is stored back as, the empty string.
 QString present(QString& text)
@@ -54,9 +134,9 @@ int32_t ratingTagOf(const QString& stored)
 
 MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(uint32_t style, QObject* parent) : QObject(parent), m_style(style)
 {
-    const QList<std::pair<const char*, const char*>> languages{{"English", "en"}, {"French", "fr"},   {"Italian", "it"},
-                                                               {"Portuguese", "pt"}, {"Spanish", "es"}, {"German", "de"},
-                                                               {"Japanese", "ja"}};
+    const QList<std::pair<const char*, const char*>> languages{
+        {"English", "en"}, {"French", "fr"}, {"Italian", "it"}, {"Portuguese", "pt"},
+        {"Spanish", "es"}, {"German", "de"}, {"Japanese", "ja"}};
     const QStringList preferred = QLocale::system().uiLanguages();
     const QString code = preferred.isEmpty() ? QString() : preferred.first().left(2);
     int32_t languageTag = 0;
@@ -77,12 +157,23 @@ MetaDataInfoWndCtrl::MetaDataInfoWndCtrl(uint32_t style, QObject* parent) : QObj
     m_form.definition.addItem(tr("HD"), 1);
     m_form.definition.selectItemAtIndex(0);
     refreshContentRatingMenu();
+    m_mediaMetaSearcher = MediaMetaSearcher::sharedSearcher();
+}
+
+MetaDataInfoWndCtrl::~MetaDataInfoWndCtrl()
+{
+    removeMediaFileItem();
+    delete m_window;
 }
 
 void MetaDataInfoWndCtrl::setMediaItem(std::shared_ptr<IM_MediaItem> item)
 {
     m_mediaItem = std::move(item);
+    m_canceled = false;
     m_originName = m_mediaItem ? m_mediaItem->dstTitle() : QString();
+    m_tableDataSource.clear();
+    m_hasResultList = false;
+    reloadResultTable();
     if (m_mediaItem) {
         const int32_t kind = m_mediaItem->id3Info()->videoKind;
         m_form.kind.selectItemWithTag(kind == kKindMusic ? kKindMovie : kind);
@@ -116,6 +207,7 @@ void MetaDataInfoWndCtrl::typeChanged()
     if (m_form.kind.selectedTag() != kKindMusic) {
         refreshContentRatingMenu();
     }
+    showKindFields();
 }
 
 void MetaDataInfoWndCtrl::refreshContentRatingMenu()
@@ -479,4 +571,667 @@ uint32_t MetaDataInfoWndCtrl::tagForMediaMetaType(int32_t mediaType, uint32_t fi
         return kKindHomeVideo;
     }
     return fileType == 1 ? kKindMusic : kKindMovie;
+}
+
+ModalRunDialog* MetaDataInfoWndCtrl::window()
+{
+    if (!m_window) {
+        buildWindow();
+        windowDidLoad();
+    }
+    return m_window;
+}
+
+void MetaDataInfoWndCtrl::runModal()
+{
+    window()->exec();
+}
+
+void MetaDataInfoWndCtrl::buildWindow()
+{
+    m_window = new ModalRunDialog(0);
+    m_window->setWindowTitle(tr("Fix Video Metadata"));
+    m_window->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    m_window->setFixedSize(kWindowWidth, kWindowHeight);
+    m_window->setAutoFillBackground(true);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, ThemeColor::metadataWndBGColor().color());
+    m_window->setPalette(palette);
+    // The close box ends the editing as Cancel does.
+    m_window->onCloseBox = [this] { cancel(); };
+
+    int y = 16;
+    m_chooseLabel = makeLabel(tr("Choose file:"), m_window, y);
+    m_pathField = makeField(m_window, y, kFieldWidth - kButtonWidth - 10);
+    m_pathField->setReadOnly(true);
+    m_chooseButton = new MGHoverButton(m_window);
+    m_chooseButton->setGeometry(kFieldX + kFieldWidth - kButtonWidth, y - 2, kButtonWidth, kButtonHeight);
+    m_chooseButton->setButtonDisplayType(4);
+    m_chooseButton->setText(tr("Choose file:").chopped(1));
+    connect(m_chooseButton, &QAbstractButton::clicked, this, [this] { load(); });
+    if (m_style == 0) {
+        m_chooseLabel->hide();
+        m_pathField->hide();
+        m_chooseButton->hide();
+    } else {
+        y += kRowStep;
+    }
+    makeLabel(tr("Type:"), m_window, y);
+    m_kindLabel = new QLabel(m_window);
+    m_kindLabel->setGeometry(kFieldX, y, kFieldWidth, kRowHeight);
+    y += kRowStep;
+    makeLabel(tr("Name:"), m_window, y);
+    m_nameField = makeField(m_window, y, kFieldWidth - kButtonWidth - 10);
+    bindField(m_nameField, &Form::name);
+    m_searchButton = new MGHoverButton(m_window);
+    m_searchButton->setButtonDisplayType(5);
+    m_searchButton->setText(tr("Search"));
+    m_searchButton->setGeometry(kFieldX + kFieldWidth - kButtonWidth, y - 2, kButtonWidth, kButtonHeight);
+    connect(m_searchButton, &QAbstractButton::clicked, this, [this] { search(); });
+    y += kRowStep;
+    m_seasonLabel = makeLabel(tr("Season:"), m_window, y);
+    m_seasonField = makeField(m_window, y, 80);
+    bindField(m_seasonField, &Form::season);
+    m_episodeLabel = new QLabel(tr("Episode:"), m_window);
+    m_episodeLabel->setGeometry(kFieldX + 90, y, 70, kRowHeight);
+    m_episodeLabel->setPalette(m_seasonLabel->palette());
+    m_episodeField = new QLineEdit(m_window);
+    m_episodeField->setGeometry(kFieldX + 170, y, 80, kRowHeight);
+    bindField(m_episodeField, &Form::episode);
+    y += kRowStep;
+    m_resultTable = new QListWidget(m_window);
+    m_resultTable->setGeometry(kFieldX, y, kFieldWidth, kResultHeight);
+    m_resultTable->setItemDelegate(new UnderLineTableRowView(m_resultTable));
+    m_resultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    {
+        QPalette table = m_resultTable->palette();
+        table.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
+        m_resultTable->setPalette(table);
+    }
+    connect(m_resultTable, &QListWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
+    y += kResultHeight + 10;
+
+    // The tag views: the audio view for music, the video view for every other kind.
+    const int viewHeight = 2 * kRowStep;
+    m_videoView = new QWidget(m_window);
+    m_videoView->setGeometry(0, y, kWindowWidth, viewHeight);
+    makeLabel(tr("Episode Name:"), m_videoView, 0);
+    m_episodeNameField = makeField(m_videoView, 0);
+    bindField(m_episodeNameField, &Form::episodeName);
+    m_audioView = new QWidget(m_window);
+    m_audioView->setGeometry(0, y, kWindowWidth, viewHeight);
+    makeLabel(tr("Artist:"), m_audioView, 0);
+    m_artistField = makeField(m_audioView, 0);
+    bindField(m_artistField, &Form::artist);
+    makeLabel(tr("Album:"), m_audioView, kRowStep);
+    m_albumField = makeField(m_audioView, kRowStep);
+    bindField(m_albumField, &Form::album);
+
+    // The publish row, shown for every kind.
+    y += viewHeight + 10;
+    makeLabel(tr("Genre:"), m_window, y);
+    m_genreComboBox = new MGComboBoxCell(m_window);
+    m_genreComboBox->setEditable(true);
+    m_genreComboBox->setGeometry(kFieldX, y, 180, kRowHeight);
+    for (const char* genre : kGenres) {
+        m_genreComboBox->addItem(QCoreApplication::translate("Genre", genre));
+    }
+    m_genreComboBox->setCurrentIndex(-1);
+    connect(m_genreComboBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (m_showingForm) {
+            return;
+        }
+        m_form.genre = text;
+        setMetaDataChanged(true);
+    });
+    auto* dateLabel = new QLabel(tr("Release Date:"), m_window);
+    dateLabel->setGeometry(kFieldX + 190, y, 90, kRowHeight);
+    dateLabel->setPalette(m_seasonLabel->palette());
+    m_releaseDateField = new QLineEdit(m_window);
+    m_releaseDateField->setGeometry(kFieldX + 290, y, kFieldWidth - 290, kRowHeight);
+    bindField(m_releaseDateField, &Form::releaseDate);
+
+    const int buttonY = kWindowHeight - kBottomHeight + (kBottomHeight - kButtonHeight) / 2;
+    m_cancelButton = new MGHoverButton(m_window);
+    m_cancelButton->setButtonDisplayType(4);
+    m_cancelButton->setText(tr("Cancel"));
+    m_cancelButton->setGeometry(kWindowWidth - 2 * kButtonWidth - 30, buttonY, kButtonWidth, kButtonHeight);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { cancel(); });
+    m_actionButton = new MGHoverButton(m_window);
+    m_actionButton->setButtonDisplayType(5);
+    m_actionButton->setText(m_style % 2 ? tr("Save") : tr("OK"));
+    m_actionButton->setGeometry(kWindowWidth - kButtonWidth - 20, buttonY, kButtonWidth, kButtonHeight);
+    connect(m_actionButton, &QAbstractButton::clicked, this, [this] { m_style % 2 ? save() : ok(); });
+
+    m_maskTimer = new QTimer(this);
+    m_maskTimer->setSingleShot(true);
+    m_maskTimer->setInterval(kMaskTimeoutMs);
+    connect(m_maskTimer, &QTimer::timeout, this, [this] { removeMaskEffect(); });
+}
+
+void MetaDataInfoWndCtrl::bindField(QLineEdit* field, QString Form::*member)
+{
+    connect(field, &QLineEdit::textChanged, this, [this, member](const QString& text) {
+        if (m_showingForm) {
+            return;
+        }
+        m_form.*member = text;
+        setMetaDataChanged(true);
+    });
+}
+
+void MetaDataInfoWndCtrl::windowDidLoad()
+{
+    m_nameField->setFocus();
+    showKindFields();
+    setMetaDataChanged(false);
+    setMediaFileStatu(FileStatusNone);
+    if (!MediaMetaManager::share().startService()) {
+        IM_Logger::share().logError("Failed to start metaData server!!!!");
+    }
+    scrolltoTop();
+    if (m_mediaItem) {
+        if (m_mediaItem->hasLoadID3Info()) {
+            updateDetailsWithIMMediaItem(m_mediaItem.get());
+        } else {
+            loadMediaMetaDataWithPath(m_mediaItem->mediaPath());
+        }
+    }
+}
+
+void MetaDataInfoWndCtrl::scrolltoTop()
+{
+    if (!m_window) {
+        return;
+    }
+    m_showingForm = true;
+    m_pathField->setText(m_form.path);
+    m_nameField->setText(m_form.name);
+    m_seasonField->setText(m_form.season);
+    m_episodeField->setText(m_form.episode);
+    m_episodeNameField->setText(m_form.episodeName);
+    m_artistField->setText(m_form.artist);
+    m_albumField->setText(m_form.album);
+    m_genreComboBox->setCurrentText(m_form.genre);
+    m_releaseDateField->setText(m_form.releaseDate);
+    m_showingForm = false;
+    showKindFields();
+}
+
+void MetaDataInfoWndCtrl::showKindFields()
+{
+    if (!m_window) {
+        return;
+    }
+    const int32_t kind = m_form.kind.selectedTag();
+    m_kindLabel->setText(m_form.kind.titleOfSelectedItem());
+    const bool tvShow = kind == kKindTVShow;
+    m_seasonLabel->setVisible(tvShow);
+    m_seasonField->setVisible(tvShow);
+    m_episodeLabel->setVisible(tvShow);
+    m_episodeField->setVisible(tvShow);
+    m_searchButton->setEnabled(kind != kKindHomeVideo);
+    if (kind == kKindHomeVideo) {
+        clearSearchList();
+    }
+    m_audioView->setVisible(kind == kKindMusic);
+    m_videoView->setVisible(kind != kKindMusic);
+}
+
+QRect MetaDataInfoWndCtrl::windowFrame() const
+{
+    return m_window ? m_window->frameGeometry() : QRect();
+}
+
+void MetaDataInfoWndCtrl::load()
+{
+    OpenPanel panel = m_openPanel;
+    if (!panel) {
+        panel = [](QWidget* parent, const QStringList& extensions) {
+            QStringList patterns;
+            for (const QString& extension : extensions) {
+                patterns.append(QStringLiteral("*.") + extension);
+            }
+            QFileDialog dialog(parent);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setLabelText(QFileDialog::Accept, tr("Load"));
+            dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                       ? dialog.selectedFiles().constLast()
+                       : QString();
+        };
+    }
+    const QString path = panel(window(), FormatSupportUtil::mediaInfoSupportTypes());
+    if (path.isEmpty()) {
+        IM_Logger::share().logInfo("no media file selected!!!!!");
+        return;
+    }
+    m_form.path = path;
+    m_pathField->setText(path);
+    loadMediaMetaDataWithPath(path);
+}
+
+void MetaDataInfoWndCtrl::loadMediaMetaDataWithPath(const QString& path)
+{
+    if (path.isEmpty() || m_mediaFileStatu == FileStatusLoadRequested || m_mediaFileStatu == FileStatusStarted ||
+        m_mediaFileStatu == FileStatusSaving) {
+        return;
+    }
+    removeMediaFileItem();
+    m_mediaFileItem = MediaMetaManager::share().loadMediaItem(path);
+    if (!m_mediaFileItem) {
+        IM_Logger::share().logError("Failed to load media item");
+        setMediaFileStatu(FileStatusLoadFailed);
+        return;
+    }
+    m_mediaFileItem->setDelegate(this);
+    setMediaFileStatu(FileStatusLoadRequested);
+    m_mediaFileItem->readMetaInfo();
+}
+
+void MetaDataInfoWndCtrl::removeMediaFileItem()
+{
+    if (m_mediaFileItem) {
+        MediaMetaManager::share().removeMediaItem(m_mediaFileItem);
+        m_mediaFileItem.reset();
+    }
+}
+
+void MetaDataInfoWndCtrl::mediaFileDidStart(MediaFileItem&)
+{
+    setMediaFileStatu(FileStatusStarted);
+}
+
+void MetaDataInfoWndCtrl::mediaFileLoadFinish(MediaFileItem& item)
+{
+    setMediaFileStatu(FileStatusLoaded);
+    const std::shared_ptr<MediaMetaData> record = item.metaData();
+    if (!record) {
+        return;
+    }
+    if (!toggleMediaFileType(record->fileType())) {
+        IM_Logger::share().logError(
+            "Exception raised when load file finished : The media type is not support!!!!!!!!!!!");
+        setMetaDataChanged(false);
+        return;
+    }
+    m_form.kind.selectItemWithTag(tagForMediaMetaType(record->mediaType(), record->fileType()));
+    typeChanged();
+    updataDetailsWithMetadata(record);
+    clearSearchList();
+    setMetaDataChanged(false);
+    m_lastSearchKeyWord.clear();
+    m_fileLoaded = true;
+    if (m_mediaItem && !m_mediaItem->hasLoadID3Info()) {
+        collectDetailsWithIMMediaItem(m_mediaItem.get());
+        m_mediaItem->setHasLoadID3Info(true);
+    }
+}
+
+void MetaDataInfoWndCtrl::mediaFileSaveFinish(MediaFileItem&)
+{
+    setMediaFileStatu(FileStatusSaved);
+}
+
+void MetaDataInfoWndCtrl::mediaFileDidFailed(MediaFileItem& item, const MediaFileError& error)
+{
+    const int32_t code = error.code();
+    const QRect frame = windowFrame();
+    auto generalWarning = [&] {
+        MGMessageBox::warning(tr("Error occured"), QString(QLatin1String("")), errMsg(code), tr("Ok"), QImage(), frame);
+    };
+    switch (code) {
+    case MediaFileError::ServiceStopped:
+    case MediaFileError::FileMissing:
+        MGMessageBox::warning(code == MediaFileError::ServiceStopped
+                                  ? tr("Media file service was interrupted by unknown exceptions.")
+                                  : QStringLiteral("File does not exist"),
+                              QString(QLatin1String("")), QString(QLatin1String("")), tr("Close"), QImage(), frame);
+        cancel();
+        return;
+    case MediaFileError::UnsupportedFormat:
+        setMediaFileStatu(FileStatusLoadFailed);
+        if (m_mediaItem) {
+            m_form.name = m_mediaItem->dstTitle();
+            if (m_nameField) {
+                m_showingForm = true;
+                m_nameField->setText(m_form.name);
+                m_showingForm = false;
+            }
+            m_mediaItem->setHasLoadID3Info(true);
+        } else {
+            generalWarning();
+        }
+        return;
+    case MediaFileError::ReadFailed:
+    case MediaFileError::WriteFailed:
+        m_bAudio = dynamic_cast<AudioMediaMetaData*>(item.metaData().get()) != nullptr;
+        setMediaFileStatu(FileStatusSaveFailed);
+        generalWarning();
+        return;
+    default:
+        generalWarning();
+        return;
+    }
+}
+
+QString MetaDataInfoWndCtrl::errMsg(int32_t code) const
+{
+    switch (code) {
+    case 0:
+        return tr("Media file service was interrupted by unknown exceptions.");
+    case 1:
+        return tr("File does not exist.");
+    case 2:
+        return tr("Unsupported file format.");
+    case 3:
+        return tr("Please add file before searching for the metadata.");
+    case 4:
+        return m_bAudio ? tr("Audio metadata save failed.") : tr("Video metadata save failed.");
+    default:
+        return tr("Unknown error.");
+    }
+}
+
+void MetaDataInfoWndCtrl::setMediaFileStatu(uint32_t status)
+{
+    m_mediaFileStatu = status;
+    auto enableAction = [this](bool enabled) {
+        if (m_actionButton) {
+            m_actionButton->setEnabled(enabled);
+        }
+    };
+    switch (status) {
+    case FileStatusNone:
+        enableAction(false);
+        break;
+    case FileStatusLoadRequested:
+        IM_Logger::share().logInfo("Start Loading MetaData......");
+        addMaskEffectWithTitle(QString());
+        enableAction(false);
+        break;
+    case FileStatusStarted:
+        IM_Logger::share().logInfo("Media file did start!!!!!!!!!!!!!!!!!!!");
+        break;
+    case FileStatusLoaded:
+    case FileStatusSaved:
+    case FileStatusSaveFailed:
+        enableAction(true);
+        removeMaskEffect();
+        break;
+    case FileStatusLoadFailed:
+        removeMaskEffect();
+        enableAction(false);
+        break;
+    case FileStatusSaving:
+        addMaskEffectWithTitle(QString());
+        enableAction(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void MetaDataInfoWndCtrl::setMetaDataChanged(bool changed)
+{
+    m_metaDataChanged = changed;
+    if (!m_actionButton) {
+        return;
+    }
+    m_actionButton->setEnabled(m_style == 1 ? changed && m_fileLoaded : changed);
+}
+
+void MetaDataInfoWndCtrl::save()
+{
+    if (!m_mediaFileItem) {
+        return;
+    }
+    switch (m_mediaFileStatu) {
+    case FileStatusNone:
+    case FileStatusLoadFailed:
+        IM_Logger::share().logInfo("No file loaded!!!!!!!!!!!!!!!!!");
+        return;
+    case FileStatusLoadRequested:
+    case FileStatusStarted:
+        IM_Logger::share().logInfo("Loading file......");
+        return;
+    case FileStatusSaving:
+        IM_Logger::share().logInfo("Is saving......");
+        return;
+    default:
+        break;
+    }
+    const int answer = MGMessageBox::questionTitleDefaultButton(tr("Do you want to save the change?"), QString(),
+                                                                tr("Yes"), tr("No"), QImage(), windowFrame());
+    if (answer != 1 || !m_mediaFileItem) {
+        return;
+    }
+    setMediaFileStatu(FileStatusSaving);
+    collectDetailsWithMetadata(m_mediaFileItem->metaData());
+    m_mediaFileItem->saveMetaInfo();
+}
+
+void MetaDataInfoWndCtrl::ok()
+{
+    collectDetailsWithIMMediaItem(m_mediaItem.get());
+    excuteShowNameDidChanged(generateFileName());
+    m_canceled = true;
+    closeSheetWindow();
+}
+
+void MetaDataInfoWndCtrl::cancel()
+{
+    if (m_canceled) {
+        return;
+    }
+    excuteShowNameDidChanged(m_originName);
+    m_canceled = true;
+    removeMediaFileItem();
+    removeMaskEffect();
+    closeSheetWindow();
+}
+
+void MetaDataInfoWndCtrl::closeSheetWindow()
+{
+    if (m_window) {
+        m_window->done(0);
+    }
+}
+
+void MetaDataInfoWndCtrl::addMaskEffectWithTitle(const QString& title)
+{
+    if (!m_window) {
+        return;
+    }
+    if (!m_maskView) {
+        m_maskView = new SimpleHUDView(m_window);
+        const int top = kWindowHeight - kBottomHeight;
+        m_maskView->setGeometry(0, 0, m_window->width(), top);
+        m_maskView->setDrawRoundRect(true);
+        m_maskView->setTitle(title.isNull() ? QString(QLatin1String("")) : title);
+        m_maskView->setTitleColor(ThemeColor::color_B1B1B1().color());
+    }
+    if (!m_maskView->isVisible()) {
+        m_maskView->show();
+        m_maskView->raise();
+        m_maskView->setFocus();
+        m_maskView->startAnimation();
+        m_maskTimer->start();
+    }
+    if (m_actionButton) {
+        m_actionButton->setEnabled(false);
+    }
+}
+
+void MetaDataInfoWndCtrl::removeMaskEffect()
+{
+    if (m_maskView) {
+        m_maskView->stopAnimation();
+        delete m_maskView;
+        m_maskView = nullptr;
+    }
+    if (m_maskTimer) {
+        m_maskTimer->stop();
+    }
+    if (m_actionButton) {
+        m_actionButton->setEnabled(true);
+    }
+}
+
+bool MetaDataInfoWndCtrl::isKeywordValid(const QString& keyword)
+{
+    return !keyword.trimmed().isEmpty();
+}
+
+void MetaDataInfoWndCtrl::search()
+{
+    IM_Logger::share().logInfo("User click search button");
+    if (isKeywordValid(m_form.name)) {
+        fullSearch();
+        return;
+    }
+    QApplication::beep();
+    if (m_nameField) {
+        m_nameField->setFocus();
+    }
+}
+
+void MetaDataInfoWndCtrl::fullSearch()
+{
+    IM_Logger::share().logDebug("Running in %s,'%s'", "MetaDataInfoWndCtrl", "fullSearch");
+    MediaMetaSearcher* searcher = m_mediaMetaSearcher;
+    if (!searcher) {
+        IM_Logger::share().logInfo("Media searcher is null......");
+        return;
+    }
+    const QString keyword = m_form.name;
+    const QString language = MTMetaDataConfig::getMetadataLangurateWithString(m_form.language.titleOfSelectedItem());
+    const QString season = m_form.season;
+    const QString episode = m_form.episode;
+    const int32_t kind = m_form.kind.selectedTag();
+    if (language.isEmpty() || !isKeywordValid(keyword)) {
+        IM_Logger::share().logError("Search params invalid");
+    }
+    m_lastSearchKeyWord = keyword;
+    m_lastSearchKind = m_form.kind.titleOfSelectedItem();
+    if (kind != kKindMusic && kind != kKindMusicVideo && kind != kKindMovie && kind != kKindTVShow) {
+        return;
+    }
+    addMaskEffectWithTitle(kind == kKindMusic ? tr("Searching audio metadata\u2026")
+                                              : tr("Searching video metadata\u2026"));
+    searcher->setLanguage(language);
+    const QPointer<MetaDataInfoWndCtrl> self(this);
+    QThreadPool::globalInstance()->start([self, searcher, keyword, season, episode, kind] {
+        QList<std::shared_ptr<MediaMetaData>> results;
+        switch (kind) {
+        case kKindMusic:
+            results = searcher->searchMusicWithKeyword(keyword);
+            break;
+        case kKindMusicVideo:
+            results = searcher->searchMusicVideoWithKeyword(keyword);
+            break;
+        case kKindMovie:
+            results = searcher->searchMoviesWithKeyword(keyword);
+            break;
+        default:
+            results = searcher->searchTVSeriesWithKeyword(keyword, season, episode);
+            break;
+        }
+        MainQueue::async([self, results] {
+            if (self) {
+                self->searchDidFinish(results);
+            }
+        });
+    });
+}
+
+void MetaDataInfoWndCtrl::searchDidFinish(const QList<std::shared_ptr<MediaMetaData>>& results)
+{
+    m_tableDataSource = results;
+    m_hasResultList = true;
+    removeMaskEffect();
+    reloadResultTable();
+    if (!m_tableDataSource.isEmpty()) {
+        if (m_resultTable) {
+            m_resultTable->setCurrentRow(0);
+        } else {
+            singleSearch();
+        }
+        return;
+    }
+    updataDetailsWithMetadata(nullptr);
+    if (m_mediaItem && m_mediaItem->isDVDTitle()) {
+        QMessageBox alert(QMessageBox::NoIcon, QString(), tr("Please make sure the Show Name is completely correct. "));
+        alert.addButton(tr("OK"), QMessageBox::AcceptRole);
+        alert.exec();
+    }
+}
+
+void MetaDataInfoWndCtrl::reloadResultTable()
+{
+    if (!m_resultTable) {
+        return;
+    }
+    const QSignalBlocker quiet(m_resultTable);
+    m_resultTable->clear();
+    for (int row = 0; row < m_tableDataSource.size(); ++row) {
+        m_resultTable->addItem(resultRowTitle(row));
+    }
+    m_resultTable->clearSelection();
+}
+
+QString MetaDataInfoWndCtrl::resultRowTitle(int row) const
+{
+    if (row < 0 || row >= m_tableDataSource.size() || !m_tableDataSource.at(row)) {
+        return {};
+    }
+    const MediaMetaData& record = *m_tableDataSource.at(row);
+    QString title = record.title();
+    if (const auto* video = dynamic_cast<const VideoMediaMetaData*>(&record);
+        video && video->mediaType() == kKindTVShow) {
+        title = video->tvname();
+    }
+    const QString date = record.releaseDate();
+    if (!date.isEmpty()) {
+        title += QStringLiteral("(%1)").arg(date.section(QLatin1Char('-'), 0, 0));
+    }
+    return title.isNull() ? QString(QLatin1String("")) : title;
+}
+
+void MetaDataInfoWndCtrl::tableViewSelectionDidChange()
+{
+    if (!m_hasResultList) {
+        return;
+    }
+    const int row = m_resultTable->selectedItems().isEmpty() ? -1 : m_resultTable->currentRow();
+    if (row < 0) {
+        updataDetailsWithMetadata(nullptr);
+    } else if (row < m_tableDataSource.size()) {
+        singleSearch();
+    }
+}
+
+void MetaDataInfoWndCtrl::singleSearch()
+{
+    IM_Logger::share().logDebug("Running in %s,'%s'", "MetaDataInfoWndCtrl", "singleSearch");
+    const int row = m_resultTable ? m_resultTable->currentRow() : 0;
+    if (!m_hasResultList || row < 0 || row >= m_tableDataSource.size()) {
+        return;
+    }
+    if (m_mediaMetaSearcher) {
+        m_mediaMetaSearcher->setLanguage(
+            MTMetaDataConfig::getMetadataLangurateWithString(m_form.language.titleOfSelectedItem()));
+    }
+    updataDetailsWithMetadata(m_tableDataSource.at(row));
+    setMetaDataChanged(true);
+}
+
+void MetaDataInfoWndCtrl::clearSearchList()
+{
+    if (!m_hasResultList) {
+        return;
+    }
+    m_tableDataSource.clear();
+    m_hasResultList = false;
+    reloadResultTable();
 }

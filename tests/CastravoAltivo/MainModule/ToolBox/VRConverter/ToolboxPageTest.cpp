@@ -5,18 +5,21 @@
 #include "ConverterTestSupport.h"
 #include "VRTestSupport.h"
 
+#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "DataModule/Converter/Controller/VRSetting/VRIMageRadioButton.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/ToolBox/GIFMaker/VazIzuveWindowCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "MainModule/ToolBox/ToolBoxConstants.h"
 #include "MainModule/ToolBox/ToolBoxItemView.h"
@@ -30,6 +33,7 @@
 #include "support/GifProbe.h"
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TagFixtures.h"
 #include "support/TestWait.h"
 
 #include <QApplication>
@@ -47,9 +51,10 @@
 namespace {
 
 // The registry's toolbox entry as main.cpp fills it.
-MainPageRegistry toolboxRegistry(ToolBoxOpeners::VRConverterOpener vrConverter, ToolBoxViewCtrl** made)
+MainPageRegistry toolboxRegistry(ToolBoxOpeners::VRConverterOpener vrConverter, ToolBoxViewCtrl** made,
+                                 ToolBoxOpeners::MetaDataOpener metaData = ToolBoxOpeners::MetaDataOpener())
 {
-    const ToolBoxViewCtrl::ToolOpeners toolOpeners = ToolBoxOpeners::applicationOpeners(vrConverter);
+    const ToolBoxViewCtrl::ToolOpeners toolOpeners = ToolBoxOpeners::applicationOpeners(vrConverter, metaData);
     MainPageRegistry pages;
     pages.toolbox = [toolOpeners, made] {
         auto page = std::make_unique<ToolBoxViewCtrl>(toolOpeners, [] { return false; });
@@ -78,8 +83,9 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
     UserDefaults::standard().setObject(folder.path(), kVROutputPathKey);
 
     ToolBoxOpeners::VRConverterOpener vrConverter;
+    ToolBoxOpeners::MetaDataOpener metaData;
     ToolBoxViewCtrl* hub = nullptr;
-    MainWindowCtrl ctrl(toolboxRegistry(vrConverter, &hub), [] { return true; });
+    MainWindowCtrl ctrl(toolboxRegistry(vrConverter, &hub, metaData), [] { return true; });
     ASSERT_TRUE(hub); // made hidden at set-up
     ApplicationAppMainWindow::setDelegateMainWindow(ctrl.window());
     ctrl.window()->show();
@@ -163,6 +169,38 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
             EXPECT_LE(frame.width, 500);
             EXPECT_NEAR(frame.seconds, 0.25, 1e-6);
         }
+    }
+
+    // "Fix Video Metadata" opens the file editor, which saves new tags into an MP4 and an MP3.
+    for (const bool video : {true, false}) {
+        SCOPED_TRACE(video ? "mp4" : "mp3");
+        const QString file =
+            TagFixtures::taggedCopy(folder.path(), video ? QStringLiteral("tagged.mp4") : QStringLiteral("tagged.mp3"),
+                                    video, {QStringLiteral("title=Before")});
+        ASSERT_FALSE(file.isEmpty());
+        bool saved = false;
+        ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog& window) {
+            MetaDataInfoWndCtrl* editor = metaData.editor();
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->window(), &window);
+            EXPECT_EQ(editor->style(), 1u);
+            EXPECT_EQ(window.windowTitle(), QStringLiteral("Fix Video Metadata"));
+            EXPECT_TRUE(window.geometry().intersects(ctrl.window()->frameGeometry()));
+            editor->setOpenPanel([&](QWidget*, const QStringList&) { return file; });
+            QTest::mouseClick(editor->chooseFileButton(), Qt::LeftButton);
+            ASSERT_TRUE(TestWait::until([&] { return editor->mediaFileStatu() == 3; }, 60000));
+            EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Before"));
+            editor->nameField()->selectAll();
+            QTest::keyClicks(editor->nameField(), QStringLiteral("After"));
+            ModalWait::whenShown<MGMessageBox>([](MGMessageBox& box) { box.done(1); });
+            QTest::mouseClick(editor->actionButton(), Qt::LeftButton);
+            saved = TestWait::until([&] { return editor->mediaFileStatu() == 6; }, 60000);
+            window.close();
+        });
+        clickTile(hub->toolboxItem(ToolBoxToolFixMetadata));
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(metaData.editor()->isCanceled());
+        EXPECT_EQ(TagFixtures::probedTags(file).value(QStringLiteral("title")).toString(), QStringLiteral("After"));
     }
 
     // "VR Converter" opens the converter, which converts the chosen file.
