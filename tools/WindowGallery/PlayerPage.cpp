@@ -38,25 +38,6 @@ template <class Predicate> bool waitFor(Predicate done, int ms)
     return done();
 }
 
-QImage stacked(const QList<QImage>& rows)
-{
-    int width = 0;
-    int height = 0;
-    for (const QImage& row : rows) {
-        width = std::max(width, row.width());
-        height += row.height();
-    }
-    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
-    out.fill(QColor(0x1c, 0x1c, 0x1e));
-    QPainter painter(&out);
-    int y = 0;
-    for (const QImage& row : rows) {
-        painter.drawImage(0, y, row);
-        y += row.height();
-    }
-    return out;
-}
-
 } // namespace
 
 bool renderPlayerPage(const QString& output)
@@ -126,7 +107,7 @@ bool renderPlayerPage(const QString& output)
     looks << qMakePair(QStringLiteral("Converting"), galleryShot(window));
     player.removeMaskView();
 
-    const QImage page = stacked({galleryRow({qMakePair(QStringLiteral("Playing (paused)"), playing),
+    const QImage page = galleryStack({galleryRow({qMakePair(QStringLiteral("Playing (paused)"), playing),
                                              qMakePair(QStringLiteral("Subtitle menu"), menu)}),
                                  galleryRow(looks.mid(0, 3)), galleryRow(looks.mid(3, 3))});
     window->hide();

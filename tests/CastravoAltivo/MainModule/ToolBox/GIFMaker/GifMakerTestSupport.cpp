@@ -78,12 +78,12 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 
 QString clip(const QSize& size, double seconds)
 {
-    const QString spec =
+    const QString source =
         QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds);
     return MediaFixtures::madeWithFfmpeg(
         QStringLiteral("gif-clip-%1x%2-%3.mp4").arg(size.width()).arg(size.height()).arg(seconds),
         {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"), spec, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
          QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
          QStringLiteral("-f"), QStringLiteral("mp4")});
 }
