@@ -3,6 +3,7 @@
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/PathChoiceControls.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "Foundation/UIManager/UIStyle.h"
@@ -36,23 +37,17 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& frame)
 
 QLineEdit* pathField(QWidget* parent, const QRect& frame)
 {
-    auto* field = new QLineEdit(parent);
-    field->setGeometry(frame);
+    QLineEdit* field = PathChoiceControls::pathField(parent, frame);
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
-    palette.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
-    field->setPalette(palette);
     return field;
 }
 
 MGHoverButton* chooseButton(QWidget* parent, const QRect& frame)
 {
-    MGHoverButton* button = sliceButton(
-        parent, frame,
-        {QStringLiteral("Slice-picture-182_"), QStringLiteral("Slice-picture-184_"), QStringLiteral("Slice-picture-186_")});
+    MGHoverButton* button = PathChoiceControls::chooseButton(parent, frame);
     button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

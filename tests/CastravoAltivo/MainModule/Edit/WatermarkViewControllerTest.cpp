@@ -17,7 +17,17 @@
 
 namespace {
 
-using WatermarkPaneTest = EditPaneFixture<WatermarkViewController>;
+class WatermarkPaneTest : public EditPaneFixture<WatermarkViewController> {
+protected:
+    // The output (0) or original (1) picture once the last edit is drawn.
+    QImage shown(int which)
+    {
+        IM_EffectPlayer* player = preview->effectPlayer();
+        EXPECT_TRUE(TestWait::until([&] { return !player->hasPendingEdit(); }, 10000));
+        TestWait::until([] { return false; }, 300);
+        return (which == 0 ? player->playerView() : player->sourcePlayerView())->grab().toImage();
+    }
+};
 
 struct WatermarkState {
     tagWatermarkEffect record;
@@ -29,6 +39,15 @@ struct WatermarkState {
 WatermarkState stateOf(const IM_MediaItem& item)
 {
     return {*item.watermarkEffect(), item.enableWatermark(), item.useImageWatermark()};
+}
+
+// A small picture to choose as the watermark; empty when it cannot be written.
+QString logoIn(const QTemporaryDir& folder)
+{
+    const QString logo = folder.filePath(QStringLiteral("logo.png"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    return picture.save(logo) ? logo : QString();
 }
 
 } // namespace
@@ -92,10 +111,8 @@ TEST_F(WatermarkPaneTest, EachKindSetsTheFlagsThePlayerAndTheControls)
 TEST_F(WatermarkPaneTest, TheRectangleEditorShowsOnlyWithSomethingToPlace)
 {
     QTemporaryDir folder;
-    const QString logo = folder.filePath(QStringLiteral("logo.png"));
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(logo));
+    const QString logo = logoIn(folder);
+    ASSERT_FALSE(logo.isEmpty());
     const QString notAPicture = folder.filePath(QStringLiteral("notes.png"));
     {
         QFile file(notAPicture);
@@ -113,11 +130,15 @@ TEST_F(WatermarkPaneTest, TheRectangleEditorShowsOnlyWithSomethingToPlace)
 
     click(pane->textRadio());
     EXPECT_EQ(delegate.cropWindowHidden.last(), true) << "an empty text has nothing to place";
+    const QImage output = shown(0);
+    const QImage original = shown(1);
     pane->textField()->setFocus();
     QTest::keyClicks(pane->textField(), QStringLiteral("C"));
     EXPECT_EQ(delegate.cropWindowHidden.last(), false) << "the first character shows it";
     QTest::keyClicks(pane->textField(), QStringLiteral("A"));
     EXPECT_EQ(item->watermarkText(), QStringLiteral("CA"));
+    EXPECT_NE(shown(0), output) << "the text is drawn over the output picture";
+    EXPECT_EQ(shown(1), original) << "and not over the original";
     QTest::keyClick(pane->textField(), Qt::Key_Backspace);
     QTest::keyClick(pane->textField(), Qt::Key_Backspace);
     EXPECT_EQ(delegate.cropWindowHidden.last(), true);
@@ -196,10 +217,8 @@ TEST_F(WatermarkPaneTest, TransparencyFontAndColourGoThroughThePlayer)
 TEST_F(WatermarkPaneTest, UndoPutsTheWholeWatermarkBackAfterSeveralKinds)
 {
     QTemporaryDir folder;
-    const QString logo = folder.filePath(QStringLiteral("logo.png"));
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    ASSERT_TRUE(picture.save(logo));
+    const QString logo = logoIn(folder);
+    ASSERT_FALSE(logo.isEmpty());
     pane->setFileChooser([&](QWidget*, const QString&, const QStringList&) { return logo; });
     const auto item = clip();
     item->setEnableWatermark(true);
