@@ -29,8 +29,9 @@ public:
     QString filterOf(const QString& guid) const;
     // GUID → filter text of every effect.
     QHash<QString, QString> filters() const;
+    // The form in which two GUIDs are compared: trimmed, upper case, without braces.
+    static QString keyOf(const QString& guid);
 
 private:
-    static QString keyOf(const QString& guid);
     QList<Effect> m_effects;
 };

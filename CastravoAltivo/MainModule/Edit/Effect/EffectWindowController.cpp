@@ -9,6 +9,7 @@
 #include "Foundation/CocoaControl/View/EditBackgroundView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
@@ -99,6 +100,7 @@ EffectWindowController::~EffectWindowController()
 // Made in the order Crop, Effect, Watermark, Subtitle, Audio; a slot left empty shows an empty page.
 void EffectWindowController::createPanes()
 {
+    m_panes.at(1) = std::make_unique<EffectViewController>();
 }
 
 void EffectWindowController::buildWindow()
