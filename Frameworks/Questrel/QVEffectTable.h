@@ -11,6 +11,9 @@
 class QVEffectTable {
 public:
     inline static const QString kFileName = QStringLiteral("VideoEffect.xml");
+    // The resources' folder of the effects' thumbnails, and the thumbnail of no effect in it.
+    inline static const QString kThumbnailFolder = QStringLiteral("NewEffectImage");
+    inline static const QString kNoneThumbnail = QStringLiteral("None.png");
 
     struct Effect {
         QString caption;

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace EffectStill {
 
 QImage paint(const QSize& size)
@@ -13,8 +15,10 @@ QImage paint(const QSize& size)
     still.fill(Qt::black);
     QPainter painter(&still);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 400 × 300 canvas, scaled to the asked size.
-    painter.scale(size.width() / 400.0, size.height() / 300.0);
+    // Drawn on a 400 × 300 canvas, scaled evenly to cover the asked size and centred on it.
+    const double scale = std::max(size.width() / 400.0, size.height() / 300.0);
+    painter.translate((size.width() - 400.0 * scale) / 2.0, (size.height() - 300.0 * scale) / 2.0);
+    painter.scale(scale, scale);
 
     QLinearGradient sky(0, 0, 0, 170);
     sky.setColorAt(0.0, QColor(28, 64, 150));

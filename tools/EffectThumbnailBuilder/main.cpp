@@ -16,9 +16,9 @@
 
 namespace {
 
-// Twice the cell's image room, for dense screens. The still is painted at that size, so that an
-// effect that works on neighbouring pixels (a blur, an emboss) shows at the size it is seen.
-const QSize kThumbnailSize(120, 90);
+// Twice the cell's image room (3:2, which leaves the title below the picture), for dense screens. The still is painted
+// at that size, so that an effect that works on neighbouring pixels (a blur, an emboss) shows at the size it is seen.
+const QSize kThumbnailSize(120, 80);
 
 bool save(const QImage& image, const QString& path)
 {
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         QString fileName;
         QString filter;
     };
-    QList<Job> jobs{{QStringLiteral("None.png"), QString()}};
+    QList<Job> jobs{{QVEffectTable::kNoneThumbnail, QString()}};
     for (const QVEffectTable::Effect& effect : table.effects()) {
         // A name is a file in the folder, never a path out of it.
         if (effect.thumbFileName.isEmpty() || QFileInfo(effect.thumbFileName).fileName() != effect.thumbFileName ||

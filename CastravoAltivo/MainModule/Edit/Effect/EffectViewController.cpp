@@ -125,7 +125,7 @@ QList<NewEffectObject> EffectViewController::loadVideoEffectElement(const QVEffe
         return list;
     }
     const QDir folder(imageFolder);
-    list << NewEffectObject(localized("None"), QString(), folder.filePath(kNoneThumbnail));
+    list << NewEffectObject(localized("None"), QString(), folder.filePath(QVEffectTable::kNoneThumbnail));
     for (const QVEffectTable::Effect& effect : table.effects()) {
         // A thumbnail name is a file of the folder, never a path leading out of it.
         const bool plainName = QFileInfo(effect.thumbFileName).fileName() == effect.thumbFileName &&
@@ -142,8 +142,8 @@ QList<NewEffectObject> EffectViewController::loadVideoEffectElement(const QVEffe
 
 const QList<NewEffectObject>& EffectViewController::sharedEffectList()
 {
-    static const QList<NewEffectObject> list =
-        loadVideoEffectElement(QVEffectTable::shared(), QDir(AppPaths::resourcesDir()).filePath(kThumbnailFolder));
+    static const QList<NewEffectObject> list = loadVideoEffectElement(
+        QVEffectTable::shared(), QDir(AppPaths::resourcesDir()).filePath(QVEffectTable::kThumbnailFolder));
     return list;
 }
 
@@ -163,7 +163,7 @@ void EffectViewController::loadView()
 
     m_imageBrowser = new ImageBrowserView(view);
     m_imageBrowser->setObjectName(QStringLiteral("EffectImageBrowser"));
-    m_imageBrowser->setGeometry(14, 14, 430, kViewHeight - 28);
+    m_imageBrowser->setGeometry(10, 14, 440, kViewHeight - 28);
     m_splitLine1 = splitLine(view, QRect(458, 14, 1, kViewHeight - 28));
 
     // Rows of the picture settings: label, slider and value, then the deinterlace and enhance rows.

@@ -49,8 +49,6 @@ public:
     static constexpr double kCellWidth = 60.0;
     static constexpr double kCellHeight = 56.0;
     static constexpr double kCellSpacing = 10.0;
-    inline static const QString kThumbnailFolder = QStringLiteral("NewEffectImage");
-    inline static const QString kNoneThumbnail = QStringLiteral("None.png");
 
     // The pane over the process's effect list (the resources' "VideoEffect.xml").
     explicit EffectViewController(QObject* parent = nullptr);

@@ -262,7 +262,7 @@ TEST(EffectListTest, TheBuildRendersEveryThumbnailThroughTheEffectsFilter)
         SCOPED_TRACE(qPrintable(entry.caption()));
         const QImage image(entry.imageName());
         ASSERT_FALSE(image.isNull()) << qPrintable(entry.imageName());
-        EXPECT_EQ(image.size(), QSize(120, 90));
+        EXPECT_EQ(image.size(), QSize(120, 80));
         EXPECT_EQ(entry.imageTitle(), entry.caption());
         thumbnails << image.convertToFormat(QImage::Format_RGB32);
     }
@@ -273,7 +273,7 @@ TEST(EffectListTest, TheBuildRendersEveryThumbnailThroughTheEffectsFilter)
     // Gray has no colour; Negative is the still turned inside out.
     double colour = 0;
     double inverted = 0;
-    for (int y = 5; y < 90; y += 10) {
+    for (int y = 5; y < 80; y += 10) {
         for (int x = 5; x < 120; x += 10) {
             const QColor g = thumbnails.at(1).pixelColor(x, y);
             colour =
