@@ -107,23 +107,6 @@ QImage outputRegion(IM_EffectPlayer& player)
     return shown.copy(region.left, region.top, region.width(), region.height());
 }
 
-// The mean difference of the colour channels, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || a.size() != b.size()) {
-        return 255.0;
-    }
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 // The edit has reached the picture on screen.
 bool settled(IM_EffectPlayer& player)
 {
@@ -268,7 +251,7 @@ TEST(EffectListTest, TheBuildRendersEveryThumbnailThroughTheEffectsFilter)
     }
     const QImage& none = thumbnails.at(0);
     for (int i = 1; i < thumbnails.size(); ++i) {
-        EXPECT_GT(meanDifference(none, thumbnails.at(i)), 2.0) << qPrintable(list.at(i).caption());
+        EXPECT_GT(LumivarFixtures::meanDifference(none, thumbnails.at(i)), 2.0) << qPrintable(list.at(i).caption());
     }
     // Gray has no colour; Negative is the still turned inside out.
     double colour = 0;
@@ -366,7 +349,8 @@ TEST_F(EffectPaneTest, EachControlChangesItsFieldAndTheOutputAndNoRestoresTheWho
         QImage before = outputRegion(player);
         ASSERT_FALSE(before.isNull());
         ASSERT_TRUE(settled(player));
-        ASSERT_LT(meanDifference(before, outputRegion(player)), 0.2) << "a still picture, drawn the same each time";
+        ASSERT_LT(LumivarFixtures::meanDifference(before, outputRegion(player)), 0.2)
+            << "a still picture, drawn the same each time";
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             step.act(pane);
@@ -374,7 +358,7 @@ TEST_F(EffectPaneTest, EachControlChangesItsFieldAndTheOutputAndNoRestoresTheWho
             EXPECT_TRUE(pane.isChanged());
             ASSERT_TRUE(settled(player));
             const QImage after = outputRegion(player);
-            EXPECT_GT(meanDifference(before, after), 1.0) << "the output preview shows the change";
+            EXPECT_GT(LumivarFixtures::meanDifference(before, after), 1.0) << "the output preview shows the change";
             before = after;
         }
         EXPECT_EQ(pane.brightnessValue()->text(), QStringLiteral("30"));
