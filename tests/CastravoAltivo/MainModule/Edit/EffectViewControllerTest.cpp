@@ -25,8 +25,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -269,6 +271,46 @@ TEST(EffectListTest, TheBuildRendersEveryThumbnailThroughTheEffectsFilter)
     }
     EXPECT_LT(colour, 6);
     EXPECT_LT(inverted, 40);
+}
+
+TEST(EffectListTest, TheThumbnailToolRefusesNamesThatAreNotPlainFilesAndFailsOnABadFilter)
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../devtools/EffectThumbnailBuilder");
+    ASSERT_TRUE(QFileInfo(tool).isExecutable()) << qPrintable(tool);
+    struct Case {
+        const char* name;
+        QString thumb;
+        QString filter;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a plain name", QStringLiteral("Inverted.png"), QStringLiteral("negate"), 0},
+        {"a path out of the folder", QStringLiteral("../Inverted.png"), QStringLiteral("negate"), 1},
+        {"a filter libavfilter does not know", QStringLiteral("Inverted.png"), QStringLiteral("nosuchfilter=1"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString list = writeList(
+            folder, QStringLiteral("<VideoEffect><PlugInfo><Caption>Inverted</Caption><GUID>{I}</GUID>"
+                                   "<ThumbFileName>%1</ThumbFileName><Filter>%2</Filter></PlugInfo></VideoEffect>")
+                        .arg(c.thumb, c.filter));
+        const QString out = folder.filePath(QStringLiteral("images"));
+        QProcess process;
+        process.start(tool, {list, out});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << process.readAllStandardError().constData();
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Inverted.png")))) << "nothing outside the folder";
+        if (c.exitCode == 0) {
+            const QImage none(out + QStringLiteral("/None.png"));
+            const QImage inverted(out + QStringLiteral("/Inverted.png"));
+            ASSERT_FALSE(none.isNull());
+            ASSERT_EQ(inverted.size(), none.size());
+            const QColor o = none.pixelColor(10, 10);
+            const QColor n = inverted.pixelColor(10, 10);
+            EXPECT_LT(std::abs(o.red() + n.red() - 255) + std::abs(o.blue() + n.blue() - 255), 20);
+        }
+    }
 }
 
 TEST(EffectListTest, PaneShowsItsListWithToolTipsForWideTitlesAndWorksWithoutOne)
