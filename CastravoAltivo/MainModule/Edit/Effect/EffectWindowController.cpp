@@ -10,6 +10,7 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/Edit/Effect/AudioViewController.h"
+#include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
 #include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
@@ -101,6 +102,7 @@ EffectWindowController::~EffectWindowController()
 // Made in the order Crop, Effect, Watermark, Subtitle, Audio; a slot left empty shows an empty page.
 void EffectWindowController::createPanes()
 {
+    m_panes.at(1) = std::make_unique<EffectViewController>();
     m_panes.at(2) = std::make_unique<WatermarkViewController>();
     m_panes.at(4) = std::make_unique<AudioViewController>();
 }
