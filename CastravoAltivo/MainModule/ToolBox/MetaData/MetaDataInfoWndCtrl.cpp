@@ -1514,7 +1514,7 @@ void MetaDataInfoWndCtrl::addMaskEffectWithTitle(const QString& title)
     }
     if (!m_maskView) {
         m_maskView = new SimpleHUDView(m_window);
-        const int top = kWindowHeight - kBottomHeight;
+        const int top = m_window->height() - kBottomHeight;
         m_maskView->setGeometry(0, 0, m_window->width(), top);
         m_maskView->setDrawRoundRect(true);
         m_maskView->setTitle(title.isNull() ? QString(QLatin1String("")) : title);
