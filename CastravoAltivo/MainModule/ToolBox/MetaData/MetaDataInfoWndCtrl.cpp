@@ -34,6 +34,7 @@
 #include "Basterra/IM_Logger.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -808,6 +809,22 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_maskTimer->setSingleShot(true);
     m_maskTimer->setInterval(kMaskTimeoutMs);
     connect(m_maskTimer, &QTimer::timeout, this, [this] { removeMaskEffect(); });
+
+    for (QLineEdit* field : m_window->findChildren<QLineEdit*>()) {
+        field->installEventFilter(this);
+    }
+    for (QTextEdit* field : m_window->findChildren<QTextEdit*>()) {
+        field->viewport()->installEventFilter(this);
+    }
+}
+
+bool MetaDataInfoWndCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MetaDataInfoWndCtrl::buildVideoView(QWidget* parent)

@@ -258,6 +258,8 @@ public:
     void imagePathDidChange(const Notification& notification) override;
 
 protected:
+    // The text fields get no context menu from the mouse.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows the form in the window's fields (the form has just been filled).
     virtual void scrolltoTop();
     // The picture file to store with the tags: the artwork view's (a new file of a shown picture,

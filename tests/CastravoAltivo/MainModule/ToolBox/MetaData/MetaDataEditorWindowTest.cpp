@@ -349,6 +349,7 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     ASSERT_TRUE(TestWait::until([&] { return editor.tableDataSource().size() == 2; }, 30000));
     EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("season")), QStringLiteral("2"));
     EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("episode")), QStringLiteral("5"));
+    EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("language")).size(), 2);
     EXPECT_FALSE(editor.maskView());
     ASSERT_EQ(editor.resultTable()->count(), 2);
     EXPECT_EQ(editor.resultTable()->item(0)->text(), QStringLiteral("The Show(2010)"));
@@ -358,7 +359,10 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     EXPECT_EQ(editor.episodeNameField()->text(), QStringLiteral("Pilot"));
     EXPECT_TRUE(editor.actionButton()->isEnabled());
 
-    // A movie search passes no season; with no result a DVD title shows the alert.
+    // A movie search passes no season, and a language title without a code passes no language;
+    // with no result a DVD title shows the alert.
+    editor.form().language.addItem(QStringLiteral("Klingon"), 99);
+    editor.form().language.selectItemWithTag(99);
     setAnswer("[]");
     editor.form().kind.selectItemWithTag(9);
     editor.typeChanged();
@@ -371,6 +375,7 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     ASSERT_TRUE(TestWait::until([&] { return !alert.isEmpty(); }, 30000));
     EXPECT_EQ(alert, QStringLiteral("Please make sure the Show Name is completely correct. "));
     EXPECT_FALSE(lastQuery().hasQueryItem(QStringLiteral("season")));
+    EXPECT_TRUE(lastQuery().queryItemValue(QStringLiteral("language")).isEmpty());
     EXPECT_EQ(editor.resultTable()->count(), 0);
 
     // Home Videos: no Search.
