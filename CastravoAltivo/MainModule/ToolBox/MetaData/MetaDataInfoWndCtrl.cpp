@@ -119,6 +119,26 @@ QLineEdit* makeField(QWidget* parent, int y, int width = kFieldWidth)
     return field;
 }
 
+// The platform's open panel for one existing file with one of `extensions`; empty when cancelled.
+QString chooseOneFile(QWidget* parent, const QStringList& extensions, const QString& prompt, const QString& folder)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        patterns.append(QStringLiteral("*.") + extension);
+    }
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!prompt.isEmpty()) {
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+    }
+    dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constLast()
+                                                                                   : QString();
+}
+
 // An absent text shows as, and is stored back as, the empty string.
 QString present(QString& text)
 {
@@ -1105,20 +1125,8 @@ void MetaDataInfoWndCtrl::clickAddCover()
     OpenPanel panel = m_coverPanel;
     if (!panel) {
         panel = [](QWidget* parent, const QStringList& extensions) {
-            QStringList patterns;
-            for (const QString& extension : extensions) {
-                patterns.append(QStringLiteral("*.") + extension);
-            }
-            QFileDialog dialog(parent);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
-            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-            if (!pictures.isEmpty()) {
-                dialog.setDirectory(pictures);
-            }
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                       ? dialog.selectedFiles().constLast()
-                       : QString();
+            return chooseOneFile(parent, extensions, QString(),
+                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         };
     }
     const QString path = panel(window(), {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
@@ -1274,17 +1282,7 @@ void MetaDataInfoWndCtrl::load()
     OpenPanel panel = m_openPanel;
     if (!panel) {
         panel = [](QWidget* parent, const QStringList& extensions) {
-            QStringList patterns;
-            for (const QString& extension : extensions) {
-                patterns.append(QStringLiteral("*.") + extension);
-            }
-            QFileDialog dialog(parent);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setLabelText(QFileDialog::Accept, tr("Load"));
-            dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                       ? dialog.selectedFiles().constLast()
-                       : QString();
+            return chooseOneFile(parent, extensions, tr("Load"), QString());
         };
     }
     const QString path = panel(window(), FormatSupportUtil::mediaInfoSupportTypes());
