@@ -709,6 +709,11 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_artworkView->setGeometry(imageX, y, kResultHeight, kResultHeight);
     m_artworkView->setToolTip(tr("Artwork"));
     m_artworkView->setAutoFillBackground(true);
+    {
+        QPalette well = m_artworkView->palette();
+        well.setColor(QPalette::Window, ThemeColor::textfieldBGColor().color());
+        m_artworkView->setPalette(well);
+    }
     m_artworkView->setDelegate(this);
     m_coverButton = new MGHoverButton(m_window);
     m_coverButton->setButtonDisplayType(4);
