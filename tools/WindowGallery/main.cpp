@@ -43,6 +43,7 @@
 #include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "EditSubtitlePage.h"
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("edit-subtitle"), renderEditSubtitlePage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

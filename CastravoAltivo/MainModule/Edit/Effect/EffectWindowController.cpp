@@ -10,6 +10,7 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
+#include "MainModule/Edit/Effect/SubtitleViewController.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
 #include "Basterra/IM_Logger.h"
@@ -99,6 +100,7 @@ EffectWindowController::~EffectWindowController()
 // Made in the order Crop, Effect, Watermark, Subtitle, Audio; a slot left empty shows an empty page.
 void EffectWindowController::createPanes()
 {
+    m_panes.at(3) = std::make_unique<SubtitleViewController>();
 }
 
 void EffectWindowController::buildWindow()
@@ -639,6 +641,12 @@ void EffectWindowController::showColorPanelWithColor(const QColor& color)
         dialog->setCurrentColor(color);
     }
     showCentred(dialog);
+}
+
+void EffectWindowController::setFontPanelFont(const QFont& font)
+{
+    const QSignalBlocker blocker(fontDialog());
+    fontDialog()->setCurrentFont(font);
 }
 
 void EffectWindowController::hideFontAndColorDialogs()
