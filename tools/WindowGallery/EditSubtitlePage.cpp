@@ -35,18 +35,37 @@ bool renderEditSubtitlePage(const QString& output)
     if (!writeCue(one, "Where does the path go?") || !writeCue(two, "Director: we shot this at dawn")) {
         return false;
     }
-    const auto item = galleryProbedClip(
-        folder.filePath(QStringLiteral("Beach walk.mkv")),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=320x180:rate=25:duration=10"), QStringLiteral("-i"), one, QStringLiteral("-i"),
-         two, QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:s"),
-         QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:s"), QStringLiteral("srt"),
-         QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=eng"), QStringLiteral("-metadata:s:s:1"),
-         QStringLiteral("language=eng"), QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Commentary")});
+    const auto item = galleryProbedClip(folder.filePath(QStringLiteral("Beach walk.mkv")),
+                                        {QStringLiteral("-f"),
+                                         QStringLiteral("lavfi"),
+                                         QStringLiteral("-i"),
+                                         QStringLiteral("testsrc=size=320x180:rate=25:duration=10"),
+                                         QStringLiteral("-i"),
+                                         one,
+                                         QStringLiteral("-i"),
+                                         two,
+                                         QStringLiteral("-map"),
+                                         QStringLiteral("0:v"),
+                                         QStringLiteral("-map"),
+                                         QStringLiteral("1:s"),
+                                         QStringLiteral("-map"),
+                                         QStringLiteral("2:s"),
+                                         QStringLiteral("-c:v"),
+                                         QStringLiteral("libx264"),
+                                         QStringLiteral("-pix_fmt"),
+                                         QStringLiteral("yuv420p"),
+                                         QStringLiteral("-c:s"),
+                                         QStringLiteral("srt"),
+                                         QStringLiteral("-metadata:s:s:0"),
+                                         QStringLiteral("language=eng"),
+                                         QStringLiteral("-metadata:s:s:1"),
+                                         QStringLiteral("language=eng"),
+                                         QStringLiteral("-metadata:s:s:1"),
+                                         QStringLiteral("title=Commentary")});
     if (!item) {
         return false;
     }
+    QImage chosen;
     QImage shot;
     EffectWindowController edit(EffectWindowController::kTypeSubtitle);
     edit.setReadyDelayMs(200);
@@ -61,7 +80,9 @@ bool renderEditSubtitlePage(const QString& output)
         }
         pane->clickSubtitleTrackBtn();
         pane->tableViewSelectionDidChange(0); // the commentary track
+        pane->hiddenSubtitleTrackWindow();
         galleryRunEvents(800);
+        chosen = edit.window()->grab().toImage();
         pane->clickSubtitleTrackBtn();
         galleryRunEvents(300);
         QWidget* window = edit.window();
@@ -74,6 +95,8 @@ bool renderEditSubtitlePage(const QString& output)
         edit.clickOKBtn();
     });
     edit.runModalWithMediaItem(item, EffectWindowController::kTypeSubtitle, QRect(), false);
-    return !shot.isNull() &&
-           galleryColumn({{QStringLiteral("Edit window on the Subtitle tab, the track window open"), shot}}).save(output);
+    return !shot.isNull() && !chosen.isNull() &&
+           galleryColumn({{QStringLiteral("Edit window on the Subtitle tab, the commentary track chosen"), chosen},
+                          {QStringLiteral("The same with the track window open"), shot}})
+               .save(output);
 }

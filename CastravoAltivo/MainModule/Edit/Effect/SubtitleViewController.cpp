@@ -523,9 +523,8 @@ void SubtitleViewController::reloadTable()
     const auto item = mediaItem();
     if (item) {
         const QStringList texts = SubtitleTrackTable::rowTexts(*item);
-        const int ticked = m_ckbtnNoSubtitle->state() == 1 || m_ckbtnKeepAll->state() == 1
-                               ? -1
-                               : SubtitleTrackTable::choiceRow(*item);
+        const int ticked =
+            m_ckbtnNoSubtitle->state() == 1 || m_ckbtnKeepAll->state() == 1 ? -1 : SubtitleTrackTable::choiceRow(*item);
         for (int row = 0; row < texts.size(); ++row) {
             auto* tick = new QStandardItem;
             tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -1079,9 +1078,9 @@ void SubtitleViewController::resetSubtitleFont()
 
 void SubtitleViewController::setUIEnabled(bool enabled)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{m_txtFont, m_btnFont, m_btnColor, m_txtFontSize, m_btnInc,
-                                                           m_btnRed, m_txtFontStyle, m_sliderTrans, m_sliderPos,
-                                                           m_colorWell, m_btnReset}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_txtFont, m_btnFont, m_btnColor, m_txtFontSize, m_btnInc, m_btnRed,
+                                         m_txtFontStyle, m_sliderTrans, m_sliderPos, m_colorWell, m_btnReset}) {
         control->setEnabled(enabled);
     }
     for (MGHoverButton* segment : m_segments) {
@@ -1103,7 +1102,8 @@ void SubtitleViewController::clickEmberTips()
 
 void SubtitleViewController::clickKeepTrackTips()
 {
-    showTip(m_btnKeepTips, localized("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."));
+    showTip(m_btnKeepTips,
+            localized("When choose mp4 or mov, all the subtitles will be saved for internal subtitles."));
 }
 
 QWidget* SubtitleViewController::tipWindow() const

@@ -78,6 +78,7 @@ protected:
         w.setReadyDelayMs(100);
         auto* pane = dynamic_cast<SubtitleViewController*>(w.pane(3));
         ASSERT_TRUE(pane);
+        m_window = &w;
         ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog&) {
             EXPECT_TRUE(TestWait::until([&] { return w.isPlayerReady() && !w.playerCtrl()->isLoading(); }, 20000));
             if (w.playerCtrl()->isPlay()) {
@@ -106,8 +107,30 @@ protected:
         item->encodeParam()->containerFourCC = QVFourCC("MMKV"); // an output that keeps several tracks
         return item;
     }
+    // The preview's output picture once the last edit has reached it.
+    QImage outputPicture(const QString& path)
+    {
+        IM_EffectPlayer* player = m_window->playerCtrl()->effectPlayer();
+        EXPECT_TRUE(TestWait::until([&] { return !player->hasPendingEdit(); }, 10000));
+        QTest::qWait(300);
+        EXPECT_TRUE(player->snapToFile(path, 1));
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
     int m_changed = 0;
+    EffectWindowController* m_window = nullptr;
 };
+
+// Pixels of rows [top, bottom) whose grey differs by more than JPEG noise.
+int differingPixels(const QImage& a, const QImage& b, int top, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 } // namespace
 
@@ -183,7 +206,8 @@ TEST_F(SubtitlePaneTest, EntryShowsBothTracksKeepsLanguagesAndRowClicksChooseTra
     run(item, [&](SubtitleViewController& pane) {
         // The descriptions are shown; the language codes stay for the output's tags.
         EXPECT_EQ(item->subtitleLangs(), (QStringList{QStringLiteral("eng"), QStringLiteral("fre")}));
-        EXPECT_EQ(pane.rowTexts(), (QStringList{item->subtitleDescriptions().at(1), item->subtitleDescriptions().at(0)}));
+        EXPECT_EQ(pane.rowTexts(),
+                  (QStringList{item->subtitleDescriptions().at(1), item->subtitleDescriptions().at(0)}));
         EXPECT_EQ(pane.tickedRow(), -1);
         EXPECT_FALSE(pane.isChanged());
         EXPECT_FALSE(pane.isUIEnabled()) << "no track chosen";
@@ -231,6 +255,28 @@ TEST_F(SubtitlePaneTest, EntryShowsBothTracksKeepsLanguagesAndRowClicksChooseTra
         pane.hiddenSubtitleTrackWindow();
         EXPECT_FALSE(pane.trackWindow()->isVisible());
         EXPECT_EQ(item->subtitleLangs(), (QStringList{QStringLiteral("eng"), QStringLiteral("fre")}));
+    });
+}
+
+TEST_F(SubtitlePaneTest, TheChosenTrackIsBurntIntoTheOutputPreview)
+{
+    const auto item = twoTrackItem();
+    QTemporaryDir folder;
+    run(item, [&](SubtitleViewController& pane) {
+        const QImage none = outputPicture(folder.filePath(QStringLiteral("none.jpg")));
+        click(pane.choiceButton());
+        clickRow(pane.trackTable(), 1); // track 1, "ONE"
+        const QImage one = outputPicture(folder.filePath(QStringLiteral("one.jpg")));
+        clickRow(pane.trackTable(), 0); // track 2, "TWO TWO TWO"
+        const QImage two = outputPicture(folder.filePath(QStringLiteral("two.jpg")));
+        ASSERT_EQ(none.size(), QSize(160, 120));
+        ASSERT_EQ(one.size(), none.size());
+        ASSERT_EQ(two.size(), none.size());
+        // The same frame above; the subtitle near the bottom, the wider text wider.
+        EXPECT_LT(differingPixels(none, one, 0, 60), 20);
+        EXPECT_GT(differingPixels(none, one, 60, 120), 30);
+        EXPECT_GT(differingPixels(none, two, 60, 120), differingPixels(none, one, 60, 120));
+        EXPECT_GT(differingPixels(one, two, 60, 120), 30);
     });
 }
 
