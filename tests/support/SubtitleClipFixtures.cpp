@@ -1,5 +1,6 @@
 #include "support/SubtitleClipFixtures.h"
 
+#include "support/LumivarFixtures.h"
 #include "support/MediaFixtures.h"
 
 #include <QFile>
@@ -25,46 +26,36 @@ QString twoTrackClip()
     if (one.isEmpty() || two.isEmpty()) {
         return {};
     }
-    return MediaFixtures::madeWithFfmpeg(
-        QStringLiteral("subtitle-two-tracks.mkv"),
-        {QStringLiteral("-v"),
-         QStringLiteral("error"),
-         QStringLiteral("-y"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("color=c=black:s=160x120:r=25:d=4,format=gray,geq=lum='8*mod(N\\,32)',format=yuvj420p"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("aevalsrc='0.5*sin(2*PI*(440+220*floor(t))*t)':s=44100:d=4"),
-         QStringLiteral("-i"),
-         one,
-         QStringLiteral("-i"),
-         two,
-         QStringLiteral("-map"),
-         QStringLiteral("0:v"),
-         QStringLiteral("-map"),
-         QStringLiteral("1:a"),
-         QStringLiteral("-map"),
-         QStringLiteral("2:s"),
-         QStringLiteral("-map"),
-         QStringLiteral("3:s"),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-g"),
-         QStringLiteral("12"),
-         QStringLiteral("-c:a"),
-         QStringLiteral("aac"),
-         QStringLiteral("-c:s"),
-         QStringLiteral("srt"),
-         QStringLiteral("-metadata:s:s:0"),
-         QStringLiteral("language=eng"),
-         QStringLiteral("-metadata:s:s:1"),
-         QStringLiteral("language=fre"),
-         QStringLiteral("-metadata:s:s:1"),
-         QStringLiteral("title=Commentary"),
-         QStringLiteral("-shortest")});
+    const QString clip = LumivarFixtures::indexedClip(4.0);
+    if (clip.isEmpty()) {
+        return {};
+    }
+    return MediaFixtures::madeWithFfmpeg(QStringLiteral("lumivar-indexed-two-subtitles.mkv"),
+                                         {QStringLiteral("-v"),
+                                          QStringLiteral("error"),
+                                          QStringLiteral("-y"),
+                                          QStringLiteral("-i"),
+                                          clip,
+                                          QStringLiteral("-i"),
+                                          one,
+                                          QStringLiteral("-i"),
+                                          two,
+                                          QStringLiteral("-map"),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("-map"),
+                                          QStringLiteral("1:s"),
+                                          QStringLiteral("-map"),
+                                          QStringLiteral("2:s"),
+                                          QStringLiteral("-c"),
+                                          QStringLiteral("copy"),
+                                          QStringLiteral("-c:s"),
+                                          QStringLiteral("srt"),
+                                          QStringLiteral("-metadata:s:s:0"),
+                                          QStringLiteral("language=eng"),
+                                          QStringLiteral("-metadata:s:s:1"),
+                                          QStringLiteral("language=fre"),
+                                          QStringLiteral("-metadata:s:s:1"),
+                                          QStringLiteral("title=Commentary")});
 }
 
 } // namespace SubtitleClipFixtures

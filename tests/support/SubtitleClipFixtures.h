@@ -5,7 +5,7 @@
 // Subtitled clips for the edit window's Subtitle pane, made once per test run.
 namespace SubtitleClipFixtures {
 
-// The indexed picture of LumivarFixtures (160×120, 25 fps, 4 s, with its tone) in Matroska with two
+// The indexed clip of LumivarFixtures (160×120, 25 fps, 4 s, with its tone) in Matroska with two
 // SubRip tracks over the whole clip: track 1, language "eng", shows "ONE"; track 2, language "fre"
 // and titled "Commentary", shows "TWO TWO TWO" (a wider text, so the burnt regions differ). Empty
 // when ffmpeg failed.

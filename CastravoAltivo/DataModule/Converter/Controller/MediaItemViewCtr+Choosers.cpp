@@ -731,11 +731,10 @@ void MediaItemViewCtr::refreshTableView(int row)
 {
     loadViewIfNeeded();
     IM_MediaItem& item = *m_mediaItem;
-    const int e = static_cast<int>(item.externalSubtitlePathArray().size());
-    const int s = static_cast<int>(item.subtitleDescriptions().size());
+    const SubtitleTrackTable::Choice choice = SubtitleTrackTable::choiceForRow(item, row);
     bool changed = false;
-    if (row < e) {
-        const int target = e - 1 - row;
+    if (choice.external >= 0) {
+        const int target = choice.external;
         if (target != item.externalSubtitlePathIndexInArray()) {
             item.setIndexOfSelectedSubtitle(-1);
             item.setExternalSubtitlePathIndexInArray(target);
@@ -743,8 +742,8 @@ void MediaItemViewCtr::refreshTableView(int row)
             m_subtitlePullDown->setTitle(nameWithoutExtension(item.externalSubtitlePath()));
             changed = true;
         }
-    } else if (row < e + s) {
-        const int target = s - 1 - (row - e);
+    } else if (choice.embedded >= 0) {
+        const int target = choice.embedded;
         if (target != item.indexOfSelectedSubtitle()) {
             item.setIndexOfSelectedSubtitle(target);
             item.setExternalSubtitlePathIndexInArray(-1);

@@ -112,7 +112,7 @@ protected:
     {
         IM_EffectPlayer* player = m_window->playerCtrl()->effectPlayer();
         EXPECT_TRUE(TestWait::until([&] { return !player->hasPendingEdit(); }, 10000));
-        QTest::qWait(300);
+        EXPECT_TRUE(LumivarFixtures::waitForPicture(*player->playback()));
         EXPECT_TRUE(player->snapToFile(path, 1));
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
