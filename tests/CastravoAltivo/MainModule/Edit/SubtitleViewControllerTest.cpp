@@ -151,7 +151,7 @@ TEST(OnlyIntegerValueFormatter, TakesEmptyOrOneWholeIntegerAndRefusesTheRest)
     }
 }
 
-TEST(SubtitleTrackTable, RowsListExternalFilesNewestFirstThenEmbeddedTracksLastFirst)
+TEST(SubtitleTrackTable, LanguagesAndKeepFlags)
 {
     // E = 2 external files, D = 2 embedded tracks.
     tagMediaInfo info;
@@ -159,19 +159,11 @@ TEST(SubtitleTrackTable, RowsListExternalFilesNewestFirstThenEmbeddedTracksLastF
     info.subtitleTracks = {{1, 3, QVFourCC("SRT "), QStringLiteral("eng"), 0}, {1, 4, 0, QStringLiteral("fre"), 0}};
     auto item = std::make_shared<IM_MediaItem>(info);
     item->setExternalSubtitlePathArray({QStringLiteral("/s/a.srt"), QStringLiteral("/s/b.en.srt")});
+    // Without descriptions (an item not probed) the embedded tracks are no rows.
     EXPECT_EQ(SubtitleTrackTable::rowCount(*item), 2);
-    struct Case {
-        int row;
-        int32_t embedded;
-        int32_t external;
-    };
-    // Without descriptions the embedded tracks are not rows.
-    for (const Case c : {Case{0, -1, 1}, Case{1, -1, 0}, Case{2, -1, -1}, Case{-1, -1, -1}}) {
-        SCOPED_TRACE(c.row);
-        const auto choice = SubtitleTrackTable::choiceForRow(*item, c.row);
-        EXPECT_EQ(choice.embedded, c.embedded);
-        EXPECT_EQ(choice.external, c.external);
-    }
+    EXPECT_EQ(SubtitleTrackTable::choiceForRow(*item, 0).external, 1);
+    EXPECT_EQ(SubtitleTrackTable::choiceForRow(*item, 2).embedded, -1);
+    EXPECT_EQ(SubtitleTrackTable::choiceForRow(*item, -1).external, -1);
     EXPECT_EQ(SubtitleTrackTable::languageFromFileName(QStringLiteral("/x/film.en.srt")), QStringLiteral("en"));
     EXPECT_EQ(SubtitleTrackTable::languageFromFileName(QStringLiteral("/x/film.english.srt")), QString());
     EXPECT_EQ(SubtitleTrackTable::languageFromFileName(QStringLiteral("/x/film.srt")), QString());
@@ -255,6 +247,68 @@ TEST_F(SubtitlePaneTest, EntryShowsBothTracksKeepsLanguagesAndRowClicksChooseTra
         pane.hiddenSubtitleTrackWindow();
         EXPECT_FALSE(pane.trackWindow()->isVisible());
         EXPECT_EQ(item->subtitleLangs(), (QStringList{QStringLiteral("eng"), QStringLiteral("fre")}));
+    });
+}
+
+TEST_F(SubtitlePaneTest, RowsMapToFilesAndTracksWithTwoOfEachAndKeepAllKeepsThemAll)
+{
+    QTemporaryDir folder;
+    const QString en = folder.filePath(QStringLiteral("film.en.srt"));
+    const QString english = folder.filePath(QStringLiteral("film.english.srt"));
+    ASSERT_TRUE(SubtitleClipFixtures::writeSubRip(en, QStringLiteral("HELLO")));
+    ASSERT_TRUE(SubtitleClipFixtures::writeSubRip(english, QStringLiteral("HI")));
+    const auto item = twoTrackItem();
+    run(item, [&](SubtitleViewController& pane) {
+        click(pane.choiceButton());
+        for (const QString& path : {en, english}) {
+            LoadSubtitleManager::setFileChooser([path](QWidget*, const QString&, const QStringList&) {
+                return LoadSubtitleManager::FileChoice{true, path, -1};
+            });
+            click(pane.addButton());
+        }
+        ASSERT_EQ(item->mediaInfo()->externalSubtitles.size(), 2u);
+        EXPECT_EQ(item->mediaInfo()->externalSubtitles[0].track.language, QStringLiteral("en"));
+        EXPECT_EQ(item->mediaInfo()->externalSubtitles[1].track.language, QString());
+        const QStringList d = item->subtitleDescriptions();
+        EXPECT_EQ(pane.rowTexts(),
+                  (QStringList{QStringLiteral("film.english"), QStringLiteral("film.en"), d.at(1), d.at(0)}));
+        struct Case {
+            int row;
+            int32_t embedded;
+            int32_t external;
+        };
+        for (const Case c : {Case{0, -1, 1}, Case{1, -1, 0}, Case{2, 1, -1}, Case{3, 0, -1}}) {
+            SCOPED_TRACE(c.row);
+            clickRow(pane.trackTable(), c.row);
+            EXPECT_EQ(item->indexOfSelectedSubtitle(), c.embedded);
+            EXPECT_EQ(item->externalSubtitlePathIndexInArray(), c.external);
+            EXPECT_EQ(item->useExternalSubtitle(), c.external >= 0);
+            EXPECT_EQ(pane.tickedRow(), c.row);
+            EXPECT_EQ(SubtitleTrackTable::choiceRow(*item), c.row);
+        }
+        click(pane.keepAllBox());
+        for (const auto& track : item->mediaInfo()->subtitleTracks) {
+            EXPECT_EQ(track.keep, 1);
+        }
+        for (const auto& entry : item->mediaInfo()->externalSubtitles) {
+            EXPECT_EQ(entry.track.keep, 1);
+        }
+        EXPECT_EQ(item->mediaInfo()->bMultiTrack, 1);
+        EXPECT_EQ(pane.tickedRow(), -1);
+        // A row again clears every keep flag and both boxes.
+        clickRow(pane.trackTable(), 2);
+        EXPECT_EQ(pane.keepAllBox()->state(), 0);
+        EXPECT_FALSE(item->isKeepAllSubtitle());
+        EXPECT_EQ(item->mediaInfo()->externalSubtitles[0].track.keep, 0);
+        EXPECT_EQ(item->mediaInfo()->subtitleTracks[1].keep, 0);
+
+        // On a disc title the style controls follow the external file alone.
+        item->setMediaType(kMediaTypeDVDTitle);
+        clickRow(pane.trackTable(), 3);
+        EXPECT_FALSE(pane.isUIEnabled());
+        clickRow(pane.trackTable(), 1);
+        EXPECT_TRUE(pane.isUIEnabled());
+        item->setMediaType(kMediaTypeFile);
     });
 }
 
