@@ -45,6 +45,7 @@
 #include "ToolboxPage.h"
 #include "EditPanePages.h"
 #include "EditEffectPage.h"
+#include "EditSubtitlePage.h"
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
                                              {QStringLiteral("edit-audio"), renderEditAudioPage},
                                              {QStringLiteral("edit-effect"), renderEditEffectPage},
+                                             {QStringLiteral("edit-subtitle"), renderEditSubtitlePage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

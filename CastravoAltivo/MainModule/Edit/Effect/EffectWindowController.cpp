@@ -12,6 +12,7 @@
 #include "MainModule/Edit/Effect/AudioViewController.h"
 #include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
+#include "MainModule/Edit/Effect/SubtitleViewController.h"
 #include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
@@ -104,6 +105,7 @@ void EffectWindowController::createPanes()
 {
     m_panes.at(1) = std::make_unique<EffectViewController>();
     m_panes.at(2) = std::make_unique<WatermarkViewController>();
+    m_panes.at(3) = std::make_unique<SubtitleViewController>();
     m_panes.at(4) = std::make_unique<AudioViewController>();
 }
 
@@ -646,6 +648,12 @@ void EffectWindowController::showColorPanelWithColor(const QColor& color)
         dialog->setCurrentColor(color);
     }
     showCentred(dialog);
+}
+
+void EffectWindowController::setFontPanelFont(const QFont& font)
+{
+    const QSignalBlocker blocker(fontDialog());
+    fontDialog()->setCurrentFont(font);
 }
 
 void EffectWindowController::hideFontAndColorDialogs()

@@ -70,6 +70,7 @@ public:
     void applyWatermarkToMediaItem(const std::shared_ptr<IM_MediaItem>& item) override;
     void showFontPanelWithFont(const std::optional<QFont>& font, const std::optional<QColor>& color) override;
     void showColorPanelWithColor(const QColor& color) override;
+    void setFontPanelFont(const QFont& font) override;
     void WatermarkSetCropWindow(bool hide) override;
     void cropWindowDidChangeRect(const tagRECT& rect) override;
     void cropWindowDidChangeSize(double width, double height) override;
