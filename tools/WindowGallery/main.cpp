@@ -112,6 +112,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("edit-crop"), renderEditCropPage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {
