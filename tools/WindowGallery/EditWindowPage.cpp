@@ -15,14 +15,24 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-bool renderEditWindowPage(const QString& output)
+namespace {
+
+// A 10 s test picture of 320 × 180 in `folder`.
+std::shared_ptr<IM_MediaItem> editClip(const QTemporaryDir& folder)
 {
-    QTemporaryDir folder;
-    const auto item = galleryProbedClip(
+    return galleryProbedClip(
         folder.filePath(QStringLiteral("Beach walk.mp4")),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc=size=320x180:rate=25:duration=10"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+}
+
+} // namespace
+
+bool renderEditWindowPage(const QString& output)
+{
+    QTemporaryDir folder;
+    const auto item = editClip(folder);
     QList<QPair<QString, QImage>> rows;
     EffectWindowController edit(EffectWindowController::kTypeCrop);
     edit.setReadyDelayMs(200);
@@ -47,11 +57,7 @@ bool renderEditWindowPage(const QString& output)
 bool renderEditCropPage(const QString& output)
 {
     QTemporaryDir folder;
-    const auto item =
-        galleryProbedClip(folder.filePath(QStringLiteral("Beach walk.mp4")),
-                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=320x180:rate=25:duration=10"), QStringLiteral("-c:v"),
-                           QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    const auto item = editClip(folder);
     if (!item) {
         return false;
     }

@@ -17,7 +17,6 @@
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
 #include "Basterra/IM_Logger.h"
-#include "Lumivar/Widgets/HighLevelSubWindow.h"
 #include "Lumivar/Widgets/IM_EffectPlayer.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/TrimSection.h"
@@ -365,7 +364,6 @@ void EffectWindowController::loadMediaItem(const std::shared_ptr<IM_MediaItem>& 
     m_cropWindow->setOriginVideoSize(QSizeF(item->width(), item->height()));
     m_cropWindow->setDesVideoSize(MediaItemExtended::dstResolutionSize(*item));
     m_cropWindow->raise();
-    HighLevelSubWindow::window()->reFresh();
     m_playerReady = false;
     m_readyTimer.start(m_readyDelayMs);
 }
@@ -474,8 +472,9 @@ void EffectWindowController::placeCropWindowOverView(QWidget* view)
     if (!m_cropWindow || !view) {
         return;
     }
+    // A child of the preview, the overlay moves with the window by itself; no window of its own
+    // is kept over the picture, so the player's high-level window has nothing to follow.
     m_cropWindow->placeOverView(view);
-    HighLevelSubWindow::window()->reFresh();
 }
 
 void EffectWindowController::hideCropWindow()

@@ -508,3 +508,51 @@ TEST_F(CropPaneTest, ApplyToAllIsRefusedForAnotherSizeAndCopiesTheCropRecordsOnc
         item->setImageResizeModel(1);
     }
 }
+
+TEST_F(CropPaneTest, TheWatermarkRectangleEditorSitsOverTheOutputPictureAndNeedsAnOutputSize)
+{
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized);
+        const auto item = LumivarFixtures::probed(LumivarFixtures::indexedClip(2.0));
+        ASSERT_TRUE(item);
+        if (sized) {
+            item->encodeParam()->video.width = 160;
+            item->encodeParam()->video.height = 120;
+        }
+        const QRectF mark(0.25, 0.25, 0.5, 0.5);
+        item->watermarkEffect()->rect = mark;
+        EffectWindowController w(EffectWindowController::kTypeCrop);
+        w.setReadyDelayMs(200);
+        run(w, item, [&](EffectWindowController& win, CropViewController&) {
+            CropWindow* overlay = win.cropWindow();
+            win.changeViewByEditType(EffectWindowController::kTypeWatermark);
+            EXPECT_EQ(overlay->placedOverView(), win.outputPictureView());
+            // What the Watermark pane asks for once its text or image is set.
+            win.WatermarkSetCropWindow(false);
+            EXPECT_EQ(overlay->cropMode(), CropWindow::kCropModeWatermark);
+            IM_EffectPlayer* player = win.playerCtrl()->effectPlayer();
+            if (!sized) {
+                // No output size to map onto: nothing shows and nothing moves.
+                EXPECT_TRUE(overlay->isBorderHidden());
+                EXPECT_EQ(item->watermarkEffect()->rect, mark);
+                click(win.saveButton());
+                return;
+            }
+            ASSERT_FALSE(overlay->isBorderHidden());
+            EXPECT_EQ(overlay->contentView()->cropRect(), QRectF()) << "nothing is dimmed";
+            const tagRECT before = player->rcWatermarkRealRect();
+            EXPECT_EQ(text(before), "40,30,120,90");
+            const tagRECT region = player->getImageDisplayRegion(0);
+            EXPECT_EQ(overlay->border()->geometry().center(),
+                      QRect(region.left, region.top, region.right - region.left, region.bottom - region.top).center());
+            // Moved to the top-left corner of the output picture.
+            PlayerCropBorder* border = overlay->border();
+            drag(border, QPoint(border->width() / 2, border->height() / 2), {QPoint(-1000, -1000)});
+            EXPECT_EQ(text(player->rcWatermarkRealRect()), "0,0,80,60");
+            EXPECT_TRUE(*item->cropRect() == (tagRECT{0, 0, 160, 120})) << "the crop is untouched";
+            win.WatermarkSetCropWindow(true);
+            EXPECT_TRUE(overlay->isBorderHidden());
+            click(win.saveButton());
+        });
+    }
+}
