@@ -357,7 +357,8 @@ void EffectWindowController::loadMediaItem(const std::shared_ptr<IM_MediaItem>& 
     if (!m_cropWindow) {
         m_cropWindow = new CropWindow;
         m_cropWindow->setCropDelegate(this);
-        m_cropWindow->setOnViewChanged([this] { refreshCropWindowMapping(); });
+        // The picture takes its place with its first frame, after the tab's action ran.
+        m_cropWindow->setOnViewChanged([this] { refreshCropWindowMapping(false); });
         placeCropWindowOverView(originalPictureView());
         m_window->installEventFilter(this);
     }
@@ -484,19 +485,30 @@ void EffectWindowController::hideCropWindow()
     }
 }
 
-void EffectWindowController::refreshCropWindowMapping()
+void EffectWindowController::refreshCropWindowMapping(bool force)
 {
     IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
     if (!m_cropWindow || !player) {
         return;
     }
-    if (m_cropWindow->cropMode() == CropWindow::kCropModeCrop && selectedTag() == kTypeCrop - 1) {
-        m_cropWindow->setCropRestrationRect(player->getImageDisplayRegion(1));
+    const bool crop = m_cropWindow->cropMode() == CropWindow::kCropModeCrop && selectedTag() == kTypeCrop - 1;
+    const bool watermark =
+        m_cropWindow->cropMode() == CropWindow::kCropModeWatermark && selectedTag() == kTypeWatermark - 1;
+    if (!crop && !watermark) {
+        return;
+    }
+    const tagRECT region = player->getImageDisplayRegion(crop ? 1 : 0);
+    // A redraw in place changes nothing; re-placing the border then would restart a drag.
+    if (!force && region == m_cropWindowRegion) {
+        return;
+    }
+    m_cropWindowRegion = region;
+    m_cropWindow->setCropRestrationRect(region);
+    if (crop) {
         if (const std::shared_ptr<IM_MediaItem> item = m_playerCtrl->mediaItem()) {
             m_cropWindow->setCropRect(*item->cropRect());
         }
-    } else if (m_cropWindow->cropMode() == CropWindow::kCropModeWatermark && selectedTag() == kTypeWatermark - 1) {
-        m_cropWindow->setCropRestrationRect(player->getImageDisplayRegion(0));
+    } else {
         m_cropWindow->setCropRect(player->rcWatermarkRealRect());
     }
 }
@@ -721,7 +733,8 @@ void EffectWindowController::WatermarkSetCropWindow(bool hide)
     if (!hide && player) {
         placeCropWindowOverView(outputPictureView());
         m_cropWindow->setCropMode(CropWindow::kCropModeWatermark);
-        m_cropWindow->setCropRestrationRect(player->getImageDisplayRegion(0));
+        m_cropWindowRegion = player->getImageDisplayRegion(0);
+        m_cropWindow->setCropRestrationRect(m_cropWindowRegion);
         m_cropWindow->setCropRect(player->rcWatermarkRealRect());
     }
     m_cropWindow->setHidden(hide);

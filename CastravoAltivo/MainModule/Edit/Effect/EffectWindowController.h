@@ -159,8 +159,9 @@ private:
     void runTabAction(int tag);
     void placeCropWindowOverView(QWidget* view);
     void hideCropWindow();
-    // Gives the overlay the picture region and the rectangle of its mode again.
-    void refreshCropWindowMapping();
+    // Gives the overlay the picture region and the rectangle of its mode again; unless `force`d,
+    // only when the picture's region moved since it was last given.
+    void refreshCropWindowMapping(bool force = true);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ModalRunDialog> m_window;
@@ -183,6 +184,7 @@ private:
     QPointer<QFontDialog> m_fontDialog;
     QPointer<QColorDialog> m_colorDialog;
     QPointer<CropWindow> m_cropWindow;
+    tagRECT m_cropWindowRegion;
 
     MediaItemViewCtr* m_row = nullptr;
     QList<std::shared_ptr<IM_MediaItem>> m_changedItems;

@@ -538,7 +538,8 @@ TEST_F(CropPaneTest, TheWatermarkRectangleEditorSitsOverTheOutputPictureAndNeeds
                 click(win.saveButton());
                 return;
             }
-            ASSERT_FALSE(overlay->isBorderHidden());
+            // The editor shows once the output picture is drawn.
+            ASSERT_TRUE(TestWait::until([&] { return !overlay->isBorderHidden(); }, 3000));
             EXPECT_EQ(overlay->contentView()->cropRect(), QRectF()) << "nothing is dimmed";
             const tagRECT before = player->rcWatermarkRealRect();
             EXPECT_EQ(text(before), "40,30,120,90");

@@ -198,9 +198,12 @@ void CropWindow::resizeEvent(QResizeEvent* event)
 
 bool CropWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_placedOver && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        setGeometry(m_placedOver->geometry());
-        if (m_onViewChanged) {
+    if (watched == m_placedOver) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move) {
+            setGeometry(m_placedOver->geometry());
+        }
+        if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Paint) && m_onViewChanged) {
             m_onViewChanged();
         }
     }

@@ -67,7 +67,8 @@ public:
     void changeCropRect(const QRectF& frame) override;
 
     // Lays this widget over `view` (same parent, same geometry) and follows the view's moves and
-    // resizes, calling `onViewChanged` after each.
+    // resizes, calling `onViewChanged` after each and after each redraw of the view (the picture
+    // it shows may have changed its place).
     void placeOverView(QWidget* view);
     QWidget* placedOverView() const { return m_placedOver; }
     void setOnViewChanged(std::function<void()> callback) { m_onViewChanged = std::move(callback); }
