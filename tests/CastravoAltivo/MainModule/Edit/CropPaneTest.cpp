@@ -540,7 +540,7 @@ TEST_F(CropPaneTest, TheWatermarkRectangleEditorSitsOverTheOutputPictureAndNeeds
             }
             // The editor shows once the output picture is drawn.
             ASSERT_TRUE(TestWait::until([&] { return !overlay->isBorderHidden(); }, 3000));
-            EXPECT_EQ(overlay->contentView()->cropRect(), QRectF()) << "nothing is dimmed";
+            EXPECT_FALSE(overlay->contentView()->needOutFade()) << "nothing is dimmed";
             const tagRECT before = player->rcWatermarkRealRect();
             EXPECT_EQ(text(before), "40,30,120,90");
             const tagRECT region = player->getImageDisplayRegion(0);
