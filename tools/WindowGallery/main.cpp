@@ -43,6 +43,7 @@
 #include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "EditPanePages.h"
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
@@ -113,6 +114,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
                                              {QStringLiteral("edit-crop"), renderEditCropPage},
+                                             {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
+                                             {QStringLiteral("edit-audio"), renderEditAudioPage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

@@ -10,9 +10,11 @@
 #include "Foundation/CocoaControl/View/EditBackgroundView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "MainModule/Edit/Effect/AudioViewController.h"
 #include "MainModule/Edit/Effect/CropViewController.h"
 #include "MainModule/Edit/Effect/CropWindow/CropWindow.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
+#include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "MainModule/Edit/Player/PlayerBackgroundView.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
@@ -112,6 +114,8 @@ EffectWindowController::~EffectWindowController()
 void EffectWindowController::createPanes()
 {
     m_panes.at(0) = std::make_unique<CropViewController>();
+    m_panes.at(2) = std::make_unique<WatermarkViewController>();
+    m_panes.at(4) = std::make_unique<AudioViewController>();
 }
 
 void EffectWindowController::buildWindow()
@@ -595,10 +599,11 @@ bool EffectWindowController::isAnyPaneChanged() const
     return std::any_of(m_panes.begin(), m_panes.end(), [](const auto& pane) { return pane && pane->isChanged(); });
 }
 
-// The replacement sound is put back by the Audio pane's own exit, not here.
+// The replacement sound is dropped by the Audio pane's own exit; the pane puts the volume back here
+// too, so that it does not hang on the Effect pane's copy of the record.
 void EffectWindowController::undoPanes()
 {
-    for (int32_t type : {kTypeCrop, kTypeEffect, kTypeWatermark, kTypeSubtitle}) {
+    for (int32_t type : {kTypeCrop, kTypeEffect, kTypeWatermark, kTypeSubtitle, kTypeAudio}) {
         if (EffectWindowPane* other = pane(type - 1)) {
             other->undoChanges();
         }
