@@ -7,6 +7,7 @@
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/UIManager/UIManager.h"
+#include "MainModule/Edit/Effect/EffectPaneControls.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
 #include "Basterra/IM_Logger.h"
@@ -33,26 +34,10 @@ public:
     QSize sizeHint() const override { return {kPaneWidth, kPaneHeight}; }
 };
 
-QLabel* makeText(QWidget* parent, const QString& text)
+MGHoverButton* makeRotationButton(QWidget* parent, int x, const QStringList& slices, const QString& toolTip)
 {
-    auto* label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    label->setPalette(palette);
-    return label;
-}
-
-MGHoverButton* makeRotationButton(QWidget* parent, const char* normal, const char* hover, const char* down,
-                                  const QString& toolTip)
-{
-    auto* button = new MGHoverButton(parent);
-    button->setImageName(QStringLiteral("MainSlice"));
-    button->setDrawMode(0);
-    button->setNormalSliceName(QString::fromLatin1(normal));
-    button->setHoverSliceName(QString::fromLatin1(hover));
-    button->setDownSliceName(QString::fromLatin1(down));
+    MGHoverButton* button = EffectPaneControls::sliceButton(parent, QRect(x, 72, 24, 24), slices);
     button->setToolTip(toolTip);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -113,24 +98,21 @@ void CropViewController::buildView()
     m_view->resize(kPaneWidth, kPaneHeight);
     QWidget* v = m_view;
 
-    m_rotationLabel = makeText(v, tr("Rotation"));
-    m_rotationLabel->setGeometry(20, 30, 170, 22);
-    m_btnLeftRotate =
-        makeRotationButton(v, "Slice-picture-415_", "Slice-picture-417_", "Slice-picture-419_", tr("Rotate Clockwise"));
-    m_btnRightRotate = makeRotationButton(v, "Slice-picture-421_", "Slice-picture-423_", "Slice-picture-425_",
-                                          tr("Rotate Anticlockwise"));
-    m_btnFlip =
-        makeRotationButton(v, "Slice-picture-427_", "Slice-picture-429_", "Slice-picture-431_", tr("Flip Horizontal"));
-    m_btnVertical =
-        makeRotationButton(v, "Slice-picture-433_", "Slice-picture-435_", "Slice-picture-437_", tr("Flip Vertical"));
+    m_rotationLabel = EffectPaneControls::label(v, tr("Rotation"), QRect(20, 30, 170, 22));
+    const auto slices = [](int first) {
+        return QStringList{QStringLiteral("Slice-picture-%1_").arg(first),
+                           QStringLiteral("Slice-picture-%1_").arg(first + 2),
+                           QStringLiteral("Slice-picture-%1_").arg(first + 4)};
+    };
+    m_btnLeftRotate = makeRotationButton(v, 20, slices(415), tr("Rotate Clockwise"));
+    m_btnRightRotate = makeRotationButton(v, 62, slices(421), tr("Rotate Anticlockwise"));
+    m_btnFlip = makeRotationButton(v, 104, slices(427), tr("Flip Horizontal"));
+    m_btnVertical = makeRotationButton(v, 146, slices(433), tr("Flip Vertical"));
     m_btnLeftRotate->setObjectName(QStringLiteral("btnLeftRotate"));
     m_btnRightRotate->setObjectName(QStringLiteral("btnRightRotate"));
     m_btnFlip->setObjectName(QStringLiteral("btnFlip"));
     m_btnVertical->setObjectName(QStringLiteral("btnVertical"));
-    int x = 20;
     for (MGHoverButton* button : {m_btnLeftRotate, m_btnRightRotate, m_btnFlip, m_btnVertical}) {
-        button->setGeometry(x, 72, 24, 24);
-        x += 42;
         connect(button, &QAbstractButton::clicked, this, [this, button] { rotate(button); });
     }
 
@@ -142,21 +124,17 @@ void CropViewController::buildView()
         m_splitLines.at(i) = line;
     }
 
-    m_sourceSizeLabel = makeText(v, tr("Original Size:"));
-    m_sourceSizeLabel->setGeometry(220, 28, 120, 24);
+    m_sourceSizeLabel = EffectPaneControls::label(v, tr("Original Size:"), QRect(220, 28, 120, 24));
     m_sourceSizeImage = new QLabel(v);
     m_sourceSizeImage->setPixmap(QPixmap::fromImage(UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-129_"))));
     m_sourceSizeImage->setGeometry(345, 34, 12, 12);
-    m_sourceSizeField = makeText(v, QString());
-    m_sourceSizeField->setGeometry(363, 28, 200, 24);
+    m_sourceSizeField = EffectPaneControls::label(v, QString(), QRect(363, 28, 200, 24));
 
-    m_cropSizeLabel = makeText(v, tr("Crop Area Size:"));
-    m_cropSizeLabel->setGeometry(220, 64, 120, 24);
+    m_cropSizeLabel = EffectPaneControls::label(v, tr("Crop Area Size:"), QRect(220, 64, 120, 24));
     m_txtCropWidth = makeSizeField(v);
     m_txtCropWidth->setGeometry(345, 64, 64, 24);
-    m_sizeCross = makeText(v, QStringLiteral("X"));
+    m_sizeCross = EffectPaneControls::label(v, QStringLiteral("X"), QRect(409, 64, 20, 24));
     m_sizeCross->setAlignment(Qt::AlignCenter);
-    m_sizeCross->setGeometry(409, 64, 20, 24);
     m_txtCropHeight = makeSizeField(v);
     m_txtCropHeight->setGeometry(429, 64, 64, 24);
     m_txtCropWidth->setObjectName(QStringLiteral("txtCropWidth"));
@@ -168,8 +146,7 @@ void CropViewController::buildView()
     m_btnAlignCenter->setGeometry(345, 102, 148, 26);
     connect(m_btnAlignCenter, &QAbstractButton::clicked, this, [this] { clickAlignCenter(); });
 
-    m_aspectLabel = makeText(v, tr("Aspect Ratio:"));
-    m_aspectLabel->setGeometry(610, 28, 160, 24);
+    m_aspectLabel = EffectPaneControls::label(v, tr("Aspect Ratio:"), QRect(610, 28, 160, 24));
     m_btnAspectRatio = new MGPullDownButton(v);
     m_btnAspectRatio->setGeometry(610, 64, 160, 26);
     m_btnAspectRatio->setTitleColor(ThemeColor::commonTextColor());
@@ -190,8 +167,7 @@ void CropViewController::buildView()
 
     m_btnReset = makeTextButton(v, tr("Reset"));
     m_btnReset->setGeometry(800, 40, 110, 28);
-    m_btnApplyAll = makeTextButton(v, tr("Apply to All"));
-    m_btnApplyAll->setGeometry(800, 84, 110, 28);
+    m_btnApplyAll = EffectPaneControls::applyToAllButton(v, QRect(800, 84, 110, 28));
     connect(m_btnReset, &QAbstractButton::clicked, this, [this] { clickReset(); });
     connect(m_btnApplyAll, &QAbstractButton::clicked, this, [this] { clickApplyToAllBtn(); });
 }
@@ -396,8 +372,8 @@ void CropViewController::clickApplyToAllBtn()
             return;
         }
     }
-    if (MGMessageBox::questionTitleDefaultButton(tr("Are you sure you want to apply the crop to all the files?"),
-                                                 QString(), tr("OK"), tr("Cancel"), QImage(), over) != 1) {
+    if (!EffectPaneControls::confirmApplyToAll(m_view,
+                                               tr("Are you sure you want to apply the crop to all the files?"))) {
         return;
     }
     for (const auto& other : items) {
