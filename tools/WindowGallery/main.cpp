@@ -44,6 +44,7 @@
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
 #include "EditPanePages.h"
+#include "EditEffectPage.h"
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("edit-crop"), renderEditCropPage},
                                              {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
                                              {QStringLiteral("edit-audio"), renderEditAudioPage},
+                                             {QStringLiteral("edit-effect"), renderEditEffectPage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

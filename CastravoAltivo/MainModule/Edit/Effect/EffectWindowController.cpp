@@ -13,6 +13,7 @@
 #include "MainModule/Edit/Effect/AudioViewController.h"
 #include "MainModule/Edit/Effect/CropViewController.h"
 #include "MainModule/Edit/Effect/CropWindow/CropWindow.h"
+#include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
 #include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "MainModule/Edit/Player/PlayerBackgroundView.h"
@@ -114,6 +115,7 @@ EffectWindowController::~EffectWindowController()
 void EffectWindowController::createPanes()
 {
     m_panes.at(0) = std::make_unique<CropViewController>();
+    m_panes.at(1) = std::make_unique<EffectViewController>();
     m_panes.at(2) = std::make_unique<WatermarkViewController>();
     m_panes.at(4) = std::make_unique<AudioViewController>();
 }
