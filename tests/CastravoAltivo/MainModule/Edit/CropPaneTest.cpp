@@ -521,14 +521,16 @@ TEST_F(CropPaneTest, TheWatermarkRectangleEditorSitsOverTheOutputPictureAndNeeds
         }
         const QRectF mark(0.25, 0.25, 0.5, 0.5);
         item->watermarkEffect()->rect = mark;
+        // A text watermark: the Watermark pane asks for the rectangle editor when its tab shows.
+        item->setEnableWatermark(true);
+        item->setUseImageWatermark(false);
+        item->watermarkEffect()->text = QStringLiteral("CA");
         EffectWindowController w(EffectWindowController::kTypeCrop);
         w.setReadyDelayMs(200);
         run(w, item, [&](EffectWindowController& win, CropViewController&) {
             CropWindow* overlay = win.cropWindow();
             win.changeViewByEditType(EffectWindowController::kTypeWatermark);
             EXPECT_EQ(overlay->placedOverView(), win.outputPictureView());
-            // What the Watermark pane asks for once its text or image is set.
-            win.WatermarkSetCropWindow(false);
             EXPECT_EQ(overlay->cropMode(), CropWindow::kCropModeWatermark);
             IM_EffectPlayer* player = win.playerCtrl()->effectPlayer();
             if (!sized) {
