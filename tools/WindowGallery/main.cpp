@@ -115,6 +115,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("edit-crop"), renderEditCropPage},
                                              {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
                                              {QStringLiteral("edit-audio"), renderEditAudioPage},
                                              {QStringLiteral("edit-effect"), renderEditEffectPage},
