@@ -45,12 +45,6 @@ const char* const kDeleteAllTitle = "Delete All";
 const char* const kClearInvalidTitle = "Clear Invalid Files";
 const char* const kShowInFinderTitle = "Show in Finder";
 
-// Stored statuses during which an entry may not be deleted.
-bool isBusyStatus(int32_t status)
-{
-    return status == 1 || status == 2 || status == 4;
-}
-
 QString rectString(const QRect& rect)
 {
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
@@ -93,7 +87,7 @@ bool ConverteredViewCtrl::validateCMMenuItem(CMMenuItem* item)
             return false;
         }
         const auto record = selected.isEmpty() ? nullptr : selected.first()->downloadItem();
-        if ((isDelete || isDeleteAll) && record && isBusyStatus(record->status())) {
+        if ((isDelete || isDeleteAll) && record && MediaListActions::isBusyStatus(record->status())) {
             return false;
         }
     } else {
@@ -114,7 +108,7 @@ bool ConverteredViewCtrl::validateCMMenuItem(CMMenuItem* item)
     }
     if (isDeleteAll) {
         return std::none_of(m_displayItemArray.cbegin(), m_displayItemArray.cend(), [](const auto& node) {
-            return node->downloadItem() && isBusyStatus(node->downloadItem()->status());
+            return node->downloadItem() && MediaListActions::isBusyStatus(node->downloadItem()->status());
         });
     }
     return true;

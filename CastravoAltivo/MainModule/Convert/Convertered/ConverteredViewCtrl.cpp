@@ -60,9 +60,6 @@ QMutex& finishItemLock()
     return lock;
 }
 
-// Rows placed beyond the visible ones on each side, so short scrolls show rows at once.
-constexpr int kRowMargin = 4;
-
 } // namespace
 
 ConverteredViewCtrl::ConverteredViewCtrl(QObject* parent)
@@ -455,15 +452,13 @@ void ConverteredViewCtrl::layoutEmptyView()
 int ConverteredViewCtrl::numberOfRowsInTableView(DownloadTableView*)
 {
     // The rows near the visible part get their widgets; the rest are made when scrolled to.
-    const int top = m_tableview ? m_tableview->rowAt(0) : -1;
-    m_firstPlacedRow = std::max(0, top) - kRowMargin;
+    m_rowWindow.begin(m_tableview);
     return int(m_displayItemArray.size());
 }
 
 QWidget* ConverteredViewCtrl::tableViewViewForRow(DownloadTableView* table, int row)
 {
-    const int visible = table ? table->viewport()->height() / kRowHeight + 1 : 0;
-    if (row < m_firstPlacedRow || row > m_firstPlacedRow + visible + 2 * kRowMargin) {
+    if (!m_rowWindow.isPlaced(table, row)) {
         return nullptr;
     }
     const auto node = shownNodeAt(row);
@@ -482,11 +477,7 @@ int ConverteredViewCtrl::tableViewHeightOfRow(DownloadTableView*, int)
 
 void ConverteredViewCtrl::placeRowWidgets()
 {
-    if (!m_tableview) {
-        return;
-    }
-    const int top = std::max(0, m_tableview->rowAt(0)) - kRowMargin;
-    if (top != m_firstPlacedRow) {
+    if (m_rowWindow.needsReload(m_tableview)) {
         m_tableview->reloadData();
     }
 }

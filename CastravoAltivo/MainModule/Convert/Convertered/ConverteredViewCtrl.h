@@ -7,6 +7,7 @@
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/MediaPlayer/MediaPlayerListDelegate.h"
 #include "Menvoy/CMMenu.h"
@@ -195,6 +196,5 @@ private:
     bool m_listLoaded = false;
     int32_t m_nextFileID = 1;
     int64_t m_playingIndex = 0;
-    // The rows of the shown entries whose widgets the table holds now.
-    int m_firstPlacedRow = 0;
+    MediaListActions::RowWindow m_rowWindow{kRowHeight};
 };

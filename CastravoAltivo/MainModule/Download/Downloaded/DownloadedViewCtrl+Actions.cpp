@@ -57,12 +57,6 @@ const char* const kAddToBurn = "Add to Burn List";
 const char* const kSortBy = "Sort by";
 const char* const kTransfer = "Transfer";
 
-// Stored statuses during which an item may not be deleted, renamed or played.
-bool isBusyStatus(int32_t status)
-{
-    return status == 1 || status == 2 || status == 4;
-}
-
 bool isBusyTask(uint64_t taskStatus)
 {
     return taskStatus == DownloadedItemTaskStatusWaiting || taskStatus == DownloadedItemTaskStatusRunning;
@@ -145,7 +139,7 @@ bool DownloadedViewCtrl::validateCMMenuItem(CMMenuItem* item)
         }
         if (is(kDelete)) {
             return std::none_of(selected.cbegin(), selected.cend(), [](const auto& node) {
-                return node->downloadItem() && isBusyStatus(node->downloadItem()->status());
+                return node->downloadItem() && MediaListActions::isBusyStatus(node->downloadItem()->status());
             });
         }
     } else {
@@ -160,7 +154,8 @@ bool DownloadedViewCtrl::validateCMMenuItem(CMMenuItem* item)
         } else {
             const auto& node = selected.first();
             const auto record = node->downloadItem();
-            if ((is(kDelete) || is(kDeleteAll) || is(kRename)) && record && isBusyStatus(record->status())) {
+            if ((is(kDelete) || is(kDeleteAll) || is(kRename)) && record &&
+                MediaListActions::isBusyStatus(record->status())) {
                 return false;
             }
             if (is(kRename) && !collapsedMembers(node).isEmpty()) {
@@ -170,7 +165,7 @@ bool DownloadedViewCtrl::validateCMMenuItem(CMMenuItem* item)
     }
     if (is(kDeleteAll)) {
         return std::none_of(m_displayNodeArr.cbegin(), m_displayNodeArr.cend(), [](const auto& node) {
-            return node->downloadItem() && isBusyStatus(node->downloadItem()->status());
+            return node->downloadItem() && MediaListActions::isBusyStatus(node->downloadItem()->status());
         });
     }
     if (is(kExpand) || is(kCollapse)) {
@@ -527,7 +522,7 @@ void DownloadedViewCtrl::deleteItemWithKeyDown(const QVariant& sender)
         return;
     }
     for (const auto& node : selectedNodes()) {
-        if (node->downloadItem() && isBusyStatus(node->downloadItem()->status())) {
+        if (node->downloadItem() && MediaListActions::isBusyStatus(node->downloadItem()->status())) {
             if (m_services.beep) {
                 m_services.beep();
             } else {

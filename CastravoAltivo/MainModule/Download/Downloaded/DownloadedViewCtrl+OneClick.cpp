@@ -239,6 +239,7 @@ void DownloadedViewCtrl::taskItemWillDelete(const std::shared_ptr<DownloadNode>&
 
 void DownloadedViewCtrl::saveStausWhenWindowClose()
 {
+    ThumbnailServerWraper::share().terminateThumbnailProc();
     DownloadNode::NodeList nodes;
     {
         QMutexLocker lock(&m_nodeLock);

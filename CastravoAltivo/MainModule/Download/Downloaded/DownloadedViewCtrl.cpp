@@ -41,13 +41,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Rows placed beyond the visible ones on each side, so short scrolls show rows at once.
-constexpr int kRowMargin = 4;
-
-} // namespace
-
 // The one-click queue's delegate: the items follow their own tasks, so nothing is needed here but
 // a live delegate the queue may hold weakly.
 class DownloadedViewCtrl::ConvertRelay : public IM_ConvertTaskManagerDelegate {};
@@ -83,6 +76,7 @@ DownloadedViewCtrl::DownloadedViewCtrl(QObject* parent) : QObject(parent)
     center.addObserver(this, kRefreshDownlodedDisplayData, [this](const Notification&) {
         QMetaObject::invokeMethod(this, [this] { refreshDownloadedTableView(); });
     });
+    ThumbnailServerWraper::share().setDownloadedDelegate(this);
     QTimer::singleShot(kThumbnailDelayMs, this, [this] { delayGetThumbnail(); });
 }
 
@@ -90,6 +84,9 @@ DownloadedViewCtrl::~DownloadedViewCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
     ThumbnailCenter::defaultThumbnailCenter().removeTarget(this);
+    if (ThumbnailServerWraper::share().downloadedDelegate() == this) {
+        ThumbnailServerWraper::share().setDownloadedDelegate(nullptr);
+    }
     if (m_loadRequest != 0) {
         MediaLoadQueue::share().withdraw(m_loadRequest);
     }
@@ -675,16 +672,13 @@ void DownloadedViewCtrl::removeNodes(const DownloadNode::NodeList& nodes)
 
 int DownloadedViewCtrl::numberOfRowsInTableView(DownloadTableView*)
 {
-    // The rows near the visible part get their widgets; the rest are made when scrolled to.
-    const int top = m_tableView ? m_tableView->rowAt(0) : -1;
-    m_firstPlacedRow = std::max(0, top) - kRowMargin;
+    m_rowWindow.begin(m_tableView);
     return int(m_displayNodeArr.size());
 }
 
 QWidget* DownloadedViewCtrl::tableViewViewForRow(DownloadTableView* table, int row)
 {
-    const int visible = table ? table->viewport()->height() / kRowHeight + 1 : 0;
-    if (row < m_firstPlacedRow || row > m_firstPlacedRow + visible + 2 * kRowMargin) {
+    if (!m_rowWindow.isPlaced(table, row)) {
         return nullptr;
     }
     const auto node = shownNodeAt(row);
@@ -711,11 +705,7 @@ int DownloadedViewCtrl::tableViewHeightOfRow(DownloadTableView*, int row)
 
 void DownloadedViewCtrl::placeRowWidgets()
 {
-    if (!m_tableView) {
-        return;
-    }
-    const int top = std::max(0, m_tableView->rowAt(0)) - kRowMargin;
-    if (top != m_firstPlacedRow) {
+    if (m_rowWindow.needsReload(m_tableView)) {
         m_tableView->reloadData();
     }
 }

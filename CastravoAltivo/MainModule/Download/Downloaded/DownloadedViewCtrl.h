@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataModule/Download/Controller/DownloadedItemViewCtrlDelegate.h"
+#include "DataModule/Download/Controller/ThumbnailServerWraper.h"
 #include "DataModule/Download/Model/DownloadNode.h"
 #include "DataModule/Download/View/DownloadTableViewDataSource.h"
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
@@ -8,6 +9,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/View/MTArrowPopView.h"
 #include "MainModule/Download/Downloaded/DownloadedViewCtrlDelegate.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/LoadMedia/MediaLoaderCtrDelegate.h"
 #include "MainModule/MediaPlayer/MediaPlayerListDelegate.h"
@@ -99,7 +101,8 @@ class DownloadedViewCtrl : public QObject,
                            public ThumbnailTarget,
                            public MediaPlayerListDelegate,
                            public MTArrowPopViewDelegate,
-                           public MediaLoaderCtrDelegate {
+                           public MediaLoaderCtrDelegate,
+                           public ThumbnailServerWraperDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 81;
@@ -324,8 +327,7 @@ private:
     QSet<QString> m_beforeSortSelectSet;
     uint64_t m_displayCount = 0;
     int64_t m_playingIndex = 0;
-    // The rows of the shown entries whose widgets the table holds now.
-    int m_firstPlacedRow = 0;
+    MediaListActions::RowWindow m_rowWindow{kRowHeight};
 
     std::shared_ptr<ConvertRelay> m_convertRelay;
     std::shared_ptr<IM_ConvertTaskManager> m_converterTaskManager;
