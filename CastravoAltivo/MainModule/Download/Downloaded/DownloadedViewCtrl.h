@@ -185,6 +185,8 @@ public:
 
     // ---- actions (DownloadedViewCtrl+Actions.cpp)
     CMMenu* menu() const { return m_menu.get(); }
+    // What the menu's "Sort by" entry opens.
+    CMMenu* sortMenu() const { return m_sortMenu.get(); }
     bool validateCMMenuItem(CMMenuItem* item) override;
     void menuWillOpen(CMMenu* menu) override;
     bool canShowMenuPlayBtn() const;

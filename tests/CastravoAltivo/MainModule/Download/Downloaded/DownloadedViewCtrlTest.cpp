@@ -393,9 +393,16 @@ TEST_F(DownloadedList, SortKeysInBothDirectionsWithHostlessRowsLast)
         record->setVideoSize(r.size);
         list->addFinishedDownload(record);
     }
-    // No stored setting: newest first, and the setting is written.
+    // No stored setting: newest first, the setting is written and the menu checks it.
     EXPECT_EQ(names(list->displayNodeArr()), (QStringList{"b", "c", "a"}));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("SortByKey")), QStringLiteral("Date"));
+    QStringList checked;
+    for (const auto& item : list->sortMenu()->itemArray()) {
+        if (item->state() == 1) {
+            checked << item->title();
+        }
+    }
+    EXPECT_EQ(checked, (QStringList{"Date", "Descending"}));
     const struct {
         const char* key;
         const char* order;

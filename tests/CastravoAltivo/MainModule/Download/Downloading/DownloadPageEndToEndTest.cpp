@@ -214,6 +214,13 @@ TEST_F(DownloadPageEndToEnd, PlainLinkDownloadsWithPauseAndResumeFromTheHoverBar
     EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
     EXPECT_TRUE(finished->view()->isVisible());
 
+    // The next start opens on the Finished tab: nothing downloads and something has finished.
+    {
+        DownloadViewCtrl again;
+        EXPECT_TRUE(again.isShowingFinished());
+        EXPECT_EQ(again.downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+    }
+
     // A new process over the same data folder lists it.
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
