@@ -8,7 +8,9 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "DownloadedPage.h"
 #include "DownloadingPage.h"
+#include "EditWindowPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -36,19 +38,18 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
+#include "PlayerPage.h"
 #include "PreferencesPage.h"
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
-#include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
 #include "EditPanePages.h"
 #include "EditEffectPage.h"
 #include "EditSubtitlePage.h"
-#include "EditWindowPage.h"
-#include "TrimPage.h"
 #include "TransferPages.h"
+#include "TrimPage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("trim"), renderTrimPage},
                                              {QStringLiteral("player"), renderPlayerPage},
                                              {QStringLiteral("downloading"), renderDownloadingPage},
+                                             {QStringLiteral("downloaded"), renderDownloadedPage},
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},

@@ -2,6 +2,7 @@
 #include "DataModule/Download/Controller/DLoadingItemViewCtr.h"
 #include "DataModule/Download/Controller/DownloadingActionViewCtrl.h"
 #include "DataModule/Download/Model/DownloadNode.h"
+#include "DataModule/Download/Model/DownloadedItem.h"
 #include "DataModule/Download/View/DownloadTableView.h"
 #include "DataModule/Download/View/IntroduceViewCtrl.h"
 #include "Drayfen/Drayfen.h"
@@ -20,11 +21,15 @@
 #include "MainModule/AppEntry/MainPageRegistry.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
+#include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
+#include "Questrel/EncodeParamSerializer.h"
+#include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatItem.h"
 
 #include "support/MediaFixtures.h"
 #include "support/MediaRangeServer.h"
@@ -35,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,6 +198,72 @@ TEST_F(DownloadPageEndToEnd, PlainLinkDownloadsWithPauseAndResumeFromTheHoverBar
     // The empty list shows its introduction again.
     ASSERT_NE(list()->introduceViewCtrl(), nullptr);
     EXPECT_TRUE(list()->introduceViewCtrl()->view()->isVisible());
+
+    // Probed, stored and on top of the Finished tab, which carries the red dot until shown.
+    DownloadedViewCtrl* finished = page->downloadedViewCtrl();
+    ASSERT_TRUE(TestWait::until(
+        [&] { return !finished->displayNodeArr().isEmpty() && finished->probeQueue().isEmpty(); }, kWaitMs));
+    const auto top = finished->displayNodeArr().first();
+    EXPECT_EQ(top->filePath(), task->targetFileName());
+    EXPECT_GT(top->downloadItem()->time(), 3.0);
+    EXPECT_EQ(top->downloadItem()->resolution(), 240);
+    EXPECT_GT(top->downloadID(), 0);
+    EXPECT_TRUE(page->downloadedBtn()->drawRedOval());
+    QTest::mouseClick(page->downloadedBtn(), Qt::LeftButton);
+    EXPECT_TRUE(page->isShowingFinished());
+    EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
+    EXPECT_TRUE(finished->view()->isVisible());
+
+    // The next start opens on the Finished tab: nothing downloads and something has finished.
+    {
+        DownloadViewCtrl again;
+        EXPECT_TRUE(again.isShowingFinished());
+        EXPECT_EQ(again.downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+    }
+
+    // A new process over the same data folder lists it.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CASTRAVO_DOWNLOADED_STORE_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/DownloadedTests"),
+                {QStringLiteral("--gtest_filter=DownloadedListChild.ListsWhatTheStoreHolds")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_TRUE(
+        QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("listed ") + task->targetFileName()));
+}
+
+TEST_F(DownloadPageEndToEnd, OneClickModeConvertsTheFinishedDownloadIntoAReadableFile)
+{
+    ASSERT_TRUE(EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                            TestHome::path() + QLatin1Char('/') + kCustomFormatFileName));
+    tagEncodeParamEx param;
+    EncFormatMgr::sharedManager()->formatItemForID(47)->getDefaultSettings(&param);
+    UserDefaults::standard().setBool(true, QStringLiteral("values.DownAndConvertOneMode"));
+    UserDefaults::standard().setObject(QVariantMap{{QStringLiteral("encParam"), EncodeParamSerializer::toBytes(param)},
+                                                   {QStringLiteral("formatID"), 47},
+                                                   {QStringLiteral("FormatTitle"), QStringLiteral("MP4")}},
+                                       QStringLiteral("OneModeConvertSetingParam"));
+    window->handleGetURLEvent(server.url(QStringLiteral("/page.html")));
+    ASSERT_NE(page, nullptr);
+    DownloadedViewCtrl* finished = page->downloadedViewCtrl();
+    const bool converted = TestWait::until(
+        [&] {
+            return !finished->displayNodeArr().isEmpty() &&
+                   finished->displayNodeArr().first()->downloadItem()->status() == 5;
+        },
+        kWaitMs * 2);
+    UserDefaults::standard().setBool(false, QStringLiteral("values.DownAndConvertOneMode"));
+    ASSERT_TRUE(converted);
+    const auto record = finished->displayNodeArr().first()->downloadItem();
+    const QString output = record->filePath();
+    // The converted file took the download's place; the download went to the Trash.
+    ASSERT_EQ(record->videoPaths().size(), 1);
+    EXPECT_NE(output, record->videoPaths().first());
+    EXPECT_FALSE(QFile::exists(record->videoPaths().first()));
+    EXPECT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << qPrintable(output);
+    EXPECT_GE(MediaFixtures::probeStreams(output), 1);
+    EXPECT_FALSE(page->isHasTask());
 }
 
 TEST_F(DownloadPageEndToEnd, SchemeRequestDownloadsAndAnUnfinishedTaskComesBack)
