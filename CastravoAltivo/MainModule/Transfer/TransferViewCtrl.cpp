@@ -394,18 +394,7 @@ void TransferViewCtrl::switchViewByDevice(const std::shared_ptr<QVMobileDeviceIt
 
 QString TransferViewCtrl::checkDeviceTitle(const std::shared_ptr<IMobileDevice>& device)
 {
-    if (!device) {
-        return QString();
-    }
-    const auto info = device->deviceInfo();
-    QString name = info ? info->displayName() : QString();
-    if (device->OSPlatform() == DevicePlatformAndroid) {
-        if (name.isEmpty()) {
-            name = kDefaultAndroidDeviceName;
-        }
-        return CommonFunUI::samsungToSamSung(name);
-    }
-    return name.isEmpty() ? kDefaultOtherDeviceName : name;
+    return QVMobileDeviceItem::deviceTitle(device);
 }
 
 void TransferViewCtrl::setConnectDeviceTitle(const std::shared_ptr<IMobileDevice>& device)
