@@ -203,8 +203,8 @@ void DeviceMediaLoadWndCtrl::buildWindow()
     }
     m_btnList->setObjectName(QStringLiteral("DeviceMediaListButton"));
     m_btnThumbnail->setObjectName(QStringLiteral("DeviceMediaThumbnailButton"));
-    connect(m_btnList, &QToolButton::clicked, this, [this] { showMediaView(true); });
-    connect(m_btnThumbnail, &QToolButton::clicked, this, [this] { showMediaView(false); });
+    connect(m_btnList, &QToolButton::clicked, this, [this] { clickViewButton(true); });
+    connect(m_btnThumbnail, &QToolButton::clicked, this, [this] { clickViewButton(false); });
     page->addWidget(m_banner);
     m_boxDeviceSwitch = new QWidget(m_devicePage);
     new QStackedLayout(m_boxDeviceSwitch);
@@ -582,26 +582,31 @@ void DeviceMediaLoadWndCtrl::switchViewWithDevice(const std::shared_ptr<QVMobile
     showDeviceMediaView(item);
 }
 
+void DeviceMediaLoadWndCtrl::clickViewButton(bool list)
+{
+    const bool shown = m_window->isAncestorOf(m_boxMedia) && mediaBoxContent() &&
+                       mediaBoxContent() == (list ? tableViewCtrl()->view() : imageBrowserViewCtrl()->view());
+    if (shown) {
+        m_btnList->setChecked(list);
+        m_btnThumbnail->setChecked(!list);
+        return;
+    }
+    showMediaView(list);
+}
+
 void DeviceMediaLoadWndCtrl::showMediaView(bool list)
 {
     window();
     m_btnList->setChecked(list);
     m_btnThumbnail->setChecked(!list);
-    QWidget* shown = mediaBoxContent();
     if (list) {
         DeviceMediaTableViewCtrl* table = tableViewCtrl();
-        if (shown == table->view() && m_listShown) {
-            return;
-        }
         m_listShown = true;
         setBoxContent(m_boxMedia, table->view());
         table->reloadDataWithItems(deviceMedias());
         table->tableView()->clearSelection();
     } else {
         DeviceImageBrowserViewCrtl* grid = imageBrowserViewCtrl();
-        if (shown == grid->view() && !m_listShown) {
-            return;
-        }
         m_listShown = false;
         setBoxContent(m_boxMedia, grid->view());
         grid->theme();

@@ -117,6 +117,8 @@ public:
     void loadCamerDevice();
     // The media views: the list (true) or the thumbnails.
     void showMediaView(bool list);
+    // A view button: the view already shown only has its buttons marked again.
+    void clickViewButton(bool list);
     bool isListShown() const { return m_listShown; }
 
     // ---- the device pull-down
