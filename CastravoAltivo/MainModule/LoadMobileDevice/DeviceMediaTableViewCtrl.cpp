@@ -289,7 +289,8 @@ void DeviceMediaTableViewCtrl::buildView()
     m_selectAll->setFixedSize(18, 18);
     connect(m_selectAll, &MGCheckButton::clicked, this, [this] { selectAll(); });
 
-    m_playButton = new QPushButton(m_view);
+    // On the table's viewport: moving onto the button does not leave the table.
+    m_playButton = new QPushButton(m_tableView->viewport());
     m_playButton->setObjectName(QStringLiteral("DeviceMediaPlayButton"));
     m_playButton->setFixedSize(kPlayButtonSide, kPlayButtonSide);
     m_playButton->setFlat(true);
@@ -544,6 +545,7 @@ void DeviceMediaTableViewCtrl::tableViewMouseEnterAtRow(QVCustomTableView*, int)
 
 void DeviceMediaTableViewCtrl::tableViewMouseExist(QVCustomTableView*, QEvent*)
 {
+    m_rowUnderMouse = -1;
     hidePlayButton();
 }
 
@@ -552,12 +554,6 @@ bool DeviceMediaTableViewCtrl::eventFilter(QObject* watched, QEvent* event)
     if (m_tableView && watched == m_tableView->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             mouseMovedTo(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (event->type() == QEvent::Leave) {
-            // The pointer may have gone onto the button itself, which keeps it.
-            if (!m_playButton->underMouse()) {
-                m_rowUnderMouse = -1;
-                hidePlayButton();
-            }
         }
     }
     return QObject::eventFilter(watched, event);
@@ -578,7 +574,7 @@ void DeviceMediaTableViewCtrl::mouseMovedTo(const QPoint& viewportPoint)
     }
     const QPoint origin = cell.topLeft() + QPoint((cell.width() - kPlayButtonSide) / 2,
                                                   (cell.height() - kPlayButtonSide) / 2);
-    m_playButton->move(m_tableView->viewport()->mapTo(m_view, origin));
+    m_playButton->move(origin);
     m_playButton->show();
     m_playButton->raise();
 }
