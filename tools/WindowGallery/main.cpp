@@ -46,6 +46,7 @@
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
+#include "DeviceMediaPages.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
+                                             {QStringLiteral("device-media"), renderDeviceMediaPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;

@@ -312,6 +312,9 @@ void DeviceMediaTableViewCtrl::theme()
     QPalette palette = m_tableView->palette();
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::Window, background);
+    // The table draws its own selection fill: selected rows keep the common text colour.
+    palette.setColor(QPalette::HighlightedText, ThemeColor::commonTextColor());
+    palette.setColor(QPalette::Text, ThemeColor::commonTextColor());
     m_tableView->setPalette(palette);
     m_tableView->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; background: %2; border: none; }")
                                    .arg(QColor(ThemeColor::mediaInfoboxLineColor()).name(), background.name()));
