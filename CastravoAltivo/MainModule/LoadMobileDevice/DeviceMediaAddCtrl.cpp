@@ -11,6 +11,7 @@
 #include "Foundation/DataLayer/QVMobileDeviceItem.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
+#include "MainModule/LoadMobileDevice/DeviceMediaTexts.h"
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVMediaLoader.h"
@@ -33,16 +34,8 @@
 
 namespace {
 
-QString localized(const char* text)
-{
-    return QCoreApplication::translate("Localizable", text);
-}
-
-QString replaceFirst(QString text, const QString& marker, const QString& value)
-{
-    const qsizetype at = text.indexOf(marker);
-    return at < 0 ? text : text.replace(at, marker.size(), value);
-}
+using DeviceMediaTexts::filled;
+using DeviceMediaTexts::localized;
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kFileNameIDKey = QStringLiteral("FileNameID");
@@ -269,11 +262,8 @@ void DeviceMediaAddCtrl::exportDeviceMedia()
 void DeviceMediaAddCtrl::setTitleFor(int index, int count, const QString& devicePath)
 {
     // The name is the device's text: shown as plain text.
-    QString title = localized("Adding Files(%d/%d): %@");
-    title = replaceFirst(title, QStringLiteral("%d"), QString::number(index + 1));
-    title = replaceFirst(title, QStringLiteral("%d"), QString::number(count));
-    title = replaceFirst(title, QStringLiteral("%@"), QFileInfo(devicePath).fileName());
-    m_lblTitle->setText(title);
+    m_lblTitle->setText(filled(localized("Adding Files(%d/%d): %@"),
+                               {QString::number(index + 1), QString::number(count), QFileInfo(devicePath).fileName()}));
 }
 
 void DeviceMediaAddCtrl::requestThumbnail(const QString& path)
@@ -446,10 +436,9 @@ void DeviceMediaAddCtrl::clickCancel()
 QString DeviceMediaAddCtrl::failureReportText(const QVariantList& failures)
 {
     const int f = int(failures.size());
-    QString text = localized("Loading completed. %d %@ failed to load! The failed %@:");
-    text = replaceFirst(text, QStringLiteral("%d"), QString::number(f));
-    text = replaceFirst(text, QStringLiteral("%@"), f < 2 ? localized("file") : localized("files"));
-    text = replaceFirst(text, QStringLiteral("%@"), f < 2 ? localized("file is") : localized("files are"));
+    QString text = filled(localized("Loading completed. %d %@ failed to load! The failed %@:"),
+                          {QString::number(f), f < 2 ? localized("file") : localized("files"),
+                           f < 2 ? localized("file is") : localized("files are")});
     text += kCRLF;
     for (int i = 0; i < std::min(f, kReportedNames); ++i) {
         const QVariant& entry = failures.at(i);

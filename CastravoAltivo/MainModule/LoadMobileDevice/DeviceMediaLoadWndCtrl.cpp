@@ -24,8 +24,10 @@
 #include "MainModule/LoadCamDevice/MTPlayerView.h"
 #include "MainModule/LoadCamDevice/MTPlayerViewController.h"
 #include "MainModule/LoadMobileDevice/DeviceMediaTableViewCtrl.h"
+#include "MainModule/LoadMobileDevice/DeviceMediaTexts.h"
 #include "MainModule/LoadMobileDevice/ImageBrowserView/DeviceImageBrowserViewCrtl.h"
 #include "MainModule/Transfer/DeviceConnect/ConnectManagerViewCtrl.h"
+#include "MainModule/Transfer/DeviceConnect/DeviceListMenu.h"
 #include "MainModule/Transfer/TransferConstants.h"
 #include "Menvoy/CMMenu.h"
 #include "Menvoy/CMMenuItem.h"
@@ -50,16 +52,8 @@
 
 namespace {
 
-QString localized(const char* text)
-{
-    return QCoreApplication::translate("Localizable", text);
-}
-
-QString replaceFirst(QString text, const QString& marker, const QString& value)
-{
-    const qsizetype at = text.indexOf(marker);
-    return at < 0 ? text : text.replace(at, marker.size(), value);
-}
+using DeviceMediaTexts::filled;
+using DeviceMediaTexts::localized;
 
 // Runs `work` on the GUI thread while `owner` lives.
 template <class F> void onMainQueue(QObject* owner, F work)
@@ -539,19 +533,12 @@ void DeviceMediaLoadWndCtrl::showConnectView()
         }
         return;
     }
-    std::shared_ptr<QVMobileDeviceItem> added;
-    for (const auto& device : m_manager->getConnectDevices()) {
-        // Music players are listed by no backend here; the item says so for any that were.
-        if (const auto item = device ? m_devices->addDeviceItem(device) : nullptr; item && !item->isiPod()) {
-            added = item;
-        }
-    }
+    const auto added = m_devices->addConnectedDevices(m_manager->getConnectDevices());
     if (!added) {
         goToConnectView(nullptr);
         return;
     }
     setCurDeviceItem(added);
-    m_devices->setCurDeviceItem(added);
     onMainQueue(this, [this, added] {
         goToConnectView(added);
         freshDevceListArrow();
@@ -641,34 +628,17 @@ void DeviceMediaLoadWndCtrl::freshDevceListArrow()
     const int cameras = cameraCount();
     const bool several = phones.size() + cameras >= 2;
     if (several) {
-        const QImage icon = UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-201_"));
         const auto picked = [this](CMMenuItem* entry) { deviceItemSelected(entry); };
-        for (const auto& phone : phones) {
-            auto entry = CMMenuItem::menuItemWithTitle(phone->deviceName(), picked);
-            entry->setTarget(this);
-            entry->setRepresentedObject(QVariant::fromValue(phone));
-            entry->setImage(icon);
-            menu->addItem(entry);
-        }
+        DeviceListMenu::addPhoneEntries(*menu, phones, this, picked);
         for (int i = 0; i < cameras; ++i) {
-            const auto camera = cameraAt(i);
-            if (!camera) {
-                continue;
+            if (const auto camera = cameraAt(i)) {
+                auto entry = DeviceListMenu::entry(cameraTitle(*camera), QVariant::fromValue(camera), this, picked);
+                entry->setTag(camera->serialNumberID().toLongLong());
+                menu->addItem(entry);
             }
-            auto entry = CMMenuItem::menuItemWithTitle(cameraTitle(*camera), picked);
-            entry->setTarget(this);
-            entry->setTag(camera->serialNumberID().toLongLong());
-            entry->setRepresentedObject(QVariant::fromValue(camera));
-            entry->setImage(icon);
-            menu->addItem(entry);
         }
     }
-    // The menu's first entry would otherwise name the button: the window keeps its own title.
-    const QString title = m_btnDeviceList->title();
-    m_btnDeviceList->setCmmenu(menu);
-    m_btnDeviceList->cell()->setShowArrow(several);
-    m_btnDeviceList->setTitle(title);
-    m_btnDeviceList->update();
+    DeviceListMenu::apply(m_btnDeviceList, menu, several);
 }
 
 void DeviceMediaLoadWndCtrl::deviceItemSelected(CMMenuItem* entry)
@@ -706,10 +676,8 @@ QString DeviceMediaLoadWndCtrl::statusText(const NodeList& nodes, const QList<in
                 total += nodes.at(index)->size();
             }
         }
-        QString text = localized("%d of %d item(s), %@");
-        text = replaceFirst(text, QStringLiteral("%d"), QString::number(selected.size()));
-        text = replaceFirst(text, QStringLiteral("%d"), QString::number(nodes.size()));
-        return replaceFirst(text, QStringLiteral("%@"), convertSizeToMacOSString(total));
+        return filled(localized("%d of %d item(s), %@"), {QString::number(selected.size()),
+                                                          QString::number(nodes.size()), convertSizeToMacOSString(total)});
     }
     if (nodes.isEmpty()) {
         return QString();
@@ -717,9 +685,7 @@ QString DeviceMediaLoadWndCtrl::statusText(const NodeList& nodes, const QList<in
     for (const auto& node : nodes) {
         total += node->size();
     }
-    QString text = localized("%d items, %@");
-    text = replaceFirst(text, QStringLiteral("%d"), QString::number(nodes.size()));
-    return replaceFirst(text, QStringLiteral("%@"), convertSizeToMacOSString(total));
+    return filled(localized("%d items, %@"), {QString::number(nodes.size()), convertSizeToMacOSString(total)});
 }
 
 void DeviceMediaLoadWndCtrl::controlSelectionDidChanged(QObject*, const QList<int>& indexes)

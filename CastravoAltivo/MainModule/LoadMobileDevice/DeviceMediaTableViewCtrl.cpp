@@ -12,6 +12,7 @@
 #include "Foundation/UIManager/ImageExtensions.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/LoadMobileDevice/DeviceMediaPreviewDelegate.h"
+#include "MainModule/LoadMobileDevice/DeviceMediaTexts.h"
 #include "MainModule/LoadMobileDevice/DeviceMediaViewConstants.h"
 #include "Platform/MainQueue.h"
 
@@ -37,10 +38,7 @@ using namespace DeviceMediaViewConstants;
 
 namespace {
 
-QString localized(const char* text)
-{
-    return QCoreApplication::translate("Localizable", text);
-}
+using DeviceMediaTexts::localized;
 
 // The picture column: the node's picture, 70 x 70, centred in the cell.
 class ImageCell : public QStyledItemDelegate {
