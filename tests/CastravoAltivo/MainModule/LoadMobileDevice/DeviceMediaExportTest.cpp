@@ -9,6 +9,7 @@
 #include "Questrel/IM_MediaItem.h"
 #include "Questrel/QVLoadingInfo.h"
 #include "support/ModalWait.h"
+#include "support/StandinAdb.h"
 
 #include <QLabel>
 #include <QSemaphore>
@@ -129,6 +130,41 @@ TEST_F(DeviceMediaExport, OneVideoIsCopiedLoadedAndHandedOver)
         EXPECT_LE(value, 1.0);
     }
     EXPECT_EQ(exporter.button()->text(), QStringLiteral("OK"));
+}
+
+TEST_F(DeviceMediaExport, AnAndroidCopyCreepsUpItsShareWhileAdbRuns)
+{
+    StandinAdb adb;
+    const QString serial = QStringLiteral("XA1");
+    const QString root = adb.phoneRoot(serial);
+    QDir().mkpath(root + QStringLiteral("/storage/emulated/0/DCIM"));
+    ASSERT_TRUE(QFile::copy(MediaFixtures::videoWithAudio(), root + QStringLiteral("/storage/emulated/0/DCIM/v.mp4")));
+    adb.setAnswer(serial, QStringLiteral("pull_delay"), "0.8");
+    auto device = std::make_shared<FolderDevice>(root, DevicePlatformAndroid, serial);
+    made << device;
+    const auto item = connected(device);
+    ASSERT_EQ(item->cameraVideoNode()->mediaItems().size(), 1);
+    item->cameraVideoNode()->mediaItems().first()->setIsSelected(true);
+    DeviceMediaAddCtrl exporter;
+    Receiver receiver;
+    exporter.setDelegate(&receiver);
+    QList<double> copying;
+    exporter.onProgress = [&](double value) {
+        // The wait for the load shows 90 % and more of the file's share.
+        if (exporter.isWorking() && value < 0.9 * 0.905) {
+            copying << value;
+        }
+    };
+    EXPECT_EQ(exporter.runModal(item, kParent), 1);
+    ASSERT_EQ(receiver.results.size(), 1);
+    EXPECT_EQ(receiver.results.first().size(), 1);
+    // One file percent a tick (0.009 of the bar), from the first tick on, never past 0.9.
+    ASSERT_GE(copying.size(), 5);
+    EXPECT_NEAR(copying.first(), 0.009, 1e-9);
+    for (int i = 1; i < copying.size(); ++i) {
+        EXPECT_GT(copying.at(i), copying.at(i - 1));
+    }
+    EXPECT_LE(copying.last(), 0.9 * 0.9 + 1e-9);
 }
 
 TEST_F(DeviceMediaExport, FailuresAreReportedAndWhatLoadedGoesOverAfterOK)
