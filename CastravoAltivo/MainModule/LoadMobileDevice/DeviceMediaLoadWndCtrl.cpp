@@ -170,7 +170,9 @@ void DeviceMediaLoadWndCtrl::buildWindow()
     root->addWidget(m_boxBody);
 
     // The device page: the banner over the device switch box.
-    m_devicePage = new QWidget;
+    // Owned by the body from the start; the boxes' layouts move the pages where they show.
+    m_devicePage = new QWidget(m_boxBody);
+    m_devicePage->hide();
     m_devicePage->setObjectName(QStringLiteral("DevicePage"));
     auto* page = new QVBoxLayout(m_devicePage);
     page->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +207,8 @@ void DeviceMediaLoadWndCtrl::buildWindow()
     page->addWidget(m_boxDeviceSwitch, 1);
 
     // The media page: the media box over the button banner.
-    m_mediaPage = new QWidget;
+    m_mediaPage = new QWidget(m_boxBody);
+    m_mediaPage->hide();
     m_mediaPage->setObjectName(QStringLiteral("MediaPage"));
     auto* media = new QVBoxLayout(m_mediaPage);
     media->setContentsMargins(0, 0, 0, 0);
@@ -362,6 +365,16 @@ QWidget* DeviceMediaLoadWndCtrl::deviceSwitchContent() const
 QWidget* DeviceMediaLoadWndCtrl::mediaBoxContent() const
 {
     return boxContent(m_boxMedia);
+}
+
+bool DeviceMediaLoadWndCtrl::isDevicePagePlaced() const
+{
+    return m_window && bodyContent() == m_devicePage;
+}
+
+bool DeviceMediaLoadWndCtrl::isMediaPagePlaced() const
+{
+    return isDevicePagePlaced() && deviceSwitchContent() == m_mediaPage;
 }
 
 void DeviceMediaLoadWndCtrl::placeMediaPage()
@@ -571,7 +584,7 @@ void DeviceMediaLoadWndCtrl::switchViewWithDevice(const std::shared_ptr<QVMobile
 
 void DeviceMediaLoadWndCtrl::clickViewButton(bool list)
 {
-    const bool shown = m_window->isAncestorOf(m_boxMedia) && mediaBoxContent() &&
+    const bool shown = isMediaPagePlaced() && mediaBoxContent() &&
                        mediaBoxContent() == (list ? tableViewCtrl()->view() : imageBrowserViewCtrl()->view());
     if (shown) {
         m_btnList->setChecked(list);
@@ -690,7 +703,7 @@ QString DeviceMediaLoadWndCtrl::statusText(const NodeList& nodes, const QList<in
 
 void DeviceMediaLoadWndCtrl::controlSelectionDidChanged(QObject*, const QList<int>& indexes)
 {
-    if (!m_window || !m_window->isAncestorOf(m_boxMedia)) {
+    if (!isMediaPagePlaced()) {
         return;
     }
     m_lblStatus->setText(statusText(deviceMedias(), indexes));
@@ -909,7 +922,7 @@ void DeviceMediaLoadWndCtrl::mobileDeviceInserted(const std::shared_ptr<IMobileD
                 goToConnectView(item);
             }
         }
-        if (m_window && m_window->isAncestorOf(m_devicePage)) {
+        if (isDevicePagePlaced()) {
             freshDevceListArrow();
         }
     });
@@ -927,7 +940,7 @@ void DeviceMediaLoadWndCtrl::mobileDeviceRemoved(const std::shared_ptr<IMobileDe
     if (!current || current->mobileDevice() != device) {
         m_devices->removeDeviceItem(device);
         onMainQueue(this, [this] {
-            if (m_window && m_window->isAncestorOf(m_devicePage)) {
+            if (isDevicePagePlaced()) {
                 freshDevceListArrow();
             }
         });

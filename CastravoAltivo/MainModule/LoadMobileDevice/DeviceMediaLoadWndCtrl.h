@@ -199,6 +199,9 @@ private:
     static QWidget* boxContent(const QWidget* box);
     void setDeviceMedias(const NodeList& nodes);
     void placeMediaPage();
+    // The device page is the body's content; the media page is also the device switch box's.
+    bool isDevicePagePlaced() const;
+    bool isMediaPagePlaced() const;
     void setViewButtonsHidden(bool hidden);
     void sendResult(const QList<std::shared_ptr<IM_MediaItem>>& medias);
     void playFailed();
