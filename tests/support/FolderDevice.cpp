@@ -17,15 +17,22 @@ const QString kIOSLibraryFolder = QStringLiteral("/iTunes_Control");
 
 class FolderFileManager : public IFileManager {
 public:
-    explicit FolderFileManager(QString root) : m_root(std::move(root)) {}
+    FolderFileManager(QString root, std::shared_ptr<FolderDevice::ReadHook> beforeRead)
+        : m_root(std::move(root)), m_beforeRead(std::move(beforeRead))
+    {
+    }
 
     std::shared_ptr<IAsyncTask> readFile(const QString& devicePath, const QString& localPath,
                                          IAsyncTaskDelegate* delegate, const std::any&) override
     {
         const QString source = m_root + devicePath;
+        const std::shared_ptr<FolderDevice::ReadHook> beforeRead = m_beforeRead;
         return AsyncTask::start(
-            [source, localPath](AsyncTask& task) {
+            [source, localPath, devicePath, beforeRead](AsyncTask& task) {
                 task.reportProgress(0);
+                if (const auto hook = beforeRead->get()) {
+                    hook(devicePath);
+                }
                 QFile::remove(localPath);
                 const bool copied = QFileInfo(source).isFile() && QFile::copy(source, localPath);
                 task.reportProgress(100);
@@ -42,6 +49,7 @@ public:
 
 private:
     QString m_root;
+    std::shared_ptr<FolderDevice::ReadHook> m_beforeRead;
 };
 
 } // namespace
@@ -62,7 +70,7 @@ FolderDevice::FolderDevice(const QString& root, uint64_t platform, const QString
         std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("video")); });
     m_photo =
         std::make_shared<MediaLibrary>([this](MediaLibrary& l) { return readLibrary(l, QStringLiteral("photo")); });
-    m_files = std::make_shared<FolderFileManager>(m_root);
+    m_files = std::make_shared<FolderFileManager>(m_root, m_beforeRead);
     m_storage = std::make_shared<StorageInfosRecord>();
     setStorage(64LL * 1000 * 1000 * 1000, 0);
 

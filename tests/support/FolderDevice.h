@@ -55,6 +55,27 @@ public:
     int loads(const QString& library) const;
     // Device paths written, in order.
     QStringList writtenPaths() const;
+    // Runs on the copying thread before each file copy to the computer (iOS reads); a test may
+    // hold a copy there.
+    class ReadHook {
+    public:
+        std::function<void(const QString& devicePath)> get() const
+        {
+            std::lock_guard lock(m_mutex);
+            return m_hook;
+        }
+        void set(std::function<void(const QString& devicePath)> hook)
+        {
+            std::lock_guard lock(m_mutex);
+            m_hook = std::move(hook);
+        }
+        explicit operator bool() const { return bool(get()); }
+
+    private:
+        mutable std::mutex m_mutex;
+        std::function<void(const QString& devicePath)> m_hook;
+    };
+    void setBeforeRead(std::function<void(const QString& devicePath)> hook) { m_beforeRead->set(std::move(hook)); }
     // Takes the device away (the delegate hears it).
     void remove() { markRemoved(); }
 
@@ -80,6 +101,7 @@ private:
     std::shared_ptr<MediaLibrary> m_music;
     std::shared_ptr<MediaLibrary> m_video;
     std::shared_ptr<MediaLibrary> m_photo;
+    std::shared_ptr<ReadHook> m_beforeRead = std::make_shared<ReadHook>();
     std::shared_ptr<IFileManager> m_files;
     std::shared_ptr<StorageInfosRecord> m_storage;
     std::atomic<uint64_t> m_connectResult{DeviceConnectionConnected};

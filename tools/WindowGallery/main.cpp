@@ -50,6 +50,7 @@
 #include "EditSubtitlePage.h"
 #include "TransferPages.h"
 #include "TrimPage.h"
+#include "DeviceMediaPages.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
+                                             {QStringLiteral("device-media"), renderDeviceMediaPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
                                              {QStringLiteral("edit-crop"), renderEditCropPage},
                                              {QStringLiteral("edit-watermark"), renderEditWatermarkPage},

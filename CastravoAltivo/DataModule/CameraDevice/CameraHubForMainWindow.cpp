@@ -17,7 +17,7 @@ private:
 
 } // namespace
 
-CameraHubForMainWindow::CameraHubForMainWindow() = default;
+CameraHubForMainWindow::CameraHubForMainWindow(CameraDeviceManager* manager) : m_given(manager) {}
 
 void CameraHubForMainWindow::start()
 {
@@ -35,7 +35,7 @@ CameraHubForMainWindow::~CameraHubForMainWindow()
 CameraDeviceManager* CameraHubForMainWindow::manager()
 {
     if (!m_manager) {
-        m_manager = &CameraDeviceManager::sharedCameraDeviceManager();
+        m_manager = m_given ? m_given : &CameraDeviceManager::sharedCameraDeviceManager();
         m_manager->setShowInfoDelegate(this);
         MediaLoaderCtr::setAVCHDHandler(m_manager);
     }
@@ -45,6 +45,10 @@ CameraDeviceManager* CameraHubForMainWindow::manager()
 void CameraHubForMainWindow::setShowInfoDelegate(ShowInfoDelegate* delegate)
 {
     m_delegate = delegate;
+    // A window that took the manager's show-info role for its run hands it back through here.
+    if (m_manager) {
+        m_manager->setShowInfoDelegate(this);
+    }
 }
 
 void CameraHubForMainWindow::cancelLoadCameraMediaVideo()

@@ -10,7 +10,8 @@ class CameraDeviceManager;
 // from then on the loader sheet sends camcorder folders to it. GUI thread.
 class CameraHubForMainWindow : public ICameraDeviceManager, public CameraDeviceShowInfoDelegate {
 public:
-    CameraHubForMainWindow();
+    // `manager` null: the shared manager, made at start(). A given one (tests) must outlive the hub.
+    explicit CameraHubForMainWindow(CameraDeviceManager* manager = nullptr);
     ~CameraHubForMainWindow() override;
     void start();
 
@@ -26,6 +27,7 @@ public:
 private:
     CameraDeviceManager* manager();
 
+    CameraDeviceManager* m_given = nullptr;
     CameraDeviceManager* m_manager = nullptr;
     ShowInfoDelegate* m_delegate = nullptr;
 };

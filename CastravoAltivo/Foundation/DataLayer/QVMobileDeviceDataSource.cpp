@@ -75,6 +75,23 @@ void QVMobileDeviceDataSource::removeDeviceItem(const std::shared_ptr<IMobileDev
     }
 }
 
+std::shared_ptr<QVMobileDeviceItem>
+QVMobileDeviceDataSource::addConnectedDevices(const QList<std::shared_ptr<IMobileDevice>>& devices)
+{
+    QMutexLocker lock(&m_mutex);
+    std::shared_ptr<QVMobileDeviceItem> added;
+    for (const auto& device : devices) {
+        const auto item = device ? addDeviceItem(device) : nullptr;
+        if (item && !item->isiPod()) {
+            added = item;
+        }
+    }
+    if (added) {
+        m_curDeviceItem = added;
+    }
+    return added;
+}
+
 std::shared_ptr<QVMobileDeviceItem> QVMobileDeviceDataSource::switchDeviceItem()
 {
     QMutexLocker lock(&m_mutex);

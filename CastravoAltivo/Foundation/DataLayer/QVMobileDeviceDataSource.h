@@ -27,6 +27,9 @@ public:
     std::shared_ptr<QVMobileDeviceItem> findDevicesItem(const std::shared_ptr<IMobileDevice>& device) const;
     // The device's item, made and appended when there is none.
     std::shared_ptr<QVMobileDeviceItem> addDeviceItem(const std::shared_ptr<IMobileDevice>& device);
+    // Lists every attached device (an item each) and makes the last one listed that is not a music
+    // player the current item; answers it, or null when there is none.
+    std::shared_ptr<QVMobileDeviceItem> addConnectedDevices(const QList<std::shared_ptr<IMobileDevice>>& devices);
     // Drops the device's item (clearing the current item when it was that one).
     void removeDeviceItem(const std::shared_ptr<IMobileDevice>& device);
     // The current item; without one, the first item that is not a car device becomes current.

@@ -3,6 +3,7 @@
 #include "Foundation/CocoaAdditions/QVMediaNode.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/GlobalDefine/FormatSupportUtil.h"
+#include "Foundation/GlobalDefine/GlobalDefineConstants.h"
 
 #include "Basterra/IM_Logger.h"
 #include "Platform/MainQueue.h"
@@ -329,4 +330,20 @@ void QVMobileDeviceItem::settingDeviceScreenOffUserDefaults()
     }
     UserDefaults::standard().setBool(true, screenOffTimeoutKey(serialNumber()));
     UserDefaults::standard().synchronize();
+}
+
+QString QVMobileDeviceItem::deviceTitle(const std::shared_ptr<IMobileDevice>& device)
+{
+    if (!device) {
+        return QString();
+    }
+    const auto info = device->deviceInfo();
+    QString name = info ? info->displayName() : QString();
+    if (device->OSPlatform() == DevicePlatformAndroid) {
+        if (name.isEmpty()) {
+            name = kDefaultAndroidDeviceName;
+        }
+        return CommonFunUI::samsungToSamSung(name);
+    }
+    return name.isEmpty() ? kDefaultOtherDeviceName : name;
 }

@@ -26,6 +26,9 @@ public:
     static inline const QString kMoviesTitle = QStringLiteral("Movies");
     // Five minutes, in milliseconds.
     static constexpr int kScreenOffTimeoutMs = 300000;
+    // The device's name as the device pull-downs show it (a plain text: names are outside input):
+    // Android names get "Samsung" spelt so, and a missing name a generic one.
+    static QString deviceTitle(const std::shared_ptr<IMobileDevice>& device);
 
     explicit QVMobileDeviceItem(std::shared_ptr<IMobileDevice> device);
     ~QVMobileDeviceItem();

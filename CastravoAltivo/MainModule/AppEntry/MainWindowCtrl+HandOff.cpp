@@ -235,6 +235,8 @@ void MainWindowCtrl::notifyShowCameraInfoForID()
     }
     if (m_deviceMediaLoadWnd) {
         m_deviceMediaLoadWnd->runModal(mainWindowFrame(), false);
+        // The window took the show-info role for its run.
+        takeBackCameraShowInfo();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
+#include "MainModule/LoadMobileDevice/DeviceMediaLoadWndCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
 #include "MainModule/Transfer/TransferViewCtrl.h"
@@ -232,6 +233,9 @@ int main(int argc, char* argv[])
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };
     pages.cameraWindow = [] { return std::make_unique<CameraWindowController>(); };
     pages.feedback = [] { return std::make_unique<FeedbackReporter>(); };
+    // The device media window joins the device manager and the camcorder import at its first
+    // opening: the main window makes it before its first paint, when neither is started yet.
+    pages.deviceMediaLoadWnd = [] { return std::make_unique<DeviceMediaLoadWndCtrl>(); };
     pages.mediaBrowser = [] { return std::make_unique<MediaBrowserController>(); };
     const ToolBoxViewCtrl::ToolOpeners toolOpeners =
         ToolBoxOpeners::applicationOpeners(ToolBoxOpeners::VRConverterOpener());

@@ -19,6 +19,7 @@
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/MainWindowCtrl+HandOff.h"
 #include "MainModule/Transfer/DeviceConnect/ConnectManagerViewCtrl.h"
+#include "MainModule/Transfer/DeviceConnect/DeviceListMenu.h"
 #include "MainModule/Transfer/TransferConstants.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/MainQueue.h"
@@ -332,19 +333,12 @@ void TransferViewCtrl::startShowView()
         goToConnectView(current);
         return;
     }
-    std::shared_ptr<QVMobileDeviceItem> added;
-    for (const auto& device : m_manager->getConnectDevices()) {
-        const auto item = m_devices->addDeviceItem(device);
-        if (item && !item->isiPod()) {
-            added = item;
-        }
-    }
+    const auto added = m_devices->addConnectedDevices(m_manager->getConnectDevices());
     if (!added) {
         goToConnectView(nullptr);
         return;
     }
     setCurDeviceItem(added);
-    m_devices->setCurDeviceItem(added);
     onMainQueue(this, [this, added] {
         goToConnectView(added);
         refreshDeviceList();
@@ -394,18 +388,7 @@ void TransferViewCtrl::switchViewByDevice(const std::shared_ptr<QVMobileDeviceIt
 
 QString TransferViewCtrl::checkDeviceTitle(const std::shared_ptr<IMobileDevice>& device)
 {
-    if (!device) {
-        return QString();
-    }
-    const auto info = device->deviceInfo();
-    QString name = info ? info->displayName() : QString();
-    if (device->OSPlatform() == DevicePlatformAndroid) {
-        if (name.isEmpty()) {
-            name = kDefaultAndroidDeviceName;
-        }
-        return CommonFunUI::samsungToSamSung(name);
-    }
-    return name.isEmpty() ? kDefaultOtherDeviceName : name;
+    return QVMobileDeviceItem::deviceTitle(device);
 }
 
 void TransferViewCtrl::setConnectDeviceTitle(const std::shared_ptr<IMobileDevice>& device)
@@ -431,22 +414,9 @@ void TransferViewCtrl::refreshDeviceList()
     const auto items = m_devices->allItems();
     const bool several = items.size() >= 2;
     if (several) {
-        const QImage icon = UIManager::sliceNamedInMain(QStringLiteral("Slice-picture-201_"));
-        for (const auto& device : items) {
-            auto entry = CMMenuItem::menuItemWithTitle(device->deviceName(),
-                                                       [this](CMMenuItem* picked) { deviceItemSelected(picked); });
-            entry->setTarget(this);
-            entry->setRepresentedObject(QVariant::fromValue(device));
-            entry->setImage(icon);
-            menu->addItem(entry);
-        }
+        DeviceListMenu::addPhoneEntries(*menu, items, this, [this](CMMenuItem* picked) { deviceItemSelected(picked); });
     }
-    // The menu's first entry would otherwise name the button: the page keeps its own title.
-    const QString title = m_btnDeviceList->title();
-    m_btnDeviceList->setCmmenu(menu);
-    m_btnDeviceList->cell()->setShowArrow(several);
-    m_btnDeviceList->setTitle(title);
-    m_btnDeviceList->update();
+    DeviceListMenu::apply(m_btnDeviceList, menu, several);
 }
 
 void TransferViewCtrl::deviceItemSelected(CMMenuItem* menuItem)

@@ -113,6 +113,10 @@ TEST_F(DeviceImportTest, ImportMenusRunTheDeviceWindowAndTakeTheHubBack)
     EXPECT_EQ(device->loadType, IDeviceMediaLoadWndCtrl::kLoadTypeCam);
     EXPECT_EQ(device->runs, (QStringList{"mobile", "camera"}));
     EXPECT_EQ(hub.delegateSets, 3); // at set-up and after each run
+    // The camcorder import's own request to show a camera runs it too, and takes the role back.
+    hub.showInfo->notifyShowCameraInfoForID();
+    EXPECT_EQ(device->runs, (QStringList{"mobile", "camera", "camera"}));
+    EXPECT_EQ(hub.delegateSets, 4);
 
     // Chosen media go to the Convert page, shown first; none do nothing.
     ctrl->gotoDownloadView();
