@@ -37,6 +37,7 @@
 
 namespace {
 
+constexpr const char* kControllerProperty = "effectWindowController";
 constexpr int kLabelHeight = 28;
 constexpr int kTabBarHeight = 48;
 constexpr int kTabItemWidth = 120;
@@ -125,6 +126,7 @@ void EffectWindowController::createPanes()
 void EffectWindowController::buildWindow()
 {
     m_window = new ModalRunDialog(0);
+    m_window->setProperty(kControllerProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     m_window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -285,6 +287,12 @@ int EffectWindowController::selectedTag() const
 {
     const QVToolBarItem* item = m_toolBar->selectedItem();
     return item ? int(item->tag()) : -1;
+}
+
+EffectWindowController* EffectWindowController::ofWindow(const QWidget* window)
+{
+    return window ? qobject_cast<EffectWindowController*>(window->property(kControllerProperty).value<QObject*>())
+                  : nullptr;
 }
 
 QPoint EffectWindowController::originOverParent(const QRect& parentRect, const QSize& window)

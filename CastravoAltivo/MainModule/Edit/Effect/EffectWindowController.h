@@ -106,6 +106,9 @@ public:
     bool toolBarShouldSelectItem(QVToolBar* bar, QVToolBarItem* item) override;
     void toolBarItemChanged(QVToolBarItem* item);
 
+    // The controller of an edit window, for code that holds only the window (a modal run's waiter).
+    static EffectWindowController* ofWindow(const QWidget* window);
+
     // The window's own origin over a parent frame: half the size differences, truncated.
     static QPoint originOverParent(const QRect& parentRect, const QSize& window);
 
