@@ -8,6 +8,7 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "DownloadPagePages.h"
 #include "DownloadingPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
@@ -109,6 +110,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("player"), renderPlayerPage},
                                              {QStringLiteral("downloading"), renderDownloadingPage},
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
+                                             {QStringLiteral("download-page"), renderDownloadPage},
+                                             {QStringLiteral("link-intake"), renderLinkIntakePage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},

@@ -69,8 +69,9 @@ BatchURLWndCtrl::BatchURLWndCtrl(QObject* parent) : QObject(parent)
     connect(m_txtBatchURL, &QPlainTextEdit::textChanged, this, &BatchURLWndCtrl::textDidChange);
 
     m_lblInvalidURL = new QLabel(invalidURLText(), window);
-    m_lblInvalidURL->setGeometry(kMargin, 250, kWidth - 2 * kMargin, 22);
+    m_lblInvalidURL->setGeometry(kMargin, 248, kWidth - 2 * kMargin - 140, 40);
     m_lblInvalidURL->setTextFormat(Qt::PlainText);
+    m_lblInvalidURL->setWordWrap(true);
     setTextColour(m_lblInvalidURL, ThemeColor::orangeTextColor());
     m_lblInvalidURL->hide();
 

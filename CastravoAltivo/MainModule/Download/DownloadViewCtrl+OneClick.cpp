@@ -7,6 +7,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/Common/GolobFun.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/UIManager/UIManager.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
@@ -162,7 +163,16 @@ void DownloadViewCtrl::resetOneConverterBtn()
 {
     const bool on = oneClickIsOn();
     m_oneConverterBtn->setChecked(on);
-    styleAllStates(m_oneConverterBtn, on ? QStringLiteral("Slice-picture-342_") : QStringLiteral("Slice-picture-340_"));
+    // The switch slice keeps its own size, centred in the 75 x 23 control, so its knob stays round.
+    const QString slice = on ? QStringLiteral("Slice-picture-342_") : QStringLiteral("Slice-picture-340_");
+    styleAllStates(m_oneConverterBtn, QString());
+    m_oneConverterBtn->setIconImageName(QStringLiteral("MainSlice"));
+    m_oneConverterBtn->setIconSliceName(slice);
+    m_oneConverterBtn->setHoverIconSliceName(slice);
+    m_oneConverterBtn->setDownIconSliceName(slice);
+    m_oneConverterBtn->setDisabledIconSliceName(slice);
+    const QImage image = UIManager::sliceNamedInMain(slice);
+    m_oneConverterBtn->setIconPadding(image.isNull() ? 0 : (kSwitchWidth - image.deviceIndependentSize().width()) / 2);
     setLabelColor(m_lblConverted, on ? ThemeColor::commonTextColor() : ThemeColor::color_7F7F7F());
     m_lblConverted->update();
 }

@@ -50,9 +50,10 @@ PasteURLWndCtrl::PasteURLWndCtrl(QObject* parent) : QObject(parent)
     m_txtURL->setPlaceholderText(QString());
 
     m_txtTip = new QWidget(window);
-    m_txtTip->setGeometry(kMargin, 76, kWidth - 2 * kMargin, 22);
+    m_txtTip->setGeometry(kMargin, 76, kWidth - 2 * kMargin - 130, 40);
     m_lblInvalidURL = new QLabel(BatchURLWndCtrl::invalidURLText(), m_txtTip);
     m_lblInvalidURL->setTextFormat(Qt::PlainText);
+    m_lblInvalidURL->setWordWrap(true);
     m_lblInvalidURL->setGeometry(0, 0, m_txtTip->width(), m_txtTip->height());
     QPalette tipColours = m_lblInvalidURL->palette();
     tipColours.setColor(QPalette::WindowText, ThemeColor::orangeTextColor().color());

@@ -374,7 +374,7 @@ TEST_F(DownloadPage, OneClickStoresItsFormatKeepsItWhenOffAndPreselectsIt)
     EXPECT_EQ(GolobFun::infoValueForKey(OneModeConvertSetting::kInfoKey).toBool(), true);
     EXPECT_EQ(page->lblConverted()->text(), QStringLiteral("Download then Convert to %1").arg(title));
     EXPECT_TRUE(page->oneConverterBtn()->isChecked());
-    EXPECT_EQ(page->oneConverterBtn()->cell()->normalSliceName(), QStringLiteral("Slice-picture-342_"));
+    EXPECT_EQ(page->oneConverterBtn()->cell()->iconSliceName(), QStringLiteral("Slice-picture-342_"));
     const std::optional<OneModeConvertSetting::Value> stored = OneModeConvertSetting::load();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->formatID, kMKVFormatId);
