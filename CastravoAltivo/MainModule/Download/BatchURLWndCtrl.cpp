@@ -5,6 +5,7 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/WidgetThemeColors.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,33 +25,17 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 340;
 constexpr int kMargin = 20;
 
-void setTextColour(QWidget* widget, const ThemeColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour.color());
-    colours.setColor(QPalette::Text, colour.color());
-    widget->setPalette(colours);
-}
-
 } // namespace
 
 BatchURLWndCtrl::BatchURLWndCtrl(QObject* parent) : QObject(parent)
 {
     m_window = new ModalRunDialog(0);
     ModalRunDialog* window = m_window.data();
-    window->setObjectName(QStringLiteral("BatchURLWnd"));
-    window->setWindowTitle(QString());
-    window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    window->setFixedSize(kWidth, kHeight);
-    QPalette colours = window->palette();
-    colours.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
-    window->setPalette(colours);
-    window->setAutoFillBackground(true);
+    window->setUpSmallWindow(QStringLiteral("BatchURLWnd"), QString(), QSize(kWidth, kHeight));
 
     m_lblCopyUrl = new QLabel(localized("Copy and paste URL:"), window);
     m_lblCopyUrl->setGeometry(kMargin, 14, kWidth - 2 * kMargin, 22);
-    setTextColour(m_lblCopyUrl, ThemeColor::textFieldColor());
+    WidgetThemeColors::setTextColor(m_lblCopyUrl, ThemeColor::textFieldColor());
 
     // One link a line: long links scroll sideways instead of wrapping.
     m_txtBatchURL = new QPlainTextEdit(window);
@@ -62,17 +47,15 @@ BatchURLWndCtrl::BatchURLWndCtrl(QObject* parent) : QObject(parent)
     QFont font = m_txtBatchURL->font();
     font.setPixelSize(15);
     m_txtBatchURL->setFont(font);
-    QPalette textColours = m_txtBatchURL->palette();
-    textColours.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
-    textColours.setColor(QPalette::Base, ThemeColor::toolBoxItemViewColor().color());
-    m_txtBatchURL->setPalette(textColours);
+    WidgetThemeColors::setTextColor(m_txtBatchURL, ThemeColor::commonTextColor());
+    WidgetThemeColors::setBackgroundColor(m_txtBatchURL, ThemeColor::toolBoxItemViewColor());
     connect(m_txtBatchURL, &QPlainTextEdit::textChanged, this, &BatchURLWndCtrl::textDidChange);
 
     m_lblInvalidURL = new QLabel(invalidURLText(), window);
     m_lblInvalidURL->setGeometry(kMargin, 248, kWidth - 2 * kMargin - 140, 40);
     m_lblInvalidURL->setTextFormat(Qt::PlainText);
     m_lblInvalidURL->setWordWrap(true);
-    setTextColour(m_lblInvalidURL, ThemeColor::orangeTextColor());
+    WidgetThemeColors::setTextColor(m_lblInvalidURL, ThemeColor::orangeTextColor());
     m_lblInvalidURL->hide();
 
     m_btnDownload = new MGHoverButton(window);

@@ -7,6 +7,7 @@
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/Common/GolobFun.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
@@ -40,13 +41,6 @@ void styleAllStates(MGHoverButton* button, const QString& slice)
     button->setDownSliceName(slice);
     button->setDisableSliceName(slice);
     button->update();
-}
-
-void setLabelColor(QLabel* label, const ThemeColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.color());
-    label->setPalette(palette);
 }
 
 bool oneClickIsOn()
@@ -137,7 +131,7 @@ void DownloadViewCtrl::formatSelectorDidSelectItem(int32_t formatID)
     defaults.setBool(true, kDownAndConvertOneModeKey);
     defaults.synchronize();
     m_lblConverted->setText(localized("Download then Convert to %1").arg(title));
-    setLabelColor(m_lblConverted, ThemeColor::commonTextColor());
+    WidgetThemeColors::setTextColor(m_lblConverted, ThemeColor::commonTextColor());
     layoutView();
     // The selector tells its delegate before it goes: the look is set once it has.
     QPointer<DownloadViewCtrl> self(this);
@@ -151,7 +145,7 @@ void DownloadViewCtrl::formatSelectorDidSelectItem(int32_t formatID)
 void DownloadViewCtrl::closeOneClick()
 {
     m_lblConverted->setText(localized("Download then Convert"));
-    setLabelColor(m_lblConverted, ThemeColor::color_7F7F7F());
+    WidgetThemeColors::setTextColor(m_lblConverted, ThemeColor::color_7F7F7F());
     GolobFun::setInfoValue(false, OneModeConvertSetting::kInfoKey);
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setBool(false, kDownAndConvertOneModeKey);
@@ -173,6 +167,6 @@ void DownloadViewCtrl::resetOneConverterBtn()
     m_oneConverterBtn->setDisabledIconSliceName(slice);
     const QImage image = UIManager::sliceNamedInMain(slice);
     m_oneConverterBtn->setIconPadding(image.isNull() ? 0 : (kSwitchWidth - image.deviceIndependentSize().width()) / 2);
-    setLabelColor(m_lblConverted, on ? ThemeColor::commonTextColor() : ThemeColor::color_7F7F7F());
+    WidgetThemeColors::setTextColor(m_lblConverted, on ? ThemeColor::commonTextColor() : ThemeColor::color_7F7F7F());
     m_lblConverted->update();
 }

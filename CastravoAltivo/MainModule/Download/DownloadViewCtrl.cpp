@@ -3,6 +3,7 @@
 #include "BasicModule/FormatSelector/FormatSelector.h"
 #include "BasicModule/TimeScheduler/TimeSchedulerViewCtrl.h"
 #include "Basterra/IM_Logger.h"
+#include "DataModule/Download/View/DownloadTableView.h"
 #include "Drayfen/QVMediaDownloadTask.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -14,7 +15,7 @@
 #include "Foundation/Common/ViewAdaptFrame.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
-#include "DataModule/Download/View/DownloadTableView.h"
+#include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
@@ -43,13 +44,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     return label;
-}
-
-void setLabelColor(QLabel* label, const ThemeColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.color());
-    label->setPalette(palette);
 }
 
 int centredY(int bandHeight, const QWidget* widget)
@@ -177,9 +171,9 @@ void DownloadViewCtrl::awakeFromNib()
     TimeSchedulerViewCtrl::share().addDelegate(this);
     m_oneConverterBtn->setChecked(oneClick);
     const std::optional<OneModeConvertSetting::Value> format = OneModeConvertSetting::load();
-    m_lblConverted->setText(oneClick ? localized("Download then Convert to %1").arg(format ? format->formatTitle
-                                                                                           : QString())
-                                     : localized("Download then Convert"));
+    m_lblConverted->setText(oneClick
+                                ? localized("Download then Convert to %1").arg(format ? format->formatTitle : QString())
+                                : localized("Download then Convert"));
 
     m_lblTurboTask->setText(localized("Turbo Mode:"));
     m_btnLightning->setToolTip(localized("Turbo Mode"));
@@ -226,8 +220,7 @@ void DownloadViewCtrl::layoutView()
     m_lblTurboTask->move(m_turboTaskBtn->x() - 4 - m_lblTurboTask->width(), 0);
     m_btnLightning->move(m_lblTurboTask->x() - 2 - m_btnLightning->width(), centredY(kHeadHeight, m_btnLightning));
     m_boxLine->move(m_btnLightning->x() - 12, centredY(kHeadHeight, m_boxLine));
-    m_btnTimeSchedule->move(m_boxLine->x() - 12 - m_btnTimeSchedule->width(),
-                            centredY(kHeadHeight, m_btnTimeSchedule));
+    m_btnTimeSchedule->move(m_boxLine->x() - 12 - m_btnTimeSchedule->width(), centredY(kHeadHeight, m_btnTimeSchedule));
     if (!m_btnTimeSchedule->isVisible() && m_boxLine->isHidden()) {
         // The store layout: the turbo controls take the after-tasks button's room.
         const int dx = m_btnLightning->x() - m_btnTimeSchedule->x();
@@ -273,8 +266,8 @@ void DownloadViewCtrl::theme()
     m_buttonBox->setBoundsLineColor(ThemeColor::splitterLineColor(), true);
     m_boxLine->setBackgroundColor(ThemeColor::mediaInfoboxLineColor());
     m_boxLine->setBoundsLineColor(ThemeColor::mediaInfoboxLineColor(), true);
-    setLabelColor(m_stateInfoLable, ThemeColor::commonTextColor());
-    setLabelColor(m_lblTurboTask, ThemeColor::commonTextColor());
+    WidgetThemeColors::setTextColor(m_stateInfoLable, ThemeColor::commonTextColor());
+    WidgetThemeColors::setTextColor(m_lblTurboTask, ThemeColor::commonTextColor());
     m_psateUrlBtn->changeShowArrow(true);
     m_psateUrlBtn->changeTextColor(ThemeColor::commonTextColor());
     for (MGHoverButton* button : {m_startAllTaskBtn, m_pauseAllTaskBtn, m_deleteTaskBtn}) {

@@ -5,6 +5,7 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "MainModule/Download/BatchURLWndCtrl.h"
 
 #include <QApplication>
@@ -29,21 +30,11 @@ PasteURLWndCtrl::PasteURLWndCtrl(QObject* parent) : QObject(parent)
 {
     m_window = new ModalRunDialog(0);
     ModalRunDialog* window = m_window.data();
-    window->setObjectName(QStringLiteral("PasteURLWnd"));
-    window->setWindowTitle(localized("Paste URL"));
-    window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    window->setFixedSize(kWidth, kHeight);
-    QPalette colours = window->palette();
-    colours.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
-    window->setPalette(colours);
-    window->setAutoFillBackground(true);
+    window->setUpSmallWindow(QStringLiteral("PasteURLWnd"), localized("Paste URL"), QSize(kWidth, kHeight));
 
     m_lblCopyURL = new QLabel(localized("Copy and paste URL:"), window);
     m_lblCopyURL->setGeometry(kMargin, 14, kWidth - 2 * kMargin, 22);
-    QPalette labelColours = m_lblCopyURL->palette();
-    labelColours.setColor(QPalette::WindowText, ThemeColor::commonTextColor().color());
-    m_lblCopyURL->setPalette(labelColours);
+    WidgetThemeColors::setTextColor(m_lblCopyURL, ThemeColor::commonTextColor());
 
     m_txtURL = new QLineEdit(window);
     m_txtURL->setGeometry(kMargin, 42, kWidth - 2 * kMargin, 28);
@@ -55,9 +46,7 @@ PasteURLWndCtrl::PasteURLWndCtrl(QObject* parent) : QObject(parent)
     m_lblInvalidURL->setTextFormat(Qt::PlainText);
     m_lblInvalidURL->setWordWrap(true);
     m_lblInvalidURL->setGeometry(0, 0, m_txtTip->width(), m_txtTip->height());
-    QPalette tipColours = m_lblInvalidURL->palette();
-    tipColours.setColor(QPalette::WindowText, ThemeColor::orangeTextColor().color());
-    m_lblInvalidURL->setPalette(tipColours);
+    WidgetThemeColors::setTextColor(m_lblInvalidURL, ThemeColor::orangeTextColor());
     m_txtTip->hide();
 
     m_btnDownload = new MGHoverButton(window);

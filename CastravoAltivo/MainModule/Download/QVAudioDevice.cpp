@@ -58,7 +58,8 @@ struct Sink {
 // "index<TAB>name<TAB>driver<TAB>spec<TAB>state" lines.
 std::optional<QList<Sink>> listSinks()
 {
-    const std::optional<QString> output = runPactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    const std::optional<QString> output =
+        runPactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
     if (!output) {
         return std::nullopt;
     }
@@ -129,10 +130,9 @@ bool loadNullSink(const QString& name)
     if (findSink(*sinkName)) {
         return true;
     }
-    const std::optional<QString> loaded =
-        runPactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                  QStringLiteral("sink_name=") + *sinkName,
-                  QStringLiteral("sink_properties=device.description=") + *sinkName});
+    const std::optional<QString> loaded = runPactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                    QStringLiteral("sink_name=") + *sinkName,
+                                                    QStringLiteral("sink_properties=device.description=") + *sinkName});
     if (!loaded) {
         IM_Logger::share().logError("Install Failed ! %s", qUtf8Printable(*sinkName));
         return false;

@@ -1,17 +1,17 @@
 #include "MainModule/Download/TurboAminWindowCtrl.h"
 
 #include "Basterra/IM_Logger.h"
+#include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "Foundation/UIManager/UIManager.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -38,14 +38,8 @@ TurboAminWindowCtrl::TurboAminWindowCtrl(QObject* parent) : QObject(parent)
 {
     m_window = new ModalRunDialog(0);
     ModalRunDialog* window = m_window.data();
-    window->setObjectName(QStringLiteral("TurboAminWindow"));
-    window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    window->setWindowTitle(localized("Turbo mode"));
-    QPalette colours = window->palette();
-    colours.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
-    window->setPalette(colours);
-    window->setAutoFillBackground(true);
+    window->setUpSmallWindow(QStringLiteral("TurboAminWindow"), localized("Turbo mode"),
+                             QSize(kWidth, kDownloadHeight));
     window->shouldClose = [this] { return windowShouldClose(); };
 
     m_aminImageView = new QLabel(window);
@@ -55,9 +49,7 @@ TurboAminWindowCtrl::TurboAminWindowCtrl(QObject* parent) : QObject(parent)
     m_lblTip->setWordWrap(true);
     m_lblTip->setTextFormat(Qt::PlainText);
     m_lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette tipColours = m_lblTip->palette();
-    tipColours.setColor(QPalette::WindowText, ThemeColor::color_B1B1B1().color());
-    m_lblTip->setPalette(tipColours);
+    WidgetThemeColors::setTextColor(m_lblTip, ThemeColor::color_B1B1B1());
 
     m_btnHelper = new MGHoverButton(window);
     m_btnHelper->setDrawMode(0);
@@ -141,16 +133,6 @@ QString TurboAminWindowCtrl::frameSliceName(int32_t index) const
         .arg(number);
 }
 
-QPoint TurboAminWindowCtrl::windowOrigin(const QRect& parentFrame, const QSize& windowSize, const QRect& screen)
-{
-    if (parentFrame.isNull()) {
-        return {screen.x() + (screen.width() - windowSize.width()) / 2,
-                screen.y() + (screen.height() - windowSize.height()) / 2};
-    }
-    return {parentFrame.x() + (parentFrame.width() - windowSize.width()) / 2,
-            parentFrame.y() + (parentFrame.height() - windowSize.height()) / 2};
-}
-
 int32_t TurboAminWindowCtrl::showTurboWindow(const QRect& parentFrame)
 {
     m_imageIndex = kFirstFrame;
@@ -158,8 +140,8 @@ int32_t TurboAminWindowCtrl::showTurboWindow(const QRect& parentFrame)
     m_connectTimer->start();
     IM_Logger::share().logInfo("showTurboWindow:%s  %s", qUtf8Printable(rectText(parentFrame)),
                                qUtf8Printable(rectText(m_window->frameGeometry())));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    m_window->move(windowOrigin(parentFrame, m_window->size(), screen ? screen->availableGeometry() : QRect()));
+    // Centred over the rectangle; the zero rectangle centres it on the screen.
+    WindowCommon::moveWindowToCenter(m_window, parentFrame);
     m_window->raise();
     return int32_t(m_window->exec());
 }

@@ -46,8 +46,6 @@ public:
     void updateConnectingImage();
     void stopTimer();
 
-    // Where the window goes over `parentFrame`; the zero rectangle centres it on `screen`.
-    static QPoint windowOrigin(const QRect& parentFrame, const QSize& windowSize, const QRect& screen);
     // The type's frame slice name for a frame number.
     QString frameSliceName(int32_t index) const;
 

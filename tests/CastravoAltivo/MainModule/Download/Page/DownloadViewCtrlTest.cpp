@@ -1,3 +1,4 @@
+#include "MainModule/Download/DownloadViewCtrl.h"
 #include "BasicModule/FormatSelector/FormatItem+FormatSelector.h"
 #include "BasicModule/FormatSelector/FormatSelector.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
@@ -13,7 +14,6 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/GolobFun.h"
 #include "MainModule/Download/BatchURLWndCtrl.h"
-#include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
@@ -231,7 +231,7 @@ TEST_F(DownloadPage, OneValidLineGoesStraightToTheListTwoOpenTheBatchDialogPrefi
     EXPECT_EQ(prefilled, two);
     EXPECT_EQ(taskUrls().mid(1), (QStringList{QStringLiteral("https://www.youtube.com/watch?v=two"),
                                               QStringLiteral("https://www.youtube.com/watch?v=three")}));
-    EXPECT_TRUE(recorder.optionsAskedFor.isEmpty()); // several links: no options dialog
+    EXPECT_TRUE(recorder.optionsAskedFor.isEmpty());             // several links: no options dialog
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()); // handed back unchanged
 }
 
@@ -258,7 +258,8 @@ TEST_F(DownloadPage, ADownloadingLinkAsksForVideoAndMP3AndTheCloseBoxDownloadsAg
 {
     paste(QStringLiteral("https://www.example.com/dup"), 1000);
     ASSERT_EQ(taskUrls().size(), 1);
-    EXPECT_TRUE(page->isHasDownload(QStringLiteral("https://www.example.com/dup"), DownloadViewCtrl::kDownloadTypeVideo));
+    EXPECT_TRUE(
+        page->isHasDownload(QStringLiteral("https://www.example.com/dup"), DownloadViewCtrl::kDownloadTypeVideo));
     EXPECT_TRUE(page->isHasDownload(QStringLiteral("https://www.example.com/dup"), DownloadViewCtrl::kDownloadTypeMP3));
 
     // "Do not download": nothing added, the clipboard keeps the link.
@@ -349,8 +350,9 @@ TEST_F(DownloadPage, TurboClosedStaysOffTurnOnTurnsItOnAndOffIsImmediate)
 
 TEST_F(DownloadPage, OneClickStoresItsFormatKeepsItWhenOffAndPreselectsIt)
 {
-    EncFormatMgr* formats = EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
-                                                        TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
+    EncFormatMgr* formats =
+        EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                    TestHome::path() + QLatin1Char('/') + kCustomFormatFileName);
     ASSERT_NE(formats, nullptr);
     const std::shared_ptr<FormatItem> mkv = formats->formatItemForID(kMKVFormatId);
     ASSERT_NE(mkv, nullptr);

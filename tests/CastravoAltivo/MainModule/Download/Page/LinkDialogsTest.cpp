@@ -60,9 +60,9 @@ TEST(LinkDialogs, TheAcceptedLinkTestAndTheSharedPrefix)
         const char* text;
         bool accepted;
     } cases[] = {
-        {"www.a.com", true},     {"WWW.a.com", true},       {"http://ab", true},  {"HTTPS://a", true},
-        {"http://a", false},     {"ftp://example.com", false}, {"www.a.c", false}, {"", false},
-        {"example.com/x", false},
+        {"www.a.com", true}, {"WWW.a.com", true}, {"http://ab", true},
+        {"HTTPS://a", true}, {"http://a", false}, {"ftp://example.com", false},
+        {"www.a.c", false},  {"", false},         {"example.com/x", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StringURL::looksLikeDownloadLink(QString::fromUtf8(c.text)), c.accepted) << c.text;

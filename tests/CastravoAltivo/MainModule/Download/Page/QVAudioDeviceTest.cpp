@@ -1,6 +1,6 @@
+#include "MainModule/Download/QVAudioDevice.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "MainModule/AppEntry/AppDelegate.h"
-#include "MainModule/Download/QVAudioDevice.h"
 
 #include "support/ModalWait.h"
 #include "support/PrivateSoundServer.h"

@@ -49,8 +49,8 @@ TEST(TurboAminWindow, BothSheetsHoldEveryFrameOfOurArt)
 {
     for (int frame = TurboAminWindowCtrl::kFirstFrame; frame <= TurboAminWindowCtrl::kLastFrame; ++frame) {
         const QString number = QStringLiteral("%1").arg(frame, 2, 10, QLatin1Char('0'));
-        EXPECT_FALSE(UIManager::sliceNamedInTurboModeAnimation(QStringLiteral("download-speedx20up-%1_").arg(number))
-                         .isNull())
+        EXPECT_FALSE(
+            UIManager::sliceNamedInTurboModeAnimation(QStringLiteral("download-speedx20up-%1_").arg(number)).isNull())
             << frame;
         EXPECT_FALSE(
             UIManager::sliceNamedInSpeedUpAnimation(QStringLiteral("convert-speedx20up-%1_").arg(number)).isNull())
@@ -62,11 +62,11 @@ TEST(TurboAminWindow, FramesPlayInOrderOnceAndAMissingSliceHoldsThePreviousFrame
 {
     RealSheets restore;
     // Frames 2, 3 and 5 only: 4 is missing, and everything after 5.
-    SlicesManager::defaultManager().addConfigFile(SliceSheetFixture::write(
-        TestHome::path() + QStringLiteral("/turbo"), QStringLiteral("downloadSpeedUp"),
-        {{QStringLiteral("download-speedx20up-02_"), {4, 4}, Qt::red, {}, Qt::red},
-         {QStringLiteral("download-speedx20up-03_"), {4, 4}, Qt::green, {}, Qt::green},
-         {QStringLiteral("download-speedx20up-05_"), {4, 4}, Qt::blue, {}, Qt::blue}}));
+    SlicesManager::defaultManager().addConfigFile(
+        SliceSheetFixture::write(TestHome::path() + QStringLiteral("/turbo"), QStringLiteral("downloadSpeedUp"),
+                                 {{QStringLiteral("download-speedx20up-02_"), {4, 4}, Qt::red, {}, Qt::red},
+                                  {QStringLiteral("download-speedx20up-03_"), {4, 4}, Qt::green, {}, Qt::green},
+                                  {QStringLiteral("download-speedx20up-05_"), {4, 4}, Qt::blue, {}, Qt::blue}}));
     TurboAminWindowCtrl turbo;
     turbo.setAminType(0);
     turbo.setDisplayForDownload();
@@ -111,8 +111,6 @@ TEST(TurboAminWindow, ClosingBeforeTheEndStopsTheTimerAndAnswersZero)
 
 TEST(TurboAminWindow, PlacementAndTurnOn)
 {
-    EXPECT_EQ(TurboAminWindowCtrl::windowOrigin(QRect(100, 50, 1001, 700), QSize(526, 279), QRect()),
-              QPoint(100 + 237, 50 + 210));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     TurboAminWindowCtrl turbo;
     turbo.setAminType(1);
@@ -120,13 +118,14 @@ TEST(TurboAminWindow, PlacementAndTurnOn)
     EXPECT_FALSE(turbo.lblTip()->isHidden());
     EXPECT_TRUE(turbo.lblTip()->text().startsWith(QStringLiteral("High Speed Conversion is a technology")));
     EXPECT_EQ(turbo.lblTip()->text().count(QStringLiteral("\n\n")), 2);
-    QPoint placedAt;
+    QRect placed; // where the window was put, by its own size
     ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog& window) {
-        placedAt = window.pos();
+        placed = QRect(window.pos(), window.size());
         click(turbo.turnonBtn());
     });
     EXPECT_EQ(turbo.showTurboWindow(QRect()), 1);
-    EXPECT_EQ(placedAt, TurboAminWindowCtrl::windowOrigin(QRect(), turbo.window()->size(), screen));
+    EXPECT_EQ(placed.topLeft(), QPoint(screen.x() + (screen.width() - placed.width()) / 2,
+                                       screen.y() + (screen.height() - placed.height()) / 2));
     EXPECT_FALSE(turbo.connectTimer()->isActive());
     EXPECT_TRUE(turbo.frameSliceName(7) == QStringLiteral("convert-speedx20up-07_"));
 }
