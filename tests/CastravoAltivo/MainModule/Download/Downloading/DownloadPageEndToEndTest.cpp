@@ -10,6 +10,7 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 #include "Foundation/CocoaAdditions/DataAdditions.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/QVUrlLabel.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
@@ -32,9 +33,12 @@
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -264,4 +268,25 @@ TEST_F(DownloadPageEndToEnd, VideoSiteLinkOpensTheOptionsDialogWhoseDownloadStar
     EXPECT_EQ(task, analysed);
     ASSERT_TRUE(TestWait::until([&] { return page->finishedCount() == 1; }, kWaitMs));
     EXPECT_GE(MediaFixtures::probeStreams(task->targetFileName()), 1);
+}
+
+TEST_F(DownloadPageEndToEnd, ALinkOnTheClipboardDownloadsAfterPasteURL)
+{
+    window->gotoDownloadView();
+    ASSERT_NE(page, nullptr);
+    const QString link = server.url(QStringLiteral("/page.html"));
+    QGuiApplication::clipboard()->setText(link + QStringLiteral("\n"));
+    QTest::mouseClick(page->psateUrlBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(TestWait::until([&] { return onlyTask() != nullptr; }, kWaitMs));
+    const auto task = onlyTask();
+    EXPECT_EQ(task->pageUrl(), link);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    ASSERT_TRUE(TestWait::until(
+        [&] { return task->downloadStatus() == MediaDownloadTaskDownloading && task->downloadedSize() > 0; }, kWaitMs));
+    ASSERT_NE(firstRow(), nullptr);
+    EXPECT_TRUE(firstRow()->progressIndicator()->isVisible());
+    EXPECT_EQ(page->stateInfoLable()->text(), QStringLiteral("1 items"));
+    ASSERT_TRUE(TestWait::until([&] { return page->finishedCount() == 1; }, kWaitMs));
+    EXPECT_EQ(readAll(task->targetFileName()), media);
+    EXPECT_EQ(page->stateInfoLable()->text(), QString());
 }
