@@ -11,6 +11,9 @@
 class QVEffectTable {
 public:
     inline static const QString kFileName = QStringLiteral("VideoEffect.xml");
+    // The resources' folder of the effects' thumbnails, and the thumbnail of no effect in it.
+    inline static const QString kThumbnailFolder = QStringLiteral("NewEffectImage");
+    inline static const QString kNoneThumbnail = QStringLiteral("None.png");
 
     struct Effect {
         QString caption;
@@ -29,8 +32,9 @@ public:
     QString filterOf(const QString& guid) const;
     // GUID → filter text of every effect.
     QHash<QString, QString> filters() const;
+    // The form in which two GUIDs are compared: trimmed, upper case, without braces.
+    static QString keyOf(const QString& guid);
 
 private:
-    static QString keyOf(const QString& guid);
     QList<Effect> m_effects;
 };

@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "Tagravel/AudioMediaMetaData.h"
 #include "Tagravel/TagravelConstants.h"
+#include "Tagravel/TagravelHttpGet.h"
 #include "Tagravel/VideoMediaMetaData.h"
 
 #include <QJsonArray>
@@ -11,41 +12,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <memory>
 
 namespace {
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct HeaderDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-struct Answer {
-    QByteArray body;
-    bool tooLarge = false;
-
-    static size_t write(char* data, size_t size, size_t count, void* opaque)
-    {
-        auto* answer = static_cast<Answer*>(opaque);
-        const size_t bytes = size * count;
-        if (answer->body.size() + static_cast<qint64>(bytes) > CatalogueSearchProvider::kMaxAnswerBytes) {
-            answer->tooLarge = true;
-            return 0; // ends the transfer
-        }
-        answer->body.append(data, static_cast<qsizetype>(bytes));
-        return bytes;
-    }
-};
-
-void initCurlOnce()
-{
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)done;
-}
 
 QString queryPart(const char* name, const QString& value)
 {
@@ -131,48 +100,18 @@ QList<std::shared_ptr<MediaMetaData>> CatalogueSearchProvider::search(const char
         endpoint.address + (endpoint.address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
         query.join(QLatin1Char('&'));
 
-    initCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        log.logError("CatalogueSearchProvider: libcurl could not be set up");
-        return {};
-    }
-    Answer answer;
-    std::unique_ptr<curl_slist, HeaderDeleter> headers(curl_slist_append(nullptr, "Accept: application/json"));
+    QList<QByteArray> headers{QByteArrayLiteral("Accept: application/json")};
     if (!endpoint.key.isEmpty()) {
-        const QByteArray header = "X-Catalogue-Key: " + endpoint.key.toUtf8();
-        headers.reset(curl_slist_append(headers.release(), header.constData()));
+        headers.append("X-Catalogue-Key: " + endpoint.key.toUtf8());
     }
-    const QByteArray url = address.toUtf8();
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Answer::write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    const CURLcode result = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (answer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        log.logError("CatalogueSearchProvider: the %s answer is larger than %lld bytes; it is ignored", kind,
-                     static_cast<long long>(kMaxAnswerBytes));
+    const TagravelHttpGet::Result answer = TagravelHttpGet::get(address, headers, kTimeoutSeconds, kMaxAnswerBytes);
+    if (!answer.transferred) {
+        log.logError("CatalogueSearchProvider: the %s search failed: %s", kind, qUtf8Printable(answer.error));
         return {};
     }
-    if (result != CURLE_OK) {
-        log.logError("CatalogueSearchProvider: the %s search failed: %s", kind, curl_easy_strerror(result));
-        return {};
-    }
-    if (status != 200) {
-        log.logError("CatalogueSearchProvider: the catalogue answered the %s search with status %ld", kind, status);
+    if (answer.status != 200) {
+        log.logError("CatalogueSearchProvider: the catalogue answered the %s search with status %ld", kind,
+                     answer.status);
         return {};
     }
     QJsonParseError parseError;

@@ -43,6 +43,10 @@ QString truncatedClip();
 // default); -1 for a null picture.
 int indexOf(const QImage& image, QPoint point = QPoint(-1, -1));
 
+// The mean absolute difference per colour channel of two pictures, 0 to 255; 255 when either is
+// null or their sizes differ.
+double meanDifference(const QImage& a, const QImage& b);
+
 // An item of the file's first program as the probe fills it (a test failure when it cannot).
 std::shared_ptr<IM_MediaItem> probed(const QString& path);
 

@@ -3,6 +3,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -47,6 +48,24 @@ QVariantMap probedTags(const QString& path)
         lower.insert(it.key().toLower(), it.value());
     }
     return lower;
+}
+
+int attachedPictures(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
+                                              QStringLiteral("json"), QStringLiteral("-show_streams"), path});
+    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0) {
+        return -1;
+    }
+    int pictures = 0;
+    const QJsonArray streams =
+        QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+    for (const QJsonValue& stream : streams) {
+        const QJsonObject disposition = stream.toObject().value(QStringLiteral("disposition")).toObject();
+        pictures += disposition.value(QStringLiteral("attached_pic")).toInt() == 1 ? 1 : 0;
+    }
+    return pictures;
 }
 
 } // namespace TagFixtures

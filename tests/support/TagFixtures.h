@@ -14,4 +14,7 @@ QString taggedCopy(const QString& folder, const QString& name, bool video, const
 // The format's tags as ffprobe reads them, keys in lower case; empty when ffprobe failed.
 QVariantMap probedTags(const QString& path);
 
+// How many streams ffprobe marks as an attached picture (a cover); -1 when ffprobe failed.
+int attachedPictures(const QString& path);
+
 } // namespace TagFixtures

@@ -4,12 +4,15 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "GalleryDrawing.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/ToolBox/MetaData/MTWebImageView.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "MainModule/ToolBox/ToolBoxItemView.h"
 #include "MainModule/ToolBox/VRConverter/VRConverter.h"
 #include "MainModule/ToolBox/VRConverter/VRConvertionViewCtrl.h"
 #include "Questrel/IM_MediaItem.h"
+#include "Tagravel/MovieRating.h"
+#include "Tagravel/VideoMediaMetaData.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +20,10 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMouseEvent>
 
 namespace {
@@ -97,13 +104,41 @@ bool renderVRConverterPage(const QString& output)
 bool renderMetaDataEditorPage(const QString& output)
 {
     QCursor::setPos(0, 0);
+    QTemporaryDir folder;
+    const QString artwork = folder.filePath(QStringLiteral("poster.png"));
+    {
+        QImage poster(200, 300, QImage::Format_RGB32);
+        QPainter painter(&poster);
+        QLinearGradient sky(0, 0, 0, 300);
+        sky.setColorAt(0, QColor(40, 90, 160));
+        sky.setColorAt(1, QColor(230, 140, 60));
+        painter.fillRect(poster.rect(), sky);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Noto Sans"), 22, QFont::Bold));
+        painter.drawText(poster.rect(), Qt::AlignCenter, QStringLiteral("HOLIDAY"));
+        painter.end();
+        poster.save(artwork);
+    }
     MetaDataInfoWndCtrl file(1);
-    file.form().path = QStringLiteral("/home/user/Videos/Holiday clip.mp4");
-    file.form().name = QStringLiteral("Holiday clip");
-    file.form().episodeName = QStringLiteral("Summer");
     file.window()->show();
-    file.pathField()->setText(file.form().path);
-    file.nameField()->setText(file.form().name);
+    file.form().path = QStringLiteral("/home/user/Videos/Holiday clip.mp4");
+    auto record = std::make_shared<VideoMediaMetaData>();
+    record->setFileType(2);
+    record->setMediaType(9);
+    record->setTitle(QStringLiteral("Holiday clip"));
+    record->setTvname(QStringLiteral("Summer"));
+    record->setActors({QStringLiteral("Ann Archer"), QStringLiteral("Ben Bright")});
+    record->setDirectors({QStringLiteral("Cleo Cole")});
+    record->setTagLine(QStringLiteral("Two weeks of sun"));
+    record->setOverview(QStringLiteral("A family drives south.\nThe car breaks down twice.\nThey arrive anyway."));
+    record->setComment(QStringLiteral("Shot on a phone"));
+    record->setGenre(QStringLiteral("Comedy"));
+    record->setReleaseDate(QStringLiteral("2021-07-30"));
+    record->setBanner(artwork);
+    record->setContentRating(MovieRating::stringWithMovieRating(2));
+    record->setHdVideo(1);
+    file.updataDetailsWithMetadata(record);
+    file.setMetaDataChanged(false);
     settle(100);
     const QImage movie = galleryShot(file.window());
     file.window()->hide();
@@ -116,6 +151,7 @@ bool renderMetaDataEditorPage(const QString& output)
     item->id3Info()->title = QStringLiteral("Pilot");
     item->id3Info()->season = 2;
     item->id3Info()->episode = 5;
+    item->id3Info()->actors = QStringLiteral("Dana Dale|Eli East|Fay Fox");
     MetaDataInfoWndCtrl tv(0);
     tv.setMediaItem(item);
     tv.window()->show();
@@ -128,9 +164,39 @@ bool renderMetaDataEditorPage(const QString& output)
     settle(300);
     const QImage busy = galleryShot(tv.window());
     tv.removeMaskEffect();
+
+    // The invalid-value alert over the item editor.
+    QImage alert;
+    QTimer::singleShot(300, [&alert] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            alert = galleryShot(box);
+            box->reject();
+        }
+    });
+    tv.controlDidFailToFormatString(tv.seasonField(), QStringLiteral("2x"));
     tv.window()->hide();
+
+    auto song = std::make_shared<IM_MediaItem>(tagMediaInfo{}, kMediaTypeFile);
+    song->setHasVideo(false);
+    song->setHasLoadID3Info(true);
+    song->id3Info()->title = QStringLiteral("Blue Morning");
+    song->id3Info()->artist = QStringLiteral("The Quiet Hours");
+    song->id3Info()->album = QStringLiteral("Early");
+    song->id3Info()->year = QStringLiteral("2019");
+    song->id3Info()->trackNumber = 3;
+    song->id3Info()->trackCount = 11;
+    song->id3Info()->rating = 4;
+    song->id3Info()->bitrate = 256;
+    MetaDataInfoWndCtrl music(0);
+    music.setMediaItem(song);
+    music.window()->show();
+    settle(100);
+    const QImage audio = galleryShot(music.window());
+    music.window()->hide();
     return galleryRow({{QStringLiteral("File editor (style 1), a movie"), movie},
                        {QStringLiteral("Item editor (style 0), TV show with results"), results},
-                       {QStringLiteral("Searching (busy overlay)"), busy}})
+                       {QStringLiteral("Searching (busy overlay)"), busy},
+                       {QStringLiteral("Invalid value alert"), alert},
+                       {QStringLiteral("Item editor, music"), audio}})
         .save(output);
 }

@@ -44,6 +44,8 @@
 #include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
+#include "EditPanePages.h"
+#include "EditEffectPage.h"
 #include "EditWindowPage.h"
 #include "TrimPage.h"
 #include "TransferPages.h"
@@ -115,6 +117,9 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
+                                             {QStringLiteral("edit-audio"), renderEditAudioPage},
+                                             {QStringLiteral("edit-effect"), renderEditEffectPage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

@@ -54,6 +54,8 @@ QLabel* SimpleHUDView::label()
     if (!m_label) {
         m_label = new QLabel(this);
         m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Titles wider than the square take a second line instead of being cut.
+        m_label->setWordWrap(true);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont font(QStringLiteral("Noto Sans"));
         font.setPixelSize(13);
@@ -61,10 +63,10 @@ QLabel* SimpleHUDView::label()
         m_label->setStyleSheet(QStringLiteral("color: white; background: transparent"));
         m_label->hide();
     }
-    // 8 points under the spinner, as wide as the rounded square's inside.
+    // 8 points under the spinner, as wide as the rounded square's inside, down to its bottom edge.
     const int s = progressIndicator()->side();
     const qreal spinnerY = (height() - s) / 2.0; // the same either way up
-    m_label->setGeometry(Geometry::flipped(QRectF(roundRect().x() + 8, spinnerY - 42, 112, 34), height()).toRect());
+    m_label->setGeometry(Geometry::flipped(QRectF(roundRect().x() + 8, spinnerY - 48, 112, 40), height()).toRect());
     return m_label;
 }
 

@@ -9,7 +9,10 @@
 #include "Foundation/CocoaControl/View/EditBackgroundView.h"
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
+#include "MainModule/Edit/Effect/AudioViewController.h"
+#include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
+#include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
 #include "Basterra/IM_Logger.h"
@@ -18,6 +21,8 @@
 #include "Questrel/TrimSection.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -80,6 +85,7 @@ EffectWindowController::~EffectWindowController()
     }
     for (auto& pane : m_panes) {
         if (pane) {
+            pane->setDelegate(nullptr);
             pane->setPlayerViewCtrl(nullptr);
         }
         pane.reset();
@@ -91,6 +97,14 @@ EffectWindowController::~EffectWindowController()
     delete m_playerCtrl;
     delete m_window;
     IM_Logger::share().logDebug("%s Leave", __func__);
+}
+
+// Made in the order Crop, Effect, Watermark, Subtitle, Audio; a slot left empty shows an empty page.
+void EffectWindowController::createPanes()
+{
+    m_panes.at(1) = std::make_unique<EffectViewController>();
+    m_panes.at(2) = std::make_unique<WatermarkViewController>();
+    m_panes.at(4) = std::make_unique<AudioViewController>();
 }
 
 void EffectWindowController::buildWindow()
@@ -156,12 +170,14 @@ void EffectWindowController::buildWindow()
     m_box->setBackgroundColor(ThemeColor::boxContentColor());
     m_box->setBoundsToMask(15);
     m_box->setCornerRadius(2.0);
+    createPanes();
     for (int tag = 0; tag < kPaneCount; ++tag) {
         QWidget* view = m_panes.at(size_t(tag)) ? m_panes.at(size_t(tag))->view() : new QWidget;
         view->setParent(m_box);
         view->hide();
         m_paneViews.at(size_t(tag)) = view;
         if (m_panes.at(size_t(tag))) {
+            m_panes.at(size_t(tag))->setDelegate(this);
             m_panes.at(size_t(tag))->setPlayerViewCtrl(m_playerCtrl);
         }
     }
@@ -287,6 +303,11 @@ int EffectWindowController::runModalWithMediaItem(const std::shared_ptr<IM_Media
     if (item->trimSections().isEmpty()) {
         item->addTrimSection(std::make_shared<TrimSection>(0.0, item->length()));
     }
+    for (auto& pane : m_panes) {
+        if (pane) {
+            pane->windowWillShow();
+        }
+    }
     loadMediaItemWithType(item, type);
     if (type == kTypeCrop) {
         // The overlay settles once the preview has placed the picture.
@@ -315,9 +336,14 @@ void EffectWindowController::loadMediaItemWithType(const std::shared_ptr<IM_Medi
 
 void EffectWindowController::loadMediaItem(const std::shared_ptr<IM_MediaItem>& item)
 {
-    for (auto& pane : m_panes) {
-        if (pane) {
-            pane->loadFromMediaItem(item);
+    // The Subtitle pane reads first: the others may read what it settles on the item.
+    if (EffectWindowPane* subtitle = pane(kTypeSubtitle - 1)) {
+        subtitle->loadFromMediaItem(item);
+    }
+    hideFontAndColorDialogs();
+    for (int32_t type : {kTypeCrop, kTypeEffect, kTypeWatermark, kTypeAudio}) {
+        if (EffectWindowPane* other = pane(type - 1)) {
+            other->loadFromMediaItem(item);
         }
     }
     m_window->setWindowTitle(QStringLiteral("%1 - %2").arg(tr("Edit"), item->dstTitle()));
@@ -330,7 +356,9 @@ void EffectWindowController::playerDidFinishInit()
     if (!m_window || !m_window->isVisible()) {
         return;
     }
-    if (!m_playerCtrl->isPlay()) {
+    const bool loading =
+        std::any_of(m_panes.begin(), m_panes.end(), [](const auto& pane) { return pane && pane->isAsyncPlay(); });
+    if (!loading && !m_playerCtrl->isPlay()) {
         m_playerCtrl->playOrPause();
     }
     m_playerReady = true;
@@ -409,11 +437,22 @@ bool EffectWindowController::isAnyPaneChanged() const
     return std::any_of(m_panes.begin(), m_panes.end(), [](const auto& pane) { return pane && pane->isChanged(); });
 }
 
+// The replacement sound is dropped by the Audio pane's own exit; the pane puts the volume back here
+// too, so that it does not hang on the Effect pane's copy of the record.
 void EffectWindowController::undoPanes()
+{
+    for (int32_t type : {kTypeCrop, kTypeEffect, kTypeWatermark, kTypeSubtitle, kTypeAudio}) {
+        if (EffectWindowPane* other = pane(type - 1)) {
+            other->undoChanges();
+        }
+    }
+}
+
+void EffectWindowController::exitPanes(bool keep)
 {
     for (auto& pane : m_panes) {
         if (pane) {
-            pane->undoChanges();
+            pane->exitPane(keep);
         }
     }
 }
@@ -421,6 +460,7 @@ void EffectWindowController::undoPanes()
 bool EffectWindowController::isSwitchWithAskSaveChanged()
 {
     if (!isAnyPaneChanged()) {
+        exitPanes(false);
         return true;
     }
     int answer = 1;
@@ -431,10 +471,12 @@ bool EffectWindowController::isSwitchWithAskSaveChanged()
     }
     if (answer == 1) {
         addChangedItem(m_playerCtrl->mediaItem(), __func__);
+        exitPanes(true);
         return true;
     }
     if (answer == 2) {
         undoPanes();
+        exitPanes(false);
         return true;
     }
     return false;
@@ -460,12 +502,14 @@ void EffectWindowController::saveExit()
     if (isAnyPaneChanged()) {
         addChangedItem(m_playerCtrl->mediaItem(), __func__);
     }
+    exitPanes(true);
     m_playerCtrl->stopAndClear();
 }
 
 bool EffectWindowController::isCloseWithAskSaveChanged()
 {
     if (!isAnyPaneChanged()) {
+        exitPanes(false);
         m_playerCtrl->stopAndClear();
         return true;
     }
@@ -478,6 +522,7 @@ bool EffectWindowController::isCloseWithAskSaveChanged()
     }
     if (answer == 1) {
         undoPanes();
+        exitPanes(false);
         m_playerCtrl->stopAndClear();
         return true;
     }
@@ -508,8 +553,130 @@ void EffectWindowController::clickCancelBtn()
 
 void EffectWindowController::closeWindow()
 {
+    for (auto& pane : m_panes) {
+        if (pane) {
+            pane->windowWillClose();
+        }
+    }
+    hideFontAndColorDialogs();
     m_readyTimer.stop();
     m_playerReady = false;
     m_window->hide();
     m_window->done(0);
+}
+
+// ---- panes' requests
+
+void EffectWindowController::WatermarkSetCropWindow(bool hide)
+{
+    // The rectangle editor over the output picture comes with the crop overlay.
+    IM_Logger::share().logDebug("%s hide:%d", __func__, int(hide));
+}
+
+void EffectWindowController::cropWindowDidChangeRect(const tagRECT& rect)
+{
+    if (IM_EffectPlayer* player = m_playerCtrl->effectPlayer()) {
+        player->setCropRect(rect);
+    }
+}
+
+void EffectWindowController::cropWindowDidChangeSize(double width, double height)
+{
+    IM_Logger::share().logDebug("%s %.1f x %.1f", __func__, width, height);
+}
+
+// ---- font and colour dialogs
+
+QFontDialog* EffectWindowController::fontDialog()
+{
+    if (!m_fontDialog) {
+        m_fontDialog = new QFontDialog(m_window);
+        m_fontDialog->setModal(false);
+        m_fontDialog->setOption(QFontDialog::NoButtons);
+        connect(m_fontDialog, &QFontDialog::currentFontChanged, this, &EffectWindowController::changeFont);
+    }
+    return m_fontDialog;
+}
+
+QColorDialog* EffectWindowController::colorDialog()
+{
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(m_window);
+        m_colorDialog->setModal(false);
+        m_colorDialog->setOption(QColorDialog::NoButtons);
+        connect(m_colorDialog, &QColorDialog::currentColorChanged, this, &EffectWindowController::changeColor);
+    }
+    return m_colorDialog;
+}
+
+void EffectWindowController::showCentred(QDialog* dialog)
+{
+    if (m_window) {
+        dialog->adjustSize();
+        dialog->move(m_window->geometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    dialog->show();
+    dialog->raise();
+}
+
+void EffectWindowController::showFontPanelWithFont(const std::optional<QFont>& font, const std::optional<QColor>& color)
+{
+    QFont shown = font.value_or(QApplication::font());
+    if (!font) {
+        shown.setPointSize(48);
+    }
+    QFontDialog* dialog = fontDialog();
+    {
+        // Showing a font is no change of the user's.
+        const QSignalBlocker blocker(dialog);
+        dialog->setCurrentFont(shown);
+    }
+    if (color) {
+        const QSignalBlocker blocker(colorDialog());
+        colorDialog()->setCurrentColor(*color);
+    }
+    showCentred(dialog);
+}
+
+void EffectWindowController::showColorPanelWithColor(const QColor& color)
+{
+    QColorDialog* dialog = colorDialog();
+    {
+        const QSignalBlocker blocker(dialog);
+        dialog->setCurrentColor(color);
+    }
+    showCentred(dialog);
+}
+
+void EffectWindowController::hideFontAndColorDialogs()
+{
+    if (m_fontDialog) {
+        m_fontDialog->hide();
+    }
+    if (m_colorDialog) {
+        m_colorDialog->hide();
+    }
+}
+
+EffectWindowPane* EffectWindowController::fontAndColorTarget() const
+{
+    if (!m_window || !m_window->isVisible() || !m_playerCtrl->effectPlayer() || !m_playerCtrl->mediaItem()) {
+        return nullptr;
+    }
+    const int tag = selectedTag();
+    return tag == kTypeSubtitle - 1 || tag == kTypeWatermark - 1 ? pane(tag) : nullptr;
+}
+
+void EffectWindowController::changeFont(const QFont& font)
+{
+    if (EffectWindowPane* target = fontAndColorTarget()) {
+        target->changeFont(font);
+    }
+}
+
+void EffectWindowController::changeColor(const QColor& color)
+{
+    if (EffectWindowPane* target = fontAndColorTarget()) {
+        target->changeColor(color);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/CocoaControl/ToolBar/QVToolBarDelegate.h"
 #include "MainModule/Convert/Convertering/IEffectWindow.h"
+#include "MainModule/Edit/Effect/EffectWindowPane.h"
 #include "MainModule/Edit/Player/PlayerViewControllerDelegate.h"
 
 #include <QList>
@@ -16,12 +17,14 @@
 
 class CustomBox;
 class EditBackgroundView;
-class EffectWindowPane;
 class FSTabIndicator;
 class IM_MediaItem;
 class MGHoverButton;
 class ModalRunDialog;
 class PlayerViewController;
+class QColorDialog;
+class QDialog;
+class QFontDialog;
 class QLabel;
 class QVToolBar;
 class QVToolBarItem;
@@ -35,6 +38,7 @@ class QWidget;
 // after each item load. GUI thread.
 class EffectWindowController : public QObject,
                                public IEffectWindow,
+                               public EffectWindowPaneDelegate,
                                public PlayerViewControllerDelegate,
                                public QVToolBarDelegate {
     Q_OBJECT
@@ -61,9 +65,19 @@ public:
                               bool isEditList) override;
     QList<std::shared_ptr<IM_MediaItem>> changedMediaItemArray() const override { return m_changedItems; }
 
-    // Panes' "Apply to All": `item` joins the changed list once.
-    void applyEffectToMediaItem(const std::shared_ptr<IM_MediaItem>& item);
-    void applyWatermarkToMediaItem(const std::shared_ptr<IM_MediaItem>& item);
+    // EffectWindowPaneDelegate
+    void applyEffectToMediaItem(const std::shared_ptr<IM_MediaItem>& item) override;
+    void applyWatermarkToMediaItem(const std::shared_ptr<IM_MediaItem>& item) override;
+    void showFontPanelWithFont(const std::optional<QFont>& font, const std::optional<QColor>& color) override;
+    void showColorPanelWithColor(const QColor& color) override;
+    void WatermarkSetCropWindow(bool hide) override;
+    void cropWindowDidChangeRect(const tagRECT& rect) override;
+    void cropWindowDidChangeSize(double width, double height) override;
+
+    // The font and colour dialogs' changes reach the Watermark or Subtitle pane while its tab is
+    // selected, and only while the window shows an item; otherwise they are dropped.
+    void changeFont(const QFont& font);
+    void changeColor(const QColor& color);
 
     // Selects the tab of `type` (1 to 4) as a click would; other types are ignored.
     void changeViewByEditType(int32_t type);
@@ -97,9 +111,18 @@ public:
     QWidget* paneView(int tag) const { return m_paneViews.at(size_t(tag)); }
     MGHoverButton* cancelButton() const { return m_cancelBtn; }
     MGHoverButton* saveButton() const { return m_saveBtn; }
+    EffectWindowPane* pane(int tag) const { return m_panes.at(size_t(tag)).get(); }
+    // Made on first use; children of the window, non-modal.
+    QFontDialog* fontDialog();
+    QColorDialog* colorDialog();
 
 private:
     void buildWindow();
+    void createPanes();
+    void hideFontAndColorDialogs();
+    void exitPanes(bool keep);
+    void showCentred(QDialog* dialog);
+    EffectWindowPane* fontAndColorTarget() const;
     void layoutWindow();
     void selectInitialTab(int32_t type);
     void showPaneInBox(int tag);
@@ -132,6 +155,8 @@ private:
     std::array<std::unique_ptr<EffectWindowPane>, kPaneCount> m_panes;
     std::array<QWidget*, kPaneCount> m_paneViews{};
     std::array<int, kPaneCount> m_tabActions{};
+    QPointer<QFontDialog> m_fontDialog;
+    QPointer<QColorDialog> m_colorDialog;
 
     MediaItemViewCtr* m_row = nullptr;
     QList<std::shared_ptr<IM_MediaItem>> m_changedItems;

@@ -1,8 +1,17 @@
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
+#include "Foundation/CocoaAdditions/MaxLengthFormatter.h"
+#include "Foundation/CocoaControl/Control/CustomizeScroller.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
+#include "MainModule/ToolBox/CustomLevelIndicator.h"
+#include "MainModule/ToolBox/MetaData/CustomComboCell.h"
 #include "MainModule/ToolBox/MetaData/MTMetaDataConfig.h"
+#include "MainModule/ToolBox/MetaData/MTWebImageView.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoPictureDelegate.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
+#include "MainModule/ToolBox/MetaData/TSTTextGrowth.h"
+#include "MainModule/ToolBox/MetaData/TSTTokenGrowth.h"
 #include "MainModule/ToolBox/MetaData/UnderLineTableRowView.h"
 #include "Platform/MainQueue.h"
 #include "Questrel/IM_MediaItem.h"
@@ -25,6 +34,7 @@
 #include "Basterra/IM_Logger.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,6 +43,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -46,13 +59,16 @@ constexpr int32_t kKindTVShow = 10;
 constexpr int32_t kMetaTypeHomeVideo = 25;
 
 // The window's own layout (points): one column of labelled fields over the bottom buttons.
-constexpr int kWindowWidth = 560;
-constexpr int kWindowHeight = 560;
-constexpr int kResultHeight = 96;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 664;
+constexpr int kResultWidth = 280;
+constexpr int kResultHeight = 110;
+constexpr int kTagViewHeight = 240;
+constexpr int kPublishHeight = 60;
 constexpr int kLabelX = 20;
 constexpr int kLabelWidth = 110;
 constexpr int kFieldX = 140;
-constexpr int kFieldWidth = 400;
+constexpr int kFieldWidth = 460;
 constexpr int kRowHeight = 24;
 constexpr int kRowStep = 34;
 constexpr int kBottomHeight = 56;
@@ -101,6 +117,26 @@ QLineEdit* makeField(QWidget* parent, int y, int width = kFieldWidth)
     auto* field = new QLineEdit(parent);
     field->setGeometry(kFieldX, y, width, kRowHeight);
     return field;
+}
+
+// The platform's open panel for one existing file with one of `extensions`; empty when cancelled.
+QString chooseOneFile(QWidget* parent, const QStringList& extensions, const QString& prompt, const QString& folder)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        patterns.append(QStringLiteral("*.") + extension);
+    }
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!prompt.isEmpty()) {
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+    }
+    dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constLast()
+                                                                                   : QString();
 }
 
 // An absent text shows as, and is stored back as, the empty string.
@@ -253,6 +289,9 @@ void MetaDataInfoWndCtrl::selectDefinition(int32_t tag)
 
 QString MetaDataInfoWndCtrl::saveImage()
 {
+    if (m_artworkView) {
+        return m_artworkView->saveImage();
+    }
     const QString path = m_form.artworkPath;
     if (path.isEmpty()) {
         return {};
@@ -589,36 +628,53 @@ void MetaDataInfoWndCtrl::runModal()
 
 void MetaDataInfoWndCtrl::buildWindow()
 {
+    // Style 0 has no choose-file row: everything sits one row higher.
+    const int chooseRow = m_style == 0 ? 0 : kRowStep;
+    const int windowHeight = kWindowHeight - (kRowStep - chooseRow);
     m_window = new ModalRunDialog(0);
     m_window->setWindowTitle(tr("Fix Video Metadata"));
     m_window->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-    m_window->setFixedSize(kWindowWidth, kWindowHeight);
+    m_window->setFixedSize(kWindowWidth, windowHeight);
     m_window->setAutoFillBackground(true);
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, ThemeColor::metadataWndBGColor().color());
+    palette.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
+    palette.setColor(QPalette::Text, ThemeColor::color_B1B1B1().color());
     m_window->setPalette(palette);
     // The close box ends the editing as Cancel does.
     m_window->onCloseBox = [this] { cancel(); };
 
+    // General box: file, language and kind, name and search, season and episode, results.
     int y = 16;
     m_chooseLabel = makeLabel(tr("Choose file:"), m_window, y);
     m_pathField = makeField(m_window, y, kFieldWidth - kButtonWidth - 10);
     m_pathField->setReadOnly(true);
     m_chooseButton = new MGHoverButton(m_window);
     m_chooseButton->setGeometry(kFieldX + kFieldWidth - kButtonWidth, y - 2, kButtonWidth, kButtonHeight);
-    m_chooseButton->setButtonDisplayType(4);
+    m_chooseButton->setDrawMode(0);
+    m_chooseButton->setImageName(QStringLiteral("MainSlice"));
+    m_chooseButton->setNormalSliceName(QStringLiteral("Slice-picture-182_"));
+    m_chooseButton->setHoverSliceName(QStringLiteral("Slice-picture-184_"));
+    m_chooseButton->setDownSliceName(QStringLiteral("Slice-picture-186_"));
     m_chooseButton->setText(tr("Choose file:").chopped(1));
     connect(m_chooseButton, &QAbstractButton::clicked, this, [this] { load(); });
     if (m_style == 0) {
         m_chooseLabel->hide();
         m_pathField->hide();
         m_chooseButton->hide();
-    } else {
-        y += kRowStep;
     }
-    makeLabel(tr("Type:"), m_window, y);
-    m_kindLabel = new QLabel(m_window);
-    m_kindLabel->setGeometry(kFieldX, y, kFieldWidth, kRowHeight);
+    y += chooseRow;
+    makeLabel(tr("Language:"), m_window, y);
+    m_languagePullDown = new MGPullDownButton(m_window);
+    m_languagePullDown->setGeometry(kFieldX, y, 150, kRowHeight);
+    m_languagePullDown->setDelegate(this);
+    auto* kindLabel = new QLabel(tr("Type:"), m_window);
+    kindLabel->setGeometry(kFieldX + 160, y, 60, kRowHeight);
+    kindLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    kindLabel->setPalette(m_chooseLabel->palette());
+    m_kindPullDown = new MGPullDownButton(m_window);
+    m_kindPullDown->setGeometry(kFieldX + 230, y, 170, kRowHeight);
+    m_kindPullDown->setDelegate(this);
     y += kRowStep;
     makeLabel(tr("Name:"), m_window, y);
     m_nameField = makeField(m_window, y, kFieldWidth - kButtonWidth - 10);
@@ -631,52 +687,106 @@ void MetaDataInfoWndCtrl::buildWindow()
     y += kRowStep;
     m_seasonLabel = makeLabel(tr("Season:"), m_window, y);
     m_seasonField = makeField(m_window, y, 80);
-    bindField(m_seasonField, &Form::season);
+    bindNumberField(m_seasonField, &Form::season);
     m_episodeLabel = new QLabel(tr("Episode:"), m_window);
     m_episodeLabel->setGeometry(kFieldX + 90, y, 70, kRowHeight);
+    m_episodeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_episodeLabel->setPalette(m_seasonLabel->palette());
     m_episodeField = new QLineEdit(m_window);
     m_episodeField->setGeometry(kFieldX + 170, y, 80, kRowHeight);
-    bindField(m_episodeField, &Form::episode);
+    bindNumberField(m_episodeField, &Form::episode);
     y += kRowStep;
     m_resultTable = new QListWidget(m_window);
-    m_resultTable->setGeometry(kFieldX, y, kFieldWidth, kResultHeight);
+    m_resultTable->setGeometry(kFieldX, y, kResultWidth, kResultHeight);
     m_resultTable->setItemDelegate(new UnderLineTableRowView(m_resultTable));
     m_resultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    {
-        QPalette table = m_resultTable->palette();
-        table.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
-        m_resultTable->setPalette(table);
-    }
+    m_resultTable->setFrameShape(QFrame::NoFrame);
     connect(m_resultTable, &QListWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
-    y += kResultHeight + 10;
 
-    // The tag views: the audio view for music, the video view for every other kind.
-    const int viewHeight = 2 * kRowStep;
-    m_videoView = new QWidget(m_window);
-    m_videoView->setGeometry(0, y, kWindowWidth, viewHeight);
-    makeLabel(tr("Episode Name:"), m_videoView, 0);
-    m_episodeNameField = makeField(m_videoView, 0);
-    bindField(m_episodeNameField, &Form::episodeName);
-    m_audioView = new QWidget(m_window);
-    m_audioView->setGeometry(0, y, kWindowWidth, viewHeight);
-    makeLabel(tr("Artist:"), m_audioView, 0);
-    m_artistField = makeField(m_audioView, 0);
-    bindField(m_artistField, &Form::artist);
-    makeLabel(tr("Album:"), m_audioView, kRowStep);
-    m_albumField = makeField(m_audioView, kRowStep);
-    bindField(m_albumField, &Form::album);
+    // Image box: the artwork and its cover button, beside the results.
+    const int imageX = kFieldX + kResultWidth + 12;
+    m_artworkView = new MTWebImageView(m_window);
+    m_artworkView->setGeometry(imageX, y, kResultHeight, kResultHeight);
+    m_artworkView->setToolTip(tr("Artwork"));
+    m_artworkView->setAutoFillBackground(true);
+    {
+        QPalette well = m_artworkView->palette();
+        well.setColor(QPalette::Window, ThemeColor::textfieldBGColor().color());
+        m_artworkView->setPalette(well);
+    }
+    m_artworkView->setDelegate(this);
+    m_coverButton = new MGHoverButton(m_window);
+    m_coverButton->setButtonDisplayType(4);
+    m_coverButton->setText(tr("Cover"));
+    m_coverButton->setToolTip(tr("Edit cover image"));
+    m_coverButton->setGeometry(imageX + kResultHeight + 8, y + kResultHeight - kButtonHeight,
+                               kWindowWidth - 20 - (imageX + kResultHeight + 8), kButtonHeight);
+    connect(m_coverButton, &QAbstractButton::clicked, this, [this] { clickAddCover(); });
+    y += kResultHeight + 12;
 
-    // The publish row, shown for every kind.
-    y += viewHeight + 10;
-    makeLabel(tr("Genre:"), m_window, y);
-    m_genreComboBox = new MGComboBoxCell(m_window);
+    // Tag scroll view: the video view, or the audio view for music.
+    m_tagScrollView = new QScrollArea(m_window);
+    m_tagScrollView->setGeometry(0, y, kWindowWidth, kTagViewHeight);
+    m_tagScrollView->setFrameShape(QFrame::NoFrame);
+    m_tagScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tagScrollView->setWidgetResizable(false);
+    auto* scroller = new CustomizeScroller(Qt::Vertical, m_tagScrollView);
+    scroller->setDrawSlot(true);
+    scroller->setSlotColor(ThemeColor::metadataWndBGColor());
+    scroller->setDrawSystemKnob(true);
+    m_tagScrollView->setVerticalScrollBar(scroller);
+    auto* tagPages = new QWidget;
+    tagPages->setAutoFillBackground(false);
+    m_tagScrollView->setWidget(tagPages);
+    m_tagScrollView->viewport()->setAutoFillBackground(false);
+    buildVideoView(tagPages);
+    buildAudioView(tagPages);
+    tagPages->resize(kWindowWidth - 14, std::max(m_videoView->height(), m_audioView->height()));
+    y += kTagViewHeight + 8;
+
+    // Publish box: ratings and definition, or bit rate and rating; genre and date in both.
+    m_videoPublishView = new QWidget(m_window);
+    m_videoPublishView->setGeometry(0, y, kWindowWidth, kPublishHeight);
+    makeLabel(tr("Comment Rating:"), m_videoPublishView, 0);
+    m_contentRatingPullDown = new MGPullDownButton(m_videoPublishView);
+    m_contentRatingPullDown->setGeometry(kFieldX, 0, 150, kRowHeight);
+    m_contentRatingPullDown->setDelegate(this);
+    auto* definitionLabel = new QLabel(tr("Definition:"), m_videoPublishView);
+    definitionLabel->setGeometry(kFieldX + 160, 0, 90, kRowHeight);
+    definitionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    definitionLabel->setPalette(m_chooseLabel->palette());
+    m_definitionPullDown = new MGPullDownButton(m_videoPublishView);
+    m_definitionPullDown->setGeometry(kFieldX + 260, 0, 140, kRowHeight);
+    m_definitionPullDown->setDelegate(this);
+    m_audioPublishView = new QWidget(m_window);
+    m_audioPublishView->setGeometry(0, y, kWindowWidth, kPublishHeight);
+    makeLabel(tr("BitRate:"), m_audioPublishView, 0);
+    m_bitRateField = new QLabel(m_audioPublishView);
+    m_bitRateField->setGeometry(kFieldX, 0, 150, kRowHeight);
+    m_bitRateField->setPalette(m_chooseLabel->palette());
+    auto* ratingLabel = new QLabel(tr("Rating:"), m_audioPublishView);
+    ratingLabel->setGeometry(kFieldX + 160, 0, 90, kRowHeight);
+    ratingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ratingLabel->setPalette(m_chooseLabel->palette());
+    m_ratingIndicator = new CustomLevelIndicator(m_audioPublishView);
+    m_ratingIndicator->setGeometry(kFieldX + 260, 4, 80, 16);
+    m_ratingIndicator->setDelegate(this);
+    // Genre and release date: moved into whichever publish view is shown.
+    m_genreLabel = makeLabel(tr("Genre:"), m_videoPublishView, kRowStep);
+    m_genreComboBox = new CustomComboCell(m_videoPublishView);
     m_genreComboBox->setEditable(true);
-    m_genreComboBox->setGeometry(kFieldX, y, 180, kRowHeight);
+    m_genreComboBox->setGeometry(kFieldX, kRowStep, 180, kRowHeight);
     for (const char* genre : kGenres) {
         m_genreComboBox->addItem(QCoreApplication::translate("Genre", genre));
+        const int index = m_genreComboBox->count() - 1;
+        m_genreComboBox->setItemData(index, ThemeColor::color_B1B1B1().color(), Qt::ForegroundRole);
     }
     m_genreComboBox->setCurrentIndex(-1);
+    {
+        QPalette combo = m_genreComboBox->lineEdit()->palette();
+        combo.setColor(QPalette::Text, ThemeColor::color_B1B1B1().color());
+        m_genreComboBox->lineEdit()->setPalette(combo);
+    }
     connect(m_genreComboBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (m_showingForm) {
             return;
@@ -684,20 +794,37 @@ void MetaDataInfoWndCtrl::buildWindow()
         m_form.genre = text;
         setMetaDataChanged(true);
     });
-    auto* dateLabel = new QLabel(tr("Release Date:"), m_window);
-    dateLabel->setGeometry(kFieldX + 190, y, 90, kRowHeight);
-    dateLabel->setPalette(m_seasonLabel->palette());
-    m_releaseDateField = new QLineEdit(m_window);
-    m_releaseDateField->setGeometry(kFieldX + 290, y, kFieldWidth - 290, kRowHeight);
+    m_releaseDateLabel = new QLabel(tr("Release Date:"), m_videoPublishView);
+    m_releaseDateLabel->setGeometry(kFieldX + 190, kRowStep, 90, kRowHeight);
+    m_releaseDateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_releaseDateLabel->setPalette(m_chooseLabel->palette());
+    m_releaseDateField = new QLineEdit(m_videoPublishView);
+    m_releaseDateField->setGeometry(kFieldX + 290, kRowStep, kFieldWidth - 290, kRowHeight);
     bindField(m_releaseDateField, &Form::releaseDate);
 
-    const int buttonY = kWindowHeight - kBottomHeight + (kBottomHeight - kButtonHeight) / 2;
-    m_cancelButton = new MGHoverButton(m_window);
+    // Bottom gradient box with the buttons.
+    auto* bottom = new QWidget(m_window);
+    bottom->setGeometry(0, windowHeight - kBottomHeight, kWindowWidth, kBottomHeight);
+    {
+        const QColor top = ThemeColor::metadataWndBGColor().color();
+        const QColor low = QColor::fromRgbF(std::max(0.0f, top.redF() - 10 / 255.0f),
+                                            std::max(0.0f, top.greenF() - 10 / 255.0f),
+                                            std::max(0.0f, top.blueF() - 10 / 255.0f), 1.0f);
+        QLinearGradient gradient(0, 0, 0, kBottomHeight);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, low);
+        QPalette bottomPalette = bottom->palette();
+        bottomPalette.setBrush(QPalette::Window, gradient);
+        bottom->setPalette(bottomPalette);
+        bottom->setAutoFillBackground(true);
+    }
+    const int buttonY = (kBottomHeight - kButtonHeight) / 2;
+    m_cancelButton = new MGHoverButton(bottom);
     m_cancelButton->setButtonDisplayType(4);
     m_cancelButton->setText(tr("Cancel"));
     m_cancelButton->setGeometry(kWindowWidth - 2 * kButtonWidth - 30, buttonY, kButtonWidth, kButtonHeight);
     connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { cancel(); });
-    m_actionButton = new MGHoverButton(m_window);
+    m_actionButton = new MGHoverButton(bottom);
     m_actionButton->setButtonDisplayType(5);
     m_actionButton->setText(m_style % 2 ? tr("Save") : tr("OK"));
     m_actionButton->setGeometry(kWindowWidth - kButtonWidth - 20, buttonY, kButtonWidth, kButtonHeight);
@@ -707,6 +834,145 @@ void MetaDataInfoWndCtrl::buildWindow()
     m_maskTimer->setSingleShot(true);
     m_maskTimer->setInterval(kMaskTimeoutMs);
     connect(m_maskTimer, &QTimer::timeout, this, [this] { removeMaskEffect(); });
+
+    for (QLineEdit* field : m_window->findChildren<QLineEdit*>()) {
+        field->installEventFilter(this);
+    }
+    for (QTextEdit* field : m_window->findChildren<QTextEdit*>()) {
+        field->viewport()->installEventFilter(this);
+    }
+}
+
+bool MetaDataInfoWndCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MetaDataInfoWndCtrl::buildVideoView(QWidget* parent)
+{
+    m_videoView = new QWidget(parent);
+    int y = 0;
+    makeLabel(tr("Episode Name:"), m_videoView, y);
+    m_episodeNameField = makeField(m_videoView, y);
+    bindField(m_episodeNameField, &Form::episodeName);
+    y += kRowStep;
+    const struct {
+        const char* label;
+        TSTTokenGrowth** field;
+        QStringList Form::*member;
+    } people[] = {{"Actors:", &m_actorsField, &Form::actors},
+                  {"Directors:", &m_directorsField, &Form::directors},
+                  {"screenwriters:", &m_screenwritersField, &Form::screenwriters}};
+    for (const auto& row : people) {
+        makeLabel(tr(row.label), m_videoView, y);
+        *row.field = new TSTTokenGrowth(QRect(kFieldX, y, kFieldWidth, kRowHeight), m_videoView);
+        bindTokens(*row.field, row.member);
+        y += kRowStep;
+    }
+    makeLabel(tr("Tagline:"), m_videoView, y);
+    m_taglineField = makeField(m_videoView, y);
+    bindField(m_taglineField, &Form::tagline);
+    y += kRowStep;
+    makeLabel(tr("Description:"), m_videoView, y);
+    m_descriptionField = new TSTTextGrowth(QRect(kFieldX, y, kFieldWidth, 2 * kRowHeight), m_videoView);
+    {
+        QPalette description = m_descriptionField->palette();
+        description.setColor(QPalette::Base, ThemeColor::titleBarColor().color());
+        description.setColor(QPalette::Text, ThemeColor::color_B1B1B1().color());
+        m_descriptionField->setPalette(description);
+    }
+    m_descriptionFormatter = new MaxLengthFormatter(this);
+    m_descriptionFormatter->setMaximumLength(kMaxTextLength);
+    bindText(m_descriptionField, &Form::description);
+    y += 2 * kRowHeight + 10;
+    m_commentLabel = makeLabel(tr("Comment:"), m_videoView, y);
+    m_commentField = new TSTTextGrowth(QRect(kFieldX, y, kFieldWidth, kRowHeight), m_videoView);
+    m_commentFormatter = new MaxLengthFormatter(this);
+    m_commentFormatter->setMaximumLength(kMaxTextLength);
+    bindText(m_commentField, &Form::comment);
+    y += kRowHeight + 10;
+    m_videoView->setGeometry(0, 0, kWindowWidth - 14, y);
+    for (TSTTextGrowth* field : {static_cast<TSTTextGrowth*>(m_actorsField), static_cast<TSTTextGrowth*>(m_directorsField),
+                                 static_cast<TSTTextGrowth*>(m_screenwritersField), m_descriptionField, m_commentField}) {
+        connect(field, &TSTTextGrowth::frameDidChange, this,
+                [this, field](const QRect& from, const QRect& to) { growingFieldDidMove(field, from, to); });
+    }
+}
+
+void MetaDataInfoWndCtrl::buildAudioView(QWidget* parent)
+{
+    m_audioView = new QWidget(parent);
+    int y = 0;
+    const struct {
+        const char* label;
+        QLineEdit** field;
+        QString Form::*member;
+        bool number;
+    } rows[] = {{"Artist:", &m_artistField, &Form::artist, false},
+                {"Album:", &m_albumField, &Form::album, false},
+                {"Album Artist:", &m_albumArtistField, &Form::albumArtist, false},
+                {"Year:", &m_yearField, &Form::year, true}};
+    for (const auto& row : rows) {
+        makeLabel(tr(row.label), m_audioView, y);
+        *row.field = makeField(m_audioView, y, row.number ? 80 : kFieldWidth);
+        if (row.number) {
+            bindNumberField(*row.field, row.member);
+        } else {
+            bindField(*row.field, row.member);
+        }
+        y += kRowStep;
+    }
+    const struct {
+        const char* label;
+        QLineEdit** number;
+        QString Form::*numberMember;
+        QLineEdit** count;
+        QString Form::*countMember;
+    } pairs[] = {{"Track:", &m_trackNumberField, &Form::trackNumber, &m_trackCountField, &Form::trackCount},
+                 {"Disc number:", &m_discNumberField, &Form::discNumber, &m_discCountField, &Form::discCount}};
+    for (const auto& pair : pairs) {
+        makeLabel(tr(pair.label), m_audioView, y);
+        *pair.number = makeField(m_audioView, y, 60);
+        bindNumberField(*pair.number, pair.numberMember);
+        auto* of = new QLabel(tr("Of"), m_audioView);
+        of->setGeometry(kFieldX + 66, y, 24, kRowHeight);
+        of->setAlignment(Qt::AlignCenter);
+        of->setPalette(m_chooseLabel->palette());
+        *pair.count = new QLineEdit(m_audioView);
+        (*pair.count)->setGeometry(kFieldX + 96, y, 60, kRowHeight);
+        bindNumberField(*pair.count, pair.countMember);
+        y += kRowStep;
+    }
+    makeLabel(tr("Comments:"), m_audioView, y);
+    m_audioCommentField = makeField(m_audioView, y);
+    m_audioCommentFormatter = new MaxLengthFormatter(this);
+    m_audioCommentFormatter->setMaximumLength(kMaxTextLength);
+    m_audioCommentField->setValidator(m_audioCommentFormatter);
+    bindField(m_audioCommentField, &Form::audioComment);
+    y += kRowStep;
+    m_audioView->setGeometry(0, 0, kWindowWidth - 14, y);
+}
+
+void MetaDataInfoWndCtrl::growingFieldDidMove(QWidget* field, const QRect& oldFrame, const QRect& newFrame)
+{
+    const int d = newFrame.height() - oldFrame.height();
+    if (d == 0 || !m_videoView) {
+        return;
+    }
+    // What lies below the field moves with its bottom edge; the view grows by as much.
+    for (QWidget* child : m_videoView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != field && child->y() >= oldFrame.bottom()) {
+            child->move(child->x(), child->y() + d);
+        }
+    }
+    m_videoView->resize(m_videoView->width(), m_videoView->height() + d);
+    if (QWidget* pages = m_videoView->parentWidget()) {
+        pages->resize(pages->width(), std::max(m_videoView->height(), m_audioView ? m_audioView->height() : 0));
+    }
 }
 
 void MetaDataInfoWndCtrl::bindField(QLineEdit* field, QString Form::*member)
@@ -718,6 +984,195 @@ void MetaDataInfoWndCtrl::bindField(QLineEdit* field, QString Form::*member)
         m_form.*member = text;
         setMetaDataChanged(true);
     });
+}
+
+void MetaDataInfoWndCtrl::bindNumberField(QLineEdit* field, QString Form::*member)
+{
+    bindField(field, member);
+    connect(field, &QLineEdit::editingFinished, this, [this, field] {
+        if (m_showingForm || m_inFormatAlert) {
+            return;
+        }
+        const QString text = field->text().trimmed();
+        bool number = text.isEmpty();
+        if (!number) {
+            text.toInt(&number);
+        }
+        if (number) {
+            m_acceptedText.insert(field, field->text());
+        } else {
+            controlDidFailToFormatString(field, field->text());
+        }
+    });
+}
+
+void MetaDataInfoWndCtrl::bindText(TSTTextGrowth* field, QString Form::*member)
+{
+    MaxLengthFormatter* limit = field == m_descriptionField ? m_descriptionFormatter : m_commentFormatter;
+    connect(field, &QTextEdit::textChanged, this, [this, field, member, limit] {
+        if (m_showingForm) {
+            return;
+        }
+        const QString text = field->toPlainText();
+        if (limit && !limit->isPartialStringValid(text)) {
+            // Refused whole, as the line fields' formatter refuses an edit.
+            m_showingForm = true;
+            field->setPlainText(m_form.*member);
+            QTextCursor end = field->textCursor();
+            end.movePosition(QTextCursor::End);
+            field->setTextCursor(end);
+            m_showingForm = false;
+            QApplication::beep();
+            return;
+        }
+        m_form.*member = text;
+        setMetaDataChanged(true);
+    });
+}
+
+void MetaDataInfoWndCtrl::bindTokens(TSTTokenGrowth* field, QStringList Form::*member)
+{
+    connect(field, &QTextEdit::textChanged, this, [this, field, member] {
+        if (m_showingForm) {
+            return;
+        }
+        m_form.*member = field->objectValue();
+        setMetaDataChanged(true);
+    });
+}
+
+void MetaDataInfoWndCtrl::controlDidFailToFormatString(QLineEdit* field, const QString& text)
+{
+    IM_Logger::share().logInfo("didFailToFormatString");
+    m_inFormatAlert = true;
+    // These texts stay untranslated.
+    QMessageBox alert(QMessageBox::Warning, QString(), QStringLiteral("The value \u201c%1\u201d is invalid.").arg(text),
+                      QMessageBox::NoButton, m_window);
+    alert.setInformativeText(QStringLiteral("Please provide a valid value."));
+    QPushButton* ok = alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* discard = alert.addButton(QStringLiteral("Discard Change"), QMessageBox::RejectRole);
+    alert.setDefaultButton(ok);
+    alert.exec();
+    if (field && alert.clickedButton() == discard) {
+        // The rejected text goes; the value before it comes back.
+        field->setText(m_acceptedText.value(field));
+    } else if (field) {
+        m_acceptedText.insert(field, field->text());
+    }
+    m_inFormatAlert = false;
+}
+
+void MetaDataInfoWndCtrl::showPullDown(MGPullDownButton* button, const MetaDataPullDownState& state)
+{
+    if (!button) {
+        return;
+    }
+    auto menu = std::make_shared<CMMenu>();
+    for (const MetaDataPullDownState::Item& item : state.items()) {
+        CMMenuAddItem::addItemWithTitle(*menu, item.title, item.tag);
+    }
+    button->setCmmenu(menu);
+    if (!button->selectItemWithTag(state.selectedTag())) {
+        // The selected item stays shown when the menu was refilled without it.
+        button->setTitle(state.titleOfSelectedItem());
+    }
+}
+
+void MetaDataInfoWndCtrl::titleDidChange(const Notification& notification)
+{
+    if (m_showingForm) {
+        return;
+    }
+    const struct {
+        MGPullDownButton* button;
+        MetaDataPullDownState* state;
+    } pullDowns[] = {{m_languagePullDown, &m_form.language},
+                     {m_kindPullDown, &m_form.kind},
+                     {m_contentRatingPullDown, &m_form.contentRating},
+                     {m_definitionPullDown, &m_form.definition}};
+    for (const auto& pullDown : pullDowns) {
+        if (!pullDown.button || notification.object != NotificationCenter::objectRef(pullDown.button)) {
+            continue;
+        }
+        if (pullDown.button->selectedTag() == MGPullDownNotFound ||
+            !pullDown.state->selectItemWithTag(static_cast<int32_t>(pullDown.button->selectedTag()))) {
+            return;
+        }
+        if (pullDown.button == m_kindPullDown) {
+            typeChanged();
+        }
+        setMetaDataChanged(true);
+        return;
+    }
+}
+
+void MetaDataInfoWndCtrl::clickRating()
+{
+    if (!m_ratingIndicator) {
+        return;
+    }
+    const int32_t level = m_ratingIndicator->intValue();
+    if (level != m_rating) {
+        setRating(level);
+        setMetaDataChanged(true);
+    }
+}
+
+void MetaDataInfoWndCtrl::levelIndicatorIntValueDidChange(const Notification&)
+{
+    if (!m_showingForm) {
+        clickRating();
+    }
+}
+
+void MetaDataInfoWndCtrl::clickAddCover()
+{
+    OpenPanel panel = m_coverPanel;
+    if (!panel) {
+        panel = [](QWidget* parent, const QStringList& extensions) {
+            return chooseOneFile(parent, extensions, QString(),
+                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        };
+    }
+    const QString path = panel(window(), {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                          QStringLiteral("bmp"), QStringLiteral("jp2")});
+    if (!path.isEmpty() && m_artworkView) {
+        m_artworkView->setImagePath(path);
+    }
+}
+
+void MetaDataInfoWndCtrl::imageDidLoaded(const QImage& image)
+{
+    if (!m_showingForm) {
+        setMetaDataChanged(true);
+    }
+    excuteID3PictureDidChange(QVariant::fromValue(image));
+}
+
+void MetaDataInfoWndCtrl::imagePathDidChange(const Notification&)
+{
+    if (m_artworkView) {
+        m_form.artworkPath = m_artworkView->imagePath();
+    }
+    if (!m_showingForm) {
+        setMetaDataChanged(true);
+    }
+}
+
+void MetaDataInfoWndCtrl::excuteID3PictureDidChange(const QVariant& picture)
+{
+    if (m_artworkView && !(m_window && m_window->isVisible())) {
+        const QString path = m_artworkView->saveImage();
+        if (!path.isEmpty() && m_mediaItem && !m_canceled) {
+            m_mediaItem->id3Info()->picturePath = path;
+        }
+    }
+    if (m_canceled) {
+        return;
+    }
+    if (auto* listener = dynamic_cast<MetaDataInfoPictureDelegate*>(m_delegate.data())) {
+        listener->metaDataInfoCtrlId3PictureDidChanged(this, picture);
+    }
 }
 
 void MetaDataInfoWndCtrl::windowDidLoad()
@@ -747,13 +1202,40 @@ void MetaDataInfoWndCtrl::scrolltoTop()
     m_showingForm = true;
     m_pathField->setText(m_form.path);
     m_nameField->setText(m_form.name);
-    m_seasonField->setText(m_form.season);
-    m_episodeField->setText(m_form.episode);
-    m_episodeNameField->setText(m_form.episodeName);
-    m_artistField->setText(m_form.artist);
-    m_albumField->setText(m_form.album);
+    const struct {
+        QLineEdit* field;
+        const QString& text;
+    } lines[] = {{m_seasonField, m_form.season},
+                 {m_episodeField, m_form.episode},
+                 {m_episodeNameField, m_form.episodeName},
+                 {m_taglineField, m_form.tagline},
+                 {m_artistField, m_form.artist},
+                 {m_albumField, m_form.album},
+                 {m_albumArtistField, m_form.albumArtist},
+                 {m_yearField, m_form.year},
+                 {m_trackNumberField, m_form.trackNumber},
+                 {m_trackCountField, m_form.trackCount},
+                 {m_discNumberField, m_form.discNumber},
+                 {m_discCountField, m_form.discCount},
+                 {m_audioCommentField, m_form.audioComment},
+                 {m_releaseDateField, m_form.releaseDate}};
+    for (const auto& line : lines) {
+        line.field->setText(line.text);
+        m_acceptedText.insert(line.field, line.text);
+    }
+    m_actorsField->setObjectValue(m_form.actors);
+    m_directorsField->setObjectValue(m_form.directors);
+    m_screenwritersField->setObjectValue(m_form.screenwriters);
+    m_descriptionField->setStringValue(m_form.description);
+    m_commentField->setStringValue(m_form.comment);
+    m_bitRateField->setText(m_form.bitRate);
+    m_ratingIndicator->setIntValue(m_form.ratingLevel);
     m_genreComboBox->setCurrentText(m_form.genre);
-    m_releaseDateField->setText(m_form.releaseDate);
+    m_artworkView->setImagePath(m_form.artworkPath);
+    showPullDown(m_languagePullDown, m_form.language);
+    showPullDown(m_contentRatingPullDown, m_form.contentRating);
+    showPullDown(m_definitionPullDown, m_form.definition);
+    m_tagScrollView->verticalScrollBar()->setValue(0);
     m_showingForm = false;
     showKindFields();
 }
@@ -764,7 +1246,10 @@ void MetaDataInfoWndCtrl::showKindFields()
         return;
     }
     const int32_t kind = m_form.kind.selectedTag();
-    m_kindLabel->setText(m_form.kind.titleOfSelectedItem());
+    m_showingForm = true;
+    showPullDown(m_kindPullDown, m_form.kind);
+    showPullDown(m_contentRatingPullDown, m_form.contentRating);
+    m_showingForm = false;
     const bool tvShow = kind == kKindTVShow;
     m_seasonLabel->setVisible(tvShow);
     m_seasonField->setVisible(tvShow);
@@ -774,8 +1259,22 @@ void MetaDataInfoWndCtrl::showKindFields()
     if (kind == kKindHomeVideo) {
         clearSearchList();
     }
-    m_audioView->setVisible(kind == kKindMusic);
-    m_videoView->setVisible(kind != kKindMusic);
+    const bool music = kind == kKindMusic;
+    m_audioView->setVisible(music);
+    m_videoView->setVisible(!music);
+    // Genre and release date go into the publish view that is shown.
+    QWidget* publish = music ? m_audioPublishView : m_videoPublishView;
+    for (QWidget* moved : std::initializer_list<QWidget*>{m_genreLabel, m_genreComboBox, m_releaseDateLabel,
+                                                          m_releaseDateField}) {
+        if (moved->parentWidget() != publish) {
+            const QPoint at = moved->pos();
+            moved->setParent(publish);
+            moved->move(at);
+            moved->show();
+        }
+    }
+    m_audioPublishView->setVisible(music);
+    m_videoPublishView->setVisible(!music);
 }
 
 QRect MetaDataInfoWndCtrl::windowFrame() const
@@ -788,17 +1287,7 @@ void MetaDataInfoWndCtrl::load()
     OpenPanel panel = m_openPanel;
     if (!panel) {
         panel = [](QWidget* parent, const QStringList& extensions) {
-            QStringList patterns;
-            for (const QString& extension : extensions) {
-                patterns.append(QStringLiteral("*.") + extension);
-            }
-            QFileDialog dialog(parent);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setLabelText(QFileDialog::Accept, tr("Load"));
-            dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                       ? dialog.selectedFiles().constLast()
-                       : QString();
+            return chooseOneFile(parent, extensions, tr("Load"), QString());
         };
     }
     const QString path = panel(window(), FormatSupportUtil::mediaInfoSupportTypes());
@@ -1045,7 +1534,7 @@ void MetaDataInfoWndCtrl::addMaskEffectWithTitle(const QString& title)
     }
     if (!m_maskView) {
         m_maskView = new SimpleHUDView(m_window);
-        const int top = kWindowHeight - kBottomHeight;
+        const int top = m_window->height() - kBottomHeight;
         m_maskView->setGeometry(0, 0, m_window->width(), top);
         m_maskView->setDrawRoundRect(true);
         m_maskView->setTitle(title.isNull() ? QString(QLatin1String("")) : title);

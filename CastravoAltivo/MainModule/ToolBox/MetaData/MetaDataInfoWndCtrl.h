@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Foundation/CocoaControl/Control/MGPullDownButton.h"
+#include "MainModule/ToolBox/CustomLevelIndicatorDelegate.h"
+#include "MainModule/ToolBox/MetaData/MTWebImageViewDelegate.h"
 #include "MainModule/ToolBox/MetaData/MetaDataPullDownState.h"
 #include "Tagravel/MediaFileItemDelegate.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -14,7 +18,13 @@
 #include <functional>
 #include <memory>
 
+class CustomLevelIndicator;
 class IM_MediaItem;
+class MaxLengthFormatter;
+class MTWebImageView;
+class TSTTextGrowth;
+class TSTTokenGrowth;
+class QScrollArea;
 class MediaFileItem;
 class MediaMetaData;
 class MediaMetaSearcher;
@@ -35,7 +45,11 @@ class SimpleHUDView;
 // the file; style 0 (item editor) edits a conversion item's tags and never writes its source.
 // The window is made on first access and owned here. GUI thread only; the tag service's file item
 // reports on the GUI thread.
-class MetaDataInfoWndCtrl : public QObject, public MediaFileItemDelegate {
+class MetaDataInfoWndCtrl : public QObject,
+                            public MediaFileItemDelegate,
+                            public MGPullDownButtonDelegate,
+                            public CustomLevelIndicatorDelegate,
+                            public MTWebImageViewDelegate {
     Q_OBJECT
 public:
     // mediaFileStatu values.
@@ -51,6 +65,8 @@ public:
     };
     // The busy overlay goes by itself after this long, in case an answer never comes.
     static constexpr int kMaskTimeoutMs = 30000;
+    // The description and comment texts hold at most this many characters.
+    static constexpr int32_t kMaxTextLength = 250;
 
     // Asks for one file to open, with the allowed extensions; empty when cancelled. The default
     // is the platform's open panel.
@@ -98,6 +114,8 @@ public:
     // Runs the window modally until it closes.
     void runModal();
     void setOpenPanel(OpenPanel panel) { m_openPanel = std::move(panel); }
+    // The cover button's panel; the default starts in the user's Pictures folder.
+    void setCoverPanel(OpenPanel panel) { m_coverPanel = std::move(panel); }
     // The picture at opening, handed back on Cancel.
     void setOriginImage(const QVariant& image) { m_originImage = image; }
     QVariant originImage() const { return m_originImage; }
@@ -108,6 +126,13 @@ public:
     void save();
     void ok();
     void cancel();
+    // The cover button: a picture file for the artwork view.
+    void clickAddCover();
+    // The rating indicator: a new level is stored and counts as an edit.
+    void clickRating();
+    // A number field's text that is no number: the alert; "Discard Change" puts the field's
+    // previous value back, "OK" keeps the text.
+    void controlDidFailToFormatString(QLineEdit* field, const QString& text);
 
     // Online search: the Search button's action, the query for the current form (the blocking
     // search runs on a pool worker; its answer comes back on the GUI thread), applying the
@@ -147,6 +172,30 @@ public:
     QLineEdit* episodeNameField() const { return m_episodeNameField; }
     QLineEdit* artistField() const { return m_artistField; }
     QLineEdit* albumField() const { return m_albumField; }
+    QLineEdit* albumArtistField() const { return m_albumArtistField; }
+    QLineEdit* yearField() const { return m_yearField; }
+    QLineEdit* trackNumberField() const { return m_trackNumberField; }
+    QLineEdit* trackCountField() const { return m_trackCountField; }
+    QLineEdit* discNumberField() const { return m_discNumberField; }
+    QLineEdit* discCountField() const { return m_discCountField; }
+    QLineEdit* audioCommentField() const { return m_audioCommentField; }
+    QLabel* bitRateField() const { return m_bitRateField; }
+    CustomLevelIndicator* ratingIndicator() const { return m_ratingIndicator; }
+    TSTTokenGrowth* actorsField() const { return m_actorsField; }
+    TSTTokenGrowth* directorsField() const { return m_directorsField; }
+    TSTTokenGrowth* screenwritersField() const { return m_screenwritersField; }
+    QLineEdit* taglineField() const { return m_taglineField; }
+    TSTTextGrowth* descriptionField() const { return m_descriptionField; }
+    TSTTextGrowth* commentField() const { return m_commentField; }
+    QLabel* commentLabel() const { return m_commentLabel; }
+    QWidget* videoView() const { return m_videoView; }
+    QWidget* audioView() const { return m_audioView; }
+    MGPullDownButton* languagePullDown() const { return m_languagePullDown; }
+    MGPullDownButton* kindPullDown() const { return m_kindPullDown; }
+    MGPullDownButton* contentRatingPullDown() const { return m_contentRatingPullDown; }
+    MGPullDownButton* definitionPullDown() const { return m_definitionPullDown; }
+    MTWebImageView* artworkView() const { return m_artworkView; }
+    MGHoverButton* coverButton() const { return m_coverButton; }
     MGComboBoxCell* genreComboBox() const { return m_genreComboBox; }
     QLineEdit* releaseDateField() const { return m_releaseDateField; }
     MGHoverButton* searchButton() const { return m_searchButton; }
@@ -200,12 +249,21 @@ public:
     static uint32_t tagForMediaMetaType(int32_t mediaType, uint32_t fileType);
 
     void removeMaskEffect();
+    // Sets the item's picture (when the window is not on screen) and tells a listening delegate.
+    void excuteID3PictureDidChange(const QVariant& picture);
+
+    void titleDidChange(const Notification& notification) override;
+    void levelIndicatorIntValueDidChange(const Notification& notification) override;
+    void imageDidLoaded(const QImage& image) override;
+    void imagePathDidChange(const Notification& notification) override;
 
 protected:
+    // The text fields get no context menu from the mouse.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows the form in the window's fields (the form has just been filled).
     virtual void scrolltoTop();
-    // The picture file to store with the tags: until a picture view exists, the artwork path when
-    // it names a local file, a web address as it is, else null.
+    // The picture file to store with the tags: the artwork view's (a new file of a shown picture,
+    // else an address not fetched yet); before the window exists the artwork path as it is.
     virtual QString saveImage();
 
 private:
@@ -217,6 +275,13 @@ private:
     void closeSheetWindow();
     QRect windowFrame() const;
     void bindField(QLineEdit* field, QString Form::*member);
+    void bindNumberField(QLineEdit* field, QString Form::*member);
+    void bindText(TSTTextGrowth* field, QString Form::*member);
+    void bindTokens(TSTTokenGrowth* field, QStringList Form::*member);
+    void growingFieldDidMove(QWidget* field, const QRect& oldFrame, const QRect& newFrame);
+    void showPullDown(MGPullDownButton* button, const MetaDataPullDownState& state);
+    void buildVideoView(QWidget* parent);
+    void buildAudioView(QWidget* parent);
     void searchDidFinish(const QList<std::shared_ptr<MediaMetaData>>& results);
     void reloadResultTable();
     void tableViewSelectionDidChange();
@@ -239,6 +304,9 @@ private:
     bool m_fileLoaded = false;
     bool m_showingForm = false;
     OpenPanel m_openPanel;
+    OpenPanel m_coverPanel;
+    bool m_inFormatAlert = false;
+    QHash<QLineEdit*, QString> m_acceptedText; // the number fields' last accepted values
     MediaMetaSearcher* m_mediaMetaSearcher = nullptr; // the shared searcher, not owned
     QList<std::shared_ptr<MediaMetaData>> m_tableDataSource;
     bool m_hasResultList = false;
@@ -261,7 +329,36 @@ private:
     QWidget* m_audioView = nullptr;
     QLineEdit* m_artistField = nullptr;
     QLineEdit* m_albumField = nullptr;
-    QLabel* m_kindLabel = nullptr;
+    QLineEdit* m_albumArtistField = nullptr;
+    QLineEdit* m_yearField = nullptr;
+    QLineEdit* m_trackNumberField = nullptr;
+    QLineEdit* m_trackCountField = nullptr;
+    QLineEdit* m_discNumberField = nullptr;
+    QLineEdit* m_discCountField = nullptr;
+    QLineEdit* m_audioCommentField = nullptr;
+    QLabel* m_bitRateField = nullptr;
+    CustomLevelIndicator* m_ratingIndicator = nullptr;
+    TSTTokenGrowth* m_actorsField = nullptr;
+    TSTTokenGrowth* m_directorsField = nullptr;
+    TSTTokenGrowth* m_screenwritersField = nullptr;
+    QLineEdit* m_taglineField = nullptr;
+    TSTTextGrowth* m_descriptionField = nullptr;
+    TSTTextGrowth* m_commentField = nullptr;
+    QLabel* m_commentLabel = nullptr;
+    QScrollArea* m_tagScrollView = nullptr;
+    QWidget* m_videoPublishView = nullptr;
+    QWidget* m_audioPublishView = nullptr;
+    QLabel* m_genreLabel = nullptr;
+    QLabel* m_releaseDateLabel = nullptr;
+    MGPullDownButton* m_languagePullDown = nullptr;
+    MGPullDownButton* m_kindPullDown = nullptr;
+    MGPullDownButton* m_contentRatingPullDown = nullptr;
+    MGPullDownButton* m_definitionPullDown = nullptr;
+    MTWebImageView* m_artworkView = nullptr;
+    MGHoverButton* m_coverButton = nullptr;
+    MaxLengthFormatter* m_audioCommentFormatter = nullptr;
+    MaxLengthFormatter* m_commentFormatter = nullptr;
+    MaxLengthFormatter* m_descriptionFormatter = nullptr;
     MGComboBoxCell* m_genreComboBox = nullptr;
     QLineEdit* m_releaseDateField = nullptr;
     MGHoverButton* m_actionButton = nullptr;

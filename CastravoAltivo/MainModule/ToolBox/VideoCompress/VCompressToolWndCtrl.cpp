@@ -6,6 +6,7 @@
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
 #include "Foundation/CocoaAdditions/WindowCommon.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/PathChoiceControls.h"
 #include "Foundation/CocoaControl/Control/ThinProgressView.h"
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/CocoaControl/View/ZRKBox.h"
@@ -57,28 +58,6 @@ QLabel* textLabel(QWidget* parent, const QRect& frame, const ThemeColor& color)
     palette.setColor(QPalette::WindowText, color.color());
     label->setPalette(palette);
     return label;
-}
-
-QLineEdit* pathField(QWidget* parent, const QRect& frame)
-{
-    auto* field = new QLineEdit(parent);
-    field->setGeometry(frame);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, ThemeColor::commonTextColor().color());
-    palette.setColor(QPalette::Base, ThemeColor::textfieldBGColor().color());
-    field->setPalette(palette);
-    return field;
-}
-
-MGHoverButton* chooseButton(QWidget* parent, const QRect& frame)
-{
-    auto* button = new MGHoverButton(parent);
-    button->setGeometry(frame);
-    UIManager::setupHoverButtonTheme(
-        button, QStringLiteral("MainSlice"),
-        UIStyle::styleWithSliceNames({QStringLiteral("Slice-picture-182_"), QStringLiteral("Slice-picture-184_"),
-                                      QStringLiteral("Slice-picture-186_")}));
-    return button;
 }
 
 QString defaultFolderChooser(QWidget* parent, const QString& startFolder)
@@ -218,9 +197,9 @@ void VCompressToolWndCtrl::buildContentPage()
     m_sourceBox->setGeometry(margin, 10, inner, 112);
     m_sourceBox->setDrawOption(ZRKBox::BaseLine);
     m_lblChooseFile = textLabel(m_sourceBox, QRect(0, 8, 90, 24), ThemeColor::color_B1B1B1());
-    m_txtInputPath = pathField(m_sourceBox, QRect(96, 8, inner - 96 - 90, 24));
+    m_txtInputPath = PathChoiceControls::pathField(m_sourceBox, QRect(96, 8, inner - 96 - 90, 24));
     m_txtInputPath->setReadOnly(true);
-    m_btnChooseFile = chooseButton(m_sourceBox, QRect(inner - 80, 8, 80, 24));
+    m_btnChooseFile = PathChoiceControls::chooseButton(m_sourceBox, QRect(inner - 80, 8, 80, 24));
     m_btnChooseFile->setText(localized("Choose"));
     connect(m_btnChooseFile, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickAddFileBtn);
     m_lblSource = textLabel(m_sourceBox, QRect(0, 44, 90, 24), ThemeColor::commonTextColor());
@@ -253,8 +232,8 @@ void VCompressToolWndCtrl::buildContentPage()
 
     const int outputY = m_compressBox->geometry().bottom() + 16;
     m_lblOutput = textLabel(m_contentPage, QRect(margin, outputY, 90, 24), ThemeColor::color_B1B1B1());
-    m_txtOutputPath = pathField(m_contentPage, QRect(margin + 96, outputY, inner - 96 - 90, 24));
-    m_btnChooseOutput = chooseButton(m_contentPage, QRect(kWidth - margin - 80, outputY, 80, 24));
+    m_txtOutputPath = PathChoiceControls::pathField(m_contentPage, QRect(margin + 96, outputY, inner - 96 - 90, 24));
+    m_btnChooseOutput = PathChoiceControls::chooseButton(m_contentPage, QRect(kWidth - margin - 80, outputY, 80, 24));
     m_btnChooseOutput->setText(localized("Choose"));
     connect(m_btnChooseOutput, &QAbstractButton::clicked, this, &VCompressToolWndCtrl::clickBtnChooseOutput);
 

@@ -11,6 +11,10 @@
 #include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "EncodeSetting/EncSettingWindowDriver.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Window/ModalRunDialog.h"
+#include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
+#include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/AppPaths.h"
 #include "Platform/UserDefaults.h"
@@ -23,6 +27,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ModalWait.h"
 #include "support/TestHome.h"
+#include "support/TagFixtures.h"
 #include "support/TestWait.h"
 
 #include <QDialog>
@@ -31,7 +36,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QLineEdit>
 #include <QSet>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -190,6 +197,73 @@ TEST(ConvertingRun, ConvertAllWritesEveryRowWithinTheLimitAndOverwritesNothing)
 
 // "Fix Video Metadata" offers the tag title as the output title: a 1 MB one becomes a name of the
 // file system's 255 bytes, which converts.
+// A row's "Fix Video Metadata" runs the editor through the hub's synchronous post; the edited tags
+// go into the row's output, never into its source.
+TEST(ConvertingRun, FixVideoMetadataEditsTheRowsTagsForItsOutput)
+{
+    ListFixture fixture;
+    const QString source = QDir(fixture.folder).filePath(QStringLiteral("in/source.mp4"));
+    fixture.list->addMediaFiles({clip("clip", source)});
+    const auto readSource = [&] {
+        QFile file(source);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = readSource();
+    ASSERT_FALSE(before.isEmpty());
+    const auto row = fixture.list->rows().first();
+
+    ToolBoxOpeners::MetaDataOpener metaData;
+    ToolBoxViewCtrl hub(ToolBoxOpeners::applicationOpeners(ToolBoxOpeners::VRConverterOpener(), metaData),
+                        [] { return false; });
+    bool edited = false;
+    ModalWait::whenShown<ModalRunDialog>([&](ModalRunDialog& window) {
+        MetaDataInfoWndCtrl* editor = metaData.editor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->window(), &window);
+        EXPECT_EQ(editor->style(), 0u);
+        // Tags the loader did not read yet are read from the source first.
+        ASSERT_TRUE(TestWait::until(
+            [&] {
+                const uint32_t status = editor->mediaFileStatu();
+                return status == MetaDataInfoWndCtrl::FileStatusNone || status == MetaDataInfoWndCtrl::FileStatusLoaded;
+            },
+            60000));
+        ASSERT_TRUE(editor->kindPullDown()->selectItemWithTag(10));
+        EXPECT_TRUE(editor->seasonField()->isVisibleTo(&window));
+        const auto retype = [](QLineEdit* field, const QString& text) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        };
+        retype(editor->nameField(), QStringLiteral("The Show"));
+        retype(editor->episodeNameField(), QStringLiteral("Pilot"));
+        retype(editor->seasonField(), QStringLiteral("2"));
+        retype(editor->episodeField(), QStringLiteral("5"));
+        ASSERT_TRUE(editor->actionButton()->isEnabled());
+        QTest::mouseClick(editor->actionButton(), Qt::LeftButton);
+        edited = !window.isVisible();
+    });
+    fixture.list->mediaItemWillSearchMetaDataInfo(row.get());
+    // The post has returned: the editor ran and closed inside it.
+    ASSERT_TRUE(edited);
+    const ID3Info& tags = *row->mediaItem()->id3Info();
+    EXPECT_EQ(tags.show, QStringLiteral("The Show"));
+    EXPECT_EQ(tags.title, QStringLiteral("Pilot"));
+    EXPECT_EQ(tags.season, 2);
+    EXPECT_EQ(tags.episode, 5);
+    EXPECT_EQ(tags.videoKind, 10);
+    EXPECT_EQ(row->mediaItem()->dstTitle(), QStringLiteral("Pilot"));
+    EXPECT_EQ(readSource(), before);
+
+    fixture.list->startConverterAll();
+    ASSERT_TRUE(TestWait::until([&] { return !fixture.list->isConvertAllRuning(); }, kRunTimeoutMs));
+    ASSERT_EQ(fixture.page.finished.size(), 1u);
+    const QVariantMap written = TagFixtures::probedTags(fixture.page.finished.front()->outputFile());
+    EXPECT_EQ(written.value(QStringLiteral("title")).toString(), QStringLiteral("Pilot"));
+    EXPECT_EQ(written.value(QStringLiteral("show")).toString(), QStringLiteral("The Show"));
+    EXPECT_EQ(readSource(), before);
+}
+
 TEST(ConvertingRun, AHugeTagTitleGivesAFullLengthNameThatConverts)
 {
     ListFixture fixture;

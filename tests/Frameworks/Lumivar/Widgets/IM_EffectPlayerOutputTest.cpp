@@ -37,22 +37,6 @@ QString colourClip()
          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")});
 }
 
-// Mean absolute difference per channel of two pictures of one size, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0.0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * x.width() * x.height());
-}
-
 } // namespace
 
 // The preview's snapshot and the engine's frame of the same item and time: crop, turn, colour,
@@ -128,11 +112,11 @@ TEST(IM_EffectPlayerOutput, ThePreviewSnapshotIsTheFrameTheEngineWrites)
     const QImage written = QVFrameGrabber::grab(job->temporaryFile, 1.0);
     ASSERT_EQ(written.size(), QSize(120, 120));
 
-    EXPECT_LT(meanDifference(preview, written), 8.0);
+    EXPECT_LT(LumivarFixtures::meanDifference(preview, written), 8.0);
     // The edits are there at all: the mark's corner is red, and the picture is not the plain source.
     const QColor corner = preview.pixelColor(100, 100);
     EXPECT_GT(corner.red(), 180);
     EXPECT_LT(corner.green(), 90);
     const QImage plain = QVFrameGrabber::grab(clip, 1.0).copy(20, 0, 120, 120);
-    EXPECT_GT(meanDifference(preview, plain), 20.0);
+    EXPECT_GT(LumivarFixtures::meanDifference(preview, plain), 20.0);
 }

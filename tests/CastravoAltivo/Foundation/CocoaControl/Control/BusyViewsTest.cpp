@@ -106,7 +106,12 @@ TEST_F(BusyWindow, HUDGeometry)
     EXPECT_EQ(hud->progressIndicator()->geometry(), QRect(134, 84, 32, 32));
     hud->setTitle(QStringLiteral("x"));
     // 8 points under the spinner, inside the rounded square.
-    EXPECT_EQ(hud->titleLabel()->geometry(), QRect(94, 124, 112, 34));
+    EXPECT_EQ(hud->titleLabel()->geometry(), QRect(94, 124, 112, 40));
+    // A title wider than the square wraps onto a second line that still fits.
+    hud->setTitle(QStringLiteral("Searching video metadata\u2026"));
+    EXPECT_TRUE(hud->titleLabel()->wordWrap());
+    EXPECT_LE(hud->titleLabel()->heightForWidth(112), 40);
+    EXPECT_GT(hud->titleLabel()->heightForWidth(112), hud->titleLabel()->fontMetrics().height());
 
     // Narrower than 256: no rounded square, and the title starts 8 in.
     hud->resize(200, 100);

@@ -1,7 +1,11 @@
 // The metadata editor's window: its states, the file editor reading and saving real files, the
 // item editor's OK and Cancel.
 
+#include "MainModule/ToolBox/CustomLevelIndicator.h"
+#include "MainModule/ToolBox/MetaData/MTWebImageView.h"
+#include "MainModule/ToolBox/MetaData/MetaDataInfoPictureDelegate.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoShowNameDelegate.h"
+#include "MainModule/ToolBox/MetaData/TSTTextGrowth.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
@@ -20,6 +24,7 @@
 #include "support/TestWait.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,6 +349,7 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     ASSERT_TRUE(TestWait::until([&] { return editor.tableDataSource().size() == 2; }, 30000));
     EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("season")), QStringLiteral("2"));
     EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("episode")), QStringLiteral("5"));
+    EXPECT_EQ(lastQuery().queryItemValue(QStringLiteral("language")).size(), 2);
     EXPECT_FALSE(editor.maskView());
     ASSERT_EQ(editor.resultTable()->count(), 2);
     EXPECT_EQ(editor.resultTable()->item(0)->text(), QStringLiteral("The Show(2010)"));
@@ -353,7 +359,10 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     EXPECT_EQ(editor.episodeNameField()->text(), QStringLiteral("Pilot"));
     EXPECT_TRUE(editor.actionButton()->isEnabled());
 
-    // A movie search passes no season; with no result a DVD title shows the alert.
+    // A movie search passes no season, and a language title without a code passes no language;
+    // with no result a DVD title shows the alert.
+    editor.form().language.addItem(QStringLiteral("Klingon"), 99);
+    editor.form().language.selectItemWithTag(99);
     setAnswer("[]");
     editor.form().kind.selectItemWithTag(9);
     editor.typeChanged();
@@ -366,6 +375,7 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     ASSERT_TRUE(TestWait::until([&] { return !alert.isEmpty(); }, 30000));
     EXPECT_EQ(alert, QStringLiteral("Please make sure the Show Name is completely correct. "));
     EXPECT_FALSE(lastQuery().hasQueryItem(QStringLiteral("season")));
+    EXPECT_TRUE(lastQuery().queryItemValue(QStringLiteral("language")).isEmpty());
     EXPECT_EQ(editor.resultTable()->count(), 0);
 
     // Home Videos: no Search.
@@ -373,4 +383,129 @@ TEST(MetaDataEditorWindow, SearchesTheCatalogueAndAppliesTheFirstResult)
     editor.typeChanged();
     EXPECT_FALSE(editor.searchButton()->isEnabled());
     UserDefaults::standard().removeObject(kMetaDataCatalogueURLKey);
+}
+
+namespace {
+
+class PictureListener : public QObject, public MetaDataInfoPictureDelegate {
+public:
+    void metaDataInfoCtrlId3PictureDidChanged(MetaDataInfoWndCtrl*, const QVariant& picture) override
+    {
+        pictures.append(picture);
+    }
+    QVariantList pictures;
+};
+
+} // namespace
+
+TEST(MetaDataEditorWindow, NumberAlertRatingCoverAndGrowingFields)
+{
+    QTemporaryDir folder;
+    // A music item: the audio view, its number fields and the rating.
+    auto song = std::make_shared<IM_MediaItem>(folder.filePath(QStringLiteral("song.mp3")));
+    song->setHasVideo(false);
+    song->setHasLoadID3Info(true);
+    song->id3Info()->year = QStringLiteral("1999");
+    song->id3Info()->bitrate = 192;
+    {
+        MetaDataInfoWndCtrl editor(0);
+        editor.setMediaItem(song);
+        editor.window()->show();
+        ASSERT_TRUE(editor.yearField()->isVisibleTo(editor.window()));
+        EXPECT_FALSE(editor.descriptionField()->isVisibleTo(editor.window()));
+        EXPECT_EQ(editor.yearField()->text(), QStringLiteral("1999"));
+        EXPECT_EQ(editor.bitRateField()->text(), QStringLiteral("192kb/s"));
+        EXPECT_TRUE(editor.genreComboBox()->isVisibleTo(editor.window()));
+
+        // "Discard Change" puts the previous value back; "OK" keeps the typed text.
+        QStringList texts;
+        const auto answer = [&](const char* button) {
+            ModalWait::whenShown<QMessageBox>([&texts, button](QMessageBox& box) {
+                texts << box.text() << box.informativeText();
+                for (QAbstractButton* choice : box.buttons()) {
+                    if (choice->text() == QLatin1String(button)) {
+                        choice->click();
+                    }
+                }
+            });
+        };
+        answer("Discard Change");
+        retype(editor.yearField(), QStringLiteral("19x9"));
+        QTest::keyClick(editor.yearField(), Qt::Key_Return);
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("The value \u201c19x9\u201d is invalid."),
+                                      QStringLiteral("Please provide a valid value.")}));
+        EXPECT_EQ(editor.yearField()->text(), QStringLiteral("1999"));
+        EXPECT_EQ(editor.form().year, QStringLiteral("1999"));
+        answer("OK");
+        retype(editor.trackNumberField(), QStringLiteral("two"));
+        QTest::keyClick(editor.trackNumberField(), Qt::Key_Return);
+        EXPECT_EQ(editor.trackNumberField()->text(), QStringLiteral("two"));
+        retype(editor.trackNumberField(), QStringLiteral("3"));
+        QTest::keyClick(editor.trackNumberField(), Qt::Key_Return);
+        EXPECT_EQ(texts.size(), 4); // a number asks nothing
+
+        // A click on the rating's fourth star is an edit.
+        editor.setMetaDataChanged(false);
+        CustomLevelIndicator* stars = editor.ratingIndicator();
+        QTest::mouseClick(stars, Qt::LeftButton, {}, QPoint(stars->width() * 7 / 10, stars->height() / 2));
+        EXPECT_EQ(editor.rating(), stars->intValue());
+        EXPECT_GT(editor.rating(), 0);
+        EXPECT_TRUE(editor.actionButton()->isEnabled());
+        click(editor.actionButton());
+        EXPECT_EQ(song->id3Info()->rating, editor.rating());
+        EXPECT_EQ(song->id3Info()->year, QStringLiteral("1999"));
+        EXPECT_EQ(song->id3Info()->trackNumber, 3);
+    }
+
+    // A movie item: the cover button's picture, the listener, and the growing description.
+    const QString cover = folder.filePath(QStringLiteral("cover.png"));
+    {
+        QImage picture(12, 12, QImage::Format_RGB32);
+        picture.fill(QColor(0, 128, 255));
+        ASSERT_TRUE(picture.save(cover));
+    }
+    auto movie = itemFor(folder.filePath(QStringLiteral("movie.mp4")));
+    movie->setHasLoadID3Info(true);
+    movie->id3Info()->title = QStringLiteral("Movie");
+    movie->id3Info()->videoKind = 9;
+    PictureListener pictures;
+    MetaDataInfoWndCtrl editor(0);
+    editor.setDelegate(&pictures);
+    editor.setMediaItem(movie);
+    editor.window()->show();
+    EXPECT_EQ(editor.kindPullDown()->titleOfSelectedItem(), QStringLiteral("Movies"));
+    EXPECT_EQ(editor.contentRatingPullDown()->itemTitles().size(), 7); // "NO rated", five, "Unrated"
+    EXPECT_EQ(editor.definitionPullDown()->itemTitles(), (QStringList{QStringLiteral("SD"), QStringLiteral("HD")}));
+    EXPECT_EQ(editor.languagePullDown()->numberOfItems(), 7);
+    EXPECT_FALSE(editor.actionButton()->isEnabled());
+
+    editor.setCoverPanel([&](QWidget*, const QStringList& extensions) {
+        return extensions.contains(QStringLiteral("png")) && extensions.contains(QStringLiteral("jp2")) ? cover
+                                                                                                          : QString();
+    });
+    click(editor.coverButton());
+    EXPECT_EQ(editor.artworkView()->image().pixelColor(1, 1), QColor(0, 128, 255));
+    ASSERT_FALSE(pictures.pictures.isEmpty());
+    EXPECT_EQ(pictures.pictures.constLast().value<QImage>().pixelColor(1, 1), QColor(0, 128, 255));
+    EXPECT_TRUE(editor.actionButton()->isEnabled());
+
+    // The description grows: the comment and its label move down by as much, the view grows.
+    const QRect description = editor.descriptionField()->geometry();
+    const int commentY = editor.commentField()->y();
+    const int labelY = editor.commentLabel()->y();
+    const int viewHeight = editor.videoView()->height();
+    editor.descriptionField()->setStringValue(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    const int d = editor.descriptionField()->height() - description.height();
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(editor.descriptionField()->y(), description.y());
+    EXPECT_EQ(editor.commentField()->y(), commentY + d);
+    EXPECT_EQ(editor.commentLabel()->y(), labelY + d);
+    EXPECT_EQ(editor.videoView()->height(), viewHeight + d);
+
+    // OK stores the picture as a new file; the chosen one stays as it was.
+    click(editor.actionButton());
+    const QString stored = movie->id3Info()->picturePath;
+    EXPECT_TRUE(stored.endsWith(QStringLiteral(".TIFF")));
+    EXPECT_NE(stored, cover);
+    EXPECT_EQ(QImage(stored).pixelColor(1, 1), QColor(0, 128, 255));
 }

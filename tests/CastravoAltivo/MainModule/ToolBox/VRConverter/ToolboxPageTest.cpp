@@ -19,7 +19,9 @@
 #include "MainModule/ToolBox/Hub/ToolBoxOpeners.h"
 #include "MainModule/ToolBox/ImageConverter/ImageConverterWndCtrl.h"
 #include "MainModule/ToolBox/Hub/ToolBoxViewCtrl.h"
+#include "MainModule/ToolBox/MetaData/MTWebImageView.h"
 #include "MainModule/ToolBox/MetaData/MetaDataInfoWndCtrl.h"
+#include "Tagravel/TagravelConstants.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "MainModule/ToolBox/ToolBoxConstants.h"
 #include "MainModule/ToolBox/ToolBoxItemView.h"
@@ -31,12 +33,14 @@
 #include "support/FakeFileManager.h"
 #include "support/FileDrop.h"
 #include "support/GifProbe.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ModalWait.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TagFixtures.h"
 #include "support/TestWait.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -171,7 +175,29 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
         }
     }
 
-    // "Fix Video Metadata" opens the file editor, which saves new tags into an MP4 and an MP3.
+    // "Fix Video Metadata" opens the file editor: it searches the catalogue, takes the first result
+    // with its artwork, and saves the tags and the cover into an MP4 and an MP3.
+    QByteArray coverAddress; // set before the first request
+    LoopbackHttpServer catalogue([&](const LoopbackHttpServer::Request& request) {
+        const QByteArray path = request.path.split('?').first();
+        if (path == "/cover.png") {
+            QImage cover(64, 64, QImage::Format_RGB32);
+            cover.fill(QColor(200, 30, 90));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            cover.save(&buffer, "PNG");
+            return LoopbackHttpServer::Response{200, {}, bytes};
+        }
+        QByteArray answer = request.path.contains("kind=tv")
+                                ? R"([{"title": "Pilot", "tvname": "The Show", "season": "2", "episode": "5",
+                                       "mediaType": 10, "releaseDate": "2010-05-12", "banner": "COVER"}])"
+                                : R"([{"title": "New Song", "artist": "New Band", "artworkUrl": "COVER"}])";
+        return LoopbackHttpServer::Response{200, {}, answer.replace("COVER", coverAddress)};
+    });
+    ASSERT_NE(catalogue.port(), 0);
+    coverAddress = catalogue.url(QStringLiteral("/cover.png")).toUtf8();
+    UserDefaults::standard().setObject(catalogue.url(QStringLiteral("/search")), kMetaDataCatalogueURLKey);
     for (const bool video : {true, false}) {
         SCOPED_TRACE(video ? "mp4" : "mp3");
         const QString file =
@@ -190,8 +216,18 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
             QTest::mouseClick(editor->chooseFileButton(), Qt::LeftButton);
             ASSERT_TRUE(TestWait::until([&] { return editor->mediaFileStatu() == 3; }, 60000));
             EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Before"));
-            editor->nameField()->selectAll();
-            QTest::keyClicks(editor->nameField(), QStringLiteral("After"));
+            if (video) {
+                ASSERT_TRUE(editor->kindPullDown()->selectItemWithTag(10));
+                editor->seasonField()->setText(QStringLiteral("2"));
+                editor->episodeField()->setText(QStringLiteral("5"));
+                editor->nameField()->selectAll();
+                QTest::keyClicks(editor->nameField(), QStringLiteral("The Show"));
+            }
+            QTest::mouseClick(editor->searchButton(), Qt::LeftButton);
+            ASSERT_TRUE(TestWait::until([&] { return !editor->tableDataSource().isEmpty(); }, 30000));
+            ASSERT_TRUE(TestWait::until([&] { return !editor->artworkView()->image().isNull(); }, 30000));
+            EXPECT_EQ(editor->nameField()->text(), video ? QStringLiteral("The Show") : QStringLiteral("New Song"));
+            ASSERT_TRUE(editor->actionButton()->isEnabled());
             ModalWait::whenShown<MGMessageBox>([](MGMessageBox& box) { box.done(1); });
             QTest::mouseClick(editor->actionButton(), Qt::LeftButton);
             saved = TestWait::until([&] { return editor->mediaFileStatu() == 6; }, 60000);
@@ -200,8 +236,19 @@ TEST(ToolboxPage, TheTabShowsTheTilesAndTheyOpenTheTools)
         clickTile(hub->toolboxItem(ToolBoxToolFixMetadata));
         EXPECT_TRUE(saved);
         EXPECT_TRUE(metaData.editor()->isCanceled());
-        EXPECT_EQ(TagFixtures::probedTags(file).value(QStringLiteral("title")).toString(), QStringLiteral("After"));
+        const QVariantMap tags = TagFixtures::probedTags(file);
+        if (video) {
+            EXPECT_EQ(tags.value(QStringLiteral("title")).toString(), QStringLiteral("Pilot"));
+            EXPECT_EQ(tags.value(QStringLiteral("show")).toString(), QStringLiteral("The Show"));
+            EXPECT_EQ(tags.value(QStringLiteral("season_number")).toString(), QStringLiteral("2"));
+            EXPECT_EQ(tags.value(QStringLiteral("episode_sort")).toString(), QStringLiteral("5"));
+        } else {
+            EXPECT_EQ(tags.value(QStringLiteral("title")).toString(), QStringLiteral("New Song"));
+            EXPECT_EQ(tags.value(QStringLiteral("artist")).toString(), QStringLiteral("New Band"));
+        }
+        EXPECT_EQ(TagFixtures::attachedPictures(file), 1);
     }
+    UserDefaults::standard().removeObject(kMetaDataCatalogueURLKey);
 
     // "VR Converter" opens the converter, which converts the chosen file.
     int windows = 0;
