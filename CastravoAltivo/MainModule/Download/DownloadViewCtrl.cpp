@@ -18,6 +18,7 @@
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
+#include "MainModule/Download/IDownloadedList.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/NotificationCenter.h"
@@ -148,6 +149,11 @@ void DownloadViewCtrl::buildView()
     m_stateInfoLable = makeLabel(m_buttonBox, QString());
     m_searchField = new SearchField(m_buttonBox);
     m_searchField->resize(220, 26);
+    connect(m_deleteItemBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::deleteItem);
+    connect(m_openItemPathBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::openItem);
+    connect(m_converterItemBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::converterItem);
+    connect(m_transferItemBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::transferItem);
+    setDownloadedList(nullptr);
 
     page->installEventFilter(this);
 }
@@ -366,6 +372,55 @@ QString DownloadViewCtrl::finishedFileOfUrl(const QString&) const
 bool DownloadViewCtrl::selectFinishedItemByUrl(const QString&)
 {
     return false;
+}
+
+// ---- the button band
+
+void DownloadViewCtrl::setDownloadedList(IDownloadedList* list)
+{
+    m_downloadedList = list;
+    if (list) {
+        list->setSearchFeild(m_searchField);
+    }
+    for (MGHoverButton* button : {m_deleteItemBtn, m_openItemPathBtn, m_converterItemBtn, m_transferItemBtn}) {
+        button->setEnabled(list != nullptr);
+    }
+}
+
+void DownloadViewCtrl::deleteItem()
+{
+    if (m_downloadedList) {
+        m_downloadedList->deleteItem();
+    }
+}
+
+void DownloadViewCtrl::openItem()
+{
+    if (m_downloadedList) {
+        m_downloadedList->showInFinder();
+    }
+}
+
+void DownloadViewCtrl::converterItem()
+{
+    if (m_downloadedList) {
+        m_downloadedList->addToConverterItem();
+    }
+}
+
+void DownloadViewCtrl::transferItem()
+{
+    if (m_downloadedList) {
+        m_downloadedList->transferItem();
+    }
+}
+
+void DownloadViewCtrl::downloadedItemCountDidChange()
+{
+    if (m_downloadedList && !m_downloading->view()->isVisible()) {
+        const uint64_t count = m_downloadedList->displayItemCount();
+        setStateInfoLable(count < 1 ? QString() : localized("%1 items").arg(qulonglong(count)));
+    }
 }
 
 // ---- the lists' messages

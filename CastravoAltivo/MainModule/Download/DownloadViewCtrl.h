@@ -19,6 +19,7 @@
 class BackgroundView;
 class CMMenu;
 class DownloadingViewCtr;
+class IDownloadedList;
 class MGHoverButton;
 class MGPopupButton;
 class QLabel;
@@ -71,6 +72,16 @@ public:
     bool isHasTask() const override;
     // The record button exists and is disabled (a recording runs); no recorder exists here.
     bool isRecording() const override;
+
+    // ---- the button band: the finished list's commands (nothing without a list)
+    // Not owned; null takes it away.
+    void setDownloadedList(IDownloadedList* list);
+    void deleteItem();
+    void openItem();
+    void converterItem();
+    void transferItem();
+    // The finished list's count changed.
+    void downloadedItemCountDidChange();
 
     // ---- link intake
     void pasteUrl();
@@ -160,6 +171,7 @@ private:
 
     QPointer<QWidget> m_view;
     std::unique_ptr<DownloadingViewCtr> m_downloading;
+    IDownloadedList* m_downloadedList = nullptr;
     BackgroundView* m_headBox = nullptr;
     MGPopupButton* m_psateUrlBtn = nullptr;
     MGHoverButton* m_startAllTaskBtn = nullptr;

@@ -16,6 +16,7 @@
 #include "MainModule/Download/BatchURLWndCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
+#include "MainModule/Download/IDownloadedList.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "Menvoy/CMMenu.h"
@@ -455,4 +456,37 @@ TEST_F(DownloadPage, UnreachedOperations)
     page->recordDidEnd(QStringLiteral("/tmp/none.mp4"));
     EXPECT_FALSE(page->isRecording());
     EXPECT_TRUE(page->btnRecord()->isHidden());
+}
+
+namespace {
+
+// A finished list that notes which command the page sent it.
+struct RecordingDownloadedList : IDownloadedList {
+    QStringList calls;
+    uint64_t count = 0;
+    SearchField* search = nullptr;
+    void setSearchFeild(SearchField* field) override { search = field; }
+    void deleteItem() override { calls << QStringLiteral("deleteItem"); }
+    void showInFinder() override { calls << QStringLiteral("showInFinder"); }
+    void addToConverterItem() override { calls << QStringLiteral("addToConverterItem"); }
+    void transferItem() override { calls << QStringLiteral("transferItem"); }
+    uint64_t displayItemCount() const override { return count; }
+};
+
+} // namespace
+
+TEST_F(DownloadPage, TheButtonBandSendsItsCommandsToTheFinishedList)
+{
+    EXPECT_FALSE(page->deleteItemBtn()->isEnabled()); // no finished list yet
+    RecordingDownloadedList finished;
+    page->setDownloadedList(&finished);
+    EXPECT_EQ(finished.search, page->searchField());
+    for (MGHoverButton* button :
+         {page->deleteItemBtn(), page->openItemPathBtn(), page->converterItemBtn(), page->transferItemBtn()}) {
+        EXPECT_TRUE(button->isEnabled());
+        click(button);
+    }
+    EXPECT_EQ(finished.calls, (QStringList{QStringLiteral("deleteItem"), QStringLiteral("showInFinder"),
+                                           QStringLiteral("addToConverterItem"), QStringLiteral("transferItem")}));
+    page->setDownloadedList(nullptr);
 }
