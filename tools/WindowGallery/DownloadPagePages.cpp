@@ -33,6 +33,11 @@ bool renderDownloadPage(const QString& output)
         page.view()->show();
         page.startShowView();
         shots.append({QStringLiteral("Download page, Downloading"), galleryShot(page.view())});
+        // A finished download while Downloading shows: the red dot on Finished.
+        page.downloadedBtn()->setDrawRedOval(true);
+        shots.append({QStringLiteral("Download page, a download just finished"), galleryShot(page.view())});
+        page.switchDispalyContent(page.downloadedBtn());
+        shots.append({QStringLiteral("Download page, Finished"), galleryShot(page.view())});
         page.view()->hide();
     }
     DownloadingViewCtr::setDispatcherFactory({});

@@ -4,6 +4,8 @@
 
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "MainModule/Edit/Effect/AudioViewController.h"
+#include "MainModule/Edit/Effect/CropViewController.h"
+#include "MainModule/Edit/Effect/CropWindow/CropWindow.h"
 #include "MainModule/Edit/Effect/EffectWindowController.h"
 #include "MainModule/Edit/Effect/WatermarkViewController.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
@@ -11,8 +13,10 @@
 
 #include "Questrel/IM_MediaItem.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QSlider>
@@ -127,6 +131,39 @@ bool renderEditAudioPage(const QString& output)
         galleryRunEvents(400);
         rows.append({QStringLiteral("Edit window, Audio tab: volume 130, \"Theme tune.mp3\" replaces the sound"),
                      edit.window()->grab().toImage()});
+    });
+    return ran && rows.size() == 2 && galleryColumn(rows).save(output);
+}
+
+bool renderEditCropPage(const QString& output)
+{
+    QTemporaryDir folder;
+    const auto item = galleryClip(folder);
+    if (!item) {
+        return false;
+    }
+    const tagRECT crop{60, 30, 260, 150};
+    item->setCropRect(&crop);
+    QList<QPair<QString, QImage>> rows;
+    const bool ran = runEditWindow(item, EffectWindowController::kTypeCrop, [&](EffectWindowController& edit) {
+        rows.append(
+            {QStringLiteral("Crop pane, 200 x 120 of 320 x 180 dimmed around"), edit.window()->grab().toImage()});
+        // The top-right handle dragged in by a quarter of the picture.
+        if (CropWindow* overlay = edit.cropWindow()) {
+            QWidget* border = overlay->border();
+            const QPoint from(border->width() - 3, 3);
+            auto send = [border](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(at), border->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+                QApplication::sendEvent(border, &event);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseMove, from + QPoint(-60, 30), Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, from + QPoint(-60, 30), Qt::LeftButton, Qt::NoButton);
+        }
+        galleryRunEvents(600);
+        rows.append({QStringLiteral("The top-right handle dragged in"), edit.window()->grab().toImage()});
+        // The gallery keeps no edit.
+        edit.cropPane()->undoChanges();
     });
     return ran && rows.size() == 2 && galleryColumn(rows).save(output);
 }

@@ -6,3 +6,6 @@
 // replacement MP3 loaded, the volume raised), over a 10 s clip.
 bool renderEditWatermarkPage(const QString& output);
 bool renderEditAudioPage(const QString& output);
+// The edit window on its Crop pane, the overlay dimming around a cropped rectangle, and the
+// rectangle dragged.
+bool renderEditCropPage(const QString& output);

@@ -9,7 +9,9 @@
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
 #include "DownloadPagePages.h"
+#include "DownloadedPage.h"
 #include "DownloadingPage.h"
+#include "EditWindowPage.h"
 #include "FlyInPage.h"
 #include "FormatsPage.h"
 #include "Foundation/CocoaAdditions/AttributedString.h"
@@ -37,18 +39,18 @@
 #include "MainModule/AppEntry/AppIdentity.h"
 #include "MainWindowPage.h"
 #include "MediaListPage.h"
+#include "PlayerPage.h"
 #include "PreferencesPage.h"
 #include "RowsPage.h"
 #include "SettingsPage.h"
 #include "ShellPage.h"
-#include "PlayerPage.h"
 #include "TimelinePage.h"
 #include "ToolboxPage.h"
 #include "EditPanePages.h"
 #include "EditEffectPage.h"
-#include "EditWindowPage.h"
-#include "TrimPage.h"
+#include "EditSubtitlePage.h"
 #include "TransferPages.h"
+#include "TrimPage.h"
 #include "VRModePage.h"
 #include "VideoCompressPage.h"
 
@@ -111,15 +113,18 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("trim"), renderTrimPage},
                                              {QStringLiteral("player"), renderPlayerPage},
                                              {QStringLiteral("downloading"), renderDownloadingPage},
+                                             {QStringLiteral("downloaded"), renderDownloadedPage},
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
                                              {QStringLiteral("download-page"), renderDownloadPage},
                                              {QStringLiteral("link-intake"), renderLinkIntakePage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("edit-window"), renderEditWindowPage},
+                                             {QStringLiteral("edit-crop"), renderEditCropPage},
                                              {QStringLiteral("edit-watermark"), renderEditWatermarkPage},
                                              {QStringLiteral("edit-audio"), renderEditAudioPage},
                                              {QStringLiteral("edit-effect"), renderEditEffectPage},
+                                             {QStringLiteral("edit-subtitle"), renderEditSubtitlePage},
                                              {QStringLiteral("metadata-editor"), renderMetaDataEditorPage}};
     const PageRenderer page = argc == 3 ? pages.value(QString::fromLocal8Bit(argv[1])) : nullptr;
     if (argc != 2 && !page) {

@@ -7,7 +7,7 @@
 #include "DataModule/Download/Model/DataBaseManager.h"
 #include "Foundation/Common/CommonConstants.h"
 #include "Foundation/Common/CommonFunUI.h"
-#include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
+#include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "Platform/PlacedFile.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ QStringList knownFolders(const QStringList& extraFolders)
     }
     add(DataBaseManager::workFolder());
     add(DataBaseManager::thumbnailFolder());
-    add(ConverteredViewCtrl::thumbnailFolder());
+    add(MediaListFiles::thumbnailFolder());
     add(QFileInfo(AccountManager::defaultJsonPath(CommonFunUI::bundleForKey(kInfoPlistBundleIdentifier).toString()))
             .absolutePath());
     for (const QString& folder : extraFolders) {

@@ -20,6 +20,10 @@ namespace MainWindowHandOff {
 inline const QString kAddToConverterNotification = QStringLiteral("AddToConverterNotification");
 // Object: a DownloadedItemList for the Transfer page; user info may hold kAminFrame.
 inline const QString kAddToTransferNotification = QStringLiteral("AddToTransferNotification");
+// Object: a DownloadedItemList for a disc-burning page and for an edit window; nothing observes
+// either yet.
+inline const QString kAddToBurnNotification = QStringLiteral("AddToBurnNotification");
+inline const QString kAddToEditNotification = QStringLiteral("AddToEditNotification");
 // No object: the Convert page's import menu asks for the device or the camcorder window.
 inline const QString kAddMediaItemFromMobileDevicesNotification =
     QStringLiteral("AddMediaItemFromMobileDevicesNotification");

@@ -121,7 +121,7 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     m_convertingViewCtrl->setHandOffServices(std::move(handOffs));
     m_converteredViewCtrl = std::make_unique<ConverteredViewCtrl>();
     ConverteredListServices convertedServices;
-    convertedServices.play = [list = m_converteredViewCtrl.get()](const ConvertedPlayItem& item) {
+    convertedServices.play = [list = m_converteredViewCtrl.get()](const MediaListFiles::PlayItem& item) {
         MediaPlayerWinCtrl& player = MediaPlayerWinCtrl::shared();
         player.setListDelegate(list);
         player.playItem(MediaPlayerItem::playItemWithFilePath(item.filePath, item.subtitles));

@@ -16,9 +16,9 @@
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
+#include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
-#include "MainModule/Download/IDownloadedList.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/NotificationCenter.h"
@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,6 +40,27 @@ QString localized(const char* text)
 }
 
 constexpr int kMargin = 16;
+constexpr int kTabHeight = 40;
+constexpr int kTabMargin = 4;
+
+// A tab button in its three-part slice.
+void styleTab(MGHoverButton* button, const QString& slice)
+{
+    button->setDrawMode(1);
+    button->setImageName(QStringLiteral("window"));
+    button->setNormalSliceName(slice);
+    button->setHoverSliceName(slice);
+    button->setDownSliceName(slice);
+    button->setDisableSliceName(slice);
+    button->setTextColor(ThemeColor::color_CACACA());
+    button->update();
+}
+
+QString itemsText(uint64_t count)
+{
+    return count < 1 ? QString()
+                     : localized("%d items").replace(QLatin1String("%d"), QString::number(qulonglong(count)));
+}
 
 QLabel* makeLabel(QWidget* parent, const QString& text)
 {
@@ -58,6 +80,11 @@ DownloadViewCtrl::DownloadViewCtrl(QObject* parent) : QObject(parent), m_clock(&
 {
     m_downloading = std::make_unique<DownloadingViewCtr>();
     m_downloading->setDelegate(this);
+    m_downloaded = std::make_unique<DownloadedViewCtrl>();
+    m_downloaded->setDelegate(this);
+    // A playlist's head row counts its members that have finished.
+    m_downloading->setFinishedCountProvider(
+        [this](const QString& playlistID) { return int32_t(m_downloaded->getPlaylistCountByID(playlistID)); });
     buildView();
     awakeFromNib();
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -74,10 +101,14 @@ DownloadViewCtrl::~DownloadViewCtrl()
         FormatSelector::sharedFormatSelector().setDelegate(nullptr);
     }
     // The lists' views are children of ours: take them back so each owner deletes its own.
-    if (m_downloading && m_downloading->view()) {
-        m_view->removeEventFilter(this);
-        m_downloading->view()->setParent(nullptr);
+    m_view->removeEventFilter(this);
+    for (QWidget* list :
+         {m_downloading ? m_downloading->view() : nullptr, m_downloaded ? m_downloaded->view() : nullptr}) {
+        if (list) {
+            list->setParent(nullptr);
+        }
     }
+    m_downloaded.reset();
     m_downloading.reset();
     delete m_view.data();
 }
@@ -130,8 +161,16 @@ void DownloadViewCtrl::buildView()
     connect(m_oneConverterBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::oneClickConverter);
     m_headerLineBox = new BackgroundView(page);
 
+    m_tabBox = new BackgroundView(page);
+    m_downloadingBtn = new MGHoverButton(m_tabBox);
+    m_downloadedBtn = new MGHoverButton(m_tabBox);
+    connect(m_downloadingBtn, &QAbstractButton::clicked, this, [this] { switchDispalyContent(m_downloadingBtn); });
+    connect(m_downloadedBtn, &QAbstractButton::clicked, this, [this] { switchDispalyContent(m_downloadedBtn); });
+
     m_bodyBox = new BackgroundView(page);
-    m_downloading->view()->setParent(m_bodyBox);
+    m_bodyStack = new QStackedWidget(m_bodyBox);
+    m_bodyStack->addWidget(m_downloading->view());
+    m_bodyStack->addWidget(m_downloaded->view());
 
     m_buttonBox = new BackgroundView(page);
     m_deleteItemBtn = new MGHoverButton(m_buttonBox);
@@ -153,7 +192,6 @@ void DownloadViewCtrl::buildView()
     connect(m_openItemPathBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::openItem);
     connect(m_converterItemBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::converterItem);
     connect(m_transferItemBtn, &QAbstractButton::clicked, this, &DownloadViewCtrl::transferItem);
-    setDownloadedList(nullptr);
 
     page->installEventFilter(this);
 }
@@ -185,10 +223,20 @@ void DownloadViewCtrl::awakeFromNib()
     m_btnLightning->setToolTip(localized("Turbo Mode"));
     m_btnTimeSchedule->setToolTip(localized("After Tasks"));
 
+    m_downloaded->setSearchFeild(m_searchField);
+    m_downloadingBtn->setText(localized("Downloading"));
+    m_downloadedBtn->setText(localized("Finished"));
+    for (MGHoverButton* tab : {m_downloadingBtn, m_downloadedBtn}) {
+        tab->resize(tab->fontMetrics().horizontalAdvance(tab->text()) + 2 * kTabMargin + 24, 28);
+    }
+
     // No recorder exists here: the button stays hidden and enabled (isRecording answers NO).
     m_btnRecord->hide();
     layoutView();
     theme();
+    // Finished first when nothing downloads and something has finished.
+    const bool finishedFirst = m_downloading->tasksCount() == 0 && !m_downloaded->downloadedNodeArr().isEmpty();
+    switchDispalyContent(finishedFirst ? m_downloadedBtn : m_downloadingBtn);
 }
 
 // Frames, top to bottom: the header band, the body, the button band. Left in the header: Paste
@@ -236,12 +284,15 @@ void DownloadViewCtrl::layoutView()
     }
     m_headerLineBox->setGeometry(0, kHeadHeight - 1, width, 1);
 
-    const int bodyTop = kHeadHeight;
+    // The tab pair, joined at the middle of the page.
+    m_tabBox->setGeometry(0, kHeadHeight, width, kTabHeight);
+    m_downloadingBtn->move(width / 2 - m_downloadingBtn->width(), centredY(kTabHeight, m_downloadingBtn));
+    m_downloadedBtn->move(width / 2, centredY(kTabHeight, m_downloadedBtn));
+
+    const int bodyTop = kHeadHeight + kTabHeight;
     const int bandTop = height - kButtonBandHeight;
     m_bodyBox->setGeometry(0, bodyTop, width, std::max(0, bandTop - bodyTop));
-    if (QWidget* list = m_downloading->view(); list && list->parentWidget() == m_bodyBox) {
-        list->setGeometry(m_bodyBox->rect());
-    }
+    m_bodyStack->setGeometry(m_bodyBox->rect());
 
     m_buttonBox->setGeometry(0, bandTop, width, kButtonBandHeight);
     x = kMargin;
@@ -265,7 +316,7 @@ bool DownloadViewCtrl::eventFilter(QObject* watched, QEvent* event)
 
 void DownloadViewCtrl::theme()
 {
-    for (BackgroundView* box : {m_headBox, m_buttonBox, m_bodyBox}) {
+    for (BackgroundView* box : {m_headBox, m_tabBox, m_buttonBox, m_bodyBox}) {
         box->setBackgroundColor(ThemeColor::darkerBoxContentColor());
     }
     m_headBox->setBottomLineColor(ThemeColor::mediaInfoboxLineColor(), true);
@@ -303,6 +354,7 @@ void DownloadViewCtrl::theme()
         button->setButtonDisplayType(MGHoverButtonDisplayTypePage);
     }
 
+    setDownloadChangedImage(isShowingFinished());
     timeSchedulerValueDidChange(nullptr);
     reSetTurboBtn();
     resetOneConverterBtn();
@@ -321,20 +373,73 @@ QWidget* DownloadViewCtrl::view()
 
 void DownloadViewCtrl::startShowView()
 {
-    if (m_downloading->tableView()) {
-        m_downloading->tableView()->setFocus();
+    if (isShowingFinished()) {
+        if (DownloadTableView* table = m_downloaded->tableView()) {
+            table->setFocus();
+        }
+        m_downloaded->refreshDownloadedTableView();
+        downloadedItemCountDidChange();
+    } else {
+        if (DownloadTableView* table = m_downloading->tableView()) {
+            table->setFocus();
+        }
+        m_downloading->refreshDownloadingItem();
+        downloadItemCountDidChanged();
     }
-    m_downloading->refreshDownloadingItem();
 }
 
 void DownloadViewCtrl::changeToDownloadingView()
 {
-    m_downloading->view()->show();
+    switchDispalyContent(m_downloadingBtn);
+}
+
+bool DownloadViewCtrl::isShowingFinished() const
+{
+    return m_bodyStack && m_bodyStack->currentWidget() == m_downloaded->view();
+}
+
+void DownloadViewCtrl::setDownloadChangedImage(bool finishedActive)
+{
+    styleTab(m_downloadingBtn, finishedActive ? QStringLiteral("window-118_") : QStringLiteral("window-120_"));
+    styleTab(m_downloadedBtn, finishedActive ? QStringLiteral("window-128_") : QStringLiteral("window-129_"));
+}
+
+void DownloadViewCtrl::switchDispalyContent(MGHoverButton* button)
+{
+    const bool finished = button == m_downloadedBtn;
+    setDownloadChangedImage(finished);
+    if (finished) {
+        m_downloadedBtn->setDrawRedOval(false);
+    }
+    m_bodyStack->setCurrentWidget(finished ? m_downloaded->view() : m_downloading->view());
+    // The downloading tab's own controls show with it only.
     for (QWidget* widget : std::initializer_list<QWidget*>{m_startAllTaskBtn, m_pauseAllTaskBtn, m_turboTaskBtn,
                                                            m_lblTurboTask, m_boxLine, m_btnLightning}) {
-        widget->show();
+        widget->setVisible(!finished);
     }
-    downloadItemCountDidChanged();
+    startShowView();
+}
+
+// ---- the button band
+
+void DownloadViewCtrl::deleteItem()
+{
+    m_downloaded->deleteItem();
+}
+
+void DownloadViewCtrl::openItem()
+{
+    m_downloaded->showInFinder();
+}
+
+void DownloadViewCtrl::converterItem()
+{
+    m_downloaded->addToConverterItem();
+}
+
+void DownloadViewCtrl::transferItem()
+{
+    m_downloaded->transferItem();
 }
 
 void DownloadViewCtrl::addMediaDownloadTask(const QString& link, const QVariantMap& params)
@@ -350,7 +455,7 @@ void DownloadViewCtrl::addMediaDownloadTasks(const QList<QVariantMap>& entries, 
 
 bool DownloadViewCtrl::isHasTask() const
 {
-    return m_downloading->isAnyTaskRunning() || isRecording();
+    return m_downloading->isAnyTaskRunning() || m_downloaded->isHasConvertingTask() || isRecording();
 }
 
 bool DownloadViewCtrl::isRecording() const
@@ -364,74 +469,38 @@ QRect DownloadViewCtrl::windowFrame() const
     return window && window->isVisible() ? window->frameGeometry() : QRect();
 }
 
-QString DownloadViewCtrl::finishedFileOfUrl(const QString&) const
+QString DownloadViewCtrl::finishedFileOfUrl(const QString& link) const
 {
-    return {};
+    return m_downloaded->isUrlDownloaded(link);
 }
 
-bool DownloadViewCtrl::selectFinishedItemByUrl(const QString&)
+bool DownloadViewCtrl::selectFinishedItemByUrl(const QString& link)
 {
-    return false;
-}
-
-// ---- the button band
-
-void DownloadViewCtrl::setDownloadedList(IDownloadedList* list)
-{
-    m_downloadedList = list;
-    if (list) {
-        list->setSearchFeild(m_searchField);
+    // The finished list builds its shown rows when first shown: build them before looking.
+    m_downloaded->refreshDownloadedTableView();
+    if (!m_downloaded->seleteDownloadItemByUrl(link)) {
+        return false;
     }
-    for (MGHoverButton* button : {m_deleteItemBtn, m_openItemPathBtn, m_converterItemBtn, m_transferItemBtn}) {
-        button->setEnabled(list != nullptr);
-    }
-}
-
-void DownloadViewCtrl::deleteItem()
-{
-    if (m_downloadedList) {
-        m_downloadedList->deleteItem();
-    }
-}
-
-void DownloadViewCtrl::openItem()
-{
-    if (m_downloadedList) {
-        m_downloadedList->showInFinder();
-    }
-}
-
-void DownloadViewCtrl::converterItem()
-{
-    if (m_downloadedList) {
-        m_downloadedList->addToConverterItem();
-    }
-}
-
-void DownloadViewCtrl::transferItem()
-{
-    if (m_downloadedList) {
-        m_downloadedList->transferItem();
-    }
-}
-
-void DownloadViewCtrl::downloadedItemCountDidChange()
-{
-    if (m_downloadedList && !m_downloading->view()->isVisible()) {
-        const uint64_t count = m_downloadedList->displayItemCount();
-        setStateInfoLable(count < 1 ? QString() : localized("%1 items").arg(qulonglong(count)));
-    }
+    switchDispalyContent(m_downloadedBtn);
+    return true;
 }
 
 // ---- the lists' messages
 
 void DownloadViewCtrl::downloadItemCountDidChanged()
 {
-    if (!m_downloading->view()->isVisible()) {
+    if (isShowingFinished()) {
         return;
     }
-    const int count = m_downloading->tasksCount();
-    setStateInfoLable(count < 1 ? QString() : localized("%1 items").arg(count));
+    setStateInfoLable(itemsText(uint64_t(std::max(0, m_downloading->tasksCount()))));
+}
+
+void DownloadViewCtrl::downloadedItemCountDidChange()
+{
+    if (!m_bodyStack || !isShowingFinished()) {
+        return;
+    }
+    setStateInfoLable(itemsText(m_downloaded->displayItemCount()));
 }
 
 void DownloadViewCtrl::mediaDownloadTaskDidFinished(const std::shared_ptr<QVMediaDownloadTask>& task)
@@ -439,6 +508,10 @@ void DownloadViewCtrl::mediaDownloadTaskDidFinished(const std::shared_ptr<QVMedi
     ++m_finishedCount;
     IM_Logger::share().logInfo("download finished: %s",
                                qUtf8Printable(SecretRedaction::forLog(task ? task->targetFileName() : QString())));
+    if (!isShowingFinished()) {
+        m_downloadedBtn->setDrawRedOval(true);
+    }
+    m_downloaded->addNodeByMediaDownloadTask(task);
     downloadItemCountDidChanged();
 }
 
@@ -495,5 +568,6 @@ void DownloadViewCtrl::recordDidEnd(const QString& outFile)
 {
     m_btnRecord->setEnabled(true);
     m_searchField->setStringValue(QString());
-    IM_Logger::share().logInfo("recording ended: %s", qUtf8Printable(SecretRedaction::forLog(outFile)));
+    switchDispalyContent(m_downloadedBtn);
+    m_downloaded->loadScreenRecordMediaFile(outFile);
 }

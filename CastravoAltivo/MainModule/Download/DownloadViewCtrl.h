@@ -3,6 +3,7 @@
 #include "BasicModule/FormatSelector/FormatSelectorDelegate.h"
 #include "BasicModule/TimeScheduler/TimeSchedulerViewCtrlDelegate.h"
 #include "MainModule/AppEntry/IDownloadPage.h"
+#include "MainModule/Download/Downloaded/DownloadedViewCtrlDelegate.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtrDelegate.h"
 
 #include <QObject>
@@ -18,23 +19,25 @@
 
 class BackgroundView;
 class CMMenu;
+class DownloadedViewCtrl;
 class DownloadingViewCtr;
-class IDownloadedList;
 class MGHoverButton;
 class MGPopupButton;
 class QLabel;
+class QStackedWidget;
 class QWidget;
 class SearchField;
 
-// The Download page: the downloading list under its header band (Paste URL with its menu, Resume
-// All, Pause All, Delete All, the turbo switch, the one-click download-then-convert switch and the
-// after-tasks button) and the button band under the body. It takes links in (paste, the batch
-// dialog, drops on the list), validates them, asks before a link is downloaded again and hands
-// each to the downloading list, the only way to the download engine. It owns its lists and its
-// view, built in code. GUI thread.
+// The Download page: the downloading list and the finished list under the tabs "Downloading" and
+// "Finished", below the header band (Paste URL with its menu, Resume All, Pause All, Delete All, the
+// turbo switch, the one-click download-then-convert switch and the after-tasks button), and the
+// button band under the body (the finished list's commands, the count, the search field). It takes links in (paste, the
+// batch dialog, drops on the list), validates them, asks before a link is downloaded again and hands each to the
+// downloading list, the only way to the download engine. It owns its lists and its view, built in code. GUI thread.
 class DownloadViewCtrl : public QObject,
                          public IDownloadPage,
                          public DownloadingViewCtrDelegate,
+                         public DownloadedViewCtrlDelegate,
                          public FormatSelectorDelegate,
                          public TimeSchedulerViewCtrlDelegate {
     Q_OBJECT
@@ -57,6 +60,7 @@ public:
     ~DownloadViewCtrl() override;
 
     DownloadingViewCtr* downloadingViewCtr() const { return m_downloading.get(); }
+    DownloadedViewCtrl* downloadedViewCtrl() const { return m_downloaded.get(); }
     // Finished tasks so far, in order.
     int finishedCount() const { return m_finishedCount; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -73,15 +77,17 @@ public:
     // The record button exists and is disabled (a recording runs); no recorder exists here.
     bool isRecording() const override;
 
-    // ---- the button band: the finished list's commands (nothing without a list)
-    // Not owned; null takes it away.
-    void setDownloadedList(IDownloadedList* list);
+    // ---- the tabs: the list shown in the body, and the button that shows each
+    MGHoverButton* downloadingBtn() const { return m_downloadingBtn; }
+    MGHoverButton* downloadedBtn() const { return m_downloadedBtn; }
+    bool isShowingFinished() const;
+    void switchDispalyContent(MGHoverButton* button);
+
+    // ---- the button band: the finished list's commands
     void deleteItem();
     void openItem();
     void converterItem();
     void transferItem();
-    // The finished list's count changed.
-    void downloadedItemCountDidChange();
 
     // ---- link intake
     void pasteUrl();
@@ -133,6 +139,8 @@ public:
     // DownloadingViewCtrDelegate.
     void downloadItemCountDidChanged() override;
     void mediaDownloadTaskDidFinished(const std::shared_ptr<QVMediaDownloadTask>& task) override;
+    // DownloadedViewCtrlDelegate.
+    void downloadedItemCountDidChange() override;
     // FormatSelectorDelegate.
     void formatSelectorDidSelectItem(int32_t formatID) override;
     // TimeSchedulerViewCtrlDelegate.
@@ -162,6 +170,7 @@ private:
     void buildView();
     void awakeFromNib();
     void layoutView();
+    void setDownloadChangedImage(bool finishedActive);
     void handOver(const QString& link, int32_t type, bool isShowOptions, bool isNOPlaylist);
     QRect windowFrame() const;
     // The finished list's side of the duplicate test and of selecting a known link.
@@ -171,7 +180,11 @@ private:
 
     QPointer<QWidget> m_view;
     std::unique_ptr<DownloadingViewCtr> m_downloading;
-    IDownloadedList* m_downloadedList = nullptr;
+    std::unique_ptr<DownloadedViewCtrl> m_downloaded;
+    BackgroundView* m_tabBox = nullptr;
+    MGHoverButton* m_downloadingBtn = nullptr;
+    MGHoverButton* m_downloadedBtn = nullptr;
+    QStackedWidget* m_bodyStack = nullptr;
     BackgroundView* m_headBox = nullptr;
     MGPopupButton* m_psateUrlBtn = nullptr;
     MGHoverButton* m_startAllTaskBtn = nullptr;

@@ -7,6 +7,7 @@
 #include "Basterra/LoggedValue.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManager.h"
 #include "DataModule/Converter/Controller/LoadSubtitle/LoadSubtitleManagerDelegate.h"
+#include "DataModule/Converter/Controller/LoadSubtitle/SubtitleTrackTable.h"
 #include "DataModule/Converter/Controller/MediaItemViewCtrDelegate.h"
 #include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "Foundation/CocoaControl/Control/MGCheckButton.h"
@@ -40,11 +41,8 @@ QString localized(const char* text)
     return QCoreApplication::translate("Localizable", text);
 }
 
-// Languages of 10 or more characters keep their first 8, as the record's fields always did.
-QString fittedLanguage(const QString& language)
-{
-    return language.size() >= 10 ? language.left(8) : language;
-}
+using SubtitleTrackTable::fittedLanguage;
+using SubtitleTrackTable::nameWithoutExtension;
 
 // The languages as the source tags them (the record keeps at most 9 characters of each).
 QStringList sourceLanguages(const IM_MediaItem& item, bool audio)
@@ -71,21 +69,6 @@ QStringList sourceLanguages(const IM_MediaItem& item, bool audio)
         }
     }
     return langs;
-}
-
-QString nameWithoutExtension(const QString& path)
-{
-    return QFileInfo(path).completeBaseName();
-}
-
-// movie.fr.srt gives "fr"; movie.srt and movie.french.srt give nothing.
-QString languageFromFileName(const QString& path)
-{
-    const QStringList parts = QFileInfo(path).fileName().split(QLatin1Char('.'));
-    if (parts.size() >= 3 && parts.at(parts.size() - 2).size() <= 3) {
-        return parts.at(parts.size() - 2);
-    }
-    return {};
 }
 
 constexpr int kBoxHeight = 20;
@@ -572,56 +555,12 @@ void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_Medi
         return;
     }
     IM_MediaItem& item = *m_mediaItem;
-    // A file beside the source that fails its probe is not offered.
-    for (const QString& path : failedPaths) {
-        if (item.externalSubtitlePathArray().removeAll(path) > 0) {
-            IM_Logger::share().logError("%s: %s cannot be read as a subtitle, not added", __func__,
-                                        qUtf8Printable(LoggedValue::capped(path)));
-        }
-    }
-    tagMediaInfo& record = *item.mediaInfo();
-    const size_t before = record.externalSubtitles.size();
-    for (const auto& loaded : loadedItems) {
-        if (!loaded) {
-            continue;
-        }
-        const QString path = loaded->mediaPath();
-        const bool listed = std::any_of(record.externalSubtitles.begin(), record.externalSubtitles.end(),
-                                        [&](const tagExternalSubtitleEntry& entry) { return entry.path == path; });
-        if (listed) {
-            continue;
-        }
-        if (!tagMediaInfo::isValidPath(path)) {
-            IM_Logger::share().logError("%s: the path %s is longer than %d characters, not added", __func__,
-                                        qUtf8Printable(path), tagMediaInfo::kMaxPathLength);
-            continue;
-        }
-        const auto program = loaded->programInfo();
-        const SubPicStreamInfo* stream = program ? program->subPicStreamInfos.itemAtIndex(0) : nullptr;
-        if (!stream) {
-            // Nor one that holds no subtitle the engine reads.
-            IM_Logger::share().logError("%s: %s holds no subtitle that can be read, not added", __func__,
-                                        qUtf8Printable(LoggedValue::capped(path)));
-            item.externalSubtitlePathArray().removeAll(path);
-            continue;
-        }
-        tagExternalSubtitleEntry entry;
-        entry.path = path;
-        entry.track.programID = program->ID;
-        entry.track.streamID = stream->ID;
-        entry.track.fourCC = stream->fourCC;
-        entry.track.keep = 0;
-        entry.track.language =
-            fittedLanguage(stream->languageDesc.isEmpty() ? languageFromFileName(path) : stream->languageDesc);
-        record.externalSubtitles.push_back(entry);
-    }
-    if (item.externalSubtitlePathIndexInArray() >= item.externalSubtitlePathArray().size()) {
-        item.setExternalSubtitlePathIndexInArray(-1); // its file was left out
-    }
-    const size_t count = record.externalSubtitles.size();
-    if (count <= before) {
+    // A file beside the source that fails its probe, or holds no subtitle, is not offered.
+    if (SubtitleTrackTable::appendLoadedSubtitles(item, loadedItems, failedPaths) <= 0) {
         return;
     }
+    tagMediaInfo& record = *item.mediaInfo();
+
     item.setIndexOfSelectedSubtitle(-1);
     if (m_subtitleAutoLoad) {
         item.setExternalSubtitlePathIndexInArray(-1);
@@ -638,40 +577,13 @@ void MediaItemViewCtr::mediaLoaderDidEndLoad(const QList<std::shared_ptr<IM_Medi
     reloadSubtitleList();
 
     // Keep-all is offered when some track can be written out.
-    bool exportable = false;
-    for (tagSubtitleTrackEntry& track : record.subtitleTracks) {
-        track.keep = 0;
-        exportable = exportable || QVCodecTable::subtitleCanExport(track.fourCC);
-    }
-    if (!exportable) {
-        for (tagExternalSubtitleEntry& entry : record.externalSubtitles) {
-            entry.track.keep = 0;
-            if (QVCodecTable::subtitleCanExport(entry.track.fourCC)) {
-                exportable = true;
-                break;
-            }
-        }
-    }
-    m_ckbtnKeepAllSubtitle->setEnabled(item.formatSupportMultiTrack() && exportable);
+    SubtitleTrackTable::clearKeepFlags(record);
+    m_ckbtnKeepAllSubtitle->setEnabled(SubtitleTrackTable::keepAllAvailable(item));
 }
 
 bool MediaItemViewCtr::keepAllAvailable() const
 {
-    if (!m_mediaItem || !m_mediaItem->formatSupportMultiTrack() || m_isMerge) {
-        return false;
-    }
-    const tagMediaInfo& record = *m_mediaItem->mediaInfo();
-    for (const tagSubtitleTrackEntry& track : record.subtitleTracks) {
-        if (QVCodecTable::subtitleCanExport(track.fourCC)) {
-            return true;
-        }
-    }
-    for (const tagExternalSubtitleEntry& entry : record.externalSubtitles) {
-        if (QVCodecTable::subtitleCanExport(entry.track.fourCC)) {
-            return true;
-        }
-    }
-    return false;
+    return m_mediaItem && !m_isMerge && SubtitleTrackTable::keepAllAvailable(*m_mediaItem);
 }
 
 void MediaItemViewCtr::updateSubtitleChooserFromItem()
@@ -709,18 +621,6 @@ void MediaItemViewCtr::updateSubtitleChooserFromItem()
     }
 }
 
-namespace {
-void clearSubtitleFlags(tagMediaInfo& record)
-{
-    for (tagSubtitleTrackEntry& track : record.subtitleTracks) {
-        track.keep = 0;
-    }
-    for (tagExternalSubtitleEntry& entry : record.externalSubtitles) {
-        entry.track.keep = 0;
-    }
-}
-} // namespace
-
 void MediaItemViewCtr::selectNoSubtitle()
 {
     loadViewIfNeeded();
@@ -741,7 +641,7 @@ void MediaItemViewCtr::selectNoSubtitle()
     item.setIsKeepAllSubtitle(false);
     item.setUseExternalSubtitle(false);
     MediaItemExtended::isMediaItemLossless(item);
-    clearSubtitleFlags(*item.mediaInfo());
+    SubtitleTrackTable::clearKeepFlags(*item.mediaInfo());
     m_tvSubtitleList->clearSelection();
     reloadSubtitleList();
     askResetWhenFinish();
@@ -767,23 +667,7 @@ void MediaItemViewCtr::selectKeepAllSubtitle()
     item.setIsNoSubtitle(false);
     item.setIsKeepAllSubtitle(true);
     item.setUseExternalSubtitle(false);
-    tagMediaInfo& record = *item.mediaInfo();
-    bool any = false;
-    for (tagSubtitleTrackEntry& track : record.subtitleTracks) {
-        if (QVCodecTable::subtitleCanExport(track.fourCC)) {
-            track.keep = 1;
-            any = true;
-        }
-    }
-    for (tagExternalSubtitleEntry& entry : record.externalSubtitles) {
-        if (QVCodecTable::subtitleCanExport(entry.track.fourCC)) {
-            entry.track.keep = 1;
-            any = true;
-        }
-    }
-    if (any) {
-        record.bMultiTrack = 1;
-    }
+    SubtitleTrackTable::keepAllExportable(*item.mediaInfo());
     MediaItemExtended::isMediaItemLossless(item);
     m_tvSubtitleList->clearSelection();
     reloadSubtitleList();
@@ -798,21 +682,12 @@ void MediaItemViewCtr::reloadSubtitleList()
         return;
     }
     const IM_MediaItem& item = *m_mediaItem;
-    const QStringList& external = item.externalSubtitlePathArray();
-    const QStringList embedded = item.subtitleDescriptions();
-    const int e = static_cast<int>(external.size());
-    const int s = static_cast<int>(embedded.size());
-    int ticked = -1;
-    if (m_ckbtnNoSubtitle->state() != 1 && m_ckbtnKeepAllSubtitle->state() != 1) {
-        if (item.indexOfSelectedSubtitle() >= 0) {
-            ticked = s + e - 1 - item.indexOfSelectedSubtitle();
-        } else if (item.externalSubtitlePathIndexInArray() >= 0) {
-            ticked = e - 1 - item.externalSubtitlePathIndexInArray();
-        }
-    }
-    for (int row = 0; row < e + s; ++row) {
-        const QString text = row < e ? nameWithoutExtension(external.at(e - 1 - row)) : embedded.at(s - 1 - (row - e));
-        auto* entry = new QStandardItem(text);
+    const QStringList texts = SubtitleTrackTable::rowTexts(item);
+    const int ticked = m_ckbtnNoSubtitle->state() != 1 && m_ckbtnKeepAllSubtitle->state() != 1
+                           ? SubtitleTrackTable::choiceRow(item)
+                           : -1;
+    for (int row = 0; row < texts.size(); ++row) {
+        auto* entry = new QStandardItem(texts.at(row));
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         entry->setData(row == ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         entry->setForeground(ThemeColor::commonTextColor().color());
@@ -856,11 +731,10 @@ void MediaItemViewCtr::refreshTableView(int row)
 {
     loadViewIfNeeded();
     IM_MediaItem& item = *m_mediaItem;
-    const int e = static_cast<int>(item.externalSubtitlePathArray().size());
-    const int s = static_cast<int>(item.subtitleDescriptions().size());
+    const SubtitleTrackTable::Choice choice = SubtitleTrackTable::choiceForRow(item, row);
     bool changed = false;
-    if (row < e) {
-        const int target = e - 1 - row;
+    if (choice.external >= 0) {
+        const int target = choice.external;
         if (target != item.externalSubtitlePathIndexInArray()) {
             item.setIndexOfSelectedSubtitle(-1);
             item.setExternalSubtitlePathIndexInArray(target);
@@ -868,8 +742,8 @@ void MediaItemViewCtr::refreshTableView(int row)
             m_subtitlePullDown->setTitle(nameWithoutExtension(item.externalSubtitlePath()));
             changed = true;
         }
-    } else if (row < e + s) {
-        const int target = s - 1 - (row - e);
+    } else if (choice.embedded >= 0) {
+        const int target = choice.embedded;
         if (target != item.indexOfSelectedSubtitle()) {
             item.setIndexOfSelectedSubtitle(target);
             item.setExternalSubtitlePathIndexInArray(-1);
@@ -881,7 +755,7 @@ void MediaItemViewCtr::refreshTableView(int row)
     if (changed) {
         askResetWhenFinish();
     }
-    clearSubtitleFlags(*item.mediaInfo());
+    SubtitleTrackTable::clearKeepFlags(*item.mediaInfo());
     item.setIsNoSubtitle(false);
     item.setIsKeepAllSubtitle(false);
     m_ckbtnNoSubtitle->setState(0);
@@ -912,11 +786,5 @@ void MediaItemViewCtr::showTip(QWidget* sender, const QString& text)
     if (!m_tipViewCtrl) {
         m_tipViewCtrl = std::make_unique<TipsViewCtrl>();
     }
-    m_tipViewCtrl->setTips(text);
-    QWidget* tip = m_tipViewCtrl->view();
-    tip->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    const QSizeF size = m_tipViewCtrl->tipsSize();
-    tip->resize(static_cast<int>(size.width()) + 8, static_cast<int>(size.height()) + 8);
-    tip->move(sender->mapToGlobal(QPoint(0, -tip->height())));
-    tip->show();
+    m_tipViewCtrl->showTransientAbove(sender, text);
 }

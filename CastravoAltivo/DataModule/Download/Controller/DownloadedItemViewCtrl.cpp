@@ -3,6 +3,7 @@
 #include "DataModule/Converter/View/HMEditTitle.h"
 #include "DataModule/Download/Controller/DownloadedItemViewCtrlDelegate.h"
 #include "DataModule/Download/Controller/RowWidgets.h"
+#include "DataModule/Download/Model/DownloadModelConstants.h"
 #include "DataModule/Download/Model/DownloadNode.h"
 #include "DataModule/Download/Model/DownloadedItem.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
@@ -44,7 +45,6 @@ QString withCount(const QString& format, int32_t count)
 }
 
 const QString kCancelSlices = QStringLiteral("mainform-745,mainform-746,mainform-747,mainform-748");
-const QString kRefreshDisplay = QStringLiteral("RefreshDownlodedDisplayData");
 
 constexpr int kDefaultRowWidth = 860;
 // The box that holds the information line or the progress pane, and the title above it.
@@ -922,7 +922,7 @@ void DownloadedItemViewCtrl::clickDisclosure()
     group->setIsExtend(!group->isExtend());
     fill(m_playlistbox, group->isExtend() ? ThemeColor::mainBGColor().color() : QColor(Qt::transparent));
     resetActionView();
-    NotificationCenter::defaultCenter().postNotification(kRefreshDisplay);
+    NotificationCenter::defaultCenter().postNotification(kRefreshDownlodedDisplayData);
 }
 
 void DownloadedItemViewCtrl::startTransfer()

@@ -16,3 +16,7 @@ inline const QString kDoNotRemindDelete4Converted = QStringLiteral("kDoNotRemind
 inline const QString kDoNotRemindDeleteAll4Converted = QStringLiteral("kDoNotRemindDeleteAll4Converted");
 inline const QString kDoNotRemindDelete4Transfer = QStringLiteral("kDoNotRemindDelete4Transfer");
 inline const QString kDoNotRemindDeleteAll4Transfer = QStringLiteral("kDoNotRemindDeleteAll4Transfer");
+
+// Posted (no object) by a finished-downloads row whose playlist was expanded or collapsed; the
+// finished-downloads list rebuilds its rows.
+inline const QString kRefreshDownlodedDisplayData = QStringLiteral("RefreshDownlodedDisplayData");

@@ -475,11 +475,20 @@ void DownloadedItem::finishConvertAfterDoSomething(IM_ConvertTask& task)
         }
         setVideoSize(size);
     }
-    if (!DataBaseManager::defaultManager().updateDownloadedItem(*this)) {
+    if (!writeToStore()) {
         IM_Logger::share().logInfo("DownloadedItem converter: the store keeps no row %d for %s", downloadID(),
                                    qUtf8Printable(LoggedValue::capped(filePath())));
     }
     setStatus(5);
+}
+
+bool DownloadedItem::writeToStore()
+{
+    DataBaseManager& store = DataBaseManager::defaultManager();
+    if (downloadID() <= 0) {
+        return store.insertDownloadedItem(*this) > 0;
+    }
+    return store.updateDownloadedItem(*this);
 }
 
 void DownloadedItem::mediaConvertStartTask(IM_ConvertTask& /*task*/)
@@ -519,6 +528,16 @@ void DownloadedItem::mediaConvertWillExportToiTunes(IM_ConvertTask& /*task*/)
     IM_Logger::share().logInfo("mediaConvertWillExportToiTunes");
 }
 
+void DownloadedItem::clearRequestedStatus()
+{
+    // A run that did not succeed leaves nothing converting: delete, play and the after-tasks
+    // action must not keep waiting for it.
+    QMutexLocker lock(&m_mutex);
+    if (m_state.status == 1) {
+        m_state.status = 0;
+    }
+}
+
 void DownloadedItem::mediaConvertEndTask(IM_ConvertTask& task)
 {
     switch (task.state()) {
@@ -528,12 +547,14 @@ void DownloadedItem::mediaConvertEndTask(IM_ConvertTask& task)
         forgetConvertedFile();
         setConvertParam({});
         setTaskStateStr(QString());
+        clearRequestedStatus();
         break;
     case ConvertTaskStateFailed:
         IM_Logger::share().logInfo("DownloadedItem converter failed:%s",
                                    qUtf8Printable(LoggedValue::capped(filePath())));
         setTaskStatus(DownloadedItemTaskStatusFailed);
         forgetConvertedFile();
+        clearRequestedStatus();
         break;
     case ConvertTaskStateSucceeded:
         IM_Logger::share().logInfo("DownloadedItem converter Finished:%s",

@@ -130,6 +130,9 @@ public:
     // downloaded file's name and place (the download goes to the Trash only once the output is
     // there); the resolution and size follow the output; the store is updated; status 5.
     void finishConvertAfterDoSomething(IM_ConvertTask& task);
+    // Writes the record to "Library.db": inserted when it has no identifier yet (an earlier insert
+    // failed), else its row updated. False (logged by the store) when that fails.
+    bool writeToStore();
 
     // IM_ConvertTaskDelegate
     void mediaConvertStartTask(IM_ConvertTask& task) override;
@@ -181,6 +184,8 @@ private:
     static void releaseOnGuiThread(Listeners&& listeners);
     // Forgets the converted output of a failed or cancelled run; the file there is left alone.
     void forgetConvertedFile();
+    // A requested conversion (status 1) that ended without success is no longer requested.
+    void clearRequestedStatus();
     void detachFromTask(IM_ConvertTask* task);
 
     State m_state;

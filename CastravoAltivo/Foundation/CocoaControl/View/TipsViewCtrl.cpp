@@ -43,3 +43,15 @@ QSizeF TipsViewCtrl::tipsSize() const
     const QFontMetricsF metrics(m_lblTips->font());
     return metrics.boundingRect(QRectF(0, 0, kMaximumTipsWidth, 1e6), Qt::TextWordWrap, m_lblTips->text()).size();
 }
+
+void TipsViewCtrl::showTransientAbove(QWidget* sender, const QString& text)
+{
+    setTips(text);
+    m_view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    const QSizeF size = tipsSize();
+    m_view->resize(int(size.width()) + 8, int(size.height()) + 8);
+    if (sender) {
+        m_view->move(sender->mapToGlobal(QPoint(0, -m_view->height())));
+    }
+    m_view->show();
+}

@@ -21,6 +21,9 @@ public:
     void setTips(const QString& text);
     // The size the label's text needs.
     QSizeF tipsSize() const;
+    // Shows `text` in a transient pop-up (closed by the next click anywhere) sized to the text
+    // plus 8 points, standing on the top edge of `sender`.
+    void showTransientAbove(QWidget* sender, const QString& text);
 
 private:
     QPointer<QWidget> m_view;

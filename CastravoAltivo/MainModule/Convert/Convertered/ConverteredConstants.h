@@ -6,8 +6,6 @@
 inline const QString kConverterFinishItemFileName = QStringLiteral("ConverterFinishItem.plist");
 // Where an unreadable list file is kept aside before the next save replaces it.
 inline const QString kConverterFinishItemUnreadableSuffix = QStringLiteral(".unreadable");
-// The converted entries' thumbnails, in "<XDG data home>/Castravo" (no brand level).
-inline const QString kConvertedThumbnailFolderName = QStringLiteral("Thumbnail");
 
 // Posted by the media lists to hand records to the transfer page: object the list of records
 // (QList<std::shared_ptr<DownloadedItem>>), user info {"AminFrame": the fly-in start rectangle as

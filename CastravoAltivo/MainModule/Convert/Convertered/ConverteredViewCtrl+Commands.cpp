@@ -14,9 +14,10 @@
 #include "MainModule/Convert/Convertered/ConverteredConstants.h"
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 
-#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
 #include "MainModule/Download/Downloaded/MediaListActions.h"
+#include "MainModule/Download/Downloaded/MediaListFiles.h"
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Questrel/IM_MediaItem.h"
@@ -43,12 +44,6 @@ const char* const kDeleteTitle = "Delete";
 const char* const kDeleteAllTitle = "Delete All";
 const char* const kClearInvalidTitle = "Clear Invalid Files";
 const char* const kShowInFinderTitle = "Show in Finder";
-
-// Stored statuses during which an entry may not be deleted.
-bool isBusyStatus(int32_t status)
-{
-    return status == 1 || status == 2 || status == 4;
-}
 
 QString rectString(const QRect& rect)
 {
@@ -92,7 +87,7 @@ bool ConverteredViewCtrl::validateCMMenuItem(CMMenuItem* item)
             return false;
         }
         const auto record = selected.isEmpty() ? nullptr : selected.first()->downloadItem();
-        if ((isDelete || isDeleteAll) && record && isBusyStatus(record->status())) {
+        if ((isDelete || isDeleteAll) && record && MediaListActions::isBusyStatus(record->status())) {
             return false;
         }
     } else {
@@ -113,7 +108,7 @@ bool ConverteredViewCtrl::validateCMMenuItem(CMMenuItem* item)
     }
     if (isDeleteAll) {
         return std::none_of(m_displayItemArray.cbegin(), m_displayItemArray.cend(), [](const auto& node) {
-            return node->downloadItem() && isBusyStatus(node->downloadItem()->status());
+            return node->downloadItem() && MediaListActions::isBusyStatus(node->downloadItem()->status());
         });
     }
     return true;
@@ -160,7 +155,7 @@ void ConverteredViewCtrl::deleteThumbnail(const QString& path)
         return;
     }
     // A stored record may name any file: delete only our own thumbnails.
-    const QString folder = QFileInfo(thumbnailFolder()).canonicalFilePath();
+    const QString folder = QFileInfo(MediaListFiles::thumbnailFolder()).canonicalFilePath();
     const QFileInfo file(path);
     const QString canonical = file.canonicalFilePath();
     if (folder.isEmpty() || canonical.isEmpty() || !file.isFile() || !canonical.startsWith(folder + QLatin1Char('/'))) {
@@ -275,25 +270,6 @@ bool ConverteredViewCtrl::checkSelectedFilesExist(const std::shared_ptr<Download
 
 // ---- rename
 
-QString ConverteredViewCtrl::rightFileNameLength(const QString& name)
-{
-    return name.size() > kMaxFileNameLength ? name.left(kMaxFileNameLength) : name;
-}
-
-bool ConverteredViewCtrl::hasVisibleCharacters(const QString& name)
-{
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
-}
-
-bool ConverteredViewCtrl::isRightFileName(const QString& name)
-{
-    if (name.isNull() || !hasVisibleCharacters(name)) {
-        return false;
-    }
-    static const QString kForbidden = QStringLiteral("*|:\"<>?\\/");
-    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return kForbidden.contains(c); });
-}
-
 void ConverteredViewCtrl::renameTitle()
 {
     if (!m_tableview) {
@@ -319,8 +295,8 @@ void ConverteredViewCtrl::changeDidEnd(const std::shared_ptr<DownloadNode>& node
         return;
     }
     DownloadedItemViewCtrl* row = rowFor(node);
-    const QString name = title.isNull() ? QString() : rightFileNameLength(title);
-    if (isRightFileName(name)) {
+    const QString name = title.isNull() ? QString() : MediaListFiles::rightFileNameLength(title);
+    if (MediaListFiles::isRightFileName(name)) {
         const QString oldPath = record->filePath();
         const QString suffix = record->fileSuffix();
         // A file without an extension keeps having none.
@@ -338,7 +314,7 @@ void ConverteredViewCtrl::changeDidEnd(const std::shared_ptr<DownloadNode>& node
             }
         }
     } else if (!name.isNull()) {
-        if (hasVisibleCharacters(name)) {
+        if (MediaListFiles::hasVisibleCharacters(name)) {
             MGMessageBox::warning(
                 localized("A file name cannot contain any of the following characters:? \\ * | \u201c < > : /"),
                 localized("Invalid filename"), QString(), localized("OK"), QImage(), pageWindowFrame());
@@ -402,25 +378,8 @@ void ConverteredViewCtrl::playWillStart(const std::shared_ptr<DownloadNode>& nod
     }
     const QString path = node->downloadItem()->filePath();
     if (m_services.play) {
-        m_services.play({path, getExternalSubtitleWithFile(path)});
+        m_services.play({path, MediaListFiles::getExternalSubtitleWithFile(path)});
     }
-}
-
-QStringList ConverteredViewCtrl::getExternalSubtitleWithFile(const QString& mediaPath)
-{
-    const QString base = ModelPaths::fileNameWithoutExtension(mediaPath);
-    const QStringList extensions = IM_MediaItem::arrayOfSupportedExternalSubtitleExtensions();
-    const QDir folder(ModelPaths::deletingLastPathComponent(mediaPath));
-    QStringList found;
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (extensions.contains(ModelPaths::pathExtension(entry).toLower()) &&
-            ModelPaths::fileNameWithoutExtension(entry).startsWith(base)) {
-            found << folder.filePath(entry);
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return found;
 }
 
 std::shared_ptr<MediaPlayerItem> ConverteredViewCtrl::playItemAt(int64_t index) const

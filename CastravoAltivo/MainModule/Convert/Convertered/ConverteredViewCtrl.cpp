@@ -15,13 +15,12 @@
 #include "Foundation/CocoaControl/View/BackgroundView.h"
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/Common/GolobFun.h"
-#include "Foundation/GlobalDefine/AppPathConfiger.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/Convert/Convertered/ConverteredConstants.h"
+#include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
-#include "Platform/AppPaths.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/KeyedUnarchiver.h"
 #include "Platform/NotificationCenter.h"
@@ -47,8 +46,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <sys/stat.h>
-
 namespace {
 
 QString localized(const char* text)
@@ -61,25 +58,6 @@ QMutex& finishItemLock()
 {
     static QMutex lock;
     return lock;
-}
-
-// Rows placed beyond the visible ones on each side, so short scrolls show rows at once.
-constexpr int kRowMargin = 4;
-
-// Folds case and strips combining marks, so "É" and "e" compare equal.
-QString searchKey(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
-            category != QChar::Mark_Enclosing) {
-            out.append(c);
-        }
-    }
-    return out.toCaseFolded();
 }
 
 } // namespace
@@ -118,11 +96,6 @@ ConverteredViewCtrl::~ConverteredViewCtrl()
 QString ConverteredViewCtrl::defaultFinishedPlistPath()
 {
     return DataBaseManager::workFolder() + QLatin1Char('/') + kConverterFinishItemFileName;
-}
-
-QString ConverteredViewCtrl::thumbnailFolder()
-{
-    return AppPathConfiger::defaultZRKSupportPath() + QLatin1Char('/') + kConvertedThumbnailFolderName;
 }
 
 void ConverteredViewCtrl::setServices(ConverteredListServices services)
@@ -406,26 +379,6 @@ void ConverteredViewCtrl::onThumbnailEnd(const QString&, int64_t, int64_t)
     // Answers come with their media path (onThumbnailEndForMedia).
 }
 
-QString ConverteredViewCtrl::storeThumbnail(const QString& file)
-{
-    // Pictures of the user's videos: private, as the application's other folders are. A folder
-    // made open by an earlier version is closed too.
-    const QString folder = thumbnailFolder();
-    if (!AppPaths::makePrivateFolder(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
-        return file;
-    }
-    const QString target =
-        DownloadedItem::getUnUsedLocalFileName(folder + QLatin1Char('/') + QFileInfo(file).fileName());
-    // Made private before it is moved, so it is never readable by others under its new name.
-    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        !QFile::rename(file, target)) {
-        IM_Logger::share().logInfo("thumbnail %s could not be moved to %s", qUtf8Printable(LoggedValue::capped(file)),
-                                   qUtf8Printable(LoggedValue::capped(target)));
-        return file;
-    }
-    return target;
-}
-
 void ConverteredViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const QString& file, int64_t, int64_t)
 {
     if (file.isEmpty()) {
@@ -436,7 +389,7 @@ void ConverteredViewCtrl::onThumbnailEndForMedia(const QString& mediaPath, const
     if (picked.size() < 2 || !QFileInfo::exists(picked)) {
         return;
     }
-    const QString stored = storeThumbnail(picked);
+    const QString stored = MediaListFiles::storeThumbnail(picked);
     for (const auto& node : std::as_const(m_mediaItemArray)) {
         const auto& record = node->downloadItem();
         if (record && record->filePath() == mediaPath) {
@@ -461,21 +414,16 @@ QString ConverteredViewCtrl::getSearchStr() const
     return m_searchFeild ? m_searchFeild->stringValue().trimmed() : QString();
 }
 
-bool ConverteredViewCtrl::fileNameMatches(const QString& fileName, const QString& search)
-{
-    return searchKey(fileName).contains(searchKey(search));
-}
-
 void ConverteredViewCtrl::refreshConvertedTableView()
 {
     const QString search = getSearchStr();
     if (search.isEmpty()) {
         m_displayItemArray = m_mediaItemArray;
     } else {
-        const QString key = searchKey(search);
+        const QString key = MediaListFiles::searchKey(search);
         m_displayItemArray.clear();
         for (const auto& node : std::as_const(m_mediaItemArray)) {
-            if (searchKey(node->fileName()).contains(key)) {
+            if (MediaListFiles::searchKey(node->fileName()).contains(key)) {
                 m_displayItemArray.append(node);
             }
         }
@@ -504,15 +452,13 @@ void ConverteredViewCtrl::layoutEmptyView()
 int ConverteredViewCtrl::numberOfRowsInTableView(DownloadTableView*)
 {
     // The rows near the visible part get their widgets; the rest are made when scrolled to.
-    const int top = m_tableview ? m_tableview->rowAt(0) : -1;
-    m_firstPlacedRow = std::max(0, top) - kRowMargin;
+    m_rowWindow.begin(m_tableview);
     return int(m_displayItemArray.size());
 }
 
 QWidget* ConverteredViewCtrl::tableViewViewForRow(DownloadTableView* table, int row)
 {
-    const int visible = table ? table->viewport()->height() / kRowHeight + 1 : 0;
-    if (row < m_firstPlacedRow || row > m_firstPlacedRow + visible + 2 * kRowMargin) {
+    if (!m_rowWindow.isPlaced(table, row)) {
         return nullptr;
     }
     const auto node = shownNodeAt(row);
@@ -531,11 +477,7 @@ int ConverteredViewCtrl::tableViewHeightOfRow(DownloadTableView*, int)
 
 void ConverteredViewCtrl::placeRowWidgets()
 {
-    if (!m_tableview) {
-        return;
-    }
-    const int top = std::max(0, m_tableview->rowAt(0)) - kRowMargin;
-    if (top != m_firstPlacedRow) {
+    if (m_rowWindow.needsReload(m_tableview)) {
         m_tableview->reloadData();
     }
 }

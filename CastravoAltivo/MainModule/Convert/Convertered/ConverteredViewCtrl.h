@@ -7,6 +7,8 @@
 #include "DataModule/Download/View/DownloadTableViewMouseListener.h"
 #include "Foundation/CocoaControl/Cell/SearchField.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "MainModule/Download/Downloaded/MediaListActions.h"
+#include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/MediaPlayer/MediaPlayerListDelegate.h"
 #include "Menvoy/CMMenu.h"
 #include "Questrel/ThumbnailTarget.h"
@@ -33,17 +35,11 @@ class IM_MediaItem;
 class QWidget;
 struct QVLoadingInfo;
 
-// What the player gets of an entry: its file and the subtitle files beside it.
-struct ConvertedPlayItem {
-    QString filePath;
-    QStringList subtitles;
-};
-
 // What the converted list takes from outside; each has a working default and tests replace them.
 struct ConverteredListServices {
     // Plays an entry in the shared player window, with this list answering its previous / next
     // questions. No default: without a player nothing plays.
-    std::function<void(const ConvertedPlayItem& item)> play;
+    MediaListFiles::Play play;
     // Selects a file (or folder) in the file manager (CommonFunUI::showFileInFinder).
     std::function<void(const QString& path)> revealFile;
     // The delete confirmation: all shown entries or the selection; answers 0 to cancel
@@ -69,8 +65,6 @@ class ConverteredViewCtrl : public QObject,
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 81;
-    // Longest file name a rename keeps, in characters.
-    static constexpr int kMaxFileNameLength = 200;
 
     explicit ConverteredViewCtrl(QObject* parent = nullptr);
     ~ConverteredViewCtrl() override;
@@ -92,8 +86,6 @@ public:
     QString finishedPlistPath() const { return m_finishedPlistPath; }
     // "<XDG data home>/Ostrelle/Castravo/ConverterFinishItem.plist".
     static QString defaultFinishedPlistPath();
-    // "<XDG data home>/Castravo/Thumbnail".
-    static QString thumbnailFolder();
     DownloadTableView* tableView() const { return m_tableview.data(); }
     BackgroundView* emptyView() const { return m_viewDeviceStart; }
     QLabel* stateInfoLable() const { return m_stateInfoLable; }
@@ -107,17 +99,12 @@ public:
     void refreshConvertedTableView();
     // The search text, trimmed; empty for none.
     QString getSearchStr() const;
-    // Whether `fileName` holds `search`, ignoring letter case and diacritics.
-    static bool fileNameMatches(const QString& fileName, const QString& search);
 
     // ---- probing and thumbnails
     const QStringList& waitLoadArray() const { return m_waitLoadArray; }
     bool isLoading() const { return m_isLoading; }
     const QHash<QString, QString>& thumbnailDic() const { return m_thumbnailDic; }
     void loadNextConvertedFile();
-    // Moves a fetched thumbnail into the thumbnail folder under a free name; the old path when
-    // the move fails.
-    static QString storeThumbnail(const QString& file);
     void mediaLoaderDidEndLoad(const QVLoadingInfo& info);
     void addConvertedMediaItem(const std::shared_ptr<IM_MediaItem>& item);
     void onThumbnailEnd(const QString& path, int64_t time, int64_t programID) override;
@@ -143,11 +130,6 @@ public:
     void locateFile();
     void playVideo();
     void playButtonClick();
-    // The cut and the check of a new file name.
-    static QString rightFileNameLength(const QString& name);
-    static bool isRightFileName(const QString& name);
-    // Subtitle files beside `mediaPath` whose names begin with its own, sorted.
-    static QStringList getExternalSubtitleWithFile(const QString& mediaPath);
     void showActionViewForItem(const std::shared_ptr<DownloadNode>& node, int row);
     DownloadedActionViewCtrl* actionView() const { return m_downloadedActionViewCtrl; }
     MGHoverButton* playButton() const { return m_playButton.data(); }
@@ -179,8 +161,6 @@ private:
     // The shared hover views leave their row (hidden, without a parent).
     void takeBackActionView();
     void takeBackPlayButton();
-    // Something is left once every blank is removed.
-    static bool hasVisibleCharacters(const QString& name);
     DownloadNode::NodeList selectedNodes() const;
     std::shared_ptr<DownloadNode> shownNodeAt(int64_t index) const;
     int64_t indexOfShown(const DownloadNode* node) const;
@@ -216,6 +196,5 @@ private:
     bool m_listLoaded = false;
     int32_t m_nextFileID = 1;
     int64_t m_playingIndex = 0;
-    // The rows of the shown entries whose widgets the table holds now.
-    int m_firstPlacedRow = 0;
+    MediaListActions::RowWindow m_rowWindow{kRowHeight};
 };

@@ -2,12 +2,15 @@
 
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "DataModule/Download/Controller/DownloadedActionViewCtrl.h"
+#include "DataModule/Download/View/DownloadTableView.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,27 @@ void takeBackPlayButton(QWidget* playButton)
         playButton->hide();
         playButton->setParent(nullptr);
     }
+}
+
+bool isBusyStatus(int32_t status)
+{
+    return status == 1 || status == 2 || status == 4;
+}
+
+void RowWindow::begin(const DownloadTableView* table)
+{
+    m_first = std::max(0, table ? table->rowAt(0) : -1) - kMargin;
+}
+
+bool RowWindow::isPlaced(const DownloadTableView* table, int row) const
+{
+    const int visible = table ? table->viewport()->height() / m_rowHeight + 1 : 0;
+    return row >= m_first && row <= m_first + visible + 2 * kMargin;
+}
+
+bool RowWindow::needsReload(const DownloadTableView* table) const
+{
+    return table && std::max(0, table->rowAt(0)) - kMargin != m_first;
 }
 
 } // namespace MediaListActions

@@ -2,6 +2,7 @@
 
 #include "BasicModule/FormatSelector/FSTabIndicator.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
+#include "DataModule/Converter/Model/External/IM_MediaItem+Extended.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBar.h"
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
@@ -10,9 +11,13 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 #include "MainModule/Edit/Effect/AudioViewController.h"
+#include "MainModule/Edit/Effect/CropViewController.h"
+#include "MainModule/Edit/Effect/CropWindow/CropWindow.h"
 #include "MainModule/Edit/Effect/EffectViewController.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
+#include "MainModule/Edit/Effect/SubtitleViewController.h"
 #include "MainModule/Edit/Effect/WatermarkViewController.h"
+#include "MainModule/Edit/Player/PlayerBackgroundView.h"
 #include "MainModule/Edit/Player/PlayerViewController.h"
 
 #include "Basterra/IM_Logger.h"
@@ -28,6 +33,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -83,6 +89,13 @@ EffectWindowController::~EffectWindowController()
     if (m_toolBar) {
         m_toolBar->setDelegate(nullptr);
     }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    if (m_cropWindow) {
+        m_cropWindow->setCropDelegate(nullptr);
+        delete m_cropWindow;
+    }
     for (auto& pane : m_panes) {
         if (pane) {
             pane->setDelegate(nullptr);
@@ -102,8 +115,10 @@ EffectWindowController::~EffectWindowController()
 // Made in the order Crop, Effect, Watermark, Subtitle, Audio; a slot left empty shows an empty page.
 void EffectWindowController::createPanes()
 {
+    m_panes.at(0) = std::make_unique<CropViewController>();
     m_panes.at(1) = std::make_unique<EffectViewController>();
     m_panes.at(2) = std::make_unique<WatermarkViewController>();
+    m_panes.at(3) = std::make_unique<SubtitleViewController>();
     m_panes.at(4) = std::make_unique<AudioViewController>();
 }
 
@@ -347,6 +362,17 @@ void EffectWindowController::loadMediaItem(const std::shared_ptr<IM_MediaItem>& 
         }
     }
     m_window->setWindowTitle(QStringLiteral("%1 - %2").arg(tr("Edit"), item->dstTitle()));
+    if (!m_cropWindow) {
+        m_cropWindow = new CropWindow;
+        m_cropWindow->setCropDelegate(this);
+        // The picture takes its place with its first frame, after the tab's action ran.
+        m_cropWindow->setOnViewChanged([this] { refreshCropWindowMapping(false); });
+        placeCropWindowOverView(originalPictureView());
+        m_window->installEventFilter(this);
+    }
+    m_cropWindow->setOriginVideoSize(QSizeF(item->width(), item->height()));
+    m_cropWindow->setDesVideoSize(MediaItemExtended::dstResolutionSize(*item));
+    m_cropWindow->raise();
     m_playerReady = false;
     m_readyTimer.start(m_readyDelayMs);
 }
@@ -386,6 +412,7 @@ bool EffectWindowController::toolBarShouldSelectItem(QVToolBar*, QVToolBarItem*)
         if (IM_EffectPlayer* player = m_playerCtrl->effectPlayer()) {
             player->setWatermarkRectViewMode(0);
         }
+        hideCropWindow();
     }
     return true;
 }
@@ -406,10 +433,149 @@ void EffectWindowController::runTabAction(int tag)
         return;
     }
     ++m_tabActions.at(size_t(tag));
+    if (tag == kTypeCrop - 1) {
+        placeCropWindowOverView(originalPictureView());
+    } else if (tag == kTypeWatermark - 1) {
+        // The Watermark pane shows the overlay itself, through WatermarkSetCropWindow.
+        placeCropWindowOverView(outputPictureView());
+    }
     showPaneInBox(tag);
+    if (tag == kTypeCrop - 1) {
+        if (m_cropWindow) {
+            m_cropWindow->setCropMode(CropWindow::kCropModeCrop);
+            m_cropWindow->setHidden(false);
+        }
+        if (IM_EffectPlayer* player = m_playerCtrl->effectPlayer()) {
+            player->setCropRectViewMode(1);
+        }
+        refreshCropWindowMapping();
+    } else if (tag != kTypeWatermark - 1) {
+        hideCropWindow();
+    }
     if (EffectWindowPane* pane = m_panes.at(size_t(tag)).get()) {
         pane->paneDidShow();
     }
+}
+
+// ---- crop overlay
+
+CropViewController* EffectWindowController::cropPane() const
+{
+    return dynamic_cast<CropViewController*>(pane(kTypeCrop - 1));
+}
+
+QWidget* EffectWindowController::originalPictureView() const
+{
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    return player && player->sourcePlayerView() ? player->sourcePlayerView() : m_playerCtrl->sourcePlayerView();
+}
+
+QWidget* EffectWindowController::outputPictureView() const
+{
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    return player && player->playerView() ? player->playerView() : m_playerCtrl->outputView();
+}
+
+void EffectWindowController::placeCropWindowOverView(QWidget* view)
+{
+    if (!m_cropWindow || !view) {
+        return;
+    }
+    // A child of the preview, the overlay moves with the window by itself; no window of its own
+    // is kept over the picture, so the player's high-level window has nothing to follow.
+    m_cropWindow->placeOverView(view);
+}
+
+void EffectWindowController::hideCropWindow()
+{
+    if (m_cropWindow) {
+        m_cropWindow->setHidden(true);
+    }
+}
+
+void EffectWindowController::refreshCropWindowMapping(bool force)
+{
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    if (!m_cropWindow || !player) {
+        return;
+    }
+    const bool crop = m_cropWindow->cropMode() == CropWindow::kCropModeCrop && selectedTag() == kTypeCrop - 1;
+    const bool watermark =
+        m_cropWindow->cropMode() == CropWindow::kCropModeWatermark && selectedTag() == kTypeWatermark - 1;
+    if (!crop && !watermark) {
+        return;
+    }
+    const tagRECT region = player->getImageDisplayRegion(crop ? 1 : 0);
+    // A redraw in place changes nothing; re-placing the border then would restart a drag.
+    if (!force && region == m_cropWindowRegion) {
+        return;
+    }
+    m_cropWindowRegion = region;
+    m_cropWindow->setCropRestrationRect(region);
+    if (crop) {
+        if (const std::shared_ptr<IM_MediaItem> item = m_playerCtrl->mediaItem()) {
+            m_cropWindow->setCropRect(*item->cropRect());
+        }
+    } else {
+        m_cropWindow->setCropRect(player->rcWatermarkRealRect());
+    }
+}
+
+void EffectWindowController::windowDidMove()
+{
+    if (!m_cropWindow) {
+        return;
+    }
+    placeCropWindowOverView(selectedTag() == kTypeWatermark - 1 ? outputPictureView() : originalPictureView());
+    refreshCropWindowMapping();
+}
+
+bool EffectWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Move) {
+        windowDidMove();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EffectWindowController::playerViewCtrlDidStartPlay(PlayerViewController*)
+{
+    // The picture has its size now: the overlay finds its region.
+    windowDidMove();
+}
+
+void EffectWindowController::CropRectDidChange(const tagRECT& rect)
+{
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    const int tag = selectedTag();
+    if (tag == kTypeCrop - 1) {
+        if (CropViewController* crop = cropPane()) {
+            crop->cropRectDidChangeSize(rect.right - rect.left, rect.bottom - rect.top);
+        }
+        if (player) {
+            player->setCropRect(rect);
+        }
+    } else if (tag == kTypeWatermark - 1 && player) {
+        player->setWatermarkRect(rect);
+    }
+}
+
+tagRECT EffectWindowController::sizedCropRect(const tagRECT& current, double width, double height, int32_t sourceWidth,
+                                              int32_t sourceHeight)
+{
+    tagRECT rect = current;
+    rect.right = int32_t(std::trunc(current.left + width));
+    rect.bottom = int32_t(std::trunc(current.top + height));
+    // Past the right or bottom edge the rectangle moves back; it is never wider than the picture.
+    if (sourceWidth > 0 && rect.right > sourceWidth) {
+        rect.left = std::max(0, rect.left - (rect.right - sourceWidth));
+        rect.right = sourceWidth;
+    }
+    if (sourceHeight > 0 && rect.bottom > sourceHeight) {
+        rect.top = std::max(0, rect.top - (rect.bottom - sourceHeight));
+        rect.bottom = sourceHeight;
+    }
+    return rect;
 }
 
 // ---- changes, questions and closing
@@ -569,20 +735,40 @@ void EffectWindowController::closeWindow()
 
 void EffectWindowController::WatermarkSetCropWindow(bool hide)
 {
-    // The rectangle editor over the output picture comes with the crop overlay.
-    IM_Logger::share().logDebug("%s hide:%d", __func__, int(hide));
+    if (!m_cropWindow) {
+        return;
+    }
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    if (!hide && player) {
+        placeCropWindowOverView(outputPictureView());
+        m_cropWindow->setCropMode(CropWindow::kCropModeWatermark);
+        m_cropWindowRegion = player->getImageDisplayRegion(0);
+        m_cropWindow->setCropRestrationRect(m_cropWindowRegion);
+        m_cropWindow->setCropRect(player->rcWatermarkRealRect());
+    }
+    m_cropWindow->setHidden(hide);
 }
 
 void EffectWindowController::cropWindowDidChangeRect(const tagRECT& rect)
 {
-    if (IM_EffectPlayer* player = m_playerCtrl->effectPlayer()) {
+    IM_EffectPlayer* player = m_playerCtrl->effectPlayer();
+    if (player) {
         player->setCropRect(rect);
+    }
+    if (m_cropWindow) {
+        // The player keeps the rectangle inside the picture: the overlay shows what it kept.
+        const std::shared_ptr<IM_MediaItem> item = player ? m_playerCtrl->mediaItem() : nullptr;
+        m_cropWindow->setCropRect(item ? *item->cropRect() : rect);
     }
 }
 
 void EffectWindowController::cropWindowDidChangeSize(double width, double height)
 {
-    IM_Logger::share().logDebug("%s %.1f x %.1f", __func__, width, height);
+    const std::shared_ptr<IM_MediaItem> item = m_playerCtrl->mediaItem();
+    if (!item) {
+        return;
+    }
+    cropWindowDidChangeRect(sizedCropRect(*item->cropRect(), width, height, item->width(), item->height()));
 }
 
 // ---- font and colour dialogs
@@ -646,6 +832,12 @@ void EffectWindowController::showColorPanelWithColor(const QColor& color)
         dialog->setCurrentColor(color);
     }
     showCentred(dialog);
+}
+
+void EffectWindowController::setFontPanelFont(const QFont& font)
+{
+    const QSignalBlocker blocker(fontDialog());
+    fontDialog()->setCurrentFont(font);
 }
 
 void EffectWindowController::hideFontAndColorDialogs()

@@ -2,6 +2,7 @@
 
 #include "Foundation/CocoaControl/ToolBar/QVToolBarDelegate.h"
 #include "MainModule/Convert/Convertering/IEffectWindow.h"
+#include "MainModule/Edit/Effect/CropWindow/CropWindow.h"
 #include "MainModule/Edit/Effect/EffectWindowPane.h"
 #include "MainModule/Edit/Player/PlayerViewControllerDelegate.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+class CropViewController;
 class CustomBox;
 class EditBackgroundView;
 class FSTabIndicator;
@@ -40,7 +42,8 @@ class EffectWindowController : public QObject,
                                public IEffectWindow,
                                public EffectWindowPaneDelegate,
                                public PlayerViewControllerDelegate,
-                               public QVToolBarDelegate {
+                               public QVToolBarDelegate,
+                               public CropWindowDelegate {
     Q_OBJECT
 public:
     // Edit types; the tab of a type has the tag type - 1.
@@ -70,9 +73,20 @@ public:
     void applyWatermarkToMediaItem(const std::shared_ptr<IM_MediaItem>& item) override;
     void showFontPanelWithFont(const std::optional<QFont>& font, const std::optional<QColor>& color) override;
     void showColorPanelWithColor(const QColor& color) override;
+    void setFontPanelFont(const QFont& font) override;
     void WatermarkSetCropWindow(bool hide) override;
     void cropWindowDidChangeRect(const tagRECT& rect) override;
     void cropWindowDidChangeSize(double width, double height) override;
+
+    // CropWindowDelegate: a drag on the overlay, in source pixels on the Crop tab and in output
+    // pixels on the Watermark tab.
+    void CropRectDidChange(const tagRECT& rect) override;
+    // The window moved (and the preview started playing): the overlay goes back over its view.
+    void windowDidMove();
+    // A typed crop size from the rectangle's left and top edges, moved back as far as needed for
+    // the rectangle to stay inside a W × H picture (an unknown size keeps the edges).
+    static tagRECT sizedCropRect(const tagRECT& current, double width, double height, int32_t sourceWidth,
+                                 int32_t sourceHeight);
 
     // The font and colour dialogs' changes reach the Watermark or Subtitle pane while its tab is
     // selected, and only while the window shows an item; otherwise they are dropped.
@@ -87,6 +101,7 @@ public:
     // PlayerViewControllerDelegate
     bool answersChangedMediaItem() const override { return true; }
     bool playerViewCtrlChangedMediaItem(PlayerViewController* ctrl, const std::shared_ptr<IM_MediaItem>& item) override;
+    void playerViewCtrlDidStartPlay(PlayerViewController* ctrl) override;
     // QVToolBarDelegate
     bool toolBarShouldSelectItem(QVToolBar* bar, QVToolBarItem* item) override;
     void toolBarItemChanged(QVToolBarItem* item);
@@ -112,6 +127,12 @@ public:
     MGHoverButton* cancelButton() const { return m_cancelBtn; }
     MGHoverButton* saveButton() const { return m_saveBtn; }
     EffectWindowPane* pane(int tag) const { return m_panes.at(size_t(tag)).get(); }
+    CropViewController* cropPane() const;
+    // Made by the first item load, over the original or the output picture.
+    CropWindow* cropWindow() const { return m_cropWindow; }
+    // The picture views the overlay is laid over.
+    QWidget* originalPictureView() const;
+    QWidget* outputPictureView() const;
     // Made on first use; children of the window, non-modal.
     QFontDialog* fontDialog();
     QColorDialog* colorDialog();
@@ -137,6 +158,12 @@ private:
     void addChangedItem(const std::shared_ptr<IM_MediaItem>& item, const char* caller);
     void closeWindow();
     void runTabAction(int tag);
+    void placeCropWindowOverView(QWidget* view);
+    void hideCropWindow();
+    // Gives the overlay the picture region and the rectangle of its mode again; unless `force`d,
+    // only when the picture's region moved since it was last given.
+    void refreshCropWindowMapping(bool force = true);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ModalRunDialog> m_window;
     PlayerViewController* m_playerCtrl = nullptr;
@@ -157,6 +184,8 @@ private:
     std::array<int, kPaneCount> m_tabActions{};
     QPointer<QFontDialog> m_fontDialog;
     QPointer<QColorDialog> m_colorDialog;
+    QPointer<CropWindow> m_cropWindow;
+    tagRECT m_cropWindowRegion;
 
     MediaItemViewCtr* m_row = nullptr;
     QList<std::shared_ptr<IM_MediaItem>> m_changedItems;

@@ -25,6 +25,8 @@ public:
     virtual void showFontPanelWithFont(const std::optional<QFont>& font, const std::optional<QColor>& color) = 0;
     // Opens the window's colour dialog on `color`, in front.
     virtual void showColorPanelWithColor(const QColor& color) = 0;
+    // The font dialog shows `font` as its selection without reporting it back as a change.
+    virtual void setFontPanelFont(const QFont& font) { (void)font; }
     // true hides the rectangle editor; false shows it over the output picture on the player's
     // current watermark rectangle.
     virtual void WatermarkSetCropWindow(bool hide) = 0;

@@ -9,8 +9,8 @@
 #include "DataModule/Download/View/DownloadTableView.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
 #include "Foundation/DataLayer/TransferDataItem.h"
-#include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
 #include "MainModule/Download/Downloaded/MediaListActions.h"
+#include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "MainModule/Transfer/DeviceTransfer/TransferManagerViewCtrl.h"
 #include "MainModule/Transfer/TransferConstants.h"
@@ -260,8 +260,7 @@ void TransferManagerViewCtrl::playWillStart(const std::shared_ptr<DownloadNode>&
         return;
     }
     const QString path = node->downloadItem()->filePath();
-    const auto item =
-        MediaPlayerItem::playItemWithFilePath(path, ConverteredViewCtrl::getExternalSubtitleWithFile(path));
+    const auto item = MediaPlayerItem::playItemWithFilePath(path, MediaListFiles::getExternalSubtitleWithFile(path));
     if (m_services.play) {
         m_services.play(item, this);
     } else {

@@ -304,6 +304,8 @@ TEST(DownloadedItem, CancelledOrFailedRunLeavesTheFileAtTheOutputPath)
         item->setFilePath(source);
         item->setCovertedFilePath(partial);
         item->setConvertParam({{QStringLiteral("format"), 7}});
+        // Requested: a run that does not succeed must not leave it converting.
+        item->setStatus(1);
         auto listener = std::make_shared<RecordingListener>();
         item->addDelegate(listener);
         auto task = std::make_shared<FakeConvertTask>();

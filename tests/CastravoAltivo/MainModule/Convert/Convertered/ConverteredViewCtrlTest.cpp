@@ -1,5 +1,4 @@
 #include "MainModule/Convert/Convertered/ConverteredViewCtrl.h"
-#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "ConvertListTestSupport.h"
 #include "DataModule/Converter/View/HMEditTitle.h"
@@ -15,6 +14,7 @@
 #include "MainModule/Convert/Convertered/ConverteredConstants.h"
 #include "MainModule/Download/Downloaded/DeleteModalWindowCtr.h"
 #include "MainModule/LoadMedia/MediaLoadQueue.h"
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
@@ -125,8 +125,8 @@ protected:
     {
         QFile::remove(listFile());
         QFile::remove(listFile() + kConverterFinishItemUnreadableSuffix);
-        QFile::remove(ConverteredViewCtrl::thumbnailFolder());
-        QDir(ConverteredViewCtrl::thumbnailFolder()).removeRecursively();
+        QFile::remove(MediaListFiles::thumbnailFolder());
+        QDir(MediaListFiles::thumbnailFolder()).removeRecursively();
         UserDefaults::standard().setBool(true, kDoNotRemindDelete4Converted);
         UserDefaults::standard().setBool(true, kDoNotRemindDeleteAll4Converted);
     }
@@ -137,7 +137,7 @@ protected:
         list->setStateInfoLable(&label);
         list->setSearchFeild(&search);
         ConverteredListServices services;
-        services.play = [this](const ConvertedPlayItem& item) { played << item; };
+        services.play = [this](const MediaListFiles::PlayItem& item) { played << item; };
         services.revealFile = [this](const QString& path) { revealed << path; };
         list->setServices(std::move(services));
         list->view()->resize(900, 600);
@@ -148,7 +148,7 @@ protected:
 
     SearchField search;
     QLabel label;
-    QList<ConvertedPlayItem> played;
+    QList<MediaListFiles::PlayItem> played;
     QStringList revealed;
 };
 
@@ -224,7 +224,7 @@ TEST_F(ConverteredList, ThumbnailsBeforeAndAfterTheirEntry)
         ASSERT_TRUE(QFile::copy(MediaFixtures::videoOnly(), path));
     }
     auto list = makeList();
-    const QString thumbnails = QFileInfo(ConverteredViewCtrl::thumbnailFolder()).absoluteFilePath();
+    const QString thumbnails = QFileInfo(MediaListFiles::thumbnailFolder()).absoluteFilePath();
 
     // Before: kept by media path and taken when the entry is built.
     list->onThumbnailEndForMedia(early, QStringLiteral("answer.jpg"), 0, -1);
@@ -263,8 +263,8 @@ TEST_F(ConverteredList, StoredThumbnailsGetFreeNamesAndAFailedMoveKeepsThePath)
 {
     const QString a = makeFile(freshFolder() + QStringLiteral("/pic.jpg"), "first");
     const QString b = makeFile(freshFolder() + QStringLiteral("/pic.jpg"), "second");
-    const QString storedA = ConverteredViewCtrl::storeThumbnail(a);
-    const QString storedB = ConverteredViewCtrl::storeThumbnail(b);
+    const QString storedA = MediaListFiles::storeThumbnail(a);
+    const QString storedB = MediaListFiles::storeThumbnail(b);
     EXPECT_NE(storedA, storedB);
     QFile fileA(storedA), fileB(storedB);
     ASSERT_TRUE(fileA.open(QIODevice::ReadOnly) && fileB.open(QIODevice::ReadOnly));
@@ -275,19 +275,19 @@ TEST_F(ConverteredList, StoredThumbnailsGetFreeNamesAndAFailedMoveKeepsThePath)
         struct stat info = {};
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
-    EXPECT_EQ(mode(ConverteredViewCtrl::thumbnailFolder()), 0700);
+    EXPECT_EQ(mode(MediaListFiles::thumbnailFolder()), 0700);
     EXPECT_EQ(mode(storedA), 0600);
     EXPECT_EQ(mode(storedB), 0600);
-    ASSERT_EQ(::chmod(QFile::encodeName(ConverteredViewCtrl::thumbnailFolder()).constData(), 0755), 0);
-    const QString storedC = ConverteredViewCtrl::storeThumbnail(makeFile(freshFolder() + QStringLiteral("/pic.jpg")));
-    EXPECT_EQ(mode(ConverteredViewCtrl::thumbnailFolder()), 0700);
+    ASSERT_EQ(::chmod(QFile::encodeName(MediaListFiles::thumbnailFolder()).constData(), 0755), 0);
+    const QString storedC = MediaListFiles::storeThumbnail(makeFile(freshFolder() + QStringLiteral("/pic.jpg")));
+    EXPECT_EQ(mode(MediaListFiles::thumbnailFolder()), 0700);
     EXPECT_EQ(mode(storedC), 0600);
 
     // The folder cannot be made (a file is in its place): the picture stays where it was.
-    QDir(ConverteredViewCtrl::thumbnailFolder()).removeRecursively();
-    makeFile(ConverteredViewCtrl::thumbnailFolder(), "in the way");
+    QDir(MediaListFiles::thumbnailFolder()).removeRecursively();
+    makeFile(MediaListFiles::thumbnailFolder(), "in the way");
     const QString c = makeFile(freshFolder() + QStringLiteral("/pic.jpg"));
-    EXPECT_EQ(ConverteredViewCtrl::storeThumbnail(c), c);
+    EXPECT_EQ(MediaListFiles::storeThumbnail(c), c);
     EXPECT_TRUE(QFileInfo::exists(c));
 }
 
@@ -319,17 +319,17 @@ TEST_F(ConverteredList, SearchIgnoresCaseAndDiacriticsAndTheCountFollows)
         // A search that finds nothing shows an empty table, not the empty-list picture.
         EXPECT_FALSE(list->emptyView()->isVisibleTo(list->view()));
     }
-    EXPECT_TRUE(ConverteredViewCtrl::fileNameMatches(QStringLiteral("caf\u00E9"), QStringLiteral("CAFE")));
+    EXPECT_TRUE(MediaListFiles::fileNameMatches(QStringLiteral("caf\u00E9"), QStringLiteral("CAFE")));
 }
 
 TEST_F(ConverteredList, DeleteRemovesOnlyOwnThumbnailsAndNeverTheMedia)
 {
     const QString folder = freshFolder();
     const QString media = makeFile(folder + QStringLiteral("/kept.mp4"));
-    const QString own = makeFile(ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/own.jpg"));
+    const QString own = makeFile(MediaListFiles::thumbnailFolder() + QStringLiteral("/own.jpg"));
     const QString foreign = makeFile(folder + QStringLiteral("/precious.txt"));
     // A stored path that climbs out of the folder is outside it too.
-    const QString climbing = ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/../precious2.txt");
+    const QString climbing = MediaListFiles::thumbnailFolder() + QStringLiteral("/../precious2.txt");
     makeFile(climbing);
     writeList({{media, 1, own}, {media, 2, foreign}, {media, 3, climbing}});
     auto list = makeList();
@@ -419,7 +419,7 @@ TEST_F(ConverteredList, DeleteAllWithASearchTakesOnlyTheMatches)
 TEST_F(ConverteredList, ClearInvalidChecksOnlyShownEntriesAfterCollate)
 {
     const QString folder = freshFolder();
-    const QString thumbnail = makeFile(ConverteredViewCtrl::thumbnailFolder() + QStringLiteral("/t.jpg"));
+    const QString thumbnail = makeFile(MediaListFiles::thumbnailFolder() + QStringLiteral("/t.jpg"));
     writeList({{folder + QStringLiteral("/cat gone.mp4"), 1, thumbnail},
                {folder + QStringLiteral("/dog gone.mp4"), 2},
                {makeFile(folder + QStringLiteral("/cat here.mp4")), 3}});
@@ -617,7 +617,7 @@ TEST_F(ConverteredList, PlayNavigationWrapsAndAnEmptyListHasNoNext)
     ASSERT_EQ(played.size(), 1);
     EXPECT_EQ(played.first().filePath, b);
     EXPECT_EQ(played.first().subtitles, QStringList{folder + QStringLiteral("/b.srt")});
-    EXPECT_EQ(ConverteredViewCtrl::getExternalSubtitleWithFile(a),
+    EXPECT_EQ(MediaListFiles::getExternalSubtitleWithFile(a),
               (QStringList{folder + QStringLiteral("/a.en.srt"), folder + QStringLiteral("/a.srt")}));
 
     EXPECT_FALSE(list->nextPlayItemEnabled());

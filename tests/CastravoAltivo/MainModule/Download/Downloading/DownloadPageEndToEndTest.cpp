@@ -2,6 +2,7 @@
 #include "DataModule/Download/Controller/DLoadingItemViewCtr.h"
 #include "DataModule/Download/Controller/DownloadingActionViewCtrl.h"
 #include "DataModule/Download/Model/DownloadNode.h"
+#include "DataModule/Download/Model/DownloadedItem.h"
 #include "DataModule/Download/View/DownloadTableView.h"
 #include "DataModule/Download/View/IntroduceViewCtrl.h"
 #include "Drayfen/Drayfen.h"
@@ -19,13 +20,18 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
+#include "BasicModule/FormatSelector/FormatSelector.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
+#include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
+#include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
+#include "Velmora/EncFormatMgr.h"
+#include "Velmora/FormatItem.h"
 
 #include "support/MediaFixtures.h"
 #include "support/MediaRangeServer.h"
@@ -39,6 +45,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -196,6 +203,75 @@ TEST_F(DownloadPageEndToEnd, PlainLinkDownloadsWithPauseAndResumeFromTheHoverBar
     // The empty list shows its introduction again.
     ASSERT_NE(list()->introduceViewCtrl(), nullptr);
     EXPECT_TRUE(list()->introduceViewCtrl()->view()->isVisible());
+
+    // Probed, stored and on top of the Finished tab, which carries the red dot until shown.
+    DownloadedViewCtrl* finished = page->downloadedViewCtrl();
+    ASSERT_TRUE(TestWait::until(
+        [&] { return !finished->displayNodeArr().isEmpty() && finished->probeQueue().isEmpty(); }, kWaitMs));
+    const auto top = finished->displayNodeArr().first();
+    EXPECT_EQ(top->filePath(), task->targetFileName());
+    EXPECT_GT(top->downloadItem()->time(), 3.0);
+    EXPECT_EQ(top->downloadItem()->resolution(), 240);
+    EXPECT_GT(top->downloadID(), 0);
+    EXPECT_TRUE(page->downloadedBtn()->drawRedOval());
+    QTest::mouseClick(page->downloadedBtn(), Qt::LeftButton);
+    EXPECT_TRUE(page->isShowingFinished());
+    EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
+    EXPECT_TRUE(finished->view()->isVisible());
+
+    // The next start opens on the Finished tab: nothing downloads and something has finished.
+    {
+        DownloadViewCtrl again;
+        EXPECT_TRUE(again.isShowingFinished());
+        EXPECT_EQ(again.downloadedViewCtrl()->downloadedNodeArr().size(), 1);
+    }
+
+    // A new process over the same data folder lists it.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CASTRAVO_DOWNLOADED_STORE_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/DownloadedTests"),
+                {QStringLiteral("--gtest_filter=DownloadedListChild.ListsWhatTheStoreHolds")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_TRUE(
+        QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("listed ") + task->targetFileName()));
+}
+
+TEST_F(DownloadPageEndToEnd, OneClickModeConvertsTheFinishedDownloadIntoAReadableFile)
+{
+    ASSERT_TRUE(EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
+                                            TestHome::path() + QLatin1Char('/') + kCustomFormatFileName));
+    UserDefaults::standard().setBool(false, QStringLiteral("values.DownAndConvertOneMode"));
+    window->gotoDownloadView();
+    ASSERT_NE(page, nullptr);
+    // Through the page: the switch pops the shared selector, and its pick (MKV) turns the mode on.
+    QTest::mouseClick(page->oneConverterBtn(), Qt::LeftButton);
+    FormatSelector& selector = FormatSelector::sharedFormatSelector();
+    ASSERT_EQ(selector.delegate(), static_cast<FormatSelectorDelegate*>(page));
+    selector.dismiss();
+    page->formatSelectorDidSelectItem(65);
+    ASSERT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("values.DownAndConvertOneMode")));
+    QGuiApplication::clipboard()->setText(server.url(QStringLiteral("/page.html")));
+    QTest::mouseClick(page->psateUrlBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+    DownloadedViewCtrl* finished = page->downloadedViewCtrl();
+    const bool converted = TestWait::until(
+        [&] {
+            return !finished->displayNodeArr().isEmpty() &&
+                   finished->displayNodeArr().first()->downloadItem()->status() == 5;
+        },
+        kWaitMs * 2);
+    UserDefaults::standard().setBool(false, QStringLiteral("values.DownAndConvertOneMode"));
+    ASSERT_TRUE(converted);
+    const auto record = finished->displayNodeArr().first()->downloadItem();
+    const QString output = record->filePath();
+    // The converted file took the download's place; the download went to the Trash.
+    ASSERT_EQ(record->videoPaths().size(), 1);
+    EXPECT_NE(output, record->videoPaths().first());
+    EXPECT_FALSE(QFile::exists(record->videoPaths().first()));
+    EXPECT_TRUE(output.endsWith(QStringLiteral(".mkv"))) << qPrintable(output);
+    EXPECT_GE(MediaFixtures::probeStreams(output), 1);
+    EXPECT_FALSE(page->isHasTask());
 }
 
 TEST_F(DownloadPageEndToEnd, SchemeRequestDownloadsAndAnUnfinishedTaskComesBack)

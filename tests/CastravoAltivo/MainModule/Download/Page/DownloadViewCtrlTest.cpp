@@ -3,7 +3,9 @@
 #include "BasicModule/FormatSelector/FormatSelector.h"
 #include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/PreferencesConstants.h"
+#include "DataModule/Download/Model/DataBaseManager.h"
 #include "DataModule/Download/Model/DownloadNode.h"
+#include "DataModule/Download/Model/DownloadedItem.h"
 #include "Drayfen/Drayfen.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Drayfen/QVMediaDownloadTask.h"
@@ -14,9 +16,9 @@
 #include "Foundation/CocoaControl/Window/ModalRunDialog.h"
 #include "Foundation/Common/GolobFun.h"
 #include "MainModule/Download/BatchURLWndCtrl.h"
+#include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
-#include "MainModule/Download/IDownloadedList.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
 #include "Menvoy/CMMenu.h"
@@ -460,33 +462,126 @@ TEST_F(DownloadPage, UnreachedOperations)
 
 namespace {
 
-// A finished list that notes which command the page sent it.
-struct RecordingDownloadedList : IDownloadedList {
-    QStringList calls;
-    uint64_t count = 0;
-    SearchField* search = nullptr;
-    void setSearchFeild(SearchField* field) override { search = field; }
-    void deleteItem() override { calls << QStringLiteral("deleteItem"); }
-    void showInFinder() override { calls << QStringLiteral("showInFinder"); }
-    void addToConverterItem() override { calls << QStringLiteral("addToConverterItem"); }
-    void transferItem() override { calls << QStringLiteral("transferItem"); }
-    uint64_t displayItemCount() const override { return count; }
-};
+// Finished downloads stored before a page is made (the finished list reads them at start).
+void storeFinished(const QString& url, const QString& path)
+{
+    DownloadedItem item;
+    item.setPageURL(url);
+    item.setFilePath(path);
+    item.setStatus(5);
+    ASSERT_GE(DataBaseManager::defaultManager().insertDownloadedItem(item), 0);
+}
+
+void forgetFinished()
+{
+    DataBaseManager& store = DataBaseManager::defaultManager();
+    for (const auto& item : store.getAllDownloadedItems().value_or(QList<std::shared_ptr<DownloadedItem>>())) {
+        store.deleteDownloadedItem(*item);
+    }
+}
 
 } // namespace
 
-TEST_F(DownloadPage, TheButtonBandSendsItsCommandsToTheFinishedList)
+TEST_F(DownloadPage, FinishedFilesCountAsKnownByTypeAndAFileGoneDoesNot)
 {
-    EXPECT_FALSE(page->deleteItemBtn()->isEnabled()); // no finished list yet
-    RecordingDownloadedList finished;
-    page->setDownloadedList(&finished);
-    EXPECT_EQ(finished.search, page->searchField());
-    for (MGHoverButton* button :
-         {page->deleteItemBtn(), page->openItemPathBtn(), page->converterItemBtn(), page->transferItemBtn()}) {
-        EXPECT_TRUE(button->isEnabled());
-        click(button);
+    const QString folder = TestHome::path() + QStringLiteral("/finished-known");
+    TestHome::writeFile(folder + QStringLiteral("/clip.mp4"), "video");
+    TestHome::writeFile(folder + QStringLiteral("/song.MP3"), "audio");
+    const QString video = QStringLiteral("https://www.example.com/video");
+    const QString audio = QStringLiteral("https://www.example.com/audio");
+    const QString gone = QStringLiteral("https://www.example.com/gone");
+    storeFinished(video, folder + QStringLiteral("/clip.mp4"));
+    storeFinished(audio, folder + QStringLiteral("/song.MP3"));
+    storeFinished(gone, folder + QStringLiteral("/deleted.mp4"));
+    page = std::make_unique<DownloadViewCtrl>();
+    page->setClock([this] { return now; });
+    page->view()->resize(1000, 650);
+    page->view()->show();
+    // Nothing downloads and something has finished: the page opens on Finished.
+    EXPECT_TRUE(page->isShowingFinished());
+
+    using T = DownloadViewCtrl;
+    EXPECT_TRUE(page->isHasDownload(video, T::kDownloadTypeVideo));
+    EXPECT_FALSE(page->isHasDownload(video, T::kDownloadTypeMP3));
+    EXPECT_TRUE(page->isHasDownload(audio, T::kDownloadTypeMP3));
+    EXPECT_TRUE(page->isHasDownload(audio, T::kDownloadTypeVideo));
+    EXPECT_FALSE(page->isHasDownload(gone, T::kDownloadTypeVideo));
+
+    // "Do not download" selects the finished item and shows its list.
+    page->switchDispalyContent(page->downloadingBtn());
+    ModalWait::whenShown<MGMessageBox>([](MGMessageBox& box) { box.done(1); });
+    paste(video, 1000);
+    EXPECT_TRUE(taskUrls().isEmpty());
+    EXPECT_TRUE(page->isShowingFinished());
+    ASSERT_FALSE(page->downloadedViewCtrl()->selectedNodes().isEmpty());
+    EXPECT_EQ(page->downloadedViewCtrl()->selectedNodes().first()->pageURL(), video);
+    EXPECT_EQ(page->stateInfoLable()->text(), QStringLiteral("3 items"));
+    // MP3 of a video link downloads without asking.
+    {
+        NoModal none;
+        QGuiApplication::clipboard()->setText(video);
+        now = 5000;
+        page->downloadMP3();
+        EXPECT_TRUE(none.shown.isEmpty());
     }
-    EXPECT_EQ(finished.calls, (QStringList{QStringLiteral("deleteItem"), QStringLiteral("showInFinder"),
-                                           QStringLiteral("addToConverterItem"), QStringLiteral("transferItem")}));
-    page->setDownloadedList(nullptr);
+    EXPECT_EQ(taskUrls(), QStringList{video});
+    list()->mediaDownloadDispatcher()->removeTasks();
+    page.reset();
+    forgetFinished();
+}
+
+TEST_F(DownloadPage, TheRedDotComesWhileDownloadingShowsAndGoesWithTheFinishedTab)
+{
+    page->switchDispalyContent(page->downloadingBtn());
+    paste(QStringLiteral("https://www.example.com/dot"), 1000);
+    ASSERT_EQ(taskUrls(), QStringList{QStringLiteral("https://www.example.com/dot")});
+    const auto task = list()->downloadTaskNodeArray().first()->mediaDownloadTask();
+    page->mediaDownloadTaskDidFinished(task);
+    EXPECT_TRUE(page->downloadedBtn()->drawRedOval());
+    EXPECT_FALSE(page->startAllTaskBtn()->isHidden());
+    click(page->downloadedBtn());
+    EXPECT_TRUE(page->isShowingFinished());
+    EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
+    EXPECT_TRUE(page->startAllTaskBtn()->isHidden());
+    EXPECT_TRUE(page->turboTaskBtn()->isHidden());
+    page->mediaDownloadTaskDidFinished(task);
+    EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
+    click(page->downloadingBtn());
+    EXPECT_FALSE(page->isShowingFinished());
+    EXPECT_FALSE(page->turboTaskBtn()->isHidden());
+    list()->mediaDownloadDispatcher()->removeTasks();
+    page.reset();
+    forgetFinished();
+}
+
+TEST_F(DownloadPage, TheButtonBandWorksOnTheFinishedSelection)
+{
+    const QString folder = TestHome::path() + QStringLiteral("/finished-band");
+    TestHome::writeFile(folder + QStringLiteral("/band.mp4"), "video");
+    storeFinished(QStringLiteral("https://www.example.com/band"), folder + QStringLiteral("/band.mp4"));
+    page = std::make_unique<DownloadViewCtrl>();
+    page->view()->resize(1000, 650);
+    page->view()->show();
+    QStringList revealed;
+    DownloadedListServices services;
+    services.revealFile = [&revealed](const QString& path) { revealed << path; };
+    page->downloadedViewCtrl()->setServices(std::move(services));
+    click(page->downloadedBtn());
+    ASSERT_TRUE(page->downloadedViewCtrl()->seleteDownloadItemByUrl(QStringLiteral("https://www.example.com/band")));
+    click(page->openItemPathBtn());
+    EXPECT_EQ(revealed, QStringList{folder + QStringLiteral("/band.mp4")});
+
+    QStringList handedToConvert;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("AddToConverterNotification"),
+                                                    [&handedToConvert](const Notification& notification) {
+                                                        for (const QVariant& item : notification.object.toList()) {
+                                                            handedToConvert << item.toString();
+                                                        }
+                                                        handedToConvert << QStringLiteral("posted");
+                                                    });
+    click(page->converterItemBtn());
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_TRUE(handedToConvert.contains(QStringLiteral("posted")));
+    page.reset();
+    forgetFinished();
 }
