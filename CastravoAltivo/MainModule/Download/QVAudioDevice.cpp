@@ -55,7 +55,7 @@ struct Sink {
     QString driver;
 };
 
-// "index<TAB>name<TAB>driver<TAB>spec<TAB>state" lines.
+// "index<TAB>name<TAB>driver<TAB>sample format<TAB>state" lines.
 std::optional<QList<Sink>> listSinks()
 {
     const std::optional<QString> output =
