@@ -12,6 +12,9 @@
 #include <QPolygonF>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
+
 QColor RecipeContext::color(const QJsonValue& value, const QColor& fallback) const
 {
     if (!value.isString()) {
@@ -459,6 +462,74 @@ void vrmode(QPainter& painter, const QJsonObject& e, const RecipeContext& c, con
 
 } // namespace
 
+// One frame of the speed-feature animation: a gauge whose needle sweeps up with an ease-out, the
+// feature's icon in the middle, speed streaks that grow with the needle and the gain ("x3") that
+// fades in over the last third. "index" of "count" frames; "color" the accent, "track" the dial.
+void speedup(QPainter& painter, const QJsonObject& e, const RecipeContext& c, const QRectF& r, QString* error)
+{
+    const int count = std::max(2, e.value(QLatin1String("count")).toInt(90));
+    const int index = std::clamp(e.value(QLatin1String("index")).toInt(), 0, count);
+    const qreal t = qreal(index) / count;
+    const qreal eased = 1 - std::pow(1 - t, 3);
+    const QColor accent = c.color(e.value(QLatin1String("color")), QColor(249, 116, 95));
+    const QColor track = c.color(e.value(QLatin1String("track")), QColor(90, 90, 96));
+
+    const qreal radius = std::min(r.height() * 0.42, r.width() * 0.22);
+    const QPointF centre(r.left() + r.width() * 0.34, r.center().y() + radius * 0.12);
+    const QRectF dial(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    // The dial runs from 210 degrees (slow) clockwise to -30 degrees (fast).
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(track, radius * 0.16, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(dial, 210 * 16, -240 * 16);
+    painter.setPen(QPen(accent, radius * 0.16, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(dial, 210 * 16, int(-240 * 16 * eased));
+    painter.setPen(QPen(track.lighter(140), 1.5));
+    for (int tick = 0; tick <= 8; ++tick) {
+        const qreal angle = qDegreesToRadians(210.0 - 30.0 * tick);
+        const QPointF direction(std::cos(angle), -std::sin(angle));
+        painter.drawLine(centre + direction * radius * 0.62, centre + direction * radius * 0.74);
+    }
+    const qreal needleAngle = qDegreesToRadians(210.0 - 240.0 * eased);
+    const QPointF tip = centre + QPointF(std::cos(needleAngle), -std::sin(needleAngle)) * radius * 0.7;
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre, tip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawEllipse(centre, radius * 0.1, radius * 0.1);
+    const QString icon = e.value(QLatin1String("icon")).toString();
+    if (!icon.isEmpty()) {
+        const qreal size = radius * 0.62;
+        drawGlyph(painter, c, icon, QRectF(centre.x() - size / 2, centre.y() + radius * 0.22, size, size),
+                  Qt::white, size, error);
+    }
+
+    // Streaks to the right of the dial, longer as the needle rises.
+    const qreal streakLeft = centre.x() + radius * 1.25;
+    const qreal streakRoom = r.right() - streakLeft - 4;
+    for (int line = 0; line < 4; ++line) {
+        const qreal y = r.top() + r.height() * (0.2 + 0.12 * line);
+        const qreal phase = std::fmod(t * 3 + line * 0.27, 1.0);
+        QColor streak = accent;
+        streak.setAlphaF(float(0.25 + 0.55 * eased));
+        painter.setPen(QPen(streak, 3, Qt::SolidLine, Qt::RoundCap));
+        const qreal length = streakRoom * (0.2 + 0.5 * eased) * (0.6 + 0.4 * phase);
+        const qreal start = streakLeft + (streakRoom - length) * (1 - phase);
+        painter.drawLine(QPointF(start, y), QPointF(start + length, y));
+    }
+    const QString gain = e.value(QLatin1String("label")).toString();
+    if (!gain.isEmpty() && t > 2.0 / 3) {
+        QColor text = accent;
+        text.setAlphaF(float(std::min(1.0, (t - 2.0 / 3) * 3)));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(int(r.height() * 0.26));
+        painter.setFont(font);
+        painter.setPen(text);
+        painter.drawText(QRectF(streakLeft, r.top() + r.height() * 0.62, streakRoom, r.height() * 0.34),
+                         Qt::AlignLeft | Qt::AlignVCenter, gain);
+    }
+}
+
 QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QString* error)
 {
     const QSize size = entrySize(entry);
@@ -504,6 +575,8 @@ QImage paintSlice(const QJsonObject& entry, const RecipeContext& context, QStrin
         knobpart(painter, entry, context, r);
     } else if (recipe == QLatin1String("vrmode")) {
         vrmode(painter, entry, context, r, error);
+    } else if (recipe == QLatin1String("speedup")) {
+        speedup(painter, entry, context, r, error);
     } else if (recipe == QLatin1String("solid")) {
         painter.fillRect(r, context.color(entry.value(QLatin1String("fill")), Qt::transparent));
     } else {

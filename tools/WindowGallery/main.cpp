@@ -8,6 +8,7 @@
 #include "ConvertPage.h"
 #include "ConvertedPage.h"
 #include "DeleteConfirmationPage.h"
+#include "DownloadPagePages.h"
 #include "DownloadedPage.h"
 #include "DownloadingPage.h"
 #include "EditWindowPage.h"
@@ -115,6 +116,8 @@ int main(int argc, char* argv[])
                                              {QStringLiteral("downloading"), renderDownloadingPage},
                                              {QStringLiteral("downloaded"), renderDownloadedPage},
                                              {QStringLiteral("download-dialogs"), renderDownloadDialogsPage},
+                                             {QStringLiteral("download-page"), renderDownloadPage},
+                                             {QStringLiteral("link-intake"), renderLinkIntakePage},
                                              {QStringLiteral("transfer-connect"), renderTransferConnectPage},
                                              {QStringLiteral("transfer"), renderTransferPage},
                                              {QStringLiteral("device-media"), renderDeviceMediaPage},

@@ -213,4 +213,18 @@ QString stringSeparatedByUpperCharacter(const QString& text)
     return pieces.join(QLatin1Char(' '));
 }
 
+LinkPrefix linkPrefix(const QString& text)
+{
+    const auto startsWith = [&text](QLatin1String prefix) { return text.startsWith(prefix, Qt::CaseInsensitive); };
+    if (startsWith(QLatin1String("http://")) || startsWith(QLatin1String("https://"))) {
+        return LinkPrefix::WebScheme;
+    }
+    return startsWith(QLatin1String("www.")) ? LinkPrefix::Www : LinkPrefix::None;
+}
+
+bool looksLikeDownloadLink(const QString& text)
+{
+    return text.size() >= 9 && linkPrefix(text) != LinkPrefix::None;
+}
+
 } // namespace StringURL

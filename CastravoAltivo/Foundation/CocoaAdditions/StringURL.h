@@ -19,6 +19,13 @@ QString decodeURL(const QString& text);
 // starts a two-digit escape, so an escaped link is not escaped twice.
 QString UTF8URL(const QString& text);
 
+// How a download link begins, case ignored: "http://" or "https://", "www." (a bare host), or
+// neither. The link intake and the URL scheme share this test; each adds its own length rules.
+enum class LinkPrefix { None, WebScheme, Www };
+LinkPrefix linkPrefix(const QString& text);
+// What the link dialogs accept as a link: at least 9 characters and one of the beginnings above.
+bool looksLikeDownloadLink(const QString& text);
+
 // YES for a text starting with a known scheme (case and surrounding blanks ignored), else whether
 // its last "."-separated part is one of the known top-level names or page extensions (case
 // sensitive: "example.COM" is not valid, nor is a host followed by a path).

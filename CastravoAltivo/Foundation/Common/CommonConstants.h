@@ -29,6 +29,7 @@ inline const QString kInfoPlistProresCodecSupportURL = QStringLiteral("ProresCod
 inline const QString kInfoPlistAvidCodecSupportURL = QStringLiteral("AvidCodecSupportURL");
 inline const QString kInfoPlistDVDIFOLoadURL = QStringLiteral("DVDIFOLoadURL");
 inline const QString kInfoPlistHelpOnlineURL = QStringLiteral("HelpOnlineURL");
+inline const QString kInfoPlistTurboHelperURL = QStringLiteral("TurboHelperURL");
 inline const QString kInfoPlistSurveyURL = QStringLiteral("SurveyURL");
 inline const QString kInfoPlistNewFeatureRequestURL = QStringLiteral("NewFeatureRequestURL");
 // The update feed: an https address answering {"version": "x.y.z"}; empty, no check is made.

@@ -2,6 +2,7 @@
 
 #include "BasicModule/About/AboutWindowCtrl.h"
 #include "BasicModule/ComponentManager/ZTComponentManager.h"
+#include "BasicModule/MessageBox/MGMessageBox.h"
 #include "BasicModule/Preferences/PreferenceWndCtr.h"
 #include "Basterra/IM_Logger.h"
 #include "Foundation/CocoaAdditions/ApplicationAppMainWindow.h"
@@ -11,6 +12,7 @@
 #include "Foundation/Common/CommonFunUI.h"
 #include "Foundation/ThemeKit/Theme.h"
 #include "Foundation/ThemeKit/ThemeManager.h"
+#include "MainModule/Download/QVAudioDevice.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,6 +25,8 @@
 #include <QWidget>
 
 #include <sys/vfs.h>
+
+#include <exception>
 
 namespace {
 
@@ -148,7 +152,14 @@ QMenuBar* AppDelegate::createMainMenu(QWidget* mainWindow)
     themes->menuAction()->setVisible(false);
     QAction* soundCard = application->addAction(menuTitle(tr("Uninstall Virtual Sound Card")));
     soundCard->setVisible(false);
-    soundCard->setEnabled(false); // no such driver here
+    soundCard->setEnabled(false);
+    connect(soundCard, &QAction::triggered, this, [this] { uninstallSoundCard(); });
+    // Asked as the menu opens, while the item is offered; no recorder exists here.
+    connect(application, &QMenu::aboutToShow, soundCard, [soundCard] {
+        if (soundCard->isVisible()) {
+            soundCard->setEnabled(canUninstallSoundCard(false));
+        }
+    });
     connect(application->addAction(menuTitle(tr("Check for Updates..."))), &QAction::triggered, this,
             [] { ZTComponentManager::share().openCheckUpdates(); });
     application->addSeparator();
@@ -190,4 +201,28 @@ QMenuBar* AppDelegate::createMainMenu(QWidget* mainWindow)
     connect(help->addAction(menuTitle(tr("Support Center"))), &QAction::triggered, this,
             [] { ZTComponentManager::share().openSupportURL(); });
     return bar;
+}
+
+bool AppDelegate::canUninstallSoundCard(bool isRecording)
+{
+    return !isRecording && QVAudioDevice::isInstallAudioDeviceWithClassName(QVAudioDevice::kAudioEngineClassName);
+}
+
+bool AppDelegate::uninstallSoundCard()
+{
+    QWidget* window = ApplicationAppMainWindow::applicationMainWindow();
+    const QRect parent = window ? window->frameGeometry() : QRect();
+    if (MGMessageBox::questionTitleDefaultButton(tr("Uninstall Virtual Sound Card?"), QString(), tr("Uninstall"),
+                                                 tr("Cancel"), QImage(), parent) != 1) {
+        return false;
+    }
+    bool removed = false;
+    try {
+        removed = QVAudioDevice::unInstallAudioDevice(QVAudioDevice::kAudioDeviceBundleName);
+    } catch (const std::exception& error) {
+        IM_Logger::share().logError("uninstall virtual sound card: %s", error.what());
+    }
+    MGMessageBox::messageTitleNote(removed ? tr("Uninstall successed!") : tr("Uninstall failed!"), QString(), QString(),
+                                   tr("OK"), QImage(), parent);
+    return removed;
 }

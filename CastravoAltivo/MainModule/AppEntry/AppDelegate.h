@@ -49,6 +49,12 @@ public:
     // the main window.
     void clickPreferencesMenuItem();
     PreferenceWndCtr* preferences() const { return m_preferences.get(); }
+    // The "Uninstall Virtual Sound Card" item may be chosen only while nothing records and the
+    // card is there.
+    static bool canUninstallSoundCard(bool isRecording);
+    // Asks first, then removes the card and says how it went; true when it was removed.
+    bool uninstallSoundCard();
+
     // Whether names on the file system holding `path` are case-sensitive; none when unknown.
     static std::optional<bool> volumeIsCaseSensitive(const QString& path);
 

@@ -3,6 +3,7 @@
 #include "Basterra/LoggedValue.h"
 #include "Drayfen/DrayfenConstants.h"
 #include "Foundation/CocoaAdditions/DataAdditions.h"
+#include "Foundation/CocoaAdditions/StringURL.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
 #include "Foundation/Common/GolobFun.h"
 #include "Foundation/Common/SecretRedaction.h"
@@ -165,18 +166,15 @@ QString MainWindowCtrl::parseURL(const QString& text)
 QString MainWindowCtrl::formatMutiURL(const QString& text)
 {
     const QString line = text.section(QLatin1Char('\n'), 0, 0);
-    auto startsWith = [&line](const QString& prefix) {
-        return line.size() >= prefix.size() && line.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-    };
-    QString link;
-    if (startsWith(QStringLiteral("http://")) || startsWith(QStringLiteral("https://"))) {
-        link = line;
-    } else if (startsWith(QStringLiteral("www."))) {
-        link = QStringLiteral("http://") + line;
-    } else {
-        return {};
+    switch (StringURL::linkPrefix(line)) {
+    case StringURL::LinkPrefix::WebScheme:
+        return GolobFun::replacePercentString(line);
+    case StringURL::LinkPrefix::Www:
+        return GolobFun::replacePercentString(QStringLiteral("http://") + line);
+    case StringURL::LinkPrefix::None:
+        break;
     }
-    return GolobFun::replacePercentString(link);
+    return {};
 }
 
 void MainWindowCtrl::handleGetURLEvent(const QString& text)

@@ -11,6 +11,7 @@
 #include "MainModule/Convert/ConvertViewCtrl.h"
 #include "MainModule/MediaPlayer/MediaPlayerCompressPreviewer.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
+#include "MainModule/Download/TurboAminWindowCtrl.h"
 #include "MainModule/LoadCamDevice/CameraWindowController.h"
 #include "MainModule/LoadMedia/MediaBrowser/MediaBrowserController.h"
 #include "MainModule/LoadMedia/MediaLoaderCtr.h"
@@ -227,7 +228,16 @@ int main(int argc, char* argv[])
     // The Compress Video preview plays in the player window, made when first asked for.
     MediaPlayerCompressPreviewer::registerShared();
     MainPageRegistry pages;
-    pages.convert = [] { return std::make_unique<ConvertViewCtrl>(); };
+    pages.convert = [] {
+        auto page = std::make_unique<ConvertViewCtrl>();
+        // High Speed asks through the explanation window before it turns on.
+        ConvertPageServices services;
+        services.createTurboWindow = []() -> std::unique_ptr<ITurboAminWindowCtrl> {
+            return std::make_unique<TurboAminWindowCtrl>();
+        };
+        page->setServices(std::move(services));
+        return page;
+    };
     pages.download = [] { return std::make_unique<DownloadViewCtrl>(); };
     CameraHubForMainWindow cameras;
     pages.cameraDeviceManager = [&cameras]() -> ICameraDeviceManager* { return &cameras; };

@@ -25,6 +25,10 @@ public:
 
     void reject() override;
 
+    // The small fixed-size windows of the pages: no zoom or minimise button, the theme's window
+    // ground, the given name and title.
+    void setUpSmallWindow(const QString& objectName, const QString& title, const QSize& size);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -243,6 +243,14 @@ void DownloadingViewCtr::layoutView()
 {
     const int width = m_view->width();
     const int height = m_view->height();
+    if (!m_bottomBar) {
+        // The page holds the buttons: the table takes the whole view.
+        m_tableView->setGeometry(0, 0, width, height);
+        if (m_introduceViewCtrl && !m_introduceViewCtrl->view()->isHidden()) {
+            m_introduceViewCtrl->view()->setGeometry(m_tableView->geometry());
+        }
+        return;
+    }
     m_tableView->setGeometry(0, 0, width, std::max(0, height - kBottomBarHeight));
     m_bottomBar->setGeometry(0, height - kBottomBarHeight, width, kBottomBarHeight);
     const auto imageWidth = [](const char* name, int fallback) {
@@ -257,6 +265,20 @@ void DownloadingViewCtr::layoutView()
     if (m_introduceViewCtrl && !m_introduceViewCtrl->view()->isHidden()) {
         m_introduceViewCtrl->view()->setGeometry(m_tableView->geometry());
     }
+}
+
+void DownloadingViewCtr::placeAllButtonsIn(QWidget* host)
+{
+    if (!host || !m_bottomBar) {
+        return;
+    }
+    m_pauseAllButton->setParent(host);
+    m_resumeAllButton->setParent(host);
+    m_pauseAllButton->show();
+    m_resumeAllButton->show();
+    delete m_bottomBar;
+    m_bottomBar = nullptr;
+    layoutView();
 }
 
 void DownloadingViewCtr::buildMenu()

@@ -102,6 +102,9 @@ public:
     DownloadingActionViewCtrl* downloadingActionViewCtrl() const { return m_downloadingActionViewCtrl; }
     MGHoverButton* pauseAllButton() const { return m_pauseAllButton; }
     MGHoverButton* resumeAllButton() const { return m_resumeAllButton; }
+    // Moves Pause All and Resume All into the page's header band (the list keeps driving their
+    // enabled state); the list's own bar goes and the table takes the whole view.
+    void placeAllButtonsIn(QWidget* host);
 
     // Commands.
     void pauseAll();

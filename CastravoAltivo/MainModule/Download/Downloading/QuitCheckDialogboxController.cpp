@@ -29,15 +29,8 @@ QuitCheckDialogboxController::QuitCheckDialogboxController(QObject* parent) : QO
 {
     m_window = new ModalRunDialog(kAnswerCancel);
     ModalRunDialog* window = m_window.data();
-    window->setObjectName(QStringLiteral("QuitCheckDialogbox"));
-    window->setWindowTitle(QStringLiteral("Castravo Altivo"));
-    window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    window->setFixedSize(kWidth, kHeight);
-    QPalette colours = window->palette();
-    colours.setColor(QPalette::Window, ThemeColor::windowBackgroundColor().color());
-    window->setPalette(colours);
-    window->setAutoFillBackground(true);
+    window->setUpSmallWindow(QStringLiteral("QuitCheckDialogbox"), QStringLiteral("Castravo Altivo"),
+                             QSize(kWidth, kHeight));
 
     m_icon = new QLabel(window);
     m_icon->setGeometry(20, 20, 48, 48);

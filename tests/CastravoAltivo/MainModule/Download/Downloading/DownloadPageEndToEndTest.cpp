@@ -11,6 +11,7 @@
 #include "Drayfen/QVMediaDownloadTaskDispatcher.h"
 #include "Foundation/CocoaAdditions/DataAdditions.h"
 #include "Foundation/CocoaControl/Control/MGHoverButton.h"
+#include "Foundation/CocoaControl/Control/MGPopupButton.h"
 #include "Foundation/CocoaControl/Control/MGProgressIndicator.h"
 #include "Foundation/CocoaControl/View/QVUrlLabel.h"
 #include "Foundation/CocoaControl/Window/CustomTitleBarWindow.h"
@@ -19,15 +20,16 @@
 #include "Foundation/ThemeKit/ThemeManager.h"
 #include "Foundation/UIManager/UIManager.h"
 #include "MainModule/AppEntry/MainPageRegistry.h"
+#include "BasicModule/FormatSelector/FormatSelector.h"
 #include "MainModule/AppEntry/MainWindowCtrl.h"
 #include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
+#include "MainModule/ToolBox/NSWindowEx.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
-#include "Questrel/EncodeParamSerializer.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatItem.h"
 
@@ -37,9 +39,12 @@
 #include "support/TestHome.h"
 #include "support/TestWait.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -237,15 +242,18 @@ TEST_F(DownloadPageEndToEnd, OneClickModeConvertsTheFinishedDownloadIntoAReadabl
 {
     ASSERT_TRUE(EncFormatMgr::sharedManager(AppPaths::resourcesDir() + QLatin1Char('/') + kBuiltInFormatFileName,
                                             TestHome::path() + QLatin1Char('/') + kCustomFormatFileName));
-    tagEncodeParamEx param;
-    EncFormatMgr::sharedManager()->formatItemForID(47)->getDefaultSettings(&param);
-    UserDefaults::standard().setBool(true, QStringLiteral("values.DownAndConvertOneMode"));
-    UserDefaults::standard().setObject(QVariantMap{{QStringLiteral("encParam"), EncodeParamSerializer::toBytes(param)},
-                                                   {QStringLiteral("formatID"), 47},
-                                                   {QStringLiteral("FormatTitle"), QStringLiteral("MP4")}},
-                                       QStringLiteral("OneModeConvertSetingParam"));
-    window->handleGetURLEvent(server.url(QStringLiteral("/page.html")));
+    UserDefaults::standard().setBool(false, QStringLiteral("values.DownAndConvertOneMode"));
+    window->gotoDownloadView();
     ASSERT_NE(page, nullptr);
+    // Through the page: the switch pops the shared selector, and its pick (MKV) turns the mode on.
+    QTest::mouseClick(page->oneConverterBtn(), Qt::LeftButton);
+    FormatSelector& selector = FormatSelector::sharedFormatSelector();
+    ASSERT_EQ(selector.delegate(), static_cast<FormatSelectorDelegate*>(page));
+    selector.dismiss();
+    page->formatSelectorDidSelectItem(65);
+    ASSERT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("values.DownAndConvertOneMode")));
+    QGuiApplication::clipboard()->setText(server.url(QStringLiteral("/page.html")));
+    QTest::mouseClick(page->psateUrlBtn(), Qt::LeftButton, {}, QPoint(10, 10));
     DownloadedViewCtrl* finished = page->downloadedViewCtrl();
     const bool converted = TestWait::until(
         [&] {
@@ -261,7 +269,7 @@ TEST_F(DownloadPageEndToEnd, OneClickModeConvertsTheFinishedDownloadIntoAReadabl
     ASSERT_EQ(record->videoPaths().size(), 1);
     EXPECT_NE(output, record->videoPaths().first());
     EXPECT_FALSE(QFile::exists(record->videoPaths().first()));
-    EXPECT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << qPrintable(output);
+    EXPECT_TRUE(output.endsWith(QStringLiteral(".mkv"))) << qPrintable(output);
     EXPECT_GE(MediaFixtures::probeStreams(output), 1);
     EXPECT_FALSE(page->isHasTask());
 }
@@ -336,4 +344,25 @@ TEST_F(DownloadPageEndToEnd, VideoSiteLinkOpensTheOptionsDialogWhoseDownloadStar
     EXPECT_EQ(task, analysed);
     ASSERT_TRUE(TestWait::until([&] { return page->finishedCount() == 1; }, kWaitMs));
     EXPECT_GE(MediaFixtures::probeStreams(task->targetFileName()), 1);
+}
+
+TEST_F(DownloadPageEndToEnd, ALinkOnTheClipboardDownloadsAfterPasteURL)
+{
+    window->gotoDownloadView();
+    ASSERT_NE(page, nullptr);
+    const QString link = server.url(QStringLiteral("/page.html"));
+    QGuiApplication::clipboard()->setText(link + QStringLiteral("\n"));
+    QTest::mouseClick(page->psateUrlBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(TestWait::until([&] { return onlyTask() != nullptr; }, kWaitMs));
+    const auto task = onlyTask();
+    EXPECT_EQ(task->pageUrl(), link);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    ASSERT_TRUE(TestWait::until(
+        [&] { return task->downloadStatus() == MediaDownloadTaskDownloading && task->downloadedSize() > 0; }, kWaitMs));
+    ASSERT_NE(firstRow(), nullptr);
+    EXPECT_TRUE(firstRow()->progressIndicator()->isVisible());
+    EXPECT_EQ(page->stateInfoLable()->text(), QStringLiteral("1 items"));
+    ASSERT_TRUE(TestWait::until([&] { return page->finishedCount() == 1; }, kWaitMs));
+    EXPECT_EQ(readAll(task->targetFileName()), media);
+    EXPECT_EQ(page->stateInfoLable()->text(), QString());
 }
