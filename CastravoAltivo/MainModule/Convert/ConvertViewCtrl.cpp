@@ -122,9 +122,7 @@ ConvertViewCtrl::ConvertViewCtrl(QObject* parent) : QObject(parent)
     m_converteredViewCtrl = std::make_unique<ConverteredViewCtrl>();
     ConverteredListServices convertedServices;
     convertedServices.play = [list = m_converteredViewCtrl.get()](const MediaListFiles::PlayItem& item) {
-        MediaPlayerWinCtrl& player = MediaPlayerWinCtrl::shared();
-        player.setListDelegate(list);
-        player.playItem(MediaPlayerItem::playItemWithFilePath(item.filePath, item.subtitles));
+        MediaPlayerWinCtrl::playFromList(MediaPlayerItem::playItemWithFilePath(item.filePath, item.subtitles), list);
     };
     m_converteredViewCtrl->setServices(std::move(convertedServices));
 
@@ -161,10 +159,7 @@ ConvertViewCtrl::~ConvertViewCtrl()
             content->setParent(nullptr);
         }
     }
-    if (MediaPlayerWinCtrl* player = MediaPlayerWinCtrl::sharedIfMade();
-        player && player->listDelegate() == m_converteredViewCtrl.get()) {
-        player->setListDelegate(nullptr);
-    }
+    MediaPlayerWinCtrl::forgetList(m_converteredViewCtrl.get());
     m_convertingViewCtrl.reset();
     m_converteredViewCtrl.reset();
     delete m_view;

@@ -17,6 +17,8 @@
 #include "Foundation/ThemeKit/ThemeKitConstants.h"
 #include "Foundation/ThemeKit/WidgetThemeColors.h"
 #include "MainModule/Download/Downloaded/DownloadedViewCtrl.h"
+#include "MainModule/MediaPlayer/MediaPlayerItem.h"
+#include "MainModule/MediaPlayer/MediaPlayerWinCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingConstants.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/OneModeConvertSetting.h"
@@ -82,6 +84,11 @@ DownloadViewCtrl::DownloadViewCtrl(QObject* parent) : QObject(parent), m_clock(&
     m_downloading->setDelegate(this);
     m_downloaded = std::make_unique<DownloadedViewCtrl>();
     m_downloaded->setDelegate(this);
+    DownloadedListServices services;
+    services.play = [list = m_downloaded.get()](const MediaListFiles::PlayItem& item) {
+        MediaPlayerWinCtrl::playFromList(MediaPlayerItem::playItemWithFilePath(item.filePath, item.subtitles), list);
+    };
+    m_downloaded->setServices(std::move(services));
     // A playlist's head row counts its members that have finished.
     m_downloading->setFinishedCountProvider(
         [this](const QString& playlistID) { return int32_t(m_downloaded->getPlaylistCountByID(playlistID)); });
@@ -96,6 +103,7 @@ DownloadViewCtrl::DownloadViewCtrl(QObject* parent) : QObject(parent), m_clock(&
 DownloadViewCtrl::~DownloadViewCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    MediaPlayerWinCtrl::forgetList(m_downloaded.get());
     TimeSchedulerViewCtrl::share().removeDelegate(this);
     if (m_askedFormatSelector && FormatSelector::sharedFormatSelector().delegate() == this) {
         FormatSelector::sharedFormatSelector().setDelegate(nullptr);

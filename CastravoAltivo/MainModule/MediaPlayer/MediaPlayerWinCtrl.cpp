@@ -98,6 +98,20 @@ void MediaPlayerWinCtrl::release()
     }
 }
 
+void MediaPlayerWinCtrl::playFromList(const std::shared_ptr<MediaPlayerItem>& item, MediaPlayerListDelegate* list)
+{
+    MediaPlayerWinCtrl& player = shared();
+    player.setListDelegate(list);
+    player.playItem(item);
+}
+
+void MediaPlayerWinCtrl::forgetList(const MediaPlayerListDelegate* list)
+{
+    if (MediaPlayerWinCtrl* player = sharedIfMade(); player && player->listDelegate() == list) {
+        player->setListDelegate(nullptr);
+    }
+}
+
 MediaPlayerWinCtrl::MediaPlayerWinCtrl(StreamEngineFactory streamEngines, QObject* parent)
     : QObject(parent), m_streamEngines(std::move(streamEngines))
 {

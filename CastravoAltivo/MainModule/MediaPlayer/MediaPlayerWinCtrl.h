@@ -74,6 +74,10 @@ public:
     static MediaPlayerWinCtrl* sharedIfMade();
     // Closes and forgets the shared window when it is shown.
     static void release();
+    // Plays `item` in the shared window, whose previous and next step through `list`.
+    static void playFromList(const std::shared_ptr<MediaPlayerItem>& item, MediaPlayerListDelegate* list);
+    // A list that goes: the shared window, when made, stops stepping through it.
+    static void forgetList(const MediaPlayerListDelegate* list);
 
     // A window of its own; tests hand in their stream player.
     explicit MediaPlayerWinCtrl(StreamEngineFactory streamEngines = {}, QObject* parent = nullptr);

@@ -61,7 +61,7 @@ struct DownloadedTaskValues {
 
 // What the finished list takes from outside; each has a working default and tests replace them.
 struct DownloadedListServices {
-    // No player is handed in yet: without one a play request is only logged.
+    // The page hands in the shared player window; without a player a play request is only logged.
     MediaListFiles::Play play;
     // Selects a file (or folder) in the file manager (CommonFunUI::showFileInFinder).
     std::function<void(const QString& path)> revealFile;

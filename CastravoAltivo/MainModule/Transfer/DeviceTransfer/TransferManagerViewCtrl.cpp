@@ -111,11 +111,7 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QObject* parent)
       m_transferTaskManager(std::make_shared<TransferTaskManager>())
 {
     m_services.revealFile = [](const QString& path) { CommonFunUI::showFileInFinder(path); };
-    m_services.play = [](const std::shared_ptr<MediaPlayerItem>& item, MediaPlayerListDelegate* list) {
-        MediaPlayerWinCtrl& player = MediaPlayerWinCtrl::shared();
-        player.setListDelegate(list);
-        player.playItem(item);
-    };
+    m_services.play = &MediaPlayerWinCtrl::playFromList;
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, kDeleteNotification, [this](const Notification& note) {
         QMetaObject::invokeMethod(this, [this, sender = note.object] { deleteItemWithKeyDown(sender); });
@@ -129,10 +125,7 @@ TransferManagerViewCtrl::TransferManagerViewCtrl(QObject* parent)
 TransferManagerViewCtrl::~TransferManagerViewCtrl()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (MediaPlayerWinCtrl* player = MediaPlayerWinCtrl::sharedIfMade();
-        player && player->listDelegate() == static_cast<MediaPlayerListDelegate*>(this)) {
-        player->setListDelegate(nullptr);
-    }
+    MediaPlayerWinCtrl::forgetList(this);
     ThumbnailCenter::defaultThumbnailCenter().removeTarget(this);
     if (m_mediaLoaderCtrl) {
         m_mediaLoaderCtrl->setDelegate(nullptr);

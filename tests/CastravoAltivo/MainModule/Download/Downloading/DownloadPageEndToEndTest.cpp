@@ -27,11 +27,13 @@
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
 #include "MainModule/ToolBox/NSWindowEx.h"
+#include "MainModule/MediaPlayer/MediaPlayerWinCtrl.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "Velmora/EncFormatMgr.h"
 #include "Velmora/FormatItem.h"
+#include "Questrel/IM_MediaItem.h"
 
 #include "support/MediaFixtures.h"
 #include "support/MediaRangeServer.h"
@@ -218,6 +220,16 @@ TEST_F(DownloadPageEndToEnd, PlainLinkDownloadsWithPauseAndResumeFromTheHoverBar
     EXPECT_TRUE(page->isShowingFinished());
     EXPECT_FALSE(page->downloadedBtn()->drawRedOval());
     EXPECT_TRUE(finished->view()->isVisible());
+
+    // Play opens the shared player window on the file, stepping through this list.
+    finished->startPlayVideo(top->downloadID());
+    MediaPlayerWinCtrl* player = MediaPlayerWinCtrl::sharedIfMade();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->listDelegate(), static_cast<MediaPlayerListDelegate*>(finished));
+    EXPECT_TRUE(TestWait::until(
+        [&] { return player->currentMediaItem() && player->currentMediaItem()->mediaPath() == top->filePath(); },
+        kWaitMs));
+    MediaPlayerWinCtrl::release();
 
     // The next start opens on the Finished tab: nothing downloads and something has finished.
     {
