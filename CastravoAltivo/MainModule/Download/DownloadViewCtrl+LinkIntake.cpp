@@ -11,6 +11,7 @@
 #include "MainModule/Download/DownloadViewCtrl.h"
 #include "MainModule/Download/Downloading/DownloadingViewCtr.h"
 #include "MainModule/Download/PasteURLWndCtrl.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
 #include "Menvoy/CMMenu.h"
 
 #include <QClipboard>
@@ -213,9 +214,7 @@ void DownloadViewCtrl::clickPopupButton()
 {
     m_pasteListMenu = std::make_shared<CMMenu>();
     const auto add = [this](const char* title, void (DownloadViewCtrl::*action)()) {
-        auto item = CMMenuItem::menuItemWithTitle(localized(title), [this, action](CMMenuItem*) { (this->*action)(); });
-        item->setTarget(this);
-        m_pasteListMenu->addItem(item);
+        CMMenuAddItem::addActionItem(*m_pasteListMenu, localized(title), this, [this, action] { (this->*action)(); });
     };
     add("Download Video", &DownloadViewCtrl::batchDownload);
     add("Download MP3", &DownloadViewCtrl::downloadMP3);

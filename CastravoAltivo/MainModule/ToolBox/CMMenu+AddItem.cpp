@@ -10,3 +10,12 @@ CMMenuItem* CMMenuAddItem::addItemWithTitle(CMMenu& menu, const QString& title, 
     menu.addItem(item);
     return item.get();
 }
+
+CMMenuItem* CMMenuAddItem::addActionItem(CMMenu& menu, const QString& title, QObject* target,
+                                         std::function<void()> action)
+{
+    const auto item = CMMenuItem::menuItemWithTitle(title, [action = std::move(action)](CMMenuItem*) { action(); });
+    item->setTarget(target);
+    menu.addItem(item);
+    return item.get();
+}

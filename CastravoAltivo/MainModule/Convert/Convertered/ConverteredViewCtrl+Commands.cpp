@@ -18,6 +18,7 @@
 #include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Questrel/IM_MediaItem.h"
@@ -57,9 +58,7 @@ void ConverteredViewCtrl::setMenuLocalized()
     m_menu = std::make_shared<CMMenu>();
     m_menu->setDelegate(this);
     const auto add = [this](const char* title, void (ConverteredViewCtrl::*action)()) {
-        auto item = CMMenuItem::menuItemWithTitle(localized(title), [this, action](CMMenuItem*) { (this->*action)(); });
-        item->setTarget(this);
-        m_menu->addItem(item);
+        CMMenuAddItem::addActionItem(*m_menu, localized(title), this, [this, action] { (this->*action)(); });
     };
     add(kPlayTitle, &ConverteredViewCtrl::playVideo);
     add(kRenameTitle, &ConverteredViewCtrl::renameTitle);

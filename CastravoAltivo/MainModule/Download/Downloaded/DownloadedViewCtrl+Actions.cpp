@@ -17,6 +17,7 @@
 #include "MainModule/Download/Downloaded/DownloadedViewCtrlDelegate.h"
 #include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
 #include "Menvoy/CMMenuItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -75,10 +76,7 @@ void DownloadedViewCtrl::setMenuLocalized()
     m_menu = std::make_shared<CMMenu>();
     m_menu->setDelegate(this);
     const auto add = [this](CMMenu& menu, const char* title, std::function<void()> action) {
-        auto item = CMMenuItem::menuItemWithTitle(localized(title), [action](CMMenuItem*) { action(); });
-        item->setTarget(this);
-        menu.addItem(item);
-        return item;
+        return CMMenuAddItem::addActionItem(menu, localized(title), this, std::move(action));
     };
     add(*m_menu, kShowInFinder, [this] { showInFinder(); });
     add(*m_menu, kRename, [this] { renameTitle(); });

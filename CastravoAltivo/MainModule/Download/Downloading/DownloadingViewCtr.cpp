@@ -34,6 +34,7 @@
 #include "MainModule/Download/Downloading/DownloadingViewCtrDelegate.h"
 #include "MainModule/Download/Downloading/MediaOptionsWndCtrl.h"
 #include "MainModule/Download/Downloading/QuitCheckDialogboxController.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -287,10 +288,7 @@ void DownloadingViewCtr::buildMenu()
     m_cmMenu->setOwner(this);
     m_cmMenu->setDelegate(this);
     const auto item = [this](const char* title, void (DownloadingViewCtr::*command)()) {
-        auto entry =
-            CMMenuItem::menuItemWithTitle(localized(title), [this, command](CMMenuItem*) { (this->*command)(); });
-        entry->setTarget(this);
-        m_cmMenu->addItem(entry);
+        CMMenuAddItem::addActionItem(*m_cmMenu, localized(title), this, [this, command] { (this->*command)(); });
     };
     item("Pause", &DownloadingViewCtr::clickPauseMenuItem);
     item("Resume", &DownloadingViewCtr::clickResumeMenuItem);

@@ -12,6 +12,7 @@
 #include "MainModule/Download/Downloaded/MediaListActions.h"
 #include "MainModule/Download/Downloaded/MediaListFiles.h"
 #include "MainModule/MediaPlayer/MediaPlayerItem.h"
+#include "MainModule/ToolBox/CMMenu+AddItem.h"
 #include "MainModule/Transfer/DeviceTransfer/TransferManagerViewCtrl.h"
 #include "MainModule/Transfer/TransferConstants.h"
 #include "Menvoy/CMMenuItem.h"
@@ -50,9 +51,7 @@ void TransferManagerViewCtrl::setMenuLocalized()
     m_menu = std::make_shared<CMMenu>();
     m_menu->setDelegate(this);
     const auto add = [this](const char* title, void (TransferManagerViewCtrl::*action)()) {
-        auto item = CMMenuItem::menuItemWithTitle(localized(title), [this, action](CMMenuItem*) { (this->*action)(); });
-        item->setTarget(this);
-        m_menu->addItem(item);
+        CMMenuAddItem::addActionItem(*m_menu, localized(title), this, [this, action] { (this->*action)(); });
     };
     add(kTransferTitle, &TransferManagerViewCtrl::transferSeleteItem);
     add(kPlayTitle, &TransferManagerViewCtrl::playVideo);
