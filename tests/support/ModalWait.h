@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -17,14 +18,16 @@ template <class Window> void whenShown(std::function<void(Window&)> act, int tim
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    auto ticks = std::make_shared<int>(0);
-    const int limit = timeoutMs / 10;
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ticks, limit] {
+    // Given up by the clock, not by counting ticks: a loaded machine drops ticks, and a wait that
+    // outlived its test would answer the next test's window.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, timeoutMs] {
         if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget()); window && window->isVisible()) {
             timer->stop();
             timer->deleteLater();
             act(*window);
-        } else if (++*ticks > limit) {
+        } else if (clock->hasExpired(timeoutMs)) {
             timer->stop();
             timer->deleteLater();
         }

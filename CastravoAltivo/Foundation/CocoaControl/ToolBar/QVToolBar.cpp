@@ -56,7 +56,6 @@ void QVToolBar::removeAllBarItem()
 {
     m_selectedItem = nullptr;
     m_items.clear();
-    m_itemFrames.clear();
     m_showCount = 100;
     m_hoverIndex = -1;
     m_pressedIndex = -1;
@@ -171,7 +170,8 @@ QRectF QVToolBar::getItemFrame(const QVToolBarItem* item) const
 {
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).get() == item) {
-            return i < m_itemFrames.size() ? m_itemFrames.at(i) : QRectF();
+            const QList<QRectF> frames = itemFrames();
+            return i < frames.size() ? frames.at(i) : QRectF();
         }
     }
     return {};
@@ -299,17 +299,10 @@ void QVToolBar::drawItem(QPainter& painter, QVToolBarItem* item, const QRectF& R
 void QVToolBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int count = shownCount();
     if (!m_backgroundColor.isNull()) {
         painter.fillRect(rect(), m_backgroundColor.color());
     }
-    QList<ToolBarGeometry::LayoutItem> layout;
-    for (int i = 0; i < count; ++i) {
-        const QVToolBarItem* item = m_items.at(i).get();
-        layout.append({item->isVisabled(), item->isVisabled() ? itemSizeForToolBarItem(item) : QSizeF()});
-    }
-    const QList<QRectF> frames = ToolBarGeometry::layoutFrames(
-        layout, count, {horizontal(), m_itemSize, qreal(m_itemSpace), qreal(m_itemMoveUpPix), QSizeF(size())});
+    const QList<QRectF> frames = itemFrames();
     for (int i = 0; i < frames.size(); ++i) {
         QVToolBarItem* item = m_items.at(i).get();
         if (!item->isVisabled()) {
@@ -324,7 +317,19 @@ void QVToolBar::paintEvent(QPaintEvent*)
         }
         drawItem(painter, item, R);
     }
-    m_itemFrames = frames;
+}
+
+// From the present size and items, so a click before the first paint still finds its item.
+QList<QRectF> QVToolBar::itemFrames() const
+{
+    const int count = shownCount();
+    QList<ToolBarGeometry::LayoutItem> layout;
+    for (int i = 0; i < count; ++i) {
+        const QVToolBarItem* item = m_items.at(i).get();
+        layout.append({item->isVisabled(), item->isVisabled() ? itemSizeForToolBarItem(item) : QSizeF()});
+    }
+    return ToolBarGeometry::layoutFrames(
+        layout, count, {horizontal(), m_itemSize, qreal(m_itemSpace), qreal(m_itemMoveUpPix), QSizeF(size())});
 }
 
 int QVToolBar::hitTest(const QPointF& widgetPoint) const
@@ -332,7 +337,7 @@ int QVToolBar::hitTest(const QPointF& widgetPoint) const
     if (m_items.isEmpty()) {
         return -1;
     }
-    return ToolBarGeometry::hitIndex(m_itemFrames, Geometry::flipped(widgetPoint, height()), shownCount());
+    return ToolBarGeometry::hitIndex(itemFrames(), Geometry::flipped(widgetPoint, height()), shownCount());
 }
 
 void QVToolBar::mousePressEvent(QMouseEvent* event)
@@ -393,7 +398,7 @@ void QVToolBar::mouseMoveEvent(QMouseEvent* event)
     QVToolBarItem* item = m_items.at(index).get();
     if (m_isShowTip) {
         if (!item->label().isEmpty()) {
-            const QRectF frame = m_itemFrames.at(index);
+            const QRectF frame = itemFrames().at(index);
             const QPointF barPoint(frame.center().x(), frame.bottom() - 16);
             const QPoint inWindow = mapTo(window(), Geometry::flipped(barPoint, height()).toPoint());
             ShowTipMessage::share().showTipWithStringPoint(item->label(), inWindow, window());

@@ -109,11 +109,11 @@ protected:
 private:
     bool horizontal() const { return m_directionMode == ToolBarDirectionHorizontal; }
     int hitTest(const QPointF& widgetPoint) const;
+    QList<QRectF> itemFrames() const;
     void select(QVToolBarItem* item);
     QRectF toWidget(const QRectF& barRect) const;
 
     QList<std::shared_ptr<QVToolBarItem>> m_items;
-    QList<QRectF> m_itemFrames;
     int64_t m_itemSizeMode = 0;
     bool m_drawSeparateLine = true;
     QVToolBarItem* m_selectedItem = nullptr;

@@ -664,13 +664,14 @@ TEST(ConvertingRun, OkAfterModifyConvertsTheRowWithTheEditedValues)
     // OK: the row converts with them, the width cut to the box's maximum.
     using namespace EncSettingWindowDriver;
     ListFixture fixture;
-    // Noise, so that the encoder has to spend the rate it is given.
+    // Noise, so that the encoder has to spend the rate it is given; six seconds, as the average
+    // rate of two misses its aim by a quarter with many encoder threads.
     const QString noisy =
-        MediaFixtures::madeWithFfmpeg(QStringLiteral("convert-noisy-2s.mp4"),
+        MediaFixtures::madeWithFfmpeg(QStringLiteral("convert-noisy-6s.mp4"),
                                       {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                       QStringLiteral("testsrc=size=320x240:rate=25:duration=2,noise=alls=40:allf=t"),
+                                       QStringLiteral("testsrc=size=320x240:rate=25:duration=6,noise=alls=40:allf=t"),
                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                       QStringLiteral("sine=duration=2"), QStringLiteral("-shortest")});
+                                       QStringLiteral("sine=duration=6"), QStringLiteral("-shortest")});
     auto item = probedWithFormat(noisy, kMP4FormatId);
     ASSERT_TRUE(item);
     item->setDstTitle(QStringLiteral("edited"));

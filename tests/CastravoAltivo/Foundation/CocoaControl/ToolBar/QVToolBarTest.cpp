@@ -54,16 +54,13 @@ struct TabBar {
 TEST(QVToolBar, ClickSelectsAsksAndSendsOnce)
 {
     TabBar tabs;
-    tabs.click(60); // never drawn: nothing can be hit
-    EXPECT_TRUE(tabs.delegate.asked.isEmpty());
-    EXPECT_EQ(tabs.bar.selectedItem(), nullptr);
-
-    tabs.draw();
+    // Never drawn yet: the frames come from the present size, so the click is not lost.
     EXPECT_EQ(tabs.bar.getItemFrame(tabs.at(1)), QRectF(120, 0, 120, 48));
     tabs.click(180);
     EXPECT_EQ(tabs.bar.selectedItem(), tabs.at(1));
     EXPECT_EQ(tabs.actions, QStringList{QStringLiteral("tab1")});
     // A click on the selected item asks nothing and sends nothing.
+    tabs.draw();
     tabs.click(200);
     EXPECT_EQ(tabs.delegate.asked, QStringList{QStringLiteral("tab1")});
     EXPECT_EQ(tabs.actions.size(), 1);
