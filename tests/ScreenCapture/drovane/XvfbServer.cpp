@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -176,8 +177,11 @@ std::string XvfbServer::SplitIntoTwoMonitors()
 
 void XvfbServer::Suspend()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGSTOP);
+    if (m_pid > 0 && kill(m_pid, SIGSTOP) == 0) {
+        // Only once it has stopped does it answer nothing; the signal alone does not wait for that.
+        int status = 0;
+        while (waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
     }
 }
 

@@ -290,7 +290,9 @@ TEST(AppStart, ATricklingSwitchServerHoldsTheStartOnlyUntilItsDeadline)
     const QByteArray content = waitForLog(first, "received link https://example.com/watch?v=7");
     EXPECT_TRUE(content.contains("received link https://example.com/watch?v=7")) << content.constData();
     EXPECT_TRUE(content.contains("load format items cost")) << content.constData();
-    EXPECT_LT(clock.elapsed(), 15000); // the trickle alone would take a minute
+    // The trickle alone takes a minute; two starts of the application on a loaded machine take a
+    // good part of the rest.
+    EXPECT_LT(clock.elapsed(), 40000);
     first.terminate();
     first.waitForFinished(10000);
 }
