@@ -67,15 +67,24 @@ int QVToolBar::shownCount() const
     return std::max(0, std::min<int>(m_showCount, int(m_items.size())));
 }
 
-void QVToolBar::layoutToolBar()
+QList<ToolBarGeometry::LayoutItem> QVToolBar::layoutItems() const
 {
     QList<ToolBarGeometry::LayoutItem> layout;
     for (int i = 0; i < shownCount(); ++i) {
         const QVToolBarItem* item = m_items.at(i).get();
         layout.append({item->isVisabled(), item->isVisabled() ? itemSizeForToolBarItem(item) : QSizeF()});
     }
-    const QSize extent = ToolBarGeometry::contentExtent(
-        layout, shownCount(), {horizontal(), m_itemSize, qreal(m_itemSpace), qreal(m_itemMoveUpPix), QSizeF(size())});
+    return layout;
+}
+
+ToolBarGeometry::LayoutParameters QVToolBar::layoutParameters() const
+{
+    return {horizontal(), m_itemSize, qreal(m_itemSpace), qreal(m_itemMoveUpPix), QSizeF(size())};
+}
+
+void QVToolBar::layoutToolBar()
+{
+    const QSize extent = ToolBarGeometry::contentExtent(layoutItems(), shownCount(), layoutParameters());
     m_maxWitdh = extent.width();
     m_maxHeight = extent.height();
     update();
@@ -322,14 +331,7 @@ void QVToolBar::paintEvent(QPaintEvent*)
 // From the present size and items, so a click before the first paint still finds its item.
 QList<QRectF> QVToolBar::itemFrames() const
 {
-    const int count = shownCount();
-    QList<ToolBarGeometry::LayoutItem> layout;
-    for (int i = 0; i < count; ++i) {
-        const QVToolBarItem* item = m_items.at(i).get();
-        layout.append({item->isVisabled(), item->isVisabled() ? itemSizeForToolBarItem(item) : QSizeF()});
-    }
-    return ToolBarGeometry::layoutFrames(
-        layout, count, {horizontal(), m_itemSize, qreal(m_itemSpace), qreal(m_itemMoveUpPix), QSizeF(size())});
+    return ToolBarGeometry::layoutFrames(layoutItems(), shownCount(), layoutParameters());
 }
 
 int QVToolBar::hitTest(const QPointF& widgetPoint) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/CocoaControl/ToolBar/QVToolBarItem.h"
+#include "Foundation/CocoaControl/ToolBar/ToolBarGeometry.h"
 #include "Foundation/ThemeKit/ThemeColor.h"
 
 #include <QLinearGradient>
@@ -109,6 +110,8 @@ protected:
 private:
     bool horizontal() const { return m_directionMode == ToolBarDirectionHorizontal; }
     int hitTest(const QPointF& widgetPoint) const;
+    QList<ToolBarGeometry::LayoutItem> layoutItems() const;
+    ToolBarGeometry::LayoutParameters layoutParameters() const;
     QList<QRectF> itemFrames() const;
     void select(QVToolBarItem* item);
     QRectF toWidget(const QRectF& barRect) const;

@@ -14,11 +14,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -158,9 +158,10 @@ void whenBoxShown(const std::function<void(MGMessageBox&)>& act, QString* messag
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QPointer<QTimer> guard(timer);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries, message] {
+    // Forgotten by the clock, as ModalWait does, not by counting ticks a loaded machine drops.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, message] {
         MGMessageBox* shown = qobject_cast<MGMessageBox*>(QApplication::activeModalWidget());
         if (!shown) {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -176,7 +177,7 @@ void whenBoxShown(const std::function<void(MGMessageBox&)>& act, QString* messag
                 *message = shown->messageField()->text();
             }
             act(*shown);
-        } else if (++*tries > 1000) {
+        } else if (clock->hasExpired(10000)) {
             timer->stop();
             timer->deleteLater();
         }
